@@ -1,0 +1,1 @@
+// Generator of large database files for the benchmarks (filled in with the data layer).

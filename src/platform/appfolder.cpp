@@ -1,0 +1,23 @@
+#include "platform/appfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace platform {
+namespace {
+QString& overrideFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString appFolder() {
+  if (!overrideFolder().isEmpty()) return overrideFolder();
+  return QCoreApplication::applicationDirPath();
+}
+
+void setAppFolder(const QString& folder) { overrideFolder() = QDir::cleanPath(folder); if (folder.isEmpty()) overrideFolder().clear(); }
+
+QString appFile(const QString& fileName) { return QDir(appFolder()).filePath(fileName); }
+
+}  // namespace platform

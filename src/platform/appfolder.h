@@ -1,0 +1,15 @@
+#pragma once
+// The application folder: the folder of the running executable. Database files, settings
+// files and prints live there. Tests point it at a temporary folder of their own.
+#include <QString>
+
+namespace platform {
+
+// The folder of the executable (no trailing separator), unless overridden.
+QString appFolder();
+// Points the application folder elsewhere (tests, benchmarks); an empty path restores the default.
+void setAppFolder(const QString& folder);
+// appFolder() + "/" + fileName.
+QString appFile(const QString& fileName);
+
+}  // namespace platform

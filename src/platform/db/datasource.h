@@ -1,0 +1,95 @@
+#pragma once
+// A data source: one table of one database file, seen through a record source
+// ("select * from T", optionally with " where ..." bound to parameters, optionally ordered).
+//
+// It keeps the membership and order of the rows its last open() returned (rowid order unless
+// the record source orders otherwise), a current record, moves, begin/end tests, a record count,
+// fields by name and position, add, update, delete and re-query. A row added through it stays
+// in it until it is opened again; rows other data sources add meanwhile are not seen until then.
+// Rows are read on demand: opening and moving to the last row do not read the whole table.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db/database.h"
+
+namespace db {
+
+class DataSource {
+ public:
+  // A data source on its own connection to fileName.
+  explicit DataSource(const QString& fileName);
+  // A data source sharing a connection (for writes that belong to one transaction).
+  explicit DataSource(std::shared_ptr<Database> database);
+  ~DataSource();
+
+  Database& database() { return *db_; }
+  std::shared_ptr<Database> sharedDatabase() const { return db_; }
+
+  // The record source: "select * from <table>[ where <condition>][ order by <...>]", values
+  // of the user bound to '?' parameters. Takes effect at the next open(). Throws DbError on
+  // a text of another shape.
+  void setRecordSource(const QString& sql, const QVariantList& params = {});
+  QString recordSource() const { return sql_; }
+  QString table() const { return table_; }
+  QStringList columns() const { return columns_; }
+
+  // Runs the record source afresh: the rows it returns now become the members, the first one
+  // current (none when there are none). Throws DbError.
+  void open();
+  // setRecordSource() then open().
+  void open(const QString& sql, const QVariantList& params = {}) { setRecordSource(sql, params); open(); }
+
+  bool eof() const;  // no current record: past the last, or no rows
+  bool bof() const;  // before the first, or no rows
+  bool isEmpty() const;
+  int recordCount() const;
+  void moveFirst();
+  void moveLast();
+  void moveNext();
+  void movePrevious();
+  // The current record's index among the members (0-based), or -1 at eof/bof.
+  int position() const;
+  // Makes the member at index current (grids); false when there is none.
+  bool moveTo(int index);
+  // Makes the member with this rowid current; false when it is not a member.
+  bool moveToRowid(qint64 rowid);
+  qint64 rowid() const;  // the current record's rowid, 0 when there is none
+
+  // Fields of the current record as text (NULL as empty text); empty at eof.
+  QString field(const QString& name) const;
+  QString field(int position) const;
+  QVariant value(const QString& name) const;
+
+  // Changes columns of the current record by name and writes it at once. Throws DbError.
+  void update(const QHash<QString, QVariant>& values);
+  void update(const QString& name, const QVariant& value) { update({{name, value}}); }
+  // Adds a row with columns set by position (columns not given stay NULL), writes it and
+  // makes it current; it stays a member until the next open(). Returns its rowid.
+  qint64 addNew(const std::vector<std::pair<int, QVariant>>& values);
+  qint64 addNew(const QVariantList& valuesInColumnOrder);
+  // Deletes the current record from the file and moves to the next member (or eof).
+  void deleteCurrent();
+
+  // Members [from, from+count) for a grid, each row as its column texts plus its rowid.
+  struct Row {
+    qint64 rowid = 0;
+    QStringList fields;
+  };
+  std::vector<Row> rows(int from, int count) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Database> db_;
+  QString sql_;
+  QVariantList params_;
+  QString table_;
+  QStringList columns_;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace db

@@ -1,0 +1,88 @@
+#pragma once
+// The program's printer object. Positions are twips (1440 a inch) from the top-left corner of the
+// printable area; the font size is in points. print() writes a text at the current position and
+// then moves to the start of the next line (x = 0, y one line lower). endDoc() hands the job over.
+// Failures are reported through the return values and lastError().
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace print {
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  virtual void setCurrentX(double twips) = 0;
+  virtual void setCurrentY(double twips) = 0;
+  virtual double currentX() const = 0;
+  virtual double currentY() const = 0;
+  virtual void setFontSize(double points) = 0;
+  virtual double fontSize() const = 0;
+  virtual void setBold(bool bold) = 0;
+  virtual bool bold() const = 0;
+  virtual void print(const QString& text) = 0;
+  virtual void line(double x1, double y1, double x2, double y2) = 0;
+  virtual void newPage() = 0;
+  // Ends the document and hands it to the printer; false when that failed.
+  virtual bool endDoc() = 0;
+  // Whether anything went wrong since the document began (a failed start counts).
+  virtual bool failed() const = 0;
+  virtual QString lastError() const = 0;
+
+  // Convenience: set x and y, then print.
+  void printAt(double x, double y, const QString& text) {
+    setCurrentX(x);
+    setCurrentY(y);
+    print(text);
+  }
+};
+
+// One operation as the recording printer keeps it.
+struct PrintOp {
+  enum Kind { Text, Line, NewPage, EndDoc };
+  Kind kind;
+  double x = 0, y = 0;    // Text: the position; Line: the start
+  double x2 = 0, y2 = 0;  // Line: the end
+  double fontSize = 0;
+  bool bold = false;
+  QString text;
+};
+
+// Keeps every operation for tests; can be told to fail.
+class RecordingPrinter : public Printer {
+ public:
+  std::vector<PrintOp> ops;
+  bool failOnEndDoc = false;
+  // ... implemented in recordingprinter.cpp
+  void setCurrentX(double t) override;
+  void setCurrentY(double t) override;
+  double currentX() const override;
+  double currentY() const override;
+  void setFontSize(double p) override;
+  double fontSize() const override;
+  void setBold(bool b) override;
+  bool bold() const override;
+  void print(const QString& text) override;
+  void line(double x1, double y1, double x2, double y2) override;
+  void newPage() override;
+  bool endDoc() override;
+  bool failed() const override;
+  QString lastError() const override;
+  // The texts printed, in order.
+  std::vector<QString> texts() const;
+
+ private:
+  double x_ = 0, y_ = 0, size_ = 9;
+  bool bold_ = false;
+  bool failed_ = false;
+};
+
+// The printer the forms print on. By default a fresh real printer for each job (the system's
+// default printer, or a PDF under prints/ of the application folder when the system has none);
+// tests install a factory that hands out a recording printer.
+std::unique_ptr<Printer> newJob(const QString& jobName);
+using PrinterFactory = std::function<std::unique_ptr<Printer>(const QString& jobName)>;
+void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real printer
+
+}  // namespace print

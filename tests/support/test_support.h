@@ -1,0 +1,21 @@
+#pragma once
+// Helpers every test may use: a temporary application folder per test.
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+// Points the application folder at a fresh temporary folder for the test's lifetime.
+class AppFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  QString folder() const { return dir_.path(); }
+  QString file(const QString& name) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace testing_support
