@@ -1,0 +1,64 @@
+#pragma once
+// Controls built from one table per form: name, kind, caption, position and size in twips
+// (15 twips are one pixel), font. A control's objectName is its name in the table ("Text49",
+// "Command16"), so that handlers and tests find it.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+enum class Kind {
+  Label,       // QLabel
+  TextBox,     // QLineEdit
+  MultiText,   // QPlainTextEdit (a multi-line text box)
+  Button,      // QPushButton (never a default button)
+  Option,      // QRadioButton (options sharing a parent are exclusive)
+  Check,       // QCheckBox
+  Combo,       // QComboBox; items from `items`, editable when `editable`
+  List,        // QListWidget; items from `items`
+  Frame,       // QGroupBox with caption; a parent for other controls
+  Picture,     // QFrame (plain box; may hold controls)
+  Grid,        // QTableView, read-only (see datagrid.h to bind a data source)
+  Date,        // QDateEdit showing yyyy-MM-dd, with a calendar popup
+  Tabs,        // QTabWidget; `items` are the tab captions; children name "Tabs:index" as parent
+  Progress,    // QProgressBar
+  HLine,       // a rule (QFrame HLine); width gives the length
+};
+
+struct Font {
+  QString family;       // "宋体" maps to Noto Serif CJK SC, other Chinese fonts to Noto Sans CJK SC;
+                        // empty: the form's default font
+  double size = 0;      // points; 0: the default size
+  bool bold = false;
+  bool underline = false;
+};
+
+struct Control {
+  QString name;
+  Kind kind = Kind::Label;
+  QString caption;       // label/button/frame/option/check text; initial text of a text box
+  int left = 0, top = 0, width = 0, height = 0;  // twips, relative to the parent
+  QString parent;        // "" for the form, a Frame/Picture name, or "SSTab1:0" for a tab page
+  Font font;
+  QStringList items;     // Combo/List items, Tabs captions
+  bool enabled = true;
+  bool visible = true;
+  bool readOnly = false;  // text boxes: locked
+  bool editable = false;  // Combo: free text allowed
+  QString color;          // text colour "#rrggbb" (optional)
+  QString background;     // background colour "#rrggbb" (optional)
+  int alignment = 0;      // Qt::Alignment for labels and text boxes (0: default)
+};
+
+// Maps a font of the form's description to an installed font family.
+QString mapFontFamily(const QString& family);
+// Twips to pixels (15 twips are one pixel).
+constexpr int px(int twips) { return (twips + 7) / 15; }
+
+// Creates the controls of `table` on `form`, in order (a parent must come before its children).
+void buildControls(QWidget* form, const std::vector<Control>& table);
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+#pragma once
+// Everything a form asks of the user or of the desktop outside its own controls: message boxes,
+// file dialogs, opening a web page, starting the calculator. All of it goes through one
+// interface: the real one uses Qt, the scripted one (tests) answers from a script and records
+// what was asked. No form calls QMessageBox or QFileDialog directly.
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <vector>
+
+namespace ui {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // A modal message box; returns the button pressed.
+  virtual Answer message(const QString& text, const QString& title, Icon icon = Icon::None,
+                         Buttons buttons = Buttons::Ok, Answer defaultButton = Answer::Ok) = 0;
+  // A file dialog; the chosen path, or an empty text when cancelled. filter in Qt's form,
+  // e.g. "Excel 文件 (*.xls)".
+  virtual QString openFileName(const QString& title, const QString& filter,
+                               const QString& startPath = QString()) = 0;
+  virtual QString saveFileName(const QString& title, const QString& filter,
+                               const QString& startPath = QString()) = 0;
+  // Opens an address (a web page or a local file) in the desktop's default program.
+  virtual bool openUrl(const QUrl& url) = 0;
+  // Starts the desktop's calculator, minimised, without waiting; false when there is none.
+  virtual bool startCalculator() = 0;
+};
+
+// The prompts the program uses; the real ones unless tests installed others.
+Prompts& prompts();
+// Installs prompts (not owned); nullptr restores the real ones.
+void setPrompts(Prompts* p);
+
+// Short forms for the common boxes.
+inline void inform(const QString& text, const QString& title, Icon icon = Icon::Information) {
+  prompts().message(text, title, icon, Buttons::Ok, Answer::Ok);
+}
+inline bool askYesNo(const QString& text, const QString& title, Answer defaultButton = Answer::Yes,
+                     Icon icon = Icon::Question) {
+  return prompts().message(text, title, icon, Buttons::YesNo, defaultButton) == Answer::Yes;
+}
+
+// The real prompts: Qt's message boxes and file dialogs, QDesktopServices, QProcess.
+class QtPrompts : public Prompts {
+ public:
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                 Answer defaultButton) override;
+  QString openFileName(const QString& title, const QString& filter, const QString& startPath) override;
+  QString saveFileName(const QString& title, const QString& filter, const QString& startPath) override;
+  bool openUrl(const QUrl& url) override;
+  bool startCalculator() override;
+};
+
+// Prompts for tests: answers come from a queue filled beforehand; every request is recorded.
+// A message without a queued answer gets its default button; a file dialog without one is
+// cancelled.
+class ScriptedPrompts : public Prompts {
+ public:
+  struct Asked {
+    enum Kind { Message, OpenFile, SaveFile, Url, Calculator } kind;
+    QString text;   // message text, dialog title, or the address
+    QString title;  // message title, or the dialog filter
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    Answer defaultButton = Answer::Ok;
+  };
+  std::vector<Asked> asked;
+  std::deque<Answer> answers;     // for message boxes
+  std::deque<QString> fileNames;  // for file dialogs ("" cancels)
+  bool calculatorAvailable = true;
+
+  ScriptedPrompts();   // installs itself
+  ~ScriptedPrompts() override;  // restores the real prompts
+  ScriptedPrompts& answer(Answer a) { answers.push_back(a); return *this; }
+  ScriptedPrompts& file(const QString& path) { fileNames.push_back(path); return *this; }
+  // The messages asked, in order (text only), and the last one asked (empty when none).
+  std::vector<QString> messages() const;
+  Asked lastMessage() const;
+  void clear() { asked.clear(); }
+
+  Answer message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                 Answer defaultButton) override;
+  QString openFileName(const QString& title, const QString& filter, const QString& startPath) override;
+  QString saveFileName(const QString& title, const QString& filter, const QString& startPath) override;
+  bool openUrl(const QUrl& url) override;
+  bool startCalculator() override;
+};
+
+}  // namespace ui
