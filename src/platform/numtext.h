@@ -1,0 +1,19 @@
+#pragma once
+// Numbers held as text, the one pair of functions the whole program (and the SQL function val())
+// uses: reading a text takes its leading number, 0 when there is none; results are written as
+// plain decimal text with at most 15 significant digits.
+#include <QString>
+
+namespace num {
+
+// The leading number of a text: leading blanks skipped, an optional sign, digits with an optional
+// decimal part ("12abc" → 12, "-3.5元" → -3.5, ".5" → 0.5, "abc" → 0, "" → 0).
+double val(const QString& text);
+double val(const char* utf8, int length);
+// Plain decimal text rounded to 15 significant digits, no exponent, no trailing zeros
+// (100 → "100", 0.1 + 0.2 → "0.3", -0 → "0").
+QString str(double value);
+// Two decimals, as an average price is shown ("0.00").
+QString fixed2(double value);
+
+}  // namespace num
