@@ -1,0 +1,307 @@
+#include "products/pmgg2.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "app/mainwindow.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
+#include "products/catalogue.h"
+#include "products/initials_search.h"
+
+namespace products {
+namespace {
+
+const QString kTitle = QStringLiteral("品名规格管理");
+const QString kEditTitle = QStringLiteral("名称修改");
+
+// The columns the record display copies, each into its box.
+const std::pair<const char*, const char*> kShown[] = {
+    {"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text10"}, {"dw", "Text3"},
+    {"dj", "Text4"}, {"bz", "Text5"}, {"lrr", "Text6"}, {"lrsj", "Text7"},
+};
+// The boxes that are locked while browsing.
+const char* const kEditingBoxes[] = {"Text1", "Text2", "Text3", "Text4",
+                                     "Text5", "Text6", "Text7", "Text10"};
+
+const QStringList kGridColumns{"hh", "pm", "gg", "dw", "dj", "bz", "lrr", "lrsj"};
+const QStringList kGridCaptions{"货号", "品名", "规格", "单位", "单价", "备注", "录入人", "录入时间"};
+
+std::vector<ui::Control> controls() {
+  std::vector<ui::Control> t;
+  t.push_back({.name = "Label1", .kind = ui::Kind::Label, .caption = "品名规格管理", .left = 3840,
+               .top = 120, .width = 3000, .height = 450, .font = {.size = 15, .bold = true},
+               .alignment = Qt::AlignCenter});
+  // Caption, box, and their place: three rows of three.
+  struct Field {
+    const char* caption;
+    const char* box;
+    int row, column;
+  };
+  const Field fields[] = {
+      {"货  号", "Text1", 0, 0}, {"品名", "Text2", 0, 1},   {"规格", "Text10", 0, 2},
+      {"单  位", "Text3", 1, 0}, {"单价", "Text4", 1, 1},   {"备  注", "Text5", 1, 2},
+      {"录入人", "Text6", 2, 0}, {"录入时间", "DTPicker1", 2, 1},
+  };
+  int label = 2;
+  for (const Field& f : fields) {
+    const int left = 240 + f.column * 3480, top = 720 + f.row * 480;
+    t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
+                 .caption = QString::fromUtf8(f.caption), .left = left, .top = top + 45,
+                 .width = 900, .height = 255});
+    const bool date = QLatin1String(f.box) == QLatin1String("DTPicker1");
+    t.push_back({.name = QString::fromLatin1(f.box),
+                 .kind = date ? ui::Kind::Date : ui::Kind::TextBox, .left = left + 900,
+                 .top = top, .width = 2340, .height = 315, .readOnly = !date});
+  }
+  t.push_back({.name = "Text7", .kind = ui::Kind::TextBox, .width = 1500, .height = 315,
+               .visible = false, .readOnly = true});
+  t.push_back({.name = "Text8", .kind = ui::Kind::TextBox, .width = 1500, .height = 315,
+               .visible = false});
+  const std::pair<const char*, const char*> buttons[] = {
+      {"Command1", "修改(&M)"}, {"Command4", "保存(&S)"}, {"Command3", "取消(&C)"},
+      {"Command2", "删除(&D)"}, {"Command5", "退出(&X)"}};
+  int left = 1140;
+  for (const auto& [name, caption] : buttons) {
+    t.push_back({.name = name, .kind = ui::Kind::Button, .caption = caption, .left = left,
+                 .top = 2220, .width = 1200, .height = 390});
+    left += 1680;
+  }
+  t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
+               .caption = "请输入品名的简码", .left = 240, .top = 2805, .width = 1740,
+               .height = 255});
+  t.push_back({.name = "Text9", .kind = ui::Kind::TextBox, .left = 2040, .top = 2760,
+               .width = 2400, .height = 315});
+  t.push_back({.name = "Command7", .kind = ui::Kind::Button, .caption = "简码查找(J)",
+               .left = 4560, .top = 2730, .width = 1320, .height = 375});
+  t.push_back({.name = "Command6", .kind = ui::Kind::Button, .caption = "刷新(&R)",
+               .left = 6000, .top = 2730, .width = 1200, .height = 375});
+  t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
+               .caption = "点击下表选择", .left = 240, .top = 3270, .width = 1800,
+               .height = 255, .color = "#0000ff"});
+  t.push_back({.name = "DataGrid1", .kind = ui::Kind::Grid, .left = 120, .top = 3570,
+               .width = 10440, .height = 4200});
+  return t;
+}
+
+}  // namespace
+
+Pmgg2::Pmgg2() {
+  setWindowTitle(kTitle);
+  build(controls());
+  setClientSize(10680, 7920);
+  // A product without an entry date shows a blank picker (its lowest date).
+  if (auto* picker = ctl<QDateEdit>("DTPicker1")) picker->setSpecialValueText(QStringLiteral(" "));
+
+  onClick("Command1", [this] { Command1_Click(); });
+  onClick("Command3", [this] { Command3_Click(); });
+  onClick("Command4", [this] { Command4_Click(); });
+  onClick("Command2", [this] { Command2_Click(); });
+  onClick("Command5", [this] { Command5_Click(); });
+  onClick("Command6", [this] { Command6_Click(); });
+  onClick("Command7", [this] { Command7_Click(); });
+}
+
+Pmgg2::~Pmgg2() = default;
+
+void Pmgg2::load() {
+  try {
+    list_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    list_->open(QStringLiteral("select * from pmgg "));
+  } catch (const db::DbError& e) {
+    list_.reset();
+    reportDbError(kTitle, e);
+  }
+  if (list_) {
+    model_ = ui::bindGrid(ctl<QTableView>("DataGrid1"), list_.get(), kGridColumns, kGridCaptions,
+                          [this] { DataGrid1_Click(); });
+    search_ = std::make_unique<InitialsSearch>(
+        *this, *list_, "Text9", "Command7", kTitle,
+        InitialsSearch::Hooks{.showRecord = [this] { ShowCurrentRecord(); },
+                              .listChanged = [this] { listChanged(); },
+                              .afterRetry =
+                                  [this] {
+                                    // The boxes keep their product: make it the current row,
+                                    // so that Save writes it where it came from.
+                                    if (shown_) list_->moveToRowid(shown_);
+                                    selectCurrentRow();
+                                  }});
+    remembered_ = list_->rowid();
+  }
+  ShowCurrentRecord();
+  setLocked(true);
+}
+
+void Pmgg2::activate() {
+  if (!list_) return;
+  try {
+    listAll(*list_);
+  } catch (const db::DbError& e) {
+    reportDbError(kTitle, e);
+  }
+  listChanged();
+  ShowCurrentRecord();
+}
+
+void Pmgg2::ShowCurrentRecord() {
+  for (const auto& [column, box] : kShown) {
+    setText(box, list_ ? list_->field(QString::fromLatin1(column)) : QString());
+  }
+  shown_ = list_ ? list_->rowid() : 0;
+  if (auto* picker = ctl<QDateEdit>("DTPicker1")) {
+    const QDate date = parseEntryDate(text("Text7"));
+    picker->setDate(date.isValid() ? date : picker->minimumDate());
+  }
+  selectCurrentRow();
+}
+
+void Pmgg2::setLocked(bool locked) {
+  for (const char* name : kEditingBoxes) {
+    if (auto* box = ctl<QLineEdit>(QString::fromLatin1(name))) box->setReadOnly(locked);
+  }
+}
+
+bool Pmgg2::isLocked() const {
+  auto* box = ctl<QLineEdit>("Text1");
+  return box && box->isReadOnly();
+}
+
+void Pmgg2::goToRemembered() {
+  // A remembered row that a search or a refresh left out of the list: stay where the list is.
+  if (list_ && remembered_) list_->moveToRowid(remembered_);
+}
+
+void Pmgg2::listChanged() {
+  if (model_) model_->reset();
+}
+
+void Pmgg2::selectCurrentRow() {
+  auto* grid = ctl<QTableView>("DataGrid1");
+  if (!grid || !model_ || !list_) return;
+  const int row = list_->position();
+  if (row >= 0 && row < model_->rowCount()) {
+    grid->selectRow(row);
+  } else {
+    grid->clearSelection();
+  }
+}
+
+void Pmgg2::focusForCorrection(const QString& box) {
+  focus(isLocked() ? QStringLiteral("Command1") : box);
+}
+
+void Pmgg2::Command1_Click() {
+  setLocked(false);
+  for (const char* b : {"Command1", "Command2", "Command5"}) setEnabled(b, false);
+  if (list_) remembered_ = list_->rowid();
+}
+
+void Pmgg2::Command3_Click() {
+  setLocked(true);
+  for (const char* b : {"Command1", "Command2", "Command4", "Command5"}) setEnabled(b, true);
+  goToRemembered();
+  ShowCurrentRecord();
+}
+
+void Pmgg2::Command4_Click() {
+  setText("Text8", initialsOf(text("Text2").trimmed()));
+  // Checks and fillings in their order; a failed check ends Save with the fillings made.
+  struct Step {
+    const char* box;
+    const char* message;  // nullptr: an empty box is filled with "暂无"
+  };
+  const Step steps[] = {
+      {"Text1", "请输入货号"}, {"Text2", "请输入品名"}, {"Text10", nullptr}, {"Text3", "请输入单位"},
+      {"Text4", nullptr},      {"Text5", nullptr},      {"Text6", "请输入录入人"},
+  };
+  for (const Step& s : steps) {
+    const QString box = QString::fromLatin1(s.box);
+    if (!isBlank(text(box))) continue;
+    if (!s.message) {
+      setText(box, kNotGiven);
+      continue;
+    }
+    ui::prompts().message(QString::fromUtf8(s.message), kEditTitle, ui::Icon::None);
+    focusForCorrection(box);
+    return;
+  }
+  if (!list_ || list_->eof()) {
+    ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle, ui::Icon::None);
+    return;
+  }
+  auto* picker = ctl<QDateEdit>("DTPicker1");
+  const QString date = picker->date() == picker->minimumDate() ? text("Text7").trimmed()
+                                                                 : entryDateText(picker->date());
+  try {
+    list_->update({{"hh", text("Text1").trimmed()},
+                   {"pm", text("Text2").trimmed()},
+                   {"gg", text("Text10").trimmed()},
+                   {"dw", text("Text3").trimmed()},
+                   {"dj", text("Text4").trimmed()},
+                   {"bz", text("Text5").trimmed()},
+                   {"lrr", text("Text6").trimmed()},
+                   {"lrsj", date},
+                   {"pmzjm", text("Text8")}});
+  } catch (const db::DbError& e) {
+    reportDbError(kEditTitle, e);
+    return;
+  }
+  setLocked(true);
+  for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5"})
+    setEnabled(b, true);
+  listChanged();
+  goToRemembered();
+  ShowCurrentRecord();
+}
+
+void Pmgg2::Command2_Click() {
+  if (!list_ || list_->eof()) return;
+  if (list_->recordCount() <= 1) {
+    ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"), ui::Icon::None);
+    return;
+  }
+  const qint64 doomed = list_->rowid();
+  remembered_ = doomed;
+  if (ui::prompts().message(QStringLiteral("是否确定删除?"), QStringLiteral("删除当前"),
+                            ui::Icon::None, ui::Buttons::OkCancel) != ui::Answer::Ok) {
+    goToRemembered();
+    ShowCurrentRecord();
+    return;
+  }
+  // The product shown afterwards: the next one, or the first when the last one goes.
+  list_->moveNext();
+  if (list_->eof()) list_->moveFirst();
+  remembered_ = list_->rowid();
+  try {
+    list_->moveToRowid(doomed);
+    list_->deleteCurrent();
+  } catch (const db::DbError& e) {
+    reportDbError(QStringLiteral("删除当前"), e);
+  }
+  listChanged();
+  goToRemembered();
+  ShowCurrentRecord();
+}
+
+void Pmgg2::Command5_Click() {
+  hide();
+  app::showMainWindow();
+  unload();
+}
+
+void Pmgg2::Command6_Click() {
+  if (search_) search_->refresh();
+}
+
+void Pmgg2::Command7_Click() {
+  if (search_) search_->find();
+}
+
+void Pmgg2::DataGrid1_Click() { ShowCurrentRecord(); }
+
+LEDGER_REGISTER_FORM(Pmgg2, "pmgg2");
+
+}  // namespace products
