@@ -8,6 +8,7 @@
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
+#include "shared/control_table.h"
 
 namespace products {
 namespace {
@@ -60,41 +61,46 @@ const Check kChecks[] = {
 constexpr int kBoxLeft = 1440, kBoxWidth = 2400, kBoxHeight = 315;
 
 std::vector<ui::Control> controls() {
+  using shared::makeControl;
   std::vector<ui::Control> t;
   int label = 1;
+  auto nextLabel = [&] { return QStringLiteral("Label%1").arg(label++); };
   for (const Row& r : kRows) {
-    t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
-                 .caption = QString::fromUtf8(r.caption), .left = 240, .top = r.top + 45,
-                 .width = 1110, .height = 255});
-    t.push_back({.name = Pmgg1::box(r.index), .kind = ui::Kind::TextBox, .left = kBoxLeft,
-                 .top = r.top, .width = kBoxWidth, .height = kBoxHeight, .readOnly = r.readOnly,
-                 .background = r.readOnly ? kGrey : QString()});
+    t.push_back(makeControl(nextLabel(), ui::Kind::Label, QString::fromUtf8(r.caption), 240,
+                            r.top + 45, 1110, 255));
+    ui::Control box = makeControl(Pmgg1::box(r.index), ui::Kind::TextBox, QString(), kBoxLeft,
+                                  r.top, kBoxWidth, kBoxHeight);
+    box.readOnly = r.readOnly;
+    if (r.readOnly) box.background = kGrey;
+    t.push_back(box);
     if (r.required) {
-      t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
-                   .caption = QStringLiteral("*"), .left = kBoxLeft + kBoxWidth + 60,
-                   .top = r.top + 45, .width = 150, .height = 255, .color = kRed});
+      ui::Control star = makeControl(nextLabel(), ui::Kind::Label, QStringLiteral("*"),
+                                     kBoxLeft + kBoxWidth + 60, r.top + 45, 150, 255);
+      star.color = kRed;
+      t.push_back(star);
     }
   }
   for (const UnitOption& o : kUnits) {
-    t.push_back({.name = QString::fromLatin1(o.name), .kind = ui::Kind::Option,
-                 .caption = QString::fromUtf8(o.unit), .left = 4140 + o.column * 660,
-                 .top = 2340 + o.row * 300, .width = 660, .height = 285});
+    t.push_back(makeControl(QString::fromLatin1(o.name), ui::Kind::Option,
+                            QString::fromUtf8(o.unit), 4140 + o.column * 660, 2340 + o.row * 300,
+                            660, 285));
   }
   // Not shown: the initials, the spare texts and the last row's serial number.
   for (int n = kPmzjm; n < kColumnCount; ++n) {
-    t.push_back({.name = Pmgg1::box(n), .kind = ui::Kind::TextBox,
-                 .caption = n >= kPmbz1 ? spareTexts()[n - kPmbz1] : QString(),
-                 .width = kBoxWidth, .height = kBoxHeight, .visible = false});
+    ui::Control hidden =
+        makeControl(Pmgg1::box(n), ui::Kind::TextBox,
+                    n >= kPmbz1 ? spareTexts()[n - kPmbz1] : QString(), 0, 0, kBoxWidth, kBoxHeight);
+    hidden.visible = false;
+    t.push_back(hidden);
   }
-  t.push_back({.name = "Text3", .kind = ui::Kind::TextBox, .width = kBoxWidth,
-               .height = kBoxHeight, .visible = false});
-  t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
-               .caption = "注：带*号必须输入", .left = 240, .top = 5010, .width = 3000,
-               .height = 255, .color = kRed});
-  t.push_back({.name = "Command1", .kind = ui::Kind::Button, .caption = "保存(&S)",
-               .left = 1440, .top = 5460, .width = 1215, .height = 420});
-  t.push_back({.name = "Command2", .kind = ui::Kind::Button, .caption = "退出(&X)",
-               .left = 3000, .top = 5460, .width = 1215, .height = 420});
+  ui::Control last = makeControl("Text3", ui::Kind::TextBox, QString(), 0, 0, kBoxWidth, kBoxHeight);
+  last.visible = false;
+  t.push_back(last);
+  ui::Control hint = makeControl(nextLabel(), ui::Kind::Label, "注：带*号必须输入", 240, 5010, 3000, 255);
+  hint.color = kRed;
+  t.push_back(hint);
+  t.push_back(makeControl("Command1", ui::Kind::Button, "保存(&S)", 1440, 5460, 1215, 420));
+  t.push_back(makeControl("Command2", ui::Kind::Button, "退出(&X)", 3000, 5460, 1215, 420));
   return t;
 }
 

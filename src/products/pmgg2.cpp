@@ -11,6 +11,7 @@
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
 #include "products/initials_search.h"
+#include "shared/control_table.h"
 
 namespace products {
 namespace {
@@ -31,10 +32,13 @@ const QStringList kGridColumns{"hh", "pm", "gg", "dw", "dj", "bz", "lrr", "lrsj"
 const QStringList kGridCaptions{"货号", "品名", "规格", "单位", "单价", "备注", "录入人", "录入时间"};
 
 std::vector<ui::Control> controls() {
+  using shared::makeControl;
   std::vector<ui::Control> t;
-  t.push_back({.name = "Label1", .kind = ui::Kind::Label, .caption = "品名规格管理", .left = 3840,
-               .top = 120, .width = 3000, .height = 450, .font = {.size = 15, .bold = true},
-               .alignment = Qt::AlignCenter});
+  ui::Control heading = makeControl("Label1", ui::Kind::Label, "品名规格管理", 3840, 120, 3000, 450);
+  heading.font.size = 15;
+  heading.font.bold = true;
+  heading.alignment = Qt::AlignCenter;
+  t.push_back(heading);
   // Caption, box, and their place: three rows of three.
   struct Field {
     const char* caption;
@@ -47,43 +51,39 @@ std::vector<ui::Control> controls() {
       {"录入人", "Text6", 2, 0}, {"录入时间", "DTPicker1", 2, 1},
   };
   int label = 2;
+  auto nextLabel = [&] { return QStringLiteral("Label%1").arg(label++); };
   for (const Field& f : fields) {
     const int left = 240 + f.column * 3480, top = 720 + f.row * 480;
-    t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
-                 .caption = QString::fromUtf8(f.caption), .left = left, .top = top + 45,
-                 .width = 900, .height = 255});
+    t.push_back(makeControl(nextLabel(), ui::Kind::Label, QString::fromUtf8(f.caption), left,
+                            top + 45, 900, 255));
     const bool date = QLatin1String(f.box) == QLatin1String("DTPicker1");
-    t.push_back({.name = QString::fromLatin1(f.box),
-                 .kind = date ? ui::Kind::Date : ui::Kind::TextBox, .left = left + 900,
-                 .top = top, .width = 2340, .height = 315, .readOnly = !date});
+    ui::Control box = makeControl(QString::fromLatin1(f.box),
+                                  date ? ui::Kind::Date : ui::Kind::TextBox, QString(), left + 900,
+                                  top, 2340, 315);
+    box.readOnly = !date;
+    t.push_back(box);
   }
-  t.push_back({.name = "Text7", .kind = ui::Kind::TextBox, .width = 1500, .height = 315,
-               .visible = false, .readOnly = true});
-  t.push_back({.name = "Text8", .kind = ui::Kind::TextBox, .width = 1500, .height = 315,
-               .visible = false});
+  for (const char* name : {"Text7", "Text8"}) {
+    ui::Control hidden = makeControl(name, ui::Kind::TextBox, QString(), 0, 0, 1500, 315);
+    hidden.visible = false;
+    t.push_back(hidden);
+  }
   const std::pair<const char*, const char*> buttons[] = {
       {"Command1", "修改(&M)"}, {"Command4", "保存(&S)"}, {"Command3", "取消(&C)"},
       {"Command2", "删除(&D)"}, {"Command5", "退出(&X)"}};
   int left = 1140;
   for (const auto& [name, caption] : buttons) {
-    t.push_back({.name = name, .kind = ui::Kind::Button, .caption = caption, .left = left,
-                 .top = 2220, .width = 1200, .height = 390});
+    t.push_back(makeControl(name, ui::Kind::Button, caption, left, 2220, 1200, 390));
     left += 1680;
   }
-  t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
-               .caption = "请输入品名的简码", .left = 240, .top = 2805, .width = 1740,
-               .height = 255});
-  t.push_back({.name = "Text9", .kind = ui::Kind::TextBox, .left = 2040, .top = 2760,
-               .width = 2400, .height = 315});
-  t.push_back({.name = "Command7", .kind = ui::Kind::Button, .caption = "简码查找(J)",
-               .left = 4560, .top = 2730, .width = 1320, .height = 375});
-  t.push_back({.name = "Command6", .kind = ui::Kind::Button, .caption = "刷新(&R)",
-               .left = 6000, .top = 2730, .width = 1200, .height = 375});
-  t.push_back({.name = QStringLiteral("Label%1").arg(label++), .kind = ui::Kind::Label,
-               .caption = "点击下表选择", .left = 240, .top = 3270, .width = 1800,
-               .height = 255, .color = "#0000ff"});
-  t.push_back({.name = "DataGrid1", .kind = ui::Kind::Grid, .left = 120, .top = 3570,
-               .width = 10440, .height = 4200});
+  t.push_back(makeControl(nextLabel(), ui::Kind::Label, "请输入品名的简码", 240, 2805, 1740, 255));
+  t.push_back(makeControl("Text9", ui::Kind::TextBox, QString(), 2040, 2760, 2400, 315));
+  t.push_back(makeControl("Command7", ui::Kind::Button, "简码查找(J)", 4560, 2730, 1320, 375));
+  t.push_back(makeControl("Command6", ui::Kind::Button, "刷新(&R)", 6000, 2730, 1200, 375));
+  ui::Control hint = makeControl(nextLabel(), ui::Kind::Label, "点击下表选择", 240, 3270, 1800, 255);
+  hint.color = "#0000ff";
+  t.push_back(hint);
+  t.push_back(makeControl("DataGrid1", ui::Kind::Grid, QString(), 120, 3570, 10440, 4200));
   return t;
 }
 
