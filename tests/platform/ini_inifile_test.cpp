@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <cctype>
+#include <ostream>
+#include <string>
 
 #include "platform/ini/inifile.h"
 #include "support/test_support.h"
@@ -27,6 +30,8 @@ struct ReadCase {
   const char* key;
   const char* expected;  // "DEFAULT" when the caller's default must come back
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 class IniReadTest : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -65,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"line without equals sign", "[MyApp]\nkey\nkey2=x\n", "MyApp", "key",
                  "DEFAULT"},
         ReadCase{"Chinese value", "[MyApp]\ngs4text41=青禾云杉账本 送货单\n", "MyApp", "gs4text41",
-                 "青禾云杉账本 送货单"}));
+                 "青禾云杉账本 送货单"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) {
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 TEST_F(IniFileTest, MissingFileGivesTheDefault) {
   EXPECT_EQ(ini::read("none.ini", "MyApp", "gs4text35", "gs4text35"), "gs4text35");
