@@ -44,7 +44,10 @@ _pq_remove_stale() {
   local q pid
   for q in $(lpstat -v 2>/dev/null | sed -n "s/^device for \(${PRINT_QUEUE_PREFIX}-[0-9]*\):.*/\1/p"); do
     pid=${q#"${PRINT_QUEUE_PREFIX}"-}
-    if ! kill -0 "$pid" 2>/dev/null; then
+    if [ ! -e "/proc/$pid" ]; then
+      local out
+      out=$(sed -n 's/^Out //p' "/etc/cups/cups-pdf-$q.conf" 2>/dev/null) || true
+      case "$out" in /tmp/ledger-pdf-out.*) rm -rf "$out" ;; esac
       $_pq_sudo lpadmin -x "$q" 2>/dev/null || true
       $_pq_sudo rm -f "/etc/cups/cups-pdf-$q.conf"
     fi
@@ -123,7 +126,7 @@ print_queue_stop() {
   local user others=0
   for user in "$_pq_state"/users/*; do
     [ -e "$user" ] || continue
-    if kill -0 "${user##*/}" 2>/dev/null; then others=1; else rm -f "$user"; fi
+    if [ -e "/proc/${user##*/}" ]; then others=1; else rm -f "$user"; fi
   done
   if [ "$others" = 0 ] && [ -f "$_pq_state/cupsd.pid" ]; then
     local pid
