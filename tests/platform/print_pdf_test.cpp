@@ -52,6 +52,7 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
     QtPrinter p("送货单", dest);
     p.setFontSize(20);
     p.printAt(1701, 1701, "T");
+    p.printAt(5001, 2001, "T");  // 165 points right, 15 points lower
     p.setFontSize(12);
     p.printAt(2835, 2835, "青禾云杉账本 测试页 No. 123.45");
     p.line(399, 3819, 10830, 3819);
@@ -74,15 +75,23 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
   EXPECT_TRUE(text.contains("第二页")) << text.toStdString();
 
   // Twips count from the top-left corner of the printable area: 1701 twips are 85.05 points.
+  // The text's cell starts there: the box that pdftotext reports starts within a fraction of the
+  // font size from it, and moves exactly with the position.
   QPrinter reference(QPrinter::HighResolution);
   reference.setOutputFormat(QPrinter::PdfFormat);
   const QRectF area = reference.pageLayout().paintRect(QPageLayout::Point);
   const QString boxes = pdfToText(path, {"-bbox", "-f", "1", "-l", "1"});
-  const QRegularExpressionMatch m =
-      QRegularExpression(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>T<)re").match(boxes);
-  ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
-  EXPECT_NEAR(m.captured(1).toDouble(), area.left() + 85.05, 2.0);
-  EXPECT_NEAR(m.captured(2).toDouble(), area.top() + 85.05, 2.0);
+  QList<QPointF> t;
+  const QRegularExpression word(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>T<)re");
+  for (auto it = word.globalMatch(boxes); it.hasNext();) {
+    const auto m = it.next();
+    t.append(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+  }
+  ASSERT_EQ(t.size(), 2) << boxes.toStdString();
+  EXPECT_NEAR(t[0].x(), area.left() + 85.05, 1.0);
+  EXPECT_NEAR(t[0].y(), area.top() + 85.05, 0.3 * 20);
+  EXPECT_NEAR(t[1].x() - t[0].x(), 165, 0.1);
+  EXPECT_NEAR(t[1].y() - t[0].y(), 15, 0.1);
 }
 
 TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {

@@ -22,6 +22,10 @@ const char kFontFamily[] = "Noto Serif CJK SC";
 constexpr double kTwipsPerInch = 1440;
 constexpr double kLineWidthTwips = 10;
 constexpr double kDefaultFontSize = 9;
+// A character's cell is its em square. The ideographs of Noto CJK fill the square from 0.88 em
+// above the baseline to 0.12 em below it (the font's ideographic em box), so a text whose cell
+// starts at y stands on the baseline y + 0.88 em, where a classic Chinese font would put it.
+constexpr double kCellAscentEm = 0.88;
 constexpr int kMaxJobNameInFileName = 80;
 
 QString fileNamePart(const QString& jobName) {
@@ -148,8 +152,9 @@ void QtPrinter::print(const QString& text) {
   // text map can name it (shaped digits, for one, would not copy or search).
   font.setStyleStrategy(QFont::PreferNoShaping);
   painter_->setFont(font);
+  const double points = font.pointSizeF();
+  painter_->drawText(QPointF(toDevice(x_), toDevice(y_ + kCellAscentEm * points * 20)), text);
   const QFontMetricsF metrics(font, printer_.get());
-  painter_->drawText(QPointF(toDevice(x_), toDevice(y_) + metrics.ascent()), text);
   x_ = 0;
   y_ += metrics.lineSpacing() * kTwipsPerInch / printer_->resolution();
 }

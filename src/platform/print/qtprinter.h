@@ -6,8 +6,8 @@
 //
 // Units: positions are twips from the top-left corner of the printable area, converted with the
 // printer's resolution. Text is drawn in Noto Serif CJK SC (so Chinese prints) with the top-left
-// corner of its first character cell at the current position; after print() y moves down by the
-// font's line spacing. Lines are 10 twips (half a point) wide.
+// corner of its first character cell (the em square) at the current position; after print() y
+// moves down by the font's line spacing. Lines are 10 twips (half a point) wide.
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
