@@ -52,12 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"key case ignored", "[MyApp]\ngs4text35=570\n", "MYAPP", "GS4TEXT35", "570"},
         ReadCase{"missing key", "[MyApp]\ngs4text35=570\n", "MyApp", "gs4text39", "DEFAULT"},
         ReadCase{"missing section", "[Other]\ngs4text35=570\n", "MyApp", "gs4text35", "DEFAULT"},
-        ReadCase{"key of another section", "[Other]\nk=1\n[MyApp]\nj=2\n", "MyApp", "k",
-                 "DEFAULT"},
-        ReadCase{"key after another section", "[MyApp]\nj=2\n[Other]\nk=1\n[MyApp]\nk=3\n",
-                 "MyApp", "k", "3"},
-        ReadCase{"blanks around names and value", "  [ MyApp ]  \n\t key \t=  a  b \t\n",
-                 "MyApp", "key", "a  b"},
+        ReadCase{"key of another section", "[Other]\nk=1\n[MyApp]\nj=2\n", "MyApp", "k", "DEFAULT"},
+        ReadCase{"key after another section", "[MyApp]\nj=2\n[Other]\nk=1\n[MyApp]\nk=3\n", "MyApp",
+                 "k", "3"},
+        ReadCase{"blanks around names and value", "  [ MyApp ]  \n\t key \t=  a  b \t\n", "MyApp",
+                 "key", "a  b"},
         ReadCase{"empty value is not the default", "[MyApp]\nkey=\n", "MyApp", "key", ""},
         ReadCase{"comment line ignored", "[MyApp]\n;key=old\n  ; key=older\nkey=new\n", "MyApp",
                  "key", "new"},
@@ -67,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"first of two equal keys", "[MyApp]\nkey=1\nKEY=2\n", "MyApp", "key", "1"},
         ReadCase{"CRLF line ends", "[MyApp]\r\nkey=v\r\nnext=w\r\n", "MyApp", "key", "v"},
         ReadCase{"UTF-8 byte-order mark", "\xEF\xBB\xBF[MyApp]\nkey=v\n", "MyApp", "key", "v"},
-        ReadCase{"line without equals sign", "[MyApp]\nkey\nkey2=x\n", "MyApp", "key",
-                 "DEFAULT"},
+        ReadCase{"line without equals sign", "[MyApp]\nkey\nkey2=x\n", "MyApp", "key", "DEFAULT"},
         ReadCase{"Chinese value", "[MyApp]\ngs4text41=青禾云杉账本 送货单\n", "MyApp", "gs4text41",
                  "青禾云杉账本 送货单"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) {
@@ -113,15 +111,17 @@ TEST_F(IniFileTest, FileThatIsNotUtf8IsReadAsGbk) {
 
   // Writing keeps what was there and turns the file into UTF-8.
   ASSERT_TRUE(ini::write("gbk.ini", "MyApp", "gs4text35", "114"));
-  EXPECT_EQ(contents("gbk.ini"),
-            QStringLiteral("; 青禾\r\n[MyApp]\r\ngs4text41=送货单 青禾\r\ngs4text35=114\r\n").toUtf8());
+  EXPECT_EQ(
+      contents("gbk.ini"),
+      QStringLiteral("; 青禾\r\n[MyApp]\r\ngs4text41=送货单 青禾\r\ngs4text35=114\r\n").toUtf8());
 }
 
 TEST_F(IniFileTest, WriteCreatesFileAndSectionAndRoundTripsChinese) {
   ASSERT_TRUE(ini::write("new.ini", "MyApp", "gs4text36", "货物当面点清，过后概不负责"));
   ASSERT_TRUE(ini::write("new.ini", "MyApp", "gs4text35", "-285"));
-  EXPECT_EQ(contents("new.ini"),
-            QStringLiteral("[MyApp]\ngs4text36=货物当面点清，过后概不负责\ngs4text35=-285\n").toUtf8());
+  EXPECT_EQ(
+      contents("new.ini"),
+      QStringLiteral("[MyApp]\ngs4text36=货物当面点清，过后概不负责\ngs4text35=-285\n").toUtf8());
   EXPECT_EQ(ini::read("new.ini", "Myapp", "gs4text36", ""), "货物当面点清，过后概不负责");
   EXPECT_EQ(ini::read("new.ini", "Myapp", "gs4text35", ""), "-285");
   // Relative names live in the application folder; an absolute path is used as it is.
@@ -144,21 +144,20 @@ TEST_F(IniFileTest, WriteChangesOnlyItsKeyAndKeepsEverythingElse) {
   ASSERT_TRUE(ini::write("keep.ini", "myapp", "gs4text35", "28.5"));  // existing key, any case
   ASSERT_TRUE(ini::write("keep.ini", "MyApp", "gs4text110", "14"));   // new key, existing section
   ASSERT_TRUE(ini::write("keep.ini", "New", "k", "v"));               // new section
-  EXPECT_EQ(contents("keep.ini"),
-            QByteArray("; settings\n"
-                       "[Other]\n"
-                       "gs4text35=1\n"
-                       "\n"
-                       "[MyApp]\n"
-                       "gs4text35=28.5\n"
-                       "; a note\n"
-                       "gs4text39=0\n"
-                       "gs4text110=14\n"
-                       "\n"
-                       "[Last]\n"
-                       "x=y\n"
-                       "[New]\n"
-                       "k=v\n"));
+  EXPECT_EQ(contents("keep.ini"), QByteArray("; settings\n"
+                                             "[Other]\n"
+                                             "gs4text35=1\n"
+                                             "\n"
+                                             "[MyApp]\n"
+                                             "gs4text35=28.5\n"
+                                             "; a note\n"
+                                             "gs4text39=0\n"
+                                             "gs4text110=14\n"
+                                             "\n"
+                                             "[Last]\n"
+                                             "x=y\n"
+                                             "[New]\n"
+                                             "k=v\n"));
   EXPECT_EQ(ini::read("keep.ini", "Other", "gs4text35", ""), "1");
 }
 

@@ -22,7 +22,8 @@ class PrintCupsTest : public testing_support::AppFolderTest {};
 TEST_F(PrintCupsTest, TestPageWithChineseTextArrivesFromTheDefaultPrinter) {
   const QString out = qEnvironmentVariable("LEDGER_PDF_OUT");
   if (out.isEmpty()) GTEST_SKIP() << "no PDF print queue (run the tests with ./test)";
-  ASSERT_FALSE(QPrinterInfo::defaultPrinterName().isEmpty()) << "the print queue is not the default";
+  ASSERT_FALSE(QPrinterInfo::defaultPrinterName().isEmpty())
+      << "the print queue is not the default";
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils missing";
   qunsetenv("LEDGER_PRINT_TO_PDF");

@@ -16,6 +16,7 @@ QString read(const QString& fileName, const QString& section, const QString& key
 // other line as it was; the file is replaced atomically. False on failure: the file cannot be read
 // or written, or a name or value would not read back as written (a line break anywhere, "]" in the
 // section, "=" in the key, an empty section or key).
-bool write(const QString& fileName, const QString& section, const QString& key, const QString& value);
+bool write(const QString& fileName, const QString& section, const QString& key,
+           const QString& value);
 
 }  // namespace ini

@@ -50,7 +50,9 @@ CodeMap replacements(const QString& fontFamily) {
   }
   const QList<quint32> controls = glyphsOf(0x01, 0x20);
   for (int i = 0; i + 1 < controls.size(); ++i) {
-    if (controls[i] && controls[i] == controls.last()) map.insert(static_cast<quint16>(1 + i), 0x20);
+    if (controls[i] && controls[i] == controls.last()) {
+      map.insert(static_cast<quint16>(1 + i), 0x20);
+    }
   }
   return map;
 }
@@ -64,10 +66,13 @@ void repairCMap(char* data, qsizetype size, const CodeMap& map) {
     qsizetype end = pos;
     while (end < size && data[end] != '\n') ++end;
     const QString line = QString::fromLatin1(data + pos, end - pos);
-    if (line.contains(QLatin1String("beginbfrange"))) section = Range;
-    else if (line.contains(QLatin1String("beginbfchar"))) section = Char;
-    else if (line.contains(QLatin1String("endbf"))) section = None;
-    else if (section != None) {
+    if (line.contains(QLatin1String("beginbfrange"))) {
+      section = Range;
+    } else if (line.contains(QLatin1String("beginbfchar"))) {
+      section = Char;
+    } else if (line.contains(QLatin1String("endbf"))) {
+      section = None;
+    } else if (section != None) {
       struct Token {
         qsizetype at;
         QString digits;
@@ -77,18 +82,22 @@ void repairCMap(char* data, qsizetype size, const CodeMap& map) {
         const auto m = it.next();
         tokens.push_back({m.capturedStart(1), m.captured(1)});
       }
+      // The targets: "<cid> <code>", "<first> <last> [<code> …]", and "<cid> <cid> <code>";
+      // a range "<first> <last> <code>" counts up from code and is left as it is.
       const qsizetype bracket = line.indexOf(QLatin1Char('['));
+      auto isTarget = [&](int i) {
+        if (section == Char) return i == 1;
+        if (bracket >= 0) return tokens[i].at > bracket;
+        return i == 2 && tokens.size() == 3 &&
+               tokens[0].digits.compare(tokens[1].digits, Qt::CaseInsensitive) == 0;
+      };
       for (int i = 0; i < tokens.size(); ++i) {
-        const bool target =
-            bracket >= 0 ? tokens[i].at > bracket
-                         : (section == Char ? i == 1
-                                            : (i == 2 && tokens.size() == 3 &&
-                                               tokens[0].digits.compare(tokens[1].digits,
-                                                                        Qt::CaseInsensitive) == 0));
-        if (!target || tokens[i].digits.size() != 4) continue;
-        const auto found = map.constFind(static_cast<quint16>(tokens[i].digits.toUInt(nullptr, 16)));
+        if (!isTarget(i) || tokens[i].digits.size() != 4) continue;
+        const auto found =
+            map.constFind(static_cast<quint16>(tokens[i].digits.toUInt(nullptr, 16)));
         if (found == map.constEnd()) continue;
-        const QByteArray digits = QByteArray::number(found.value(), 16).toUpper().rightJustified(4, '0');
+        const QByteArray digits =
+            QByteArray::number(found.value(), 16).toUpper().rightJustified(4, '0');
         memcpy(data + pos + tokens[i].at, digits.constData(), 4);
       }
     }

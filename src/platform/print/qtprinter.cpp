@@ -188,7 +188,8 @@ bool QtPrinter::endDoc() {
   }
   if (!failed_) {
     // The document is complete either way; this only makes its text copy and search right.
-    repairPdfTextMap(dest_.isPdf() ? pdfPath_ : spool_.fileName(), QString::fromLatin1(kFontFamily));
+    repairPdfTextMap(dest_.isPdf() ? pdfPath_ : spool_.fileName(),
+                     QString::fromLatin1(kFontFamily));
   }
   if (!failed_ && !dest_.isPdf()) {
     QString why;

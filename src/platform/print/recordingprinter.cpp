@@ -2,9 +2,14 @@
 
 namespace print {
 namespace {
-PrintOp opOf(PrintOp::Kind kind) {
+PrintOp opOf(PrintOp::Kind kind, double x = 0, double y = 0, double fontSize = 0,
+             bool bold = false) {
   PrintOp op;
   op.kind = kind;
+  op.x = x;
+  op.y = y;
+  op.fontSize = fontSize;
+  op.bold = bold;
   return op;
 }
 }  // namespace
@@ -35,11 +40,7 @@ bool RecordingPrinter::bold() const { return bold_; }
 
 void RecordingPrinter::print(const QString& text) {
   if (!accept()) return;
-  PrintOp op = opOf(PrintOp::Text);
-  op.x = x_;
-  op.y = y_;
-  op.fontSize = size_;
-  op.bold = bold_;
+  PrintOp op = opOf(PrintOp::Text, x_, y_, size_, bold_);
   op.text = text;
   ops.push_back(op);
   x_ = 0;
@@ -48,13 +49,9 @@ void RecordingPrinter::print(const QString& text) {
 
 void RecordingPrinter::line(double x1, double y1, double x2, double y2) {
   if (!accept()) return;
-  PrintOp op = opOf(PrintOp::Line);
-  op.x = x1;
-  op.y = y1;
+  PrintOp op = opOf(PrintOp::Line, x1, y1, size_, bold_);
   op.x2 = x2;
   op.y2 = y2;
-  op.fontSize = size_;
-  op.bold = bold_;
   ops.push_back(op);
 }
 
