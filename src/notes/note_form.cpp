@@ -12,6 +12,7 @@
 #include "shared/control_table.h"
 #include "shared/current_records.h"
 #include "shared/customer_search.h"
+#include "shared/enter_chains.h"
 #include "shared/note_numbering.h"
 
 namespace notes {
@@ -60,8 +61,9 @@ NoteForm::NoteForm(NoteKind kind)
   setClientSize(kind_.clientWidth, kind_.clientHeight);
 
   block_.wire();
-  for (const QStringList& chain : block_.enterChains()) setEnterChain(chain);
-  setEnterChain({QStringLiteral("Text29"), QStringLiteral("Command8")});
+  std::vector<QStringList> chains = block_.enterChains();
+  chains.push_back({QStringLiteral("Text29"), QStringLiteral("Command8")});
+  shared::addEnterChains(*this, chains);
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {

@@ -51,7 +51,8 @@ QString capitalsOfFen(double fen) {
 QString AmountInCapitals(const QString& total) {
   const double value = num::val(total);
   if (!std::isfinite(value)) return QString();
-  const double fen = std::round(std::fabs(value) * 100);
+  // Fen as the total shows them to 15 digits (1.005 × 100 is 100.49999… in binary), then whole.
+  const double fen = std::round(std::fabs(num::val(num::str(value * 100))));
   if (fen >= 1e14) return QString();
   const QString capitals = capitalsOfFen(fen);
   return value < 0 && fen != 0 ? QStringLiteral("负") + capitals : capitals;
