@@ -23,8 +23,15 @@ Picker::Picker(PickerConfig config) : config_(std::move(config)) {
 Picker::~Picker() = default;
 
 void Picker::load() {
-  list_ = std::make_unique<db::DataSource>(config_.dbFile);
-  list_->open(config_.fullList);
+  try {
+    list_ = std::make_unique<db::DataSource>(config_.dbFile);
+    list_->open(config_.fullList);
+  } catch (const db::DbError& e) {
+    list_.reset();
+    ui::inform(QStringLiteral("数据库文件打不开，无法列出可选的项目。\n") + QString::fromUtf8(e.what()),
+               QStringLiteral("信息提示"), ui::Icon::Warning);
+    return;
+  }
   model_ = ui::bindGrid(ctl<QTableView>(config_.grid), list_.get(), config_.gridColumns,
                         config_.gridCaptions, [this] { ShowCurrentRecord(); });
   ShowCurrentRecord();
@@ -33,7 +40,9 @@ void Picker::load() {
 void Picker::setKey(const QString& key) { setText(config_.keyLabel, key); }
 QString Picker::key() const { return text(config_.keyLabel); }
 
-void Picker::ShowCurrentRecord() { shared::ShowCurrentRecord(*this, *list_, config_.record); }
+void Picker::ShowCurrentRecord() {
+  if (list_) shared::ShowCurrentRecord(*this, *list_, config_.record);
+}
 
 void Picker::listAll() {
   list_->open(config_.fullList);
@@ -41,6 +50,7 @@ void Picker::listAll() {
 }
 
 void Picker::search() {
+  if (!list_) return;
   const QString typed = text(config_.searchBox);
   if (typed.isEmpty()) {
     ui::inform(config_.emptySearchMessage, QStringLiteral("信息提示"));
@@ -69,6 +79,7 @@ void Picker::search() {
 }
 
 void Picker::refresh() {
+  if (!list_) return;
   setText(config_.searchBox, QString());
   focus(config_.searchBox);
   listAll();
@@ -91,7 +102,7 @@ void Picker::confirm() {
   }
   if (!action) return;
   // An empty list has no record to hand over.
-  if (list_->isEmpty()) return;
+  if (!list_ || list_->isEmpty()) return;
   ui::Form* caller = findForm(action->form);
   if (!caller) return;
   for (const KeyTarget& target : action->targets) {
