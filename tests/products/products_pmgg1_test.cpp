@@ -37,7 +37,6 @@ TEST_F(AddProduct, ProposesTheLastRowsNumberPlusOneAndFillsThePersonAndDate) {
   EXPECT_EQ(f.text(box(7)), "张三");
   EXPECT_EQ(f.text(box(8)), today);
   EXPECT_EQ(f.focusedName(), box(1));  // activation
-  EXPECT_TRUE(ui::FormRegistry::has("pmgg1"));
 }
 
 TEST_F(AddProduct, ALastNumberThatIsNoNumberOrAnEmptyCatalogueGivesOne) {
@@ -161,15 +160,17 @@ TEST_F(AddProduct, AFailedWriteIsToldAndKeepsTheProduct) {
   EXPECT_EQ(f.text(box(0)), "1");
 }
 
-TEST_F(AddProduct, ExitClosesWithoutSaving) {
-  bool ran = false;
+// The main window's launcher opens the form by its name; Exit closes it without saving.
+TEST_F(AddProduct, OpensFromTheLauncherAndExitsWithoutSaving) {
+  bool shown = false;
   whenShown<Pmgg1>([&](Pmgg1& f) {
-    ran = true;
+    shown = true;
+    EXPECT_EQ(f.focusedName(), box(1));
     f.setText(box(1), "A01");
     f.Command2_Click();
   });
-  ui::showModal<Pmgg1>();
-  EXPECT_TRUE(ran);
+  EXPECT_TRUE(ui::FormRegistry::open("pmgg1", true));
+  EXPECT_TRUE(shown);
   EXPECT_FALSE(ui::isLoaded<Pmgg1>());
   EXPECT_TRUE(rows().empty());
 }

@@ -53,7 +53,6 @@ TEST_F(ManageProducts, OpensOnTheWholeCatalogueShowingTheFirstProductLocked) {
   EXPECT_EQ(picker(f), QDate(2024, 1, 5));
   for (const char* box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text10"})
     EXPECT_TRUE(f.ctl<QLineEdit>(box)->isReadOnly()) << box;
-  EXPECT_TRUE(ui::FormRegistry::has("pmgg2"));
 }
 
 TEST_F(ManageProducts, ModifyAndSaveWritesTrimmedValuesAndFreshInitialsIntoTheShownProduct) {
@@ -311,20 +310,23 @@ TEST_F(ManageProducts, AnEmptyCatalogueOpensSearchesAndRefusesToDelete) {
   EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(ManageProducts, ExitClosesWithoutSaving) {
+// The main window's launcher opens the form by its name; Exit closes it without saving.
+TEST_F(ManageProducts, OpensFromTheLauncherAndExitsWithoutSaving) {
   addThree();
-  whenShown<Pmgg2>([](Pmgg2& f) {
+  bool shown = false;
+  whenShown<Pmgg2>([&](Pmgg2& f) {
+    shown = true;
     f.Command1_Click();
     f.setText("Text2", "改过");
     f.Command3_Click();
-    f.Command1_Click();
-    f.setText("Text2", "改过");
-    f.setEnabled("Command5", true);
+    f.setText("Text4", "99");  // typed into a locked box by a program, never saved
     f.Command5_Click();
   });
-  ui::showModal<Pmgg2>();
+  EXPECT_TRUE(ui::FormRegistry::open("pmgg2", true));
+  EXPECT_TRUE(shown);
   EXPECT_FALSE(ui::isLoaded<Pmgg2>());
   EXPECT_EQ(rows()[0][2], "铜线");
+  EXPECT_EQ(rows()[0][5], "3");
 }
 
 }  // namespace
