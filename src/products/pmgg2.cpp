@@ -280,6 +280,7 @@ void Pmgg2::Command2_Click() {
     list_->deleteCurrent();
   } catch (const db::DbError& e) {
     reportDbError(QStringLiteral("删除当前"), e);
+    remembered_ = doomed;  // nothing was deleted: stay on the product
   }
   listChanged();
   goToRemembered();
