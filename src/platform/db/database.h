@@ -99,7 +99,8 @@ class Transaction {
 // A prepared statement with positional parameters ('?') bound from QVariants: an invalid or
 // null QVariant binds NULL, integers and booleans bind INTEGER, floating point binds REAL,
 // dates bind their yyyy-MM-dd text, anything else its text. The number of values must match
-// the number of parameters.
+// the number of parameters. A statement that has stepped to a row keeps its connection on the
+// data as it was then until it steps past its last row, is reset or is destroyed.
 class Statement {
  public:
   Statement(Database& db, const QString& sql, const QVariantList& params = {});

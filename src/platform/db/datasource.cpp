@@ -110,6 +110,7 @@ class KeysetMembers : public Members {
     ascSql_ = "select rowid" + where + " order by rowid limit 1 offset ?";
     descSql_ = "select rowid" + where + " order by rowid desc limit 1 offset ?";
     countSql_ = "select count(*)" + where;
+    if (condition.isEmpty()) wholeCountSql_ = "select count(*) from " + quoted(table);
     pageSql_ = "select rowid" + where + " order by rowid limit ?";
     statement(asc_, ascSql_, {0, 0, 0});  // prepared now, so that a faulty condition fails open()
   }
@@ -284,7 +285,20 @@ class KeysetMembers : public Members {
   }
 
   int baseCount() {
-    if (!baseCount_) baseCount_ = countBase(kMinRowid, top());
+    if (baseCount_) return *baseCount_;
+    if (!maxRowid_) {
+      baseCount_ = 0;
+    } else if (!wholeCountSql_.isEmpty()) {
+      // The whole table: the engine counts a table faster than a range of it.
+      const int all = static_cast<int>(db_.scalar(wholeCountSql_).toLongLong());
+      const int above = *maxRowid_ == kMaxRowid
+                            ? 0
+                            : static_cast<int>(db_.scalar(countSql_, {*maxRowid_ + 1, kMaxRowid})
+                                                   .toLongLong());
+      baseCount_ = all - above;
+    } else {
+      baseCount_ = countBase(kMinRowid, *maxRowid_);
+    }
     return *baseCount_;
   }
 
@@ -384,6 +398,7 @@ class KeysetMembers : public Members {
   QVariantList params_;
   std::optional<qint64> maxRowid_;  // none: the table had no rows at open()
   QString ascSql_, descSql_, countSql_, pageSql_;
+  QString wholeCountSql_;  // set when there is no condition
   std::unique_ptr<Statement> asc_, desc_, count_, page_;
   std::optional<int> baseCount_;
   std::vector<std::pair<int, qint64>> anchors_;  // base index -> rowid, both ascending

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +85,10 @@ class DataSource {
   // makes it current; it stays a member until the next open(). Returns its rowid.
   qint64 addNew(const std::vector<std::pair<int, QVariant>>& values);
   qint64 addNew(const QVariantList& valuesInColumnOrder);
+  // Braced pairs, as in addNew({{0, "7"}, {23, "已打印"}}), also for a single pair.
+  qint64 addNew(std::initializer_list<std::pair<int, QVariant>> values) {
+    return addNew(std::vector<std::pair<int, QVariant>>(values));
+  }
   // Deletes the current record from the file and moves to the next member (or eof).
   void deleteCurrent();
 
