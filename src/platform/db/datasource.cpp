@@ -420,6 +420,15 @@ struct DataSource::Impl {
   qint64 current = 0;
   int index = -1;  // position of the current member, -1 when not known yet
   std::vector<QVariant> row;
+
+  void clear(State to) {
+    state = to;
+    current = 0;
+    index = -1;
+  }
+  bool read(qint64 rowid);
+  void toEnd(bool first);
+  void step(bool forward);
 };
 
 DataSource::DataSource(const QString& fileName)
@@ -493,8 +502,8 @@ void DataSource::open() {
 
 namespace {
 
-// Reads the row into `row`; false when the row is gone.
-bool readRow(Statement& statement, qint64 rowid, std::vector<QVariant>& row) {
+// Reads the row into `row` (left alone when the row is gone: false).
+bool fetchRow(Statement& statement, qint64 rowid, std::vector<QVariant>& row) {
   statement.rebind({rowid});
   if (!statement.step()) return false;
   row.resize(statement.columnCount());
@@ -504,6 +513,41 @@ bool readRow(Statement& statement, qint64 rowid, std::vector<QVariant>& row) {
 }
 
 }  // namespace
+
+bool DataSource::Impl::read(qint64 rowid) { return fetchRow(*readRow, rowid, row); }
+
+// Makes the first or the last member current; members found gone are passed over.
+void DataSource::Impl::toEnd(bool first) {
+  clear(State::After);
+  while (auto rowid = first ? members->first() : members->last()) {
+    if (read(*rowid)) {
+      state = State::On;
+      current = *rowid;
+      if (first) {
+        index = 0;
+      } else if (auto count = members->cachedCount()) {
+        index = *count - 1;
+      }
+      return;
+    }
+    members->removed(*rowid);
+  }
+}
+
+// Moves one member on or back from the current one; past either end there is no current one.
+void DataSource::Impl::step(bool forward) {
+  if (index < 0 && members->indexIsCheap()) index = members->indexOf(current);
+  while (auto rowid = forward ? members->next(current, index) : members->previous(current, index)) {
+    if (read(*rowid)) {
+      current = *rowid;
+      if (index >= 0) index += forward ? 1 : -1;
+      return;
+    }
+    members->removed(*rowid);
+    if (!forward && index >= 0) --index;  // a member before the current one went away
+  }
+  clear(forward ? State::After : State::Before);
+}
 
 bool DataSource::eof() const {
   return d_->state == Impl::State::After || (d_->state == Impl::State::Before && isEmpty());
@@ -522,76 +566,29 @@ bool DataSource::isEmpty() const {
 int DataSource::recordCount() const { return d_->members ? d_->members->count() : 0; }
 
 void DataSource::moveFirst() {
-  if (!d_->members) return;
-  d_->state = Impl::State::After;
-  d_->current = 0;
-  d_->index = -1;
-  while (auto rowid = d_->members->first()) {
-    if (readRow(*d_->readRow, *rowid, d_->row)) {
-      d_->state = Impl::State::On;
-      d_->current = *rowid;
-      d_->index = 0;
-      return;
-    }
-    d_->members->removed(*rowid);
-  }
+  if (d_->members) d_->toEnd(true);
 }
 
 void DataSource::moveLast() {
-  if (!d_->members) return;
-  d_->state = Impl::State::After;
-  d_->current = 0;
-  d_->index = -1;
-  while (auto rowid = d_->members->last()) {
-    if (readRow(*d_->readRow, *rowid, d_->row)) {
-      d_->state = Impl::State::On;
-      d_->current = *rowid;
-      if (auto count = d_->members->cachedCount()) d_->index = *count - 1;
-      return;
-    }
-    d_->members->removed(*rowid);
-  }
+  if (d_->members) d_->toEnd(false);
 }
 
 void DataSource::moveNext() {
   if (!d_->members || d_->state == Impl::State::After) return;
   if (d_->state == Impl::State::Before) {
-    moveFirst();
-    return;
+    d_->toEnd(true);
+  } else {
+    d_->step(true);
   }
-  if (d_->index < 0 && d_->members->indexIsCheap()) position();
-  while (auto rowid = d_->members->next(d_->current, d_->index)) {
-    if (readRow(*d_->readRow, *rowid, d_->row)) {
-      d_->current = *rowid;
-      if (d_->index >= 0) ++d_->index;
-      return;
-    }
-    d_->members->removed(*rowid);
-  }
-  d_->state = Impl::State::After;
-  d_->current = 0;
-  d_->index = -1;
 }
 
 void DataSource::movePrevious() {
   if (!d_->members || d_->state == Impl::State::Before) return;
   if (d_->state == Impl::State::After) {
-    moveLast();
-    return;
+    d_->toEnd(false);
+  } else {
+    d_->step(false);
   }
-  if (d_->index < 0 && d_->members->indexIsCheap()) position();
-  while (auto rowid = d_->members->previous(d_->current, d_->index)) {
-    if (readRow(*d_->readRow, *rowid, d_->row)) {
-      d_->current = *rowid;
-      if (d_->index >= 0) --d_->index;
-      return;
-    }
-    d_->members->removed(*rowid);
-    if (d_->index >= 0) --d_->index;  // a member before the current one went away
-  }
-  d_->state = Impl::State::Before;
-  d_->current = 0;
-  d_->index = -1;
 }
 
 int DataSource::position() const {
@@ -602,10 +599,8 @@ int DataSource::position() const {
 
 bool DataSource::moveTo(int index) {
   if (!d_->members) return false;
-  std::vector<QVariant> row;
   while (auto rowid = d_->members->at(index)) {
-    if (readRow(*d_->readRow, *rowid, row)) {
-      d_->row.swap(row);
+    if (d_->read(*rowid)) {
       d_->state = Impl::State::On;
       d_->current = *rowid;
       d_->index = index;
@@ -619,9 +614,7 @@ bool DataSource::moveTo(int index) {
 
 bool DataSource::moveToRowid(qint64 rowid) {
   if (!d_->members || !d_->members->contains(rowid)) return false;
-  std::vector<QVariant> row;
-  if (!readRow(*d_->readRow, rowid, row)) return false;
-  d_->row.swap(row);
+  if (!d_->read(rowid)) return false;
   d_->state = Impl::State::On;
   d_->current = rowid;
   d_->index = -1;
@@ -698,7 +691,7 @@ void DataSource::update(const QHash<QString, QVariant>& values) {
     fail(QString("the current record of %1 no longer exists").arg(table_));
   }
   d_->members->changed(d_->current);
-  readRow(*d_->readRow, d_->current, d_->row);
+  d_->read(d_->current);
 }
 
 qint64 DataSource::addNew(const std::vector<std::pair<int, QVariant>>& values) {
@@ -727,7 +720,7 @@ qint64 DataSource::addNew(const std::vector<std::pair<int, QVariant>>& values) {
   db_->exec(sql, params);
   const qint64 rowid = db_->lastInsertRowid();
   d_->members->added(rowid);
-  if (!readRow(*d_->readRow, rowid, d_->row)) {
+  if (!d_->read(rowid)) {
     fail(QString("the row just added to %1 cannot be read").arg(table_));
   }
   d_->state = Impl::State::On;
@@ -752,7 +745,7 @@ void DataSource::deleteCurrent() {
   d_->members->removed(removed);
   // The member that followed takes the deleted one's place.
   while (next) {
-    if (readRow(*d_->readRow, *next, d_->row)) {
+    if (d_->read(*next)) {
       d_->current = *next;
       d_->index = index;
       return;
@@ -760,9 +753,7 @@ void DataSource::deleteCurrent() {
     d_->members->removed(*next);
     next = index >= 0 ? d_->members->at(index) : d_->members->next(removed, -1);
   }
-  d_->state = Impl::State::After;
-  d_->current = 0;
-  d_->index = -1;
+  d_->clear(Impl::State::After);
 }
 
 std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
@@ -770,7 +761,7 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
   if (!d_->members) return result;
   std::vector<QVariant> values;
   for (qint64 rowid : d_->members->slice(from, count)) {
-    if (!readRow(*d_->readRow, rowid, values)) continue;  // removed meanwhile elsewhere
+    if (!fetchRow(*d_->readRow, rowid, values)) continue;  // removed meanwhile elsewhere
     Row row;
     row.rowid = rowid;
     for (const QVariant& value : values) row.fields << textOf(value);
