@@ -123,6 +123,8 @@ TEST_F(DatabaseTest, ParametersBindEveryKindOfValue) {
   EXPECT_EQ(seen, (QStringList{"null:", "null:", "integer:42", "integer:1099511627776",
                                "real:2.5", "text:it's 100%", "text:2024-02-29", "integer:1"}));
   EXPECT_THROW(db->exec("insert into t values (?)", {1, 2}), db::DbError);
+  EXPECT_THROW(db->exec("insert into t values (?); drop table t", {1}), db::DbError);
+  EXPECT_TRUE(db->hasTable("t"));
   EXPECT_THROW(db->exec("select * from nowhere"), db::DbError);
   EXPECT_THROW(db->scalar("select ? + ?", {1}), db::DbError);
 }

@@ -1,4 +1,5 @@
 // Data sources: membership and order of the last open(), moves, fields, changes, grids.
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -302,6 +303,25 @@ TEST_F(DataSourceTest, RowsForAGridPageThroughTheMembers) {
   EXPECT_EQ(ds.position(), 322);
 }
 
+TEST_F(DataSourceTest, OpenDataSourcesHoldNoReadLock) {
+  addCustomers({"甲", "乙", "丙"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb where gsmc <> ?", {"x"});
+  ds.moveLast();
+  ds.moveFirst();
+  ds.moveNext();
+  ds.rows(0, 2);
+  ds.recordCount();
+  db::DataSource ordered(db::kMainDb);
+  ordered.open("select * from khb order by gsmc");
+  ordered.moveNext();
+  // Another connection's change is written back into the file completely (what a backup
+  // needs), which a data source keeping a read open would prevent.
+  db_->exec("insert into khb (gsmc) values ('丁')");
+  EXPECT_NO_THROW(db_->checkpoint());
+  EXPECT_EQ(QFileInfo(file(QString(db::kMainDb) + "-wal")).size(), 0);
+}
+
 // Random changes and moves, checked against a plain list of the members after every step.
 class DataSourceModelTest : public DataSourceTest, public ::testing::WithParamInterface<bool> {};
 
@@ -401,7 +421,9 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
     ASSERT_EQ(ds.rowid(), on ? members[index] : 0);
     ASSERT_EQ(ds.eof(), after || members.empty());
     ASSERT_EQ(ds.bof(), (!after && index < 0) || members.empty());
-    if (random.bounded(4) == 0) ASSERT_EQ(ds.position(), on ? index : -1);
+    if (random.bounded(4) == 0) {
+      ASSERT_EQ(ds.position(), on ? index : -1);
+    }
     if (after && members.empty()) index = -1;
   }
 }

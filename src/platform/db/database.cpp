@@ -231,7 +231,16 @@ Statement::Statement(Database& db, const QString& sql, const QVariantList& param
     fail("cannot prepare");
   }
   if (stmt_ == nullptr) throw DbError(QString("empty statement: %1").arg(sql).toStdString());
-  bind(params);
+  try {
+    while (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';') ++tail;
+    if (*tail != '\0') {
+      throw DbError(QString("one statement at a time: %1").arg(sql).toStdString());
+    }
+    bind(params);
+  } catch (...) {
+    sqlite3_finalize(stmt_);
+    throw;
+  }
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
