@@ -1,5 +1,8 @@
 #include "bench_data.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,9 +13,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/db/database.h"
 #include "platform/db/numbertext.h"
@@ -40,18 +40,18 @@ const Word kSyllables[] = {
     {"祥", "X"}, {"和", "H"}, {"嘉", "J"}, {"宝", "B"}, {"凯", "K"}, {"明", "M"}, {"光", "G"},
     {"正", "Z"}, {"东", "D"}, {"南", "N"}, {"西", "X"}, {"北", "B"}};
 const Word kSuffixes[] = {{"贸易有限公司", "MYYXGS"}, {"五金商行", "WJSH"},
-                          {"建材经营部", "JCJYB"},     {"电器有限公司", "DQYXGS"},
-                          {"装饰材料厂", "ZSCLC"},     {"水暖器材店", "SNQCD"},
-                          {"机电设备公司", "JDSBGS"},  {"劳保用品店", "LBYPD"}};
+                          {"建材经营部", "JCJYB"},    {"电器有限公司", "DQYXGS"},
+                          {"装饰材料厂", "ZSCLC"},    {"水暖器材店", "SNQCD"},
+                          {"机电设备公司", "JDSBGS"}, {"劳保用品店", "LBYPD"}};
 const Word kProducts[] = {
-    {"不锈钢螺丝", "BXGLS"}, {"六角螺母", "LJLM"},   {"平垫片", "PDP"},     {"膨胀螺栓", "PZLS"},
-    {"PVC水管", "PVCSG"},    {"铜球阀", "TQF"},     {"阻燃电线", "ZRDX"},   {"开关面板", "KGMB"},
-    {"五孔插座", "WKCZ"},    {"LED灯泡", "LEDDP"},  {"硅酸盐水泥", "GSYSN"}, {"乳胶漆", "RJQ"},
-    {"角钢", "JG"},          {"镀锌钢管", "DXGG"},  {"玻璃胶", "BLJ"},      {"防水卷材", "FSJC"},
-    {"石膏板", "SGB"},       {"木工板", "MGB"},     {"铝合金型材", "LHJXC"}, {"劳保手套", "LBST"}};
-const char* kSpecs[] = {"M6×20", "M8×30", "M10×50", "Φ20", "Φ25", "DN15", "DN20", "2.5平方",
-                        "4平方", "86型", "9W", "12W", "42.5级", "18L", "50×50×5", "1.2米",
-                        "300ml", "2mm", "9.5mm", "均码"};
+    {"不锈钢螺丝", "BXGLS"}, {"六角螺母", "LJLM"}, {"平垫片", "PDP"},       {"膨胀螺栓", "PZLS"},
+    {"PVC水管", "PVCSG"},    {"铜球阀", "TQF"},    {"阻燃电线", "ZRDX"},    {"开关面板", "KGMB"},
+    {"五孔插座", "WKCZ"},    {"LED灯泡", "LEDDP"}, {"硅酸盐水泥", "GSYSN"}, {"乳胶漆", "RJQ"},
+    {"角钢", "JG"},          {"镀锌钢管", "DXGG"}, {"玻璃胶", "BLJ"},       {"防水卷材", "FSJC"},
+    {"石膏板", "SGB"},       {"木工板", "MGB"},    {"铝合金型材", "LHJXC"}, {"劳保手套", "LBST"}};
+const char* kSpecs[] = {"M6×20",   "M8×30", "M10×50", "Φ20", "Φ25",   "DN15",   "DN20",
+                        "2.5平方", "4平方", "86型",   "9W",  "12W",   "42.5级", "18L",
+                        "50×50×5", "1.2米", "300ml",  "2mm", "9.5mm", "均码"};
 const char* kUnits[] = {"个", "只", "箱", "件", "米", "卷", "袋", "桶", "根", "张", "套", "双"};
 const char* kPeople[] = {"张伟", "王芳", "李娜", "刘洋", "陈静"};
 
@@ -89,8 +89,8 @@ void insertRows(db::Database& db, const QString& table, int count,
   }
 }
 
-void insertNoteLines(db::Database& db, const QString& table, int lines, int customers,
-                     int products, const QString& state, std::mt19937& random) {
+void insertNoteLines(db::Database& db, const QString& table, int lines, int customers, int products,
+                     const QString& state, std::mt19937& random) {
   const QDate start(2021, 1, 1);
   const int days = static_cast<int>(start.daysTo(QDate(2024, 12, 31)));
   int note = 0;
@@ -143,24 +143,34 @@ void generateMainDb(const QString& path, const DataSize& size) {
   db->exec("PRAGMA synchronous=OFF");
   db->exec("PRAGMA cache_size=-65536");
   db->begin();
-  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1", {text("青禾五金商行"), text("张伟")});
+  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
+           {text("青禾五金商行"), text("张伟")});
   const int n = size.masterRows;
   insertRows(*db, "khb", n, [&](int i) {
     const auto [name, initials] = company(i);
-    QVariantList row{name, QString("0%1").arg(10 + i % 890), QString::number(60000000 + i),
+    QVariantList row{name,
+                     QString("0%1").arg(10 + i % 890),
+                     QString::number(60000000 + i),
                      text(kCities[i % 10].text) + QString("市建设路%1号").arg(i % 999 + 1),
-                     text(kCities[i % 10].text), text(kCities[i % 10].text),
-                     text(kPeople[i % 5]), text("暂无"), QString("13%1").arg(900000000 + i)};
+                     text(kCities[i % 10].text),
+                     text(kCities[i % 10].text),
+                     text(kPeople[i % 5]),
+                     text("暂无"),
+                     QString("13%1").arg(900000000 + i)};
     const QString postcode = QString::number(100000 + i % 899999);
     for (QChar c : postcode) row << QString(c);
     row << text("暂无") << text("暂无") << text("中国") << initials;
     return row;
   });
   insertRows(*db, "pmgg", n, [&](int i) {
-    QVariantList row{QString::number(i + 1), itemNumber(i), text(kProducts[i % 20].text),
-                     text(kSpecs[(i / 20) % 20]), text(kUnits[i % 12]),
+    QVariantList row{QString::number(i + 1),
+                     itemNumber(i),
+                     text(kProducts[i % 20].text),
+                     text(kSpecs[(i / 20) % 20]),
+                     text(kUnits[i % 12]),
                      money(std::uniform_int_distribution<int>(50, 50000)(random) / 100.0),
-                     text("暂无"), text("张伟"),
+                     text("暂无"),
+                     text("张伟"),
                      QDate(2021, 1, 1).addDays(i % 1400).toString("yyyy-MM-dd"),
                      text(kProducts[i % 20].initials)};
     for (const char* note : {"备注一", "备注二", "备注三", "备注四", "备注五", "备注六", "备注七",
@@ -172,11 +182,20 @@ void generateMainDb(const QString& path, const DataSize& size) {
   insertRows(*db, "kcb", n, [&](int i) {
     const int quantity = std::uniform_int_distribution<int>(0, 5000)(random);
     const double price = std::uniform_int_distribution<int>(50, 50000)(random) / 100.0;
-    QVariantList row{QString::number(i + 1), itemNumber(i), text(kProducts[i % 20].text),
-                     text(kSpecs[(i / 20) % 20]), text(kUnits[i % 12]), QString::number(quantity),
-                     money(price), std::round(quantity * price * 100) / 100, text("暂无"),
-                     text("张伟"), QDate(2021, 1, 1).addDays(i % 1400).toString("yyyy-MM-dd"),
-                     text(kProducts[i % 20].initials), "1", "9999"};
+    QVariantList row{QString::number(i + 1),
+                     itemNumber(i),
+                     text(kProducts[i % 20].text),
+                     text(kSpecs[(i / 20) % 20]),
+                     text(kUnits[i % 12]),
+                     QString::number(quantity),
+                     money(price),
+                     std::round(quantity * price * 100) / 100,
+                     text("暂无"),
+                     text("张伟"),
+                     QDate(2021, 1, 1).addDays(i % 1400).toString("yyyy-MM-dd"),
+                     text(kProducts[i % 20].initials),
+                     "1",
+                     "9999"};
     for (int b = 1; b <= 10; ++b) row << QString("byzd%1").arg(b);
     return row;
   });
@@ -214,7 +233,8 @@ QString benchDataFolder(const DataSize& size) {
     throw std::runtime_error("generating " + folder.toStdString() + " failed");
   }
   QDir(folder).removeRecursively();
-  if (!QDir().rename(work, folder)) throw std::runtime_error("cannot create " + folder.toStdString());
+  if (!QDir().rename(work, folder))
+    throw std::runtime_error("cannot create " + folder.toStdString());
   return folder;
 }
 

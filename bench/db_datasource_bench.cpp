@@ -46,8 +46,8 @@ void noteFormDataSources() {
   lines.open("select * from ckb ");
   stock.open("select * from kcb ");
   lines.moveLast();
-  benchmark::DoNotOptimize(lines.field("shdxtbh") + customers.field("gsmc") +
-                           company.field("lxr") + stock.field("sl"));
+  benchmark::DoNotOptimize(lines.field("shdxtbh") + customers.field("gsmc") + company.field("lxr") +
+                           stock.field("sl"));
   benchmark::DoNotOptimize(customers.rows(0, 30));  // the customer grid's first page
 }
 

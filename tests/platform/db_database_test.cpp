@@ -27,9 +27,9 @@ TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
       {db::kPreprintDb, {"bssz", "khb", "dytj", "shdmx"}},
       {db::kRecipientDb, {"khb"}},
   };
-  const std::pair<const char*, int> widths[] = {{"khb", 19}, {"pmgg", 20}, {"kcb", 24},
-                                                {"ckb", 34}, {"rkb", 34}, {"shdmx", 34},
-                                                {"bssz", 18}, {"dytj", 2}, {"shb", 60}};
+  const std::pair<const char*, int> widths[] = {{"khb", 19},  {"pmgg", 20}, {"kcb", 24},
+                                                {"ckb", 34},  {"rkb", 34},  {"shdmx", 34},
+                                                {"bssz", 18}, {"dytj", 2},  {"shb", 60}};
   for (const auto& [name, tables] : files) {
     EXPECT_FALSE(QFile::exists(file(name)));
     auto db = db::Database::open(name);
@@ -114,14 +114,20 @@ TEST_F(DatabaseTest, OpenExistingRefusesMissingFilesAndNonDatabases) {
 TEST_F(DatabaseTest, ParametersBindEveryKindOfValue) {
   auto db = db::Database::open("t.db");
   db->exec("create table t (v)");
-  const QVariantList values{QVariant(), QVariant(QMetaType(QMetaType::QString)), 42, qint64(1) << 40,
-                            2.5, "it's 100%", QDate(2024, 2, 29), true};
+  const QVariantList values{QVariant(),
+                            QVariant(QMetaType(QMetaType::QString)),
+                            42,
+                            qint64(1) << 40,
+                            2.5,
+                            "it's 100%",
+                            QDate(2024, 2, 29),
+                            true};
   for (const QVariant& v : values) db->exec("insert into t values (?)", {v});
   db::Statement s(*db, "select typeof(v), v from t order by rowid");
   QStringList seen;
   while (s.step()) seen << s.text(0) + ":" + s.text(1);
-  EXPECT_EQ(seen, (QStringList{"null:", "null:", "integer:42", "integer:1099511627776",
-                               "real:2.5", "text:it's 100%", "text:2024-02-29", "integer:1"}));
+  EXPECT_EQ(seen, (QStringList{"null:", "null:", "integer:42", "integer:1099511627776", "real:2.5",
+                               "text:it's 100%", "text:2024-02-29", "integer:1"}));
   EXPECT_THROW(db->exec("insert into t values (?)", {1, 2}), db::DbError);
   EXPECT_THROW(db->exec("insert into t values (?); drop table t", {1}), db::DbError);
   EXPECT_TRUE(db->hasTable("t"));

@@ -245,7 +245,9 @@ TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
   EXPECT_EQ(ds.field("shdhm"), "");
   EXPECT_EQ(ds.field(33), "by10");
   EXPECT_EQ(db_->scalar("select typeof(shdxtbh) || typeof(shdhm) || typeof(khmc) || typeof(by9) "
-                        "from ckb where rowid = ?", {rowid}).toString(),
+                        "from ckb where rowid = ?",
+                        {rowid})
+                .toString(),
             "textnulltextnull");
   EXPECT_THROW(ds.addNew({{34, "x"}}), db::DbError);
   EXPECT_THROW(ds.addNew({{-1, "x"}}), db::DbError);
@@ -355,24 +357,42 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
     const int op = random.bounded(12);
     SCOPED_TRACE(QString("step %1 op %2").arg(stepNo).arg(op).toStdString());
     switch (op) {
-      case 0: ds.moveFirst(); index = 0; after = n == 0; break;
-      case 1: ds.moveLast(); index = n - 1; after = n == 0; break;
+      case 0:
+        ds.moveFirst();
+        index = 0;
+        after = n == 0;
+        break;
+      case 1:
+        ds.moveLast();
+        index = n - 1;
+        after = n == 0;
+        break;
       case 2:
         if (after) break;
         ds.moveNext();
-        if (index < 0) index = 0; else ++index;
+        if (index < 0)
+          index = 0;
+        else
+          ++index;
         if (index >= n) after = true;
         break;
       case 3:
         if (index < 0 && !after) break;
         ds.movePrevious();
-        if (after) { index = n - 1; after = n == 0; } else --index;
+        if (after) {
+          index = n - 1;
+          after = n == 0;
+        } else
+          --index;
         break;
       case 4: {
         const int to = random.bounded(n + 2);
         const bool ok = ds.moveTo(to);
         EXPECT_EQ(ok, to < n);
-        if (ok) { index = to; after = false; }
+        if (ok) {
+          index = to;
+          after = false;
+        }
         break;
       }
       case 5: {
@@ -386,7 +406,9 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
         EXPECT_EQ(got, expected);
         break;
       }
-      case 6: EXPECT_EQ(ds.recordCount(), n); break;
+      case 6:
+        EXPECT_EQ(ds.recordCount(), n);
+        break;
       case 7: {  // add a row, matching or not: a member until reopened
         const int dh = random.bounded(3);
         const qint64 rowid = ds.addNew(QVariantList{"new", QVariant(), QString::number(dh)});

@@ -49,8 +49,8 @@ QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 sqlite3* openHandle(const QString& path, int flags) {
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = handle != nullptr ? errorText(handle) : QString(sqlite3_errstr(rc));
     sqlite3_close_v2(handle);
@@ -168,7 +168,8 @@ void Database::begin() {
 }
 
 void Database::commit() {
-  if (depth_ == 0) throw DbError(QString("commit without a transaction (%1)").arg(path_).toStdString());
+  if (depth_ == 0)
+    throw DbError(QString("commit without a transaction (%1)").arg(path_).toStdString());
   --depth_;
   if (depth_ == 0) {
     exec("COMMIT");
@@ -178,7 +179,8 @@ void Database::commit() {
 }
 
 void Database::rollback() {
-  if (depth_ == 0) throw DbError(QString("rollback without a transaction (%1)").arg(path_).toStdString());
+  if (depth_ == 0)
+    throw DbError(QString("rollback without a transaction (%1)").arg(path_).toStdString());
   --depth_;
   if (depth_ == 0) {
     // A failed statement may already have ended the transaction.
@@ -197,8 +199,8 @@ int Database::changes() const { return sqlite3_changes(db_); }
 void Database::checkpoint() {
   int logFrames = 0;
   int checkpointed = 0;
-  const int rc =
-      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                           &checkpointed);
   if (rc != SQLITE_OK) throwError("cannot write the log into the database file", path_, db_);
 }
 

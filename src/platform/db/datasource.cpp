@@ -101,8 +101,8 @@ class ListMembers : public Members {
 // (base index -> rowid) remembered on the way make later jumps short.
 class KeysetMembers : public Members {
  public:
-  KeysetMembers(Database& db, const QString& table, const QString& condition,
-                QVariantList params, std::optional<qint64> maxRowid)
+  KeysetMembers(Database& db, const QString& table, const QString& condition, QVariantList params,
+                std::optional<qint64> maxRowid)
       : db_(db), params_(std::move(params)), maxRowid_(maxRowid) {
     const QString where = " from " + quoted(table) + " where " +
                           (condition.isEmpty() ? QString() : "(" + condition + ") and ") +
@@ -115,8 +115,12 @@ class KeysetMembers : public Members {
     statement(asc_, ascSql_, {0, 0, 0});  // prepared now, so that a faulty condition fails open()
   }
 
-  std::optional<qint64> first() override { return min(step(true, kMinRowid, top(), 0), firstKept()); }
-  std::optional<qint64> last() override { return max(step(false, kMinRowid, top(), 0), lastKept()); }
+  std::optional<qint64> first() override {
+    return min(step(true, kMinRowid, top(), 0), firstKept());
+  }
+  std::optional<qint64> last() override {
+    return max(step(false, kMinRowid, top(), 0), lastKept());
+  }
 
   std::optional<qint64> next(qint64 rowid, int) override {
     const auto kept = kept_.upper_bound(rowid);
@@ -128,8 +132,9 @@ class KeysetMembers : public Members {
     auto kept = kept_.lower_bound(rowid);
     std::optional<qint64> keptBefore;
     if (kept != kept_.begin()) keptBefore = *--kept;
-    return max(rowid == kMinRowid ? std::nullopt : step(false, kMinRowid, std::min(rowid - 1, top()), 0),
-               keptBefore);
+    return max(
+        rowid == kMinRowid ? std::nullopt : step(false, kMinRowid, std::min(rowid - 1, top()), 0),
+        keptBefore);
   }
 
   int count() override { return baseCount() + static_cast<int>(kept_.size()); }
@@ -195,7 +200,8 @@ class KeysetMembers : public Members {
     }
     // The last base row of the page is where the next page starts looking.
     if (!base.empty() && !kept_.count(*start)) {
-      const int keptBelow = static_cast<int>(std::distance(kept_.begin(), kept_.lower_bound(*start)));
+      const int keptBelow =
+          static_cast<int>(std::distance(kept_.begin(), kept_.lower_bound(*start)));
       const int startBase = from - keptBelow;
       const auto used = std::find(base.begin(), base.end(), rowids.back());
       if (used != base.end()) remember(startBase + static_cast<int>(used - base.begin()), *used);
@@ -291,10 +297,10 @@ class KeysetMembers : public Members {
     } else if (!wholeCountSql_.isEmpty()) {
       // The whole table: the engine counts a table faster than a range of it.
       const int all = static_cast<int>(db_.scalar(wholeCountSql_).toLongLong());
-      const int above = *maxRowid_ == kMaxRowid
-                            ? 0
-                            : static_cast<int>(db_.scalar(countSql_, {*maxRowid_ + 1, kMaxRowid})
-                                                   .toLongLong());
+      const int above =
+          *maxRowid_ == kMaxRowid
+              ? 0
+              : static_cast<int>(db_.scalar(countSql_, {*maxRowid_ + 1, kMaxRowid}).toLongLong());
       baseCount_ = all - above;
     } else {
       baseCount_ = countBase(kMinRowid, *maxRowid_);
@@ -431,8 +437,7 @@ struct DataSource::Impl {
   void step(bool forward);
 };
 
-DataSource::DataSource(const QString& fileName)
-    : DataSource(Database::open(fileName)) {}
+DataSource::DataSource(const QString& fileName) : DataSource(Database::open(fileName)) {}
 
 DataSource::DataSource(std::shared_ptr<Database> database)
     : db_(std::move(database)), d_(std::make_unique<Impl>()) {}
@@ -483,17 +488,16 @@ void DataSource::open() {
   const QString where = d_->condition.isEmpty() ? QString() : " where (" + d_->condition + ")";
   if (!d_->orderBy.isEmpty()) {
     std::vector<qint64> rowids;
-    Statement list(db, "select rowid from " + quoted(table_) + where + " order by " +
-                           d_->orderBy + ", rowid",
-                   params_);
+    Statement list(
+        db, "select rowid from " + quoted(table_) + where + " order by " + d_->orderBy + ", rowid",
+        params_);
     while (list.step()) rowids.push_back(list.int64(0));
     d_->members = std::make_unique<ListMembers>(std::move(rowids));
   } else {
     const QVariant max = db.scalar("select max(rowid) from " + quoted(table_));
     std::optional<qint64> maxRowid;
     if (!max.isNull()) maxRowid = max.toLongLong();
-    d_->members =
-        std::make_unique<KeysetMembers>(db, table_, d_->condition, params_, maxRowid);
+    d_->members = std::make_unique<KeysetMembers>(db, table_, d_->condition, params_, maxRowid);
   }
   moveFirst();
 }
@@ -731,7 +735,8 @@ qint64 DataSource::addNew(const std::vector<std::pair<int, QVariant>>& values) {
 
 qint64 DataSource::addNew(const QVariantList& valuesInColumnOrder) {
   std::vector<std::pair<int, QVariant>> values;
-  for (int i = 0; i < valuesInColumnOrder.size(); ++i) values.emplace_back(i, valuesInColumnOrder[i]);
+  for (int i = 0; i < valuesInColumnOrder.size(); ++i)
+    values.emplace_back(i, valuesInColumnOrder[i]);
   return addNew(values);
 }
 

@@ -49,7 +49,10 @@ class DataSource {
   // current (none when there are none). Throws DbError.
   void open();
   // setRecordSource() then open().
-  void open(const QString& sql, const QVariantList& params = {}) { setRecordSource(sql, params); open(); }
+  void open(const QString& sql, const QVariantList& params = {}) {
+    setRecordSource(sql, params);
+    open();
+  }
 
   bool eof() const;  // no current record: past the last, or no rows
   bool bof() const;  // before the first, or no rows

@@ -58,7 +58,8 @@ QString numberText(double value) {
   if (value == 0.0) return QStringLiteral("0");
   // 15 significant digits in scientific form: "-d.dddddddddddddde+XX".
   char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
   std::string sci(buffer, result.ptr);
   const bool negative = sci[0] == '-';
   if (negative) sci.erase(0, 1);

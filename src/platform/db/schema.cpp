@@ -66,21 +66,23 @@ TableDef deliveryNotes() {
 }
 
 // The first content of the delivery-note list: the columns that list shows and exports.
-TableDef deliveryNoteList() { return {"shbmx", {"shdhm", "khmc", "rq", "hj", "shrqm"}, {"hj"}, {}}; }
+TableDef deliveryNoteList() {
+  return {"shbmx", {"shdhm", "khmc", "rq", "hj", "shrqm"}, {"hj"}, {}};
+}
 
 }  // namespace
 
 const QStringList& noteLineColumns() {
-  static const QStringList columns = QStringList{"shdxtbh", "shdhm", "khmc", "rq", "dz", "shch",
-                                                 "fkfs", "lxr", "hthm", "shfs", "lxdh", "hh",
-                                                 "pm", "gg", "dw", "sl", "dj", "je", "bz", "cbj",
-                                                 "ys", "zk", "shr", "shdzt"} +
-                                     numbered("by", 1, 10);
+  static const QStringList columns =
+      QStringList{"shdxtbh", "shdhm", "khmc", "rq",  "dz", "shch", "fkfs", "lxr",
+                  "hthm",    "shfs",  "lxdh", "hh",  "pm", "gg",   "dw",   "sl",
+                  "dj",      "je",    "bz",   "cbj", "ys", "zk",   "shr",  "shdzt"} +
+      numbered("by", 1, 10);
   return columns;
 }
 
 const std::vector<TableDef>& tablesOf(const QString& fileName) {
-  static const std::vector<TableDef> mainDb{ownCompany(), customers(),        products(),
+  static const std::vector<TableDef> mainDb{ownCompany(), customers(),      products(),
                                             inventory(),  noteLines("ckb"), noteLines("rkb")};
   static const std::vector<TableDef> secondDb{printerAdjustment(), ownCompany(),
                                               customers(),         noteLines("shdmx"),
