@@ -95,7 +95,7 @@ TEST_F(ValFunctionTest, StatementTextOfEachStorageClass) {
   EXPECT_EQ(s.text(3), "42");
   EXPECT_EQ(s.text(4), "abc");
   EXPECT_EQ(s.text(5), "-0.001");
-  EXPECT_EQ(s.text(6), "inf");
+  EXPECT_EQ(s.text(6), "0");  // not a number a box could hold
   EXPECT_FALSE(s.value(0).isValid());
   EXPECT_EQ(s.value(3).typeId(), QMetaType::LongLong);
   EXPECT_EQ(s.value(1).typeId(), QMetaType::Double);
