@@ -62,39 +62,32 @@ void BM_ManagementFormOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagementFormOpen)->Unit(benchmark::kMillisecond);
 
-// The search button of the management form: click to first rows shown (a text without a match
-// is answered No, which lists the whole catalogue again).
-void BM_ManagementFormSearch(benchmark::State& state) {
+// A search button of form F: click to first rows shown (a text without a match is answered No,
+// which lists the whole catalogue again).
+template <class F>
+void searchFromForm(benchmark::State& state, const char* searchBox, void (F::*search)()) {
   useFullData();
   ui::ScriptedPrompts script;
-  auto& f = ui::form<products::Pmgg2>();
+  F& f = ui::form<F>();
   f.show();
-  f.setText("Text9", QString::fromLatin1(kTexts[state.range(0)]));
+  f.setText(searchBox, QString::fromLatin1(kTexts[state.range(0)]));
   for (auto _ : state) {
     script.answer(ui::Answer::No);
-    f.Command7_Click();
-    readFirstScreen(f.ctl<QTableView>("DataGrid1"));
+    (f.*search)();
+    readFirstScreen(f.template ctl<QTableView>("DataGrid1"));
   }
   state.SetLabel(kTexts[state.range(0)]);
   f.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+void BM_ManagementFormSearch(benchmark::State& state) {
+  searchFromForm<products::Pmgg2>(state, "Text9", &products::Pmgg2::Command7_Click);
+}
 BENCHMARK(BM_ManagementFormSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_PickerSearch(benchmark::State& state) {
-  useFullData();
-  ui::ScriptedPrompts script;
-  auto& p = ui::form<products::Pmggxz>();
-  p.show();
-  p.setText("Text5", QString::fromLatin1(kTexts[state.range(0)]));
-  for (auto _ : state) {
-    script.answer(ui::Answer::No);
-    p.search();
-    readFirstScreen(p.ctl<QTableView>("DataGrid1"));
-  }
-  state.SetLabel(kTexts[state.range(0)]);
-  p.unload();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  searchFromForm<products::Pmggxz>(state, "Text5", &products::Pmggxz::search);
 }
 BENCHMARK(BM_PickerSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
