@@ -18,31 +18,52 @@ std::vector<ui::Control> controlTable() {
   std::vector<ui::Control> t;
   auto label = [&](const QString& name, const QString& caption, int left, int top, int width,
                    QString color = QString()) {
-    t.push_back({.name = name, .kind = ui::Kind::Label, .caption = caption, .left = left,
-                 .top = top + 60, .width = width, .height = 255, .font = font,
+    t.push_back({.name = name,
+                 .kind = ui::Kind::Label,
+                 .caption = caption,
+                 .left = left,
+                 .top = top + 60,
+                 .width = width,
+                 .height = 255,
+                 .font = font,
                  .color = std::move(color)});
   };
-  t.push_back({.name = "Label15", .kind = ui::Kind::Label, .caption = "客 户 添 加", .left = 3240,
-               .top = 150, .width = 2400, .height = 360,
-               .font = {.family = "宋体", .size = 12, .bold = true}, .alignment = Qt::AlignCenter});
+  t.push_back({.name = "Label15",
+               .kind = ui::Kind::Label,
+               .caption = "客 户 添 加",
+               .left = 3240,
+               .top = 150,
+               .width = 2400,
+               .height = 360,
+               .font = {.family = "宋体", .size = 12, .bold = true},
+               .alignment = Qt::AlignCenter});
   // Boxes 0 to 17: left, top, width (the remark box is taller).
   struct Box {
     int left, top, width, height;
   };
-  const Box boxes[18] = {
-      {1200, 720, 3255, 375},  {1200, 1320, 1335, 375}, {5520, 1320, 1695, 375},
-      {1200, 1920, 3495, 375}, {5520, 1920, 975, 375},  {7320, 1920, 975, 375},
-      {1200, 2520, 1575, 375}, {3600, 2520, 1695, 375}, {1200, 3120, 1815, 375},
-      {3960, 3120, 375, 375},  {4560, 3120, 375, 375},  {5160, 3120, 375, 375},
-      {5760, 3120, 375, 375},  {6360, 3120, 375, 375},  {6960, 3120, 375, 375},
-      {1200, 3720, 3135, 375}, {5280, 3720, 2895, 975}, {1200, 4320, 2655, 375}};
+  const Box boxes[18] = {{1200, 720, 3255, 375},  {1200, 1320, 1335, 375}, {5520, 1320, 1695, 375},
+                         {1200, 1920, 3495, 375}, {5520, 1920, 975, 375},  {7320, 1920, 975, 375},
+                         {1200, 2520, 1575, 375}, {3600, 2520, 1695, 375}, {1200, 3120, 1815, 375},
+                         {3960, 3120, 375, 375},  {4560, 3120, 375, 375},  {5160, 3120, 375, 375},
+                         {5760, 3120, 375, 375},  {6360, 3120, 375, 375},  {6960, 3120, 375, 375},
+                         {1200, 3720, 3135, 375}, {5280, 3720, 2895, 975}, {1200, 4320, 2655, 375}};
   for (int i = 0; i < 18; ++i) {
-    t.push_back({.name = AddCustomerForm::box(i), .kind = ui::Kind::TextBox, .left = boxes[i].left,
-                 .top = boxes[i].top, .width = boxes[i].width, .height = boxes[i].height,
+    t.push_back({.name = AddCustomerForm::box(i),
+                 .kind = ui::Kind::TextBox,
+                 .left = boxes[i].left,
+                 .top = boxes[i].top,
+                 .width = boxes[i].width,
+                 .height = boxes[i].height,
                  .font = font});
   }
-  t.push_back({.name = AddCustomerForm::box(18), .kind = ui::Kind::TextBox, .left = 7320,
-               .top = 4320, .width = 975, .height = 375, .font = font, .visible = false});
+  t.push_back({.name = AddCustomerForm::box(18),
+               .kind = ui::Kind::TextBox,
+               .left = 7320,
+               .top = 4320,
+               .width = 975,
+               .height = 375,
+               .font = font,
+               .visible = false});
   label("Label1", "公司名称", 120, 720, 1020);
   label("Label16", "*", 4500, 720, 150, "#ff0000");
   label("Label17", "如为个人则为姓名(个人):例张三(个人)", 4680, 720, 4080);
@@ -60,12 +81,30 @@ std::vector<ui::Control> controlTable() {
   label("Label12", "备注", 4560, 3720, 660);
   label("Label13", "国   家", 120, 4320, 1020);
   label("Label14", "注：带*必需输入", 1200, 5280, 2400);
-  t.push_back({.name = "Command1", .kind = ui::Kind::Button, .caption = "保存(&S)", .left = 1680,
-               .top = 6120, .width = 1095, .height = 495, .font = font});
-  t.push_back({.name = "Command4", .kind = ui::Kind::Button, .caption = "取消(&C)", .left = 3600,
-               .top = 6120, .width = 1215, .height = 495, .font = font});
-  t.push_back({.name = "Command5", .kind = ui::Kind::Button, .caption = "退出(&X)", .left = 5400,
-               .top = 6120, .width = 1215, .height = 495, .font = font});
+  t.push_back({.name = "Command1",
+               .kind = ui::Kind::Button,
+               .caption = "保存(&S)",
+               .left = 1680,
+               .top = 6120,
+               .width = 1095,
+               .height = 495,
+               .font = font});
+  t.push_back({.name = "Command4",
+               .kind = ui::Kind::Button,
+               .caption = "取消(&C)",
+               .left = 3600,
+               .top = 6120,
+               .width = 1215,
+               .height = 495,
+               .font = font});
+  t.push_back({.name = "Command5",
+               .kind = ui::Kind::Button,
+               .caption = "退出(&X)",
+               .left = 5400,
+               .top = 6120,
+               .width = 1215,
+               .height = 495,
+               .font = font});
   return t;
 }
 
@@ -73,7 +112,7 @@ std::vector<ui::Control> controlTable() {
 
 QString AddCustomerForm::box(int index) { return QStringLiteral("Text1(%1)").arg(index); }
 
-AddCustomerForm::AddCustomerForm() {
+AddCustomerForm::AddCustomerForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
   build(controlTable());
   setClientSize(8805, 6975);
@@ -102,18 +141,10 @@ AddCustomerForm::AddCustomerForm() {
   onClick("Command5", [this] { Command5_Click(); });
 }
 
-AddCustomerForm::~AddCustomerForm() = default;
-
+// The list is opened when the form loads, and again by a save when that failed.
 db::DataSource* AddCustomerForm::customers() {
-  if (adodc1_) return adodc1_.get();
-  try {
-    auto source = std::make_unique<db::DataSource>(QString::fromUtf8(db::kMainDb));
-    source->open(QStringLiteral("select * from khb"));
-    adodc1_ = std::move(source);
-  } catch (const std::exception& e) {
-    reportDbError(kTitle, e);
-  }
-  return adodc1_.get();
+  if (!adodc1_.source()) adodc1_.open(*this);
+  return adodc1_.source();
 }
 
 void AddCustomerForm::load() { customers(); }

@@ -3,8 +3,7 @@
 // Text1(17) feeding khb's columns by position, plus the hidden initials box Text1(18). Save
 // builds the initials, checks the fields, refuses a name the table holds already, adds the row
 // and empties the boxes for the next customer.
-#include <memory>
-
+#include "customers/customer_list.h"
 #include "platform/ui/form.h"
 
 namespace db {
@@ -17,7 +16,6 @@ class AddCustomerForm : public ui::Form {
   Q_OBJECT
  public:
   AddCustomerForm();
-  ~AddCustomerForm() override;
 
   // The name of box i of the indexed array ("Text1(0)" ... "Text1(18)").
   static QString box(int index);
@@ -33,7 +31,7 @@ class AddCustomerForm : public ui::Form {
   void clearBoxes();
   db::DataSource* customers();
 
-  std::unique_ptr<db::DataSource> adodc1_;
+  CustomerList adodc1_;
 };
 
 }  // namespace customers

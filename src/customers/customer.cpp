@@ -5,17 +5,16 @@
 namespace customers {
 
 const QStringList& columnNames() {
-  static const QStringList names = {
-      "gsmc", "dhqh", "dh",  "dzh", "sheng", "shi", "lxr",  "chzh", "sj",       "yb1",
-      "yb2",  "yb3",  "yb4", "yb5", "yb6",   "dzyj", "bzh", "dhhqh", "gsmczmjc"};
+  static const QStringList names = {"gsmc", "dhqh", "dh",  "dzh",   "sheng",   "shi", "lxr",
+                                    "chzh", "sj",   "yb1", "yb2",   "yb3",     "yb4", "yb5",
+                                    "yb6",  "dzyj", "bzh", "dhhqh", "gsmczmjc"};
   return names;
 }
 
 int characterCount(const QString& text) {
   int count = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-      ++i;
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
     ++count;
   }
   return count;
@@ -32,30 +31,30 @@ std::vector<FieldRule> buildRules(Editor editor) {
                                        : QStringLiteral("邮编%1不能大于1个字").arg(n);
     rules.push_back({kYb1 + n - 1, 1, false, QStringLiteral("请输入邮编"), tooLong});
   }
-  rules.push_back({kDzh, 50, false, QStringLiteral("请输入地址"),
-                   add ? QStringLiteral("地址不能大于50个字")
-                       : QStringLiteral("公司地址不能大于50个字")});
+  rules.push_back(
+      {kDzh, 50, false, QStringLiteral("请输入地址"),
+       add ? QStringLiteral("地址不能大于50个字") : QStringLiteral("公司地址不能大于50个字")});
   rules.push_back({kGsmc, 50, false, QStringLiteral("请输入公司名称"),
                    QStringLiteral("公司名称不能大于50个字")});
-  rules.push_back({kLxr, 50, false, QStringLiteral("请输入联系人"),
-                   QStringLiteral("联系人不能大于50个字")});
+  rules.push_back(
+      {kLxr, 50, false, QStringLiteral("请输入联系人"), QStringLiteral("联系人不能大于50个字")});
   rules.push_back({kDhqh, 10, false, QStringLiteral("请输入电话区号"),
                    QStringLiteral("电话区号不能大于10个字")});
-  rules.push_back({kDh, 20, false, QStringLiteral("请输入电话"),
-                   QStringLiteral("电话不能大于20个字")});
-  rules.push_back({kSheng, 25, false, QStringLiteral("请输入省/市"),
-                   QStringLiteral("省/市不能大于25个字")});
-  rules.push_back({kShi, 25, false, QStringLiteral("请输入市/县"),
-                   QStringLiteral("市/县不能大于25个字")});
-  rules.push_back({kChzh, 20, true, QStringLiteral("传真暂不输入？"),
-                   QStringLiteral("传真不能大于20个字")});
-  rules.push_back({kSj, 15, true, QStringLiteral("手机暂不输入？"),
-                   QStringLiteral("手机不能大于15个字")});
+  rules.push_back(
+      {kDh, 20, false, QStringLiteral("请输入电话"), QStringLiteral("电话不能大于20个字")});
+  rules.push_back(
+      {kSheng, 25, false, QStringLiteral("请输入省/市"), QStringLiteral("省/市不能大于25个字")});
+  rules.push_back(
+      {kShi, 25, false, QStringLiteral("请输入市/县"), QStringLiteral("市/县不能大于25个字")});
+  rules.push_back(
+      {kChzh, 20, true, QStringLiteral("传真暂不输入？"), QStringLiteral("传真不能大于20个字")});
+  rules.push_back(
+      {kSj, 15, true, QStringLiteral("手机暂不输入？"), QStringLiteral("手机不能大于15个字")});
   rules.push_back({kDzyj, 50, true, QStringLiteral("电子邮件暂不输入？"),
                    QStringLiteral("电子邮件不能大于50个字")});
   rules.push_back({kBzh, 0, true, QStringLiteral("备注暂不输入？"), QString()});
-  rules.push_back({kDhhqh, 30, true, QStringLiteral("国家暂不输入？"),
-                   QStringLiteral("国家不能大于30个字")});
+  rules.push_back(
+      {kDhhqh, 30, true, QStringLiteral("国家暂不输入？"), QStringLiteral("国家不能大于30个字")});
   return rules;
 }
 

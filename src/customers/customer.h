@@ -17,20 +17,20 @@ namespace customers {
 
 // Positions of the columns of khb.
 enum Column : int {
-  kGsmc = 0,    // company name (required, at most 50 characters)
-  kDhqh = 1,    // telephone area code
-  kDh = 2,      // telephone
-  kDzh = 3,     // address
-  kSheng = 4,   // province or municipality
-  kShi = 5,     // city or county
-  kLxr = 6,     // contact person
-  kChzh = 7,    // fax
-  kSj = 8,      // mobile telephone
-  kYb1 = 9,     // postcode, first character (kYb1 + n for the (n+1)-th, up to kYb6)
-  kYb6 = 14,    // postcode, sixth character
-  kDzyj = 15,   // e-mail address
-  kBzh = 16,    // remark (no limit)
-  kDhhqh = 17,  // country
+  kGsmc = 0,       // company name (required, at most 50 characters)
+  kDhqh = 1,       // telephone area code
+  kDh = 2,         // telephone
+  kDzh = 3,        // address
+  kSheng = 4,      // province or municipality
+  kShi = 5,        // city or county
+  kLxr = 6,        // contact person
+  kChzh = 7,       // fax
+  kSj = 8,         // mobile telephone
+  kYb1 = 9,        // postcode, first character (kYb1 + n for the (n+1)-th, up to kYb6)
+  kYb6 = 14,       // postcode, sixth character
+  kDzyj = 15,      // e-mail address
+  kBzh = 16,       // remark (no limit)
+  kDhhqh = 17,     // country
   kGsmczmjc = 18,  // pinyin initials of the company name, rebuilt on every save
 };
 inline constexpr int kColumnCount = 19;
@@ -50,10 +50,10 @@ int characterCount(const QString& text);
 enum class Editor { Add, Manage };
 
 struct FieldRule {
-  int column;        // position in khb
-  int limit;         // most characters allowed; 0 for no limit
-  bool optional;     // an empty optional field asks whether to leave it out
-  QString whenEmpty;   // message (required) or question (optional)
+  int column;         // position in khb
+  int limit;          // most characters allowed; 0 for no limit
+  bool optional;      // an empty optional field asks whether to leave it out
+  QString whenEmpty;  // message (required) or question (optional)
   QString whenTooLong;
 };
 

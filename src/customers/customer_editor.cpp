@@ -25,8 +25,7 @@ Titles titlesOf(Editor editor) {
 }  // namespace
 
 bool confirmFields(ui::Form& form, Editor editor, const std::function<QString(int)>& boxOf) {
-  FieldVerdict verdict =
-      checkFields(editor, [&](int column) { return form.text(boxOf(column)); });
+  FieldVerdict verdict = checkFields(editor, [&](int column) { return form.text(boxOf(column)); });
   if (verdict.kind == FieldVerdict::Pass) return true;
   const Titles titles = titlesOf(editor);
   const QString box = boxOf(verdict.rule->column);
@@ -52,17 +51,17 @@ bool confirmFields(ui::Form& form, Editor editor, const std::function<QString(in
 }
 
 void reportDbError(const QString& title, const std::exception& error) {
-  ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(error.what())),
-             title, ui::Icon::Critical);
+  ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(error.what())), title,
+             ui::Icon::Critical);
 }
 
 const std::vector<std::pair<QString, int>>& detailBoxes() {
   static const std::vector<std::pair<QString, int>> boxes = {
-      {"Text1", kGsmc},     {"Text2", kDh},      {"Text3", kDzh},     {"Text4", kSheng},
-      {"Text5", kShi},      {"Text6", kLxr},     {"Text7", kChzh},    {"Text8", kYb1},
-      {"Text9", kYb1 + 1},  {"Text10", kYb1 + 2}, {"Text11", kYb1 + 3}, {"Text12", kYb1 + 4},
-      {"Text13", kYb6},     {"Text14", kBzh},    {"Text15", kSj},     {"Text16", kDhqh},
-      {"Text17", kDzyj},    {"Text18", kDhhqh}};
+      {"Text1", kGsmc},    {"Text2", kDh},       {"Text3", kDzh},      {"Text4", kSheng},
+      {"Text5", kShi},     {"Text6", kLxr},      {"Text7", kChzh},     {"Text8", kYb1},
+      {"Text9", kYb1 + 1}, {"Text10", kYb1 + 2}, {"Text11", kYb1 + 3}, {"Text12", kYb1 + 4},
+      {"Text13", kYb6},    {"Text14", kBzh},     {"Text15", kSj},      {"Text16", kDhqh},
+      {"Text17", kDzyj},   {"Text18", kDhhqh}};
   return boxes;
 }
 
@@ -76,13 +75,23 @@ std::vector<ui::Control> detailControls(int top, int pitch,
     for (const auto& [name, replacement] : labels) {
       if (name == box) text = replacement;
     }
-    controls.push_back({.name = QStringLiteral("Label_") + box, .kind = ui::Kind::Label,
-                        .caption = text, .left = left, .top = top + row * pitch + 60,
-                        .width = 900, .height = 255, .font = font});
+    controls.push_back({.name = QStringLiteral("Label_") + box,
+                        .kind = ui::Kind::Label,
+                        .caption = text,
+                        .left = left,
+                        .top = top + row * pitch + 60,
+                        .width = 900,
+                        .height = 255,
+                        .font = font});
   };
   auto box = [&](const QString& name, int left, int row, int width, int height = 375) {
-    controls.push_back({.name = name, .kind = ui::Kind::TextBox, .left = left,
-                        .top = top + row * pitch, .width = width, .height = height, .font = font});
+    controls.push_back({.name = name,
+                        .kind = ui::Kind::TextBox,
+                        .left = left,
+                        .top = top + row * pitch,
+                        .width = width,
+                        .height = height,
+                        .font = font});
   };
   // Row 0: the six postcode characters.
   label("Text8", QStringLiteral("邮   编"), 240, 0);

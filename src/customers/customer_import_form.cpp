@@ -1,14 +1,11 @@
 #include "customers/customer_import_form.h"
 
-#include <QTableView>
-
 #include "customers/customer.h"
 #include "customers/customer_editor.h"
 #include "customers/customer_import.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "platform/workbook/xlsreader.h"
 
@@ -21,23 +18,44 @@ const QString kTitle = QStringLiteral("客户导入");
 std::vector<ui::Control> controlTable() {
   const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
   std::vector<ui::Control> t;
-  t.push_back({.name = "DataGrid1", .kind = ui::Kind::Grid, .left = 120, .top = 120,
-               .width = 7215, .height = 2055});
-  t.push_back({.name = "Command4", .kind = ui::Kind::Button, .caption = "开始导入(&D)",
-               .left = 1560, .top = 2400, .width = 1575, .height = 495, .font = font});
-  t.push_back({.name = "Command1", .kind = ui::Kind::Button, .caption = "退出(&X)", .left = 4320,
-               .top = 2400, .width = 1575, .height = 495, .font = font});
-  const std::pair<const char*, const char*> lines[] = {
-      {"Label7", "导入方法："},
-      {"Label8", "1 打开本软件的安装位置"},
-      {"Label11", "2 找到KHB"},
-      {"Label12", "3 把要导的数据拷贝到此表中"},
-      {"Label13", "4 按开始导入就开始导入数据"},
-      {"Label14", "注意：导入时客户名称不能重复"}};
+  t.push_back({.name = "DataGrid1",
+               .kind = ui::Kind::Grid,
+               .left = 120,
+               .top = 120,
+               .width = 7215,
+               .height = 2055});
+  t.push_back({.name = "Command4",
+               .kind = ui::Kind::Button,
+               .caption = "开始导入(&D)",
+               .left = 1560,
+               .top = 2400,
+               .width = 1575,
+               .height = 495,
+               .font = font});
+  t.push_back({.name = "Command1",
+               .kind = ui::Kind::Button,
+               .caption = "退出(&X)",
+               .left = 4320,
+               .top = 2400,
+               .width = 1575,
+               .height = 495,
+               .font = font});
+  const std::pair<const char*, const char*> lines[] = {{"Label7", "导入方法："},
+                                                       {"Label8", "1 打开本软件的安装位置"},
+                                                       {"Label11", "2 找到KHB"},
+                                                       {"Label12", "3 把要导的数据拷贝到此表中"},
+                                                       {"Label13", "4 按开始导入就开始导入数据"},
+                                                       {"Label14", "注意：导入时客户名称不能重复"}};
   int top = 3240;
   for (const auto& [name, caption] : lines) {
-    t.push_back({.name = name, .kind = ui::Kind::Label, .caption = caption, .left = 600,
-                 .top = top, .width = 6000, .height = 285, .font = font});
+    t.push_back({.name = name,
+                 .kind = ui::Kind::Label,
+                 .caption = caption,
+                 .left = 600,
+                 .top = top,
+                 .width = 6000,
+                 .height = 285,
+                 .font = font});
     top += 480;
   }
   return t;
@@ -49,7 +67,7 @@ void warn(const QString& text) { ui::inform(text, kTitle, ui::Icon::Warning); }
 
 QString CustomerImportForm::workbookPath() { return platform::appFile(QStringLiteral("khb.xls")); }
 
-CustomerImportForm::CustomerImportForm() {
+CustomerImportForm::CustomerImportForm() : adodc2_(kTitle) {
   setWindowTitle(QStringLiteral("客户信息导入"));
   setWhiteBackground(*this);
   build(controlTable());
@@ -58,36 +76,13 @@ CustomerImportForm::CustomerImportForm() {
   onClick("Command1", [this] { Command1_Click(); });
 }
 
-CustomerImportForm::~CustomerImportForm() = default;
-
 void CustomerImportForm::load() {
-  try {
-    adodc2_ = std::make_unique<db::DataSource>(QString::fromUtf8(db::kMainDb));
-    adodc2_->open(QStringLiteral("select * from khb "));
-  } catch (const std::exception& e) {
-    adodc2_.reset();
-    reportDbError(kTitle, e);
-    return;
-  }
-  auto* view = ctl<QTableView>(QStringLiteral("DataGrid1"));
-  grid_ = ui::bindGrid(view, adodc2_.get(), {"gsmc", "dzh", "lxr", "sheng", "shi"},
-                       {"客户名称", "地址", "联系人", "省/市", "市/县"});
-  const int widths[] = {1905, 1515, 1515, 1005, 1005};
-  for (int i = 0; i < 5; ++i) view->setColumnWidth(i, ui::px(widths[i]));
-}
-
-void CustomerImportForm::requeryAll() {
-  if (!adodc2_) return;
-  try {
-    adodc2_->open(QStringLiteral("select * from khb"));
-  } catch (const std::exception& e) {
-    reportDbError(kTitle, e);
-  }
-  if (grid_) grid_->reset();
+  adodc2_.open(*this, QStringLiteral("DataGrid1"), {"gsmc", "dzh", "lxr", "sheng", "shi"},
+               {"客户名称", "地址", "联系人", "省/市", "市/县"}, {1905, 1515, 1515, 1005, 1005});
 }
 
 void CustomerImportForm::Command4_Click() {
-  if (!adodc2_) {
+  if (!adodc2_.source()) {
     warn(QStringLiteral("无法打开客户数据库，没有导入任何客户"));
     return;
   }
@@ -117,21 +112,22 @@ void CustomerImportForm::Command4_Click() {
     return;
   }
   if (sheet.rows.front().size() < kWorkbookColumns) {
-    warn(QStringLiteral("客户信息表KHB.xls的sheet1应有13列：公司名称、区号、电话、地址、省/市、"
-                        "市/县、联系人、传真、手机、邮编、电子邮件、备注、国家"));
+    warn(
+        QStringLiteral("客户信息表KHB.xls的sheet1应有13列：公司名称、区号、电话、地址、省/市、"
+                       "市/县、联系人、传真、手机、邮编、电子邮件、备注、国家"));
     return;
   }
 
   ImportCount count;
   try {
-    count = importRows(*adodc2_, rows);
+    count = importRows(*adodc2_.source(), rows);
   } catch (const std::exception& e) {
-    requeryAll();
+    adodc2_.requery(QStringLiteral("select * from khb"));
     ui::inform(QStringLiteral("导入失败，没有导入任何客户：\n%1").arg(QString::fromUtf8(e.what())),
                kTitle, ui::Icon::Critical);
     return;
   }
-  requeryAll();
+  adodc2_.requery(QStringLiteral("select * from khb"));
   if (count.imported == 0) {
     warn(QStringLiteral("没有导入任何客户：跳过%1行（空行、没有客户名称或客户名称已存在）")
              .arg(count.skipped));

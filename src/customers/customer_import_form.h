@@ -3,16 +3,8 @@
 // the customers of the workbook khb.xls of the application folder (its sheet "sheet1", headings
 // in the first row) in one go, skipping blank rows, rows without a company name and names that
 // khb holds already, and says how many rows it imported and how many it skipped.
-#include <memory>
-
+#include "customers/customer_list.h"
 #include "platform/ui/form.h"
-
-namespace db {
-class DataSource;
-}
-namespace ui {
-class DataSourceModel;
-}
 
 namespace customers {
 
@@ -20,7 +12,6 @@ class CustomerImportForm : public ui::Form {
   Q_OBJECT
  public:
   CustomerImportForm();
-  ~CustomerImportForm() override;
 
   // The workbook the import reads, and the sheet it reads from it.
   static QString workbookPath();
@@ -32,10 +23,7 @@ class CustomerImportForm : public ui::Form {
  private:
   void Command4_Click();  // 开始导入(&D)
   void Command1_Click();  // 退出(&X)
-  void requeryAll();
-
-  std::unique_ptr<db::DataSource> adodc2_;
-  ui::DataSourceModel* grid_ = nullptr;
+  CustomerList adodc2_;
 };
 
 }  // namespace customers

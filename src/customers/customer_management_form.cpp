@@ -1,13 +1,9 @@
 #include "customers/customer_management_form.h"
 
-#include <QHeaderView>
-#include <QTableView>
-
 #include "customers/customer.h"
 #include "customers/customer_editor.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/pinyin.h"
 
@@ -21,15 +17,33 @@ const QString kMessageTitle = QStringLiteral("客户管理,信息提示");
 std::vector<ui::Control> controlTable() {
   const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
   std::vector<ui::Control> t;
-  t.push_back({.name = "Label1", .kind = ui::Kind::Label, .caption = "客 户 管 理", .left = 2955,
-               .top = 120, .width = 3000, .height = 420,
-               .font = {.family = "宋体", .size = 14, .bold = true}, .alignment = Qt::AlignCenter});
+  t.push_back({.name = "Label1",
+               .kind = ui::Kind::Label,
+               .caption = "客 户 管 理",
+               .left = 2955,
+               .top = 120,
+               .width = 3000,
+               .height = 420,
+               .font = {.family = "宋体", .size = 14, .bold = true},
+               .alignment = Qt::AlignCenter});
   for (ui::Control& c : detailControls(720, 480, {})) t.push_back(std::move(c));
-  t.push_back({.name = "Text19", .kind = ui::Kind::TextBox, .left = 7320, .top = 720,
-               .width = 1320, .height = 375, .font = font, .visible = false});
+  t.push_back({.name = "Text19",
+               .kind = ui::Kind::TextBox,
+               .left = 7320,
+               .top = 720,
+               .width = 1320,
+               .height = 375,
+               .font = font,
+               .visible = false});
   const int row = 720 + 7 * 480;
-  t.push_back({.name = "Label2", .kind = ui::Kind::Label, .caption = "点击下表选择", .left = 240,
-               .top = row + 90, .width = 1560, .height = 255, .font = font});
+  t.push_back({.name = "Label2",
+               .kind = ui::Kind::Label,
+               .caption = "点击下表选择",
+               .left = 240,
+               .top = row + 90,
+               .width = 1560,
+               .height = 255,
+               .font = font});
   const std::pair<const char*, const char*> buttons[] = {{"Command1", "修改(&M)"},
                                                          {"Command4", "保存(&S)"},
                                                          {"Command3", "取消(&C)"},
@@ -37,18 +51,28 @@ std::vector<ui::Control> controlTable() {
                                                          {"Command5", "退出(&X)"}};
   int left = 1920;
   for (const auto& [name, caption] : buttons) {
-    t.push_back({.name = name, .kind = ui::Kind::Button, .caption = caption, .left = left,
-                 .top = row, .width = 1215, .height = 435, .font = font});
+    t.push_back({.name = name,
+                 .kind = ui::Kind::Button,
+                 .caption = caption,
+                 .left = left,
+                 .top = row,
+                 .width = 1215,
+                 .height = 435,
+                 .font = font});
     left += 1335;
   }
-  t.push_back({.name = "DataGrid1", .kind = ui::Kind::Grid, .left = 120, .top = row + 555,
-               .width = 8670, .height = 7080 - (row + 555) - 120});
+  t.push_back({.name = "DataGrid1",
+               .kind = ui::Kind::Grid,
+               .left = 120,
+               .top = row + 555,
+               .width = 8670,
+               .height = 7080 - (row + 555) - 120});
   return t;
 }
 
 }  // namespace
 
-CustomerManagementForm::CustomerManagementForm() {
+CustomerManagementForm::CustomerManagementForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
   setWhiteBackground(*this);
   build(controlTable());
@@ -64,46 +88,24 @@ CustomerManagementForm::CustomerManagementForm() {
   onClick("Command5", [this] { Command5_Click(); });
 }
 
-CustomerManagementForm::~CustomerManagementForm() = default;
-
 void CustomerManagementForm::load() {
-  try {
-    adodc1_ = std::make_unique<db::DataSource>(QString::fromUtf8(db::kMainDb));
-    adodc1_->open(QStringLiteral("select * from khb "));
-  } catch (const std::exception& e) {
-    adodc1_.reset();
-    reportDbError(kTitle, e);
-  }
-  if (adodc1_) {
-    auto* view = ctl<QTableView>(QStringLiteral("DataGrid1"));
-    grid_ = ui::bindGrid(view, adodc1_.get(), gridColumns(), gridCaptions(),
-                         [this] { ShowCurrentRecord(); });
-    for (int i = 0; i < int(gridWidths().size()); ++i) view->setColumnWidth(i, ui::px(gridWidths()[i]));
-    remembered_ = adodc1_->rowid();
+  if (adodc1_.open(*this, QStringLiteral("DataGrid1"), gridColumns(), gridCaptions(), gridWidths(),
+                   [this] { ShowCurrentRecord(); })) {
+    remembered_ = source()->rowid();
     ShowCurrentRecord();
   }
   setEditing(false);
 }
 
 void CustomerManagementForm::activate() {
-  requeryAll();
+  adodc1_.requery(QStringLiteral("select * from khb"));
   ShowCurrentRecord();
 }
 
-void CustomerManagementForm::requeryAll() {
-  if (!adodc1_) return;
-  try {
-    adodc1_->open(QStringLiteral("select * from khb"));
-  } catch (const std::exception& e) {
-    reportDbError(kTitle, e);
-  }
-  if (grid_) grid_->reset();
-}
-
 void CustomerManagementForm::ShowCurrentRecord() {
-  if (!adodc1_) return;
-  showRecord(*this, *adodc1_);
-  setText(QStringLiteral("Text19"), adodc1_->field(QStringLiteral("gsmczmjc")));
+  if (!source()) return;
+  showRecord(*this, *source());
+  setText(QStringLiteral("Text19"), source()->field(QStringLiteral("gsmczmjc")));
 }
 
 void CustomerManagementForm::setEditing(bool editing) {
@@ -114,13 +116,13 @@ void CustomerManagementForm::setEditing(bool editing) {
 }
 
 void CustomerManagementForm::returnToRemembered() {
-  if (adodc1_ && remembered_ != 0) adodc1_->moveToRowid(remembered_);
+  if (source() && remembered_ != 0) source()->moveToRowid(remembered_);
 }
 
 void CustomerManagementForm::Command1_Click() {
-  if (!adodc1_ || adodc1_->eof()) return;  // no customer to modify
+  if (!source() || source()->eof()) return;  // no customer to modify
   setEditing(true);
-  remembered_ = adodc1_->rowid();
+  remembered_ = source()->rowid();
   focus(QStringLiteral("Text8"));
 }
 
@@ -131,7 +133,8 @@ void CustomerManagementForm::Command3_Click() {
 }
 
 void CustomerManagementForm::Command4_Click() {
-  if (!adodc1_ || adodc1_->eof()) return;  // nothing to write into
+  db::DataSource* customers = source();
+  if (!customers || customers->eof()) return;  // nothing to write into
   const QString name = text(QStringLiteral("Text1")).trimmed();
   setText(QStringLiteral("Text19"), pinyin::initials(name));
 
@@ -147,9 +150,9 @@ void CustomerManagementForm::Command4_Click() {
   try {
     // Renaming a customer to the name of another is refused; a name kept as it was is not
     // tested, so that rows that already share a name stay editable.
-    db::Transaction transaction(adodc1_->database());
-    if (nameKey(name) != nameKey(adodc1_->field(QStringLiteral("gsmc"))) &&
-        nameTaken(adodc1_->database(), name, adodc1_->rowid())) {
+    db::Transaction transaction(customers->database());
+    if (nameKey(name) != nameKey(customers->field(QStringLiteral("gsmc"))) &&
+        nameTaken(customers->database(), name, customers->rowid())) {
       ui::prompts().message(QStringLiteral("此客户已存在！"), kMessageTitle, ui::Icon::None,
                             ui::Buttons::Ok, ui::Answer::Ok);
       focus(QStringLiteral("Text1"));
@@ -159,44 +162,45 @@ void CustomerManagementForm::Command4_Click() {
     const QStringList& names = columnNames();
     for (int column = 0; column < kColumnCount; ++column)
       values.insert(names[column], text(boxOf(column)).trimmed());
-    adodc1_->update(values);
+    customers->update(values);
     transaction.commit();
   } catch (const std::exception& e) {
     reportDbError(kTitle, e);
     return;
   }
   setEditing(false);
-  if (grid_) grid_->reset();
+  adodc1_.refreshGrid();
   returnToRemembered();
   ShowCurrentRecord();
 }
 
 void CustomerManagementForm::Command2_Click() {
-  if (!adodc1_) return;
-  if (adodc1_->recordCount() < 2) {
+  db::DataSource* customers = source();
+  if (!customers) return;
+  if (customers->recordCount() < 2) {
     ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
                           ui::Icon::None, ui::Buttons::Ok, ui::Answer::Ok);
     return;
   }
-  if (adodc1_->eof()) return;
-  remembered_ = adodc1_->rowid();
-  ui::Answer answer = ui::prompts().message(QStringLiteral("是否确定删除当前客户?"), kMessageTitle,
-                                            ui::Icon::Question, ui::Buttons::OkCancel,
-                                            ui::Answer::Cancel);
+  if (customers->eof()) return;
+  remembered_ = customers->rowid();
+  ui::Answer answer =
+      ui::prompts().message(QStringLiteral("是否确定删除当前客户?"), kMessageTitle,
+                            ui::Icon::Question, ui::Buttons::OkCancel, ui::Answer::Cancel);
   if (answer == ui::Answer::Ok) {
     // The customer that followed becomes current; after the last one, the first.
-    const int position = adodc1_->position();
-    const int count = adodc1_->recordCount();
-    adodc1_->moveTo(position + 1 < count ? position + 1 : 0);
-    const qint64 next = adodc1_->rowid();
-    adodc1_->moveToRowid(remembered_);
+    const int position = customers->position();
+    const int count = customers->recordCount();
+    customers->moveTo(position + 1 < count ? position + 1 : 0);
+    const qint64 next = customers->rowid();
+    customers->moveToRowid(remembered_);
     try {
-      adodc1_->deleteCurrent();
+      customers->deleteCurrent();
       remembered_ = next;
     } catch (const std::exception& e) {
       reportDbError(kTitle, e);
     }
-    if (grid_) grid_->reset();
+    adodc1_.refreshGrid();
   }
   returnToRemembered();
   ShowCurrentRecord();

@@ -4,16 +4,9 @@
 // back into the same row (blanks trimmed, initials rebuilt), Cancel drops what was typed, Delete
 // removes the current customer but never the last one.
 #include <QtGlobal>
-#include <memory>
 
+#include "customers/customer_list.h"
 #include "platform/ui/form.h"
-
-namespace db {
-class DataSource;
-}
-namespace ui {
-class DataSourceModel;
-}
 
 namespace customers {
 
@@ -21,10 +14,9 @@ class CustomerManagementForm : public ui::Form {
   Q_OBJECT
  public:
   CustomerManagementForm();
-  ~CustomerManagementForm() override;
 
   // The data source the grid shows (tests look at its current row).
-  db::DataSource* source() const { return adodc1_.get(); }
+  db::DataSource* source() const { return adodc1_.source(); }
 
  protected:
   void load() override;
@@ -38,12 +30,10 @@ class CustomerManagementForm : public ui::Form {
   void Command2_Click();  // 删除(&D)
   void Command5_Click();  // 退出(&X)
   void setEditing(bool editing);
-  void requeryAll();
   // Makes the remembered row current again; stays on the current row when it is gone.
   void returnToRemembered();
 
-  std::unique_ptr<db::DataSource> adodc1_;
-  ui::DataSourceModel* grid_ = nullptr;
+  CustomerList adodc1_;
   qint64 remembered_ = 0;  // rowid of the remembered row
 };
 

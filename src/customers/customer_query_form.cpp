@@ -1,12 +1,9 @@
 #include "customers/customer_query_form.h"
 
-#include <QTableView>
-
 #include "customers/customer.h"
 #include "customers/customer_editor.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 
 namespace customers {
@@ -45,28 +42,80 @@ const std::vector<SearchField>& searchFields() {
 std::vector<ui::Control> controlTable() {
   const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
   std::vector<ui::Control> t;
-  t.push_back({.name = "Label1", .kind = ui::Kind::Label, .caption = "客 户 查 询", .left = 3270,
-               .top = 120, .width = 3000, .height = 420,
-               .font = {.family = "宋体", .size = 14, .bold = true}, .alignment = Qt::AlignCenter});
+  t.push_back({.name = "Label1",
+               .kind = ui::Kind::Label,
+               .caption = "客 户 查 询",
+               .left = 3270,
+               .top = 120,
+               .width = 3000,
+               .height = 420,
+               .font = {.family = "宋体", .size = 14, .bold = true},
+               .alignment = Qt::AlignCenter});
   QStringList fields;
   for (const SearchField& f : searchFields()) fields << f.field;
-  t.push_back({.name = "Label2", .kind = ui::Kind::Label, .caption = "请选择", .left = 120,
-               .top = 660, .width = 720, .height = 255, .font = font});
-  t.push_back({.name = "Combo1", .kind = ui::Kind::Combo, .caption = kCompanyName, .left = 840,
-               .top = 600, .width = 1440, .height = 375, .font = font, .items = fields,
+  t.push_back({.name = "Label2",
+               .kind = ui::Kind::Label,
+               .caption = "请选择",
+               .left = 120,
+               .top = 660,
+               .width = 720,
+               .height = 255,
+               .font = font});
+  t.push_back({.name = "Combo1",
+               .kind = ui::Kind::Combo,
+               .caption = kCompanyName,
+               .left = 840,
+               .top = 600,
+               .width = 1440,
+               .height = 375,
+               .font = font,
+               .items = fields,
                .editable = true});
-  t.push_back({.name = "Text19", .kind = ui::Kind::TextBox, .left = 2400, .top = 600,
-               .width = 2160, .height = 375, .font = font});
-  t.push_back({.name = "Command3", .kind = ui::Kind::Button, .caption = "公司名称简码查找(&J)",
-               .left = 4680, .top = 570, .width = 2280, .height = 435, .font = font});
-  t.push_back({.name = "Command1", .kind = ui::Kind::Button, .caption = "开始查找(&F)",
-               .left = 7080, .top = 570, .width = 1140, .height = 435, .font = font});
-  t.push_back({.name = "Command2", .kind = ui::Kind::Button, .caption = "重新查找(&R)",
-               .left = 8280, .top = 570, .width = 1140, .height = 435, .font = font});
-  t.push_back({.name = "DataGrid1", .kind = ui::Kind::Grid, .left = 120, .top = 1080,
-               .width = 8040, .height = 1560});
-  t.push_back({.name = "Command5", .kind = ui::Kind::Button, .caption = "退出(&X)", .left = 8280,
-               .top = 2205, .width = 1140, .height = 435, .font = font});
+  t.push_back({.name = "Text19",
+               .kind = ui::Kind::TextBox,
+               .left = 2400,
+               .top = 600,
+               .width = 2160,
+               .height = 375,
+               .font = font});
+  t.push_back({.name = "Command3",
+               .kind = ui::Kind::Button,
+               .caption = "公司名称简码查找(&J)",
+               .left = 4680,
+               .top = 570,
+               .width = 2280,
+               .height = 435,
+               .font = font});
+  t.push_back({.name = "Command1",
+               .kind = ui::Kind::Button,
+               .caption = "开始查找(&F)",
+               .left = 7080,
+               .top = 570,
+               .width = 1140,
+               .height = 435,
+               .font = font});
+  t.push_back({.name = "Command2",
+               .kind = ui::Kind::Button,
+               .caption = "重新查找(&R)",
+               .left = 8280,
+               .top = 570,
+               .width = 1140,
+               .height = 435,
+               .font = font});
+  t.push_back({.name = "DataGrid1",
+               .kind = ui::Kind::Grid,
+               .left = 120,
+               .top = 1080,
+               .width = 8040,
+               .height = 1560});
+  t.push_back({.name = "Command5",
+               .kind = ui::Kind::Button,
+               .caption = "退出(&X)",
+               .left = 8280,
+               .top = 2205,
+               .width = 1140,
+               .height = 435,
+               .font = font});
   for (ui::Control& c : detailControls(
            2760, 450, {{"Text6", "联系 人"}, {"Text16", "区   号"}, {"Text7", "传   真"}}))
     t.push_back(std::move(c));
@@ -75,7 +124,7 @@ std::vector<ui::Control> controlTable() {
 
 }  // namespace
 
-CustomerQueryForm::CustomerQueryForm() {
+CustomerQueryForm::CustomerQueryForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
   setWhiteBackground(*this);
   build(controlTable());
@@ -88,45 +137,20 @@ CustomerQueryForm::CustomerQueryForm() {
   onClick("Command5", [this] { Command5_Click(); });
 }
 
-CustomerQueryForm::~CustomerQueryForm() = default;
-
 void CustomerQueryForm::load() {
-  try {
-    adodc1_ = std::make_unique<db::DataSource>(QString::fromUtf8(db::kMainDb));
-    adodc1_->open(QStringLiteral("select * from khb "));
-  } catch (const std::exception& e) {
-    adodc1_.reset();
-    reportDbError(kTitle, e);
-    return;
-  }
-  auto* view = ctl<QTableView>(QStringLiteral("DataGrid1"));
-  grid_ = ui::bindGrid(view, adodc1_.get(), gridColumns(), gridCaptions(),
-                       [this] { ShowCurrentRecord(); });
-  for (int i = 0; i < int(gridWidths().size()); ++i) view->setColumnWidth(i, ui::px(gridWidths()[i]));
+  adodc1_.open(*this, QStringLiteral("DataGrid1"), gridColumns(), gridCaptions(), gridWidths(),
+               [this] { ShowCurrentRecord(); });
   ShowCurrentRecord();
 }
 
 void CustomerQueryForm::activate() {
-  requery(kWholeTable);
+  adodc1_.requery(kWholeTable);
   ShowCurrentRecord();
   focus(QStringLiteral("Text19"));
 }
 
-bool CustomerQueryForm::requery(const QString& sql, const QVariantList& params) {
-  if (!adodc1_) return false;
-  bool ok = true;
-  try {
-    adodc1_->open(sql, params);
-  } catch (const std::exception& e) {
-    reportDbError(kTitle, e);
-    ok = false;
-  }
-  if (grid_) grid_->reset();
-  return ok;
-}
-
 void CustomerQueryForm::ShowCurrentRecord() {
-  if (adodc1_) showRecord(*this, *adodc1_);
+  if (source()) showRecord(*this, *source());
 }
 
 void CustomerQueryForm::Command1_Click() {
@@ -147,10 +171,10 @@ void CustomerQueryForm::Command1_Click() {
   // wildcards as the user may type them.
   const QString pattern = chosen->anywhere ? QStringLiteral("%") + value + QStringLiteral("%")
                                            : QStringLiteral("%") + value;
-  if (!requery(QStringLiteral("select * from khb where %1 like ?").arg(chosen->column),
-               {pattern}))
+  if (!adodc1_.requery(QStringLiteral("select * from khb where %1 like ?").arg(chosen->column),
+                       {pattern}))
     return;
-  if (!adodc1_->isEmpty()) {
+  if (!source()->isEmpty()) {
     ShowCurrentRecord();
     return;
   }
@@ -164,9 +188,9 @@ void CustomerQueryForm::Command1_Click() {
   if (again) {
     setText(QStringLiteral("Text19"), QString());
     focus(QStringLiteral("Text19"));
-    requery(kWholeTable);
+    adodc1_.requery(kWholeTable);
   } else {
-    requery(kWholeTable);
+    adodc1_.requery(kWholeTable);
     focus(QStringLiteral("Command5"));
   }
 }
@@ -184,19 +208,19 @@ void CustomerQueryForm::Command3_Click() {
     return;
   }
   // The initials are kept in upper case; like compares Latin letters in either case.
-  if (!requery(QStringLiteral("select * from khb where gsmczmjc like ?"),
-               {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}))
+  if (!adodc1_.requery(QStringLiteral("select * from khb where gsmczmjc like ?"),
+                       {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}))
     return;
-  if (!adodc1_->isEmpty()) {
+  if (!source()->isEmpty()) {
     ShowCurrentRecord();
     return;
   }
   if (ui::askYesNo(kNoMatch, kTitle, ui::Answer::Yes)) {
     setText(QStringLiteral("Text19"), QString());
     focus(QStringLiteral("Text19"));
-    requery(kWholeTable);
+    adodc1_.requery(kWholeTable);
   } else {
-    requery(kWholeTable);
+    adodc1_.requery(kWholeTable);
     ShowCurrentRecord();
   }
 }
@@ -204,7 +228,7 @@ void CustomerQueryForm::Command3_Click() {
 void CustomerQueryForm::Command2_Click() {
   setText(QStringLiteral("Text19"), QString());
   focus(QStringLiteral("Text19"));
-  requery(kWholeTable);
+  adodc1_.requery(kWholeTable);
 }
 
 void CustomerQueryForm::Command5_Click() { unload(); }

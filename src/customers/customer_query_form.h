@@ -3,16 +3,8 @@
 // Combo1 (company name anywhere in the name; contact, area code, telephone or mobile at the end
 // of the column) or the company names by their pinyin initials, lists the matches in a grid and
 // shows the current customer in the boxes below. It only reads.
-#include <memory>
-
+#include "customers/customer_list.h"
 #include "platform/ui/form.h"
-
-namespace db {
-class DataSource;
-}
-namespace ui {
-class DataSourceModel;
-}
 
 namespace customers {
 
@@ -20,9 +12,8 @@ class CustomerQueryForm : public ui::Form {
   Q_OBJECT
  public:
   CustomerQueryForm();
-  ~CustomerQueryForm() override;
 
-  db::DataSource* source() const { return adodc1_.get(); }
+  db::DataSource* source() const { return adodc1_.source(); }
 
  protected:
   void load() override;
@@ -34,11 +25,7 @@ class CustomerQueryForm : public ui::Form {
   void Command3_Click();  // 公司名称简码查找(&J)
   void Command2_Click();  // 重新查找(&R)
   void Command5_Click();  // 退出(&X)
-  // Opens the data source on sql and shows the result in the grid; false when that failed.
-  bool requery(const QString& sql, const QVariantList& params = {});
-
-  std::unique_ptr<db::DataSource> adodc1_;
-  ui::DataSourceModel* grid_ = nullptr;
+  CustomerList adodc1_;
 };
 
 }  // namespace customers

@@ -14,14 +14,13 @@ struct Boundary {
   char32_t letter;
 };
 
-// The first character of each initial, in code order: 啊 芭 擦 搭 蛾 发 噶 哈 击 喀 垃 妈 拿 哦 啪 期
-// 然 撒 塌 挖 昔 压 匝.
+// The first character of each initial, in code order: 啊 芭 擦 搭 蛾 发 噶 哈 击 喀 垃 妈 拿 哦 啪
+// 期 然 撒 塌 挖 昔 压 匝.
 constexpr std::array<Boundary, 23> kBoundaries{{
-    {0xB0A1, U'A'}, {0xB0C5, U'B'}, {0xB2C1, U'C'}, {0xB4EE, U'D'}, {0xB6EA, U'E'},
-    {0xB7A2, U'F'}, {0xB8C1, U'G'}, {0xB9FE, U'H'}, {0xBBF7, U'J'}, {0xBFA6, U'K'},
-    {0xC0AC, U'L'}, {0xC2E8, U'M'}, {0xC4C3, U'N'}, {0xC5B6, U'O'}, {0xC5BE, U'P'},
-    {0xC6DA, U'Q'}, {0xC8BB, U'R'}, {0xC8F6, U'S'}, {0xCBFA, U'T'}, {0xCDDA, U'W'},
-    {0xCEF4, U'X'}, {0xD1B9, U'Y'}, {0xD4D1, U'Z'},
+    {0xB0A1, U'A'}, {0xB0C5, U'B'}, {0xB2C1, U'C'}, {0xB4EE, U'D'}, {0xB6EA, U'E'}, {0xB7A2, U'F'},
+    {0xB8C1, U'G'}, {0xB9FE, U'H'}, {0xBBF7, U'J'}, {0xBFA6, U'K'}, {0xC0AC, U'L'}, {0xC2E8, U'M'},
+    {0xC4C3, U'N'}, {0xC5B6, U'O'}, {0xC5BE, U'P'}, {0xC6DA, U'Q'}, {0xC8BB, U'R'}, {0xC8F6, U'S'},
+    {0xCBFA, U'T'}, {0xCDDA, U'W'}, {0xCEF4, U'X'}, {0xD1B9, U'Y'}, {0xD4D1, U'Z'},
 }};
 
 // One converter from UTF-32 to GBK per thread, opened on first use.
@@ -38,10 +37,9 @@ class GbkEncoder {
     if (c < 0x80) return int(c);  // ASCII is the same in GBK
     if (cd_ == reinterpret_cast<iconv_t>(-1)) return -1;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
-    unsigned char in[4] = {static_cast<unsigned char>(c & 0xFF),
-                           static_cast<unsigned char>((c >> 8) & 0xFF),
-                           static_cast<unsigned char>((c >> 16) & 0xFF),
-                           static_cast<unsigned char>((c >> 24) & 0xFF)};
+    unsigned char in[4] = {
+        static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
+        static_cast<unsigned char>((c >> 16) & 0xFF), static_cast<unsigned char>((c >> 24) & 0xFF)};
     unsigned char out[8] = {};
     char* inPtr = reinterpret_cast<char*>(in);
     char* outPtr = reinterpret_cast<char*>(out);

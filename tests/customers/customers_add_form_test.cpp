@@ -12,7 +12,7 @@
 namespace {
 
 using customers::AddCustomerForm;
-using testing_support::whenShown;
+using customers_test::click;
 
 QString box(int i) { return AddCustomerForm::box(i); }
 
@@ -26,28 +26,11 @@ QStringList boxes(AddCustomerForm& f) {
   return texts;
 }
 
-void click(ui::Form& f, const QString& name) { QTest::mouseClick(f.control(name), Qt::LeftButton); }
-
-class AddCustomerFormTest : public testing_support::AppFolderTest {
+class AddCustomerFormTest : public customers_test::FormTest {
  protected:
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
-  // Opens the form as the main window does, runs steps inside it, and exits.
   void run(std::function<void(AddCustomerForm&)> steps) {
-    bool ran = false;
-    whenShown<AddCustomerForm>([&](AddCustomerForm& f) {
-      steps(f);
-      ran = true;
-      click(f, "Command5");
-    });
-    ASSERT_TRUE(ui::FormRegistry::open("khsz1", true));
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(ui::isLoaded<AddCustomerForm>());
+    FormTest::run<AddCustomerForm>("khsz1", "Command5", std::move(steps));
   }
-  ui::ScriptedPrompts script;
 };
 
 TEST_F(AddCustomerFormTest, SavesTheTypedRowWithItsInitialsAndEmptiesTheBoxes) {
@@ -99,7 +82,7 @@ TEST_F(AddCustomerFormTest, RefusedFieldsNameTheFieldAndTakeTheFocus) {
       EXPECT_EQ(script.lastMessage().text, c.message);
       EXPECT_EQ(script.lastMessage().title, c.title);
       EXPECT_EQ(f.focusedName(), box(c.box));
-      EXPECT_EQ(f.text(box(c.box)), c.value);  // the boxes keep what was typed
+      EXPECT_EQ(f.text(box(c.box)), c.value);              // the boxes keep what was typed
       if (c.box != 0) EXPECT_EQ(f.text(box(18)), "QHRJ");  // built before the checks
     }
   });

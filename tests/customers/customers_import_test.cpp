@@ -14,15 +14,9 @@
 namespace {
 
 using customers::CustomerImportForm;
-using testing_support::whenShown;
 
-class CustomerImportTest : public testing_support::AppFolderTest {
+class CustomerImportTest : public customers_test::FormTest {
  protected:
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
   void useWorkbook(const QString& fixtureName) {
     QFile::remove(file("khb.xls"));
     ASSERT_TRUE(QFile::copy(customers_test::fixture(fixtureName), file("khb.xls")));
@@ -30,18 +24,12 @@ class CustomerImportTest : public testing_support::AppFolderTest {
   // Opens the form, presses import once, and reports whether the form closed itself.
   bool importOnce() {
     bool closedItself = true;
-    whenShown<CustomerImportForm>([&](CustomerImportForm& f) {
-      QTest::mouseClick(f.control("Command4"), Qt::LeftButton);
-      if (ui::isLoaded<CustomerImportForm>() && f.isVisible()) {
-        closedItself = false;
-        QTest::mouseClick(f.control("Command1"), Qt::LeftButton);
-      }
+    run<CustomerImportForm>("khxxdr", "Command1", [&](CustomerImportForm& f) {
+      customers_test::click(f, "Command4");
+      closedItself = !ui::isLoaded<CustomerImportForm>();
     });
-    EXPECT_TRUE(ui::FormRegistry::open("khxxdr", true));
-    EXPECT_FALSE(ui::isLoaded<CustomerImportForm>());
     return closedItself;
   }
-  ui::ScriptedPrompts script;
 };
 
 TEST_F(CustomerImportTest, ImportsNewCustomersAndSkipsTheRest) {
@@ -53,7 +41,8 @@ TEST_F(CustomerImportTest, ImportsNewCustomersAndSkipsTheRest) {
   EXPECT_EQ(script.lastMessage().title, "客户导入");
   EXPECT_EQ(script.lastMessage().icon, ui::Icon::Information);
   EXPECT_TRUE(script.lastMessage().text.startsWith("恭喜你，信息已成功导入"));
-  EXPECT_TRUE(script.lastMessage().text.contains("导入3行，跳过4行")) << script.lastMessage().text.toStdString();
+  EXPECT_TRUE(script.lastMessage().text.contains("导入3行，跳过4行"))
+      << script.lastMessage().text.toStdString();
 
   // Numbers typed into the workbook come as their plain text; the postcode is split.
   EXPECT_EQ(customers_test::storedRow("青禾软件"),
@@ -61,10 +50,10 @@ TEST_F(CustomerImportTest, ImportsNewCustomersAndSkipsTheRest) {
                          "张三", "88886667", "13800138000", "5", "1", "8", "0", "0", "0",
                          "qh@example.com", "老客户", "中国", "QHRJ"}));
   // Empty cells give "无", a four-character postcode "无" in its last two places.
-  EXPECT_EQ(customers_test::storedRow("北京宏达商贸"),
-            QStringList({"北京宏达商贸", "10", "62345678", "北京市海淀区", "北京", "海淀", "李四",
-                         "无", "无", "1", "0", "0", "0", "无", "无", "无", "无", "中国",
-                         "BJHDSM"}));
+  EXPECT_EQ(
+      customers_test::storedRow("北京宏达商贸"),
+      QStringList({"北京宏达商贸", "10", "62345678", "北京市海淀区", "北京", "海淀", "李四", "无",
+                   "无", "1", "0", "0", "0", "无", "无", "无", "无", "中国", "BJHDSM"}));
   QStringList oneil = customers_test::storedRow("O'Neil 贸易");
   ASSERT_EQ(oneil.size(), 19);
   EXPECT_EQ(oneil.mid(9, 6), QStringList({"9", "9", "9", "0", "7", "7"}));
@@ -74,7 +63,8 @@ TEST_F(CustomerImportTest, ImportsNewCustomersAndSkipsTheRest) {
   auto database = db::Database::open(db::kMainDb);
   EXPECT_EQ(database->scalar("select count(*) from khb where gsmc = '青禾软件'").toInt(), 1);
   EXPECT_EQ(customers_test::storedRow("已有客户")[1], "0755");
-  EXPECT_EQ(database->scalar("select count(*) from khb where gsmc is null or gsmc = ''").toInt(), 0);
+  EXPECT_EQ(database->scalar("select count(*) from khb where gsmc is null or gsmc = ''").toInt(),
+            0);
   EXPECT_EQ(customers_test::customerCount(), 4);
 }
 
@@ -108,7 +98,8 @@ TEST_F(CustomerImportTest, WorkbooksThatCannotBeImportedAreToldAndWriteNothing) 
     EXPECT_FALSE(importOnce());
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.lastMessage().title, "客户导入");
-    EXPECT_TRUE(script.lastMessage().text.contains(c.says)) << script.lastMessage().text.toStdString();
+    EXPECT_TRUE(script.lastMessage().text.contains(c.says))
+        << script.lastMessage().text.toStdString();
     EXPECT_EQ(customers_test::customerCount(), 0);
   }
 }

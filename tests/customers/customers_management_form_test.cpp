@@ -14,13 +14,12 @@
 namespace {
 
 using customers::CustomerManagementForm;
+using customers_test::click;
 using testing_support::whenShown;
 
 const QStringList kBoxes = {"Text1",  "Text2",  "Text3",  "Text4",  "Text5",  "Text6",
                             "Text7",  "Text8",  "Text9",  "Text10", "Text11", "Text12",
                             "Text13", "Text14", "Text15", "Text16", "Text17", "Text18"};
-
-void click(ui::Form& f, const QString& name) { QTest::mouseClick(f.control(name), Qt::LeftButton); }
 
 void clickRow(ui::Form& f, int row) {
   auto* view = f.ctl<QTableView>("DataGrid1");
@@ -38,30 +37,16 @@ bool editing(ui::Form& f) {
 // Another form of the program, shown in front and hidden again: the form below is activated.
 class Cover : public ui::Form {};
 
-class CustomerManagementFormTest : public testing_support::AppFolderTest {
+class CustomerManagementFormTest : public customers_test::FormTest {
  protected:
   void SetUp() override {
-    AppFolderTest::SetUp();
+    FormTest::SetUp();
     for (const char* name : {"甲公司", "乙公司", "丙公司"})
       customers_test::addCustomer(customers_test::customer(name));
   }
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
   void run(std::function<void(CustomerManagementForm&)> steps) {
-    bool ran = false;
-    whenShown<CustomerManagementForm>([&](CustomerManagementForm& f) {
-      steps(f);
-      ran = true;
-      if (f.control("Command5")->isEnabled()) click(f, "Command5");
-      else f.unload();
-    });
-    ASSERT_TRUE(ui::FormRegistry::open("khsz2", true));
-    EXPECT_TRUE(ran);
+    FormTest::run<CustomerManagementForm>("khsz2", "Command5", std::move(steps));
   }
-  ui::ScriptedPrompts script;
 };
 
 TEST_F(CustomerManagementFormTest, ModifyOpensTheBoxesAndCancelRestoresTheStoredRow) {
@@ -74,7 +59,8 @@ TEST_F(CustomerManagementFormTest, ModifyOpensTheBoxesAndCancelRestoresTheStored
     EXPECT_EQ(f.text("Text1"), "乙公司");
     click(f, "Command1");
     EXPECT_TRUE(editing(f));
-    for (const char* b : {"Command1", "Command2", "Command5"}) EXPECT_FALSE(f.control(b)->isEnabled());
+    for (const char* b : {"Command1", "Command2", "Command5"})
+      EXPECT_FALSE(f.control(b)->isEnabled());
     EXPECT_TRUE(f.control("Command4")->isEnabled());
     EXPECT_EQ(f.focusedName(), "Text8");
     f.setText("Text1", "改过的名字");
@@ -107,8 +93,8 @@ TEST_F(CustomerManagementFormTest, SaveWritesTrimmedValuesAndRebuildsTheInitials
 }
 
 TEST_F(CustomerManagementFormTest, RefusalsTellTheFieldAndNeverFocusADisabledBox) {
-  customers_test::addCustomer({"无传真", "010", "1", "北京", "北京", "海淀", "王五", "", "1",
-                               "1", "0", "0", "0", "8", "0", "暂无", "暂无", "暂无", "WCZ"});
+  customers_test::addCustomer({"无传真", "010", "1", "北京", "北京", "海淀", "王五", "", "1", "1",
+                               "0", "0", "0", "8", "0", "暂无", "暂无", "暂无", "WCZ"});
   run([&](CustomerManagementForm& f) {
     // Editing: a contact of blanks is refused like an empty one.
     click(f, "Command1");
@@ -230,9 +216,8 @@ TEST_F(CustomerManagementFormTest, EnterFollowsTheScreenRows) {
   run([&](CustomerManagementForm& f) {
     click(f, "Command1");
     const std::pair<const char*, const char*> moves[] = {
-        {"Text8", "Text9"},   {"Text13", "Text3"},  {"Text4", "Text1"},
-        {"Text1", "Text5"},   {"Text15", "Text14"}, {"Text14", "Text17"},
-        {"Text18", "Command4"}};
+        {"Text8", "Text9"},   {"Text13", "Text3"},  {"Text4", "Text1"},    {"Text1", "Text5"},
+        {"Text15", "Text14"}, {"Text14", "Text17"}, {"Text18", "Command4"}};
     for (const auto& [from, to] : moves) {
       f.focus(from);
       QTest::keyClick(f.control(from), Qt::Key_Return);
@@ -242,18 +227,10 @@ TEST_F(CustomerManagementFormTest, EnterFollowsTheScreenRows) {
   });
 }
 
-class CustomerManagementEmptyTest : public testing_support::AppFolderTest {
- protected:
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
-};
+class CustomerManagementEmptyTest : public customers_test::FormTest {};
 
 TEST_F(CustomerManagementEmptyTest, AnEmptyTableOpensAndNothingIsModifiedOrDeleted) {
-  ui::ScriptedPrompts script;
-  whenShown<CustomerManagementForm>([&](CustomerManagementForm& f) {
+  run<CustomerManagementForm>("khsz2", "Command5", [&](CustomerManagementForm& f) {
     EXPECT_EQ(f.text("Text1"), "");
     click(f, "Command1");
     EXPECT_FALSE(editing(f));
@@ -261,10 +238,7 @@ TEST_F(CustomerManagementEmptyTest, AnEmptyTableOpensAndNothingIsModifiedOrDelet
     EXPECT_TRUE(script.messages().empty());
     click(f, "Command2");
     EXPECT_EQ(script.lastMessage().text, "客户数据库不可为空");
-    click(f, "Command5");
   });
-  ui::showModal<CustomerManagementForm>();
-  EXPECT_FALSE(ui::isLoaded<CustomerManagementForm>());
   EXPECT_EQ(customers_test::customerCount(), 0);
 }
 

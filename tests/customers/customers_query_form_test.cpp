@@ -15,9 +15,7 @@
 namespace {
 
 using customers::CustomerQueryForm;
-using testing_support::whenShown;
-
-void click(ui::Form& f, const QString& name) { QTest::mouseClick(f.control(name), Qt::LeftButton); }
+using customers_test::click;
 
 int gridRows(ui::Form& f) {
   QAbstractItemModel* model = f.ctl<QTableView>("DataGrid1")->model();
@@ -30,29 +28,16 @@ QString gridCell(ui::Form& f, int row) {
   return model->index(row, 0).data().toString();
 }
 
-class CustomerQueryFormTest : public testing_support::AppFolderTest {
+class CustomerQueryFormTest : public customers_test::FormTest {
  protected:
   void SetUp() override {
-    AppFolderTest::SetUp();
+    FormTest::SetUp();
     customers_test::addCustomer(customers_test::customer("青禾软件", "张三", "88886666"));
     customers_test::addCustomer(customers_test::customer("O'Neil 贸易", "李四", "23456789"));
     customers_test::addCustomer(customers_test::customer("100%纯净水", "王小五", "61234567"));
   }
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
   void run(std::function<void(CustomerQueryForm&)> steps) {
-    bool ran = false;
-    whenShown<CustomerQueryForm>([&](CustomerQueryForm& f) {
-      steps(f);
-      ran = true;
-      click(f, "Command5");
-    });
-    ASSERT_TRUE(ui::FormRegistry::open("khsz3", true));
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(ui::isLoaded<CustomerQueryForm>());
+    FormTest::run<CustomerQueryForm>("khsz3", "Command5", std::move(steps));
   }
   // Searches by `field` for `value` with the search button.
   static void search(CustomerQueryForm& f, const QString& field, const QString& value) {
@@ -60,7 +45,6 @@ class CustomerQueryFormTest : public testing_support::AppFolderTest {
     f.setText("Text19", value);
     click(f, "Command1");
   }
-  ui::ScriptedPrompts script;
 };
 
 TEST_F(CustomerQueryFormTest, OpensOnTheWholeTableWithFiveFields) {
@@ -167,10 +151,10 @@ TEST_F(CustomerQueryFormTest, NoMatchQuestionsAndTheirAnswers) {
 TEST_F(CustomerQueryFormTest, EmptyTextsAndWrongFieldsAreTold) {
   run([&](CustomerQueryForm& f) {
     const std::pair<const char*, const char*> empties[] = {{"公司名称", "请输入公司名称"},
-                                                          {"联系人", "请输入联系人"},
-                                                          {"区号", "请输入区号"},
-                                                          {"电话号码", "请输入电话号码"},
-                                                          {"手机号码", "请输入手机号码"}};
+                                                           {"联系人", "请输入联系人"},
+                                                           {"区号", "请输入区号"},
+                                                           {"电话号码", "请输入电话号码"},
+                                                           {"手机号码", "请输入手机号码"}};
     for (const auto& [field, message] : empties) {
       f.focus("Command2");
       search(f, field, "");

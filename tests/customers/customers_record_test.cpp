@@ -31,12 +31,14 @@ TEST(CustomerRecordTest, EmptyFieldsAreFoundInTheirCheckOrder) {
   // the rest of the order.
   QHash<int, QString> values;
   const std::vector<std::pair<int, FieldVerdict::Kind>> order = {
-      {9, FieldVerdict::Missing},  {10, FieldVerdict::Missing}, {11, FieldVerdict::Missing},
-      {12, FieldVerdict::Missing}, {13, FieldVerdict::Missing}, {14, FieldVerdict::Missing},
-      {3, FieldVerdict::Missing},  {0, FieldVerdict::Missing},  {6, FieldVerdict::Missing},
-      {1, FieldVerdict::Missing},  {2, FieldVerdict::Missing},  {4, FieldVerdict::Missing},
-      {5, FieldVerdict::Missing},  {7, FieldVerdict::AskToLeaveOut},
-      {8, FieldVerdict::AskToLeaveOut}, {15, FieldVerdict::AskToLeaveOut},
+      {9, FieldVerdict::Missing},        {10, FieldVerdict::Missing},
+      {11, FieldVerdict::Missing},       {12, FieldVerdict::Missing},
+      {13, FieldVerdict::Missing},       {14, FieldVerdict::Missing},
+      {3, FieldVerdict::Missing},        {0, FieldVerdict::Missing},
+      {6, FieldVerdict::Missing},        {1, FieldVerdict::Missing},
+      {2, FieldVerdict::Missing},        {4, FieldVerdict::Missing},
+      {5, FieldVerdict::Missing},        {7, FieldVerdict::AskToLeaveOut},
+      {8, FieldVerdict::AskToLeaveOut},  {15, FieldVerdict::AskToLeaveOut},
       {16, FieldVerdict::AskToLeaveOut}, {17, FieldVerdict::AskToLeaveOut}};
   for (const auto& [column, kind] : order) {
     FieldVerdict v = check(Editor::Add, values);
@@ -67,7 +69,8 @@ TEST(CustomerRecordTest, BlanksAreEmptyAndLengthsCountCharacters) {
       {3, QString(50, 'a'), FieldVerdict::Pass, "", ""},
       {3, QString(51, 'a'), FieldVerdict::TooLong, "地址不能大于50个字", "公司地址不能大于50个字"},
       {1, QString(10, '1'), FieldVerdict::Pass, "", ""},
-      {1, QString(11, '1'), FieldVerdict::TooLong, "电话区号不能大于10个字", "电话区号不能大于10个字"},
+      {1, QString(11, '1'), FieldVerdict::TooLong, "电话区号不能大于10个字",
+       "电话区号不能大于10个字"},
       {12, "12", FieldVerdict::TooLong, "邮编4不能大于1个字", "邮编4不能大于1个字"},
       {14, "12", FieldVerdict::TooLong, "邮编6不能大于1个字", "邮编不能大于1个字"},
       {12, "A", FieldVerdict::Pass, "", ""},
@@ -102,12 +105,13 @@ TEST(CustomerRecordTest, NamesCompareWithoutBlanksAroundAndLatinCase) {
 
 TEST(CustomerRecordTest, WorkbookRowBecomesACustomerRow) {
   using customers::rowFromWorkbook;
-  QStringList full = {" 青禾软件 ", "755", "88886666", "深圳", "广东", "深圳", "张三", "1",
-                      "13800138000", "518000", "qh@example.com", "老客户", "中国"};
+  QStringList full = {" 青禾软件 ",     "755",    "88886666", "深圳",        "广东",
+                      "深圳",           "张三",   "1",        "13800138000", "518000",
+                      "qh@example.com", "老客户", "中国"};
   EXPECT_EQ(rowFromWorkbook(full),
             QStringList({"青禾软件", "755", "88886666", "深圳", "广东", "深圳", "张三", "1",
-                         "13800138000", "5", "1", "8", "0", "0", "0", "qh@example.com",
-                         "老客户", "中国", "QHRJ"}));
+                         "13800138000", "5", "1", "8", "0", "0", "0", "qh@example.com", "老客户",
+                         "中国", "QHRJ"}));
 
   QStringList sparse(13);
   sparse[0] = "张三(个人)";
@@ -133,7 +137,8 @@ TEST_F(CustomerNameTakenTest, FindsTheNameAsThePromptsCompareIt) {
   customers_test::addCustomer(customers_test::customer("青禾软件"));
   customers_test::addCustomer(customers_test::customer("O'Neil Trading"));
   auto database = db::Database::open(db::kMainDb);
-  const qint64 first = database->scalar("select rowid from khb where gsmc = '青禾软件'").toLongLong();
+  const qint64 first =
+      database->scalar("select rowid from khb where gsmc = '青禾软件'").toLongLong();
   EXPECT_TRUE(customers::nameTaken(*database, "青禾软件"));
   EXPECT_TRUE(customers::nameTaken(*database, "  青禾软件 "));
   EXPECT_TRUE(customers::nameTaken(*database, "o'neil trading"));

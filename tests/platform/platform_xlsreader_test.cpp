@@ -1,11 +1,11 @@
 // Reading a sheet of an .xls workbook written by a real spreadsheet writer (fixtures/).
-#include "platform/workbook/xlsreader.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "platform/workbook/xlsreader.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Pinyin initials: the boundary table, single-byte characters and characters outside GBK.
-#include "shared/pinyin.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <QList>
 #include <QString>
+
+#include "shared/pinyin.h"
 
 namespace {
 
@@ -62,19 +62,51 @@ TEST(PinyinTest, SingleCharacters) {
   };
   const Case cases[] = {
       // Latin letters, lower and upper case; i, u and v do give I, U and V.
-      {"a", "A"}, {"z", "Z"}, {"q", "Q"}, {"i", "I"}, {"u", "U"}, {"v", "V"}, {"A", "A"},
+      {"a", "A"},
+      {"z", "Z"},
+      {"q", "Q"},
+      {"i", "I"},
+      {"u", "U"},
+      {"v", "V"},
+      {"A", "A"},
       {"Z", "Z"},
       // Digits, blanks and ASCII punctuation come back unchanged, also just outside A-Z.
-      {"0", "0"}, {"9", "9"}, {" ", " "}, {"(", "("}, {"-", "-"}, {"%", "%"}, {"'", "'"},
-      {"@", "@"}, {"[", "["}, {"`", "`"}, {"{", "{"},
+      {"0", "0"},
+      {"9", "9"},
+      {" ", " "},
+      {"(", "("},
+      {"-", "-"},
+      {"%", "%"},
+      {"'", "'"},
+      {"@", "@"},
+      {"[", "["},
+      {"`", "`"},
+      {"{", "{"},
       // Double-byte symbols, full-width forms and the pinyin letters of GBK lie below 啊.
-      {"（", "0"}, {"）", "0"}, {"Ａ", "0"}, {"１", "0"}, {"ā", "0"}, {"，", "0"}, {"　", "0"},
+      {"（", "0"},
+      {"）", "0"},
+      {"Ａ", "0"},
+      {"１", "0"},
+      {"ā", "0"},
+      {"，", "0"},
+      {"　", "0"},
       // Second-level characters (from D8A1) and the end of the table give Z.
-      {"亍", "Z"}, {"齄", "Z"}, {"座", "Z"},
+      {"亍", "Z"},
+      {"齄", "Z"},
+      {"座", "Z"},
       // First-level characters in the middle of their rows.
-      {"青", "Q"}, {"禾", "H"}, {"软", "R"}, {"件", "J"}, {"张", "Z"}, {"北", "B"}, {"京", "J"},
+      {"青", "Q"},
+      {"禾", "H"},
+      {"软", "R"},
+      {"件", "J"},
+      {"张", "Z"},
+      {"北", "B"},
+      {"京", "J"},
       // Characters GBK does not hold come back unchanged, one character for one.
-      {"ñ", "ñ"}, {"한", "한"}, {"😀", "😀"}, {"𠀀", "𠀀"},
+      {"ñ", "ñ"},
+      {"한", "한"},
+      {"😀", "😀"},
+      {"𠀀", "𠀀"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -91,15 +123,9 @@ TEST(PinyinTest, InitialsOfWholeTexts) {
     const char* out;
   };
   const Case cases[] = {
-      {"青禾软件", "QHRJ"},
-      {"张三(个人)", "ZS(GR)"},
-      {"a1-B", "A1-B"},
-      {"（北京）", "0BJ0"},
-      {"abc 公司", "ABC GS"},
-      {" 青禾 ", " QH "},  // nothing is trimmed
-      {"😀公司", "😀GS"},
-      {"한국公司", "한국GS"},
-      {"", ""},
+      {"青禾软件", "QHRJ"}, {"张三(个人)", "ZS(GR)"}, {"a1-B", "A1-B"},
+      {"（北京）", "0BJ0"}, {"abc 公司", "ABC GS"},   {" 青禾 ", " QH "},  // nothing is trimmed
+      {"😀公司", "😀GS"},     {"한국公司", "한국GS"},   {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

@@ -71,13 +71,12 @@ XlsSheet readXlsSheet(const QString& path, const QString& sheetName) {
   int chosen = -1;
   for (unsigned int i = 0; i < count; ++i) {
     const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle.get(), static_cast<unsigned short>(i), &name) !=
-        FREEXL_OK)
+    if (freexl_get_worksheet_name(handle.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
       continue;
     QString text = name ? QString::fromUtf8(name) : QString();
     sheet.sheetNames << text;
-    bool match = sheetName.isEmpty() ? chosen < 0
-                                     : text.compare(sheetName, Qt::CaseInsensitive) == 0;
+    bool match =
+        sheetName.isEmpty() ? chosen < 0 : text.compare(sheetName, Qt::CaseInsensitive) == 0;
     if (match && chosen < 0) {
       chosen = int(i);
       sheet.name = text;
@@ -105,7 +104,7 @@ XlsSheet readXlsSheet(const QString& path, const QString& sheetName) {
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue cell;
       row << (freexl_get_cell_value(handle.get(), r, c, &cell) == FREEXL_OK ? cellText(cell)
-                                                                           : QString());
+                                                                            : QString());
     }
     sheet.rows.push_back(std::move(row));
   }

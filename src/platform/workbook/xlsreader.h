@@ -19,9 +19,9 @@ struct XlsSheet {
     SheetMissing,  // the workbook has no sheet of that name
   };
   Status status = Status::Ok;
-  QString error;               // the reader's own description when status is not Ok
-  QStringList sheetNames;      // the workbook's sheets in order (when it could be opened)
-  QString name;                // the name of the sheet read, as the workbook spells it
+  QString error;           // the reader's own description when status is not Ok
+  QStringList sheetNames;  // the workbook's sheets in order (when it could be opened)
+  QString name;            // the name of the sheet read, as the workbook spells it
   std::vector<QStringList> rows;
 
   bool ok() const { return status == Status::Ok; }
