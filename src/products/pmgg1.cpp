@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QRadioButton>
 
-#include "app/mainwindow.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
@@ -106,7 +105,7 @@ std::vector<ui::Control> controls() {
 
 }  // namespace
 
-QString Pmgg1::box(int index) { return QStringLiteral("Text1_%1").arg(index); }
+QString Pmgg1::box(int index) { return QStringLiteral("Text1(%1)").arg(index); }
 
 Pmgg1::Pmgg1() {
   setWindowTitle(kTitle);
@@ -189,11 +188,9 @@ void Pmgg1::Command1_Click() {
   focus(box(kHh));
 }
 
-void Pmgg1::Command2_Click() {
-  hide();
-  app::showMainWindow();
-  unload();
-}
+// Unloading hides the form; the main window beneath it is active again when the modal
+// form goes.
+void Pmgg1::Command2_Click() { unload(); }
 
 LEDGER_REGISTER_FORM(Pmgg1, "pmgg1");
 

@@ -2,7 +2,7 @@
 // The add-product form `pmgg1` ("品名规格添加"): appends one product to the catalogue per Save
 // and stays open for the next one.
 //
-// Controls, by objectName: the indexed boxes `Text1_0` ... `Text1_19` (box n fills column n of
+// Controls, by objectName: the indexed boxes `Text1(0)` ... `Text1(19)` (box n fills column n of
 // pmgg: 0 the proposed serial number and 8 the entry date, both read-only; 1 to 7 item number,
 // name, specification, unit, unit price, remark, person; 9 the initials and 10 to 19 the spare
 // texts, hidden), `Text3` (hidden: the serial number of the catalogue's last row), the unit
@@ -23,7 +23,7 @@ class Pmgg1 : public ui::Form {
   Pmgg1();
   ~Pmgg1() override;
 
-  // The name of box n of the indexed array ("Text1_3").
+  // The name of box n of the indexed array ("Text1(3)").
   static QString box(int index);
 
   void Command1_Click();  // Save

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QTableView>
 
-#include "app/mainwindow.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
@@ -287,11 +286,9 @@ void Pmgg2::Command2_Click() {
   ShowCurrentRecord();
 }
 
-void Pmgg2::Command5_Click() {
-  hide();
-  app::showMainWindow();
-  unload();
-}
+// Unloading hides the form; the main window beneath it is active again when the modal
+// form goes.
+void Pmgg2::Command5_Click() { unload(); }
 
 void Pmgg2::Command6_Click() {
   if (search_) search_->refresh();
