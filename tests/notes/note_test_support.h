@@ -55,8 +55,10 @@ class NoteFormTest : public testing_support::AppFolderTest {
   void SetUp() override;
   void TearDown() override;
 
-  // A new printer for the next jobs (optionally one that fails).
-  void freshPrinter(bool failOnEndDoc = false);
+  // Whether the next print jobs fail when their document ends.
+  void failPrints(bool fail) { failPrints_ = fail; }
+  // The last print job (an empty one when nothing was printed).
+  print::RecordingPrinter& lastJob() { return jobs_.empty() ? none_ : *jobs_.back(); }
   void addItem(const Item& item);
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
   // The rows of a query as texts.
@@ -64,17 +66,23 @@ class NoteFormTest : public testing_support::AppFolderTest {
   QString scalar(const QString& sql, const QVariantList& params = {});
   QString stockOf(const QString& hh) { return scalar("select sl from kcb where hh = ?", {hh}); }
   int count(const QString& table) { return scalar("select count(*) from " + table).toInt(); }
-  std::vector<QString> printedTexts() const;
+  std::vector<QString> printedTexts() { return lastJob().texts(); }
 
   std::shared_ptr<db::Database> db_;
   ui::ScriptedPrompts prompts_;
-  std::unique_ptr<print::RecordingPrinter> printer_;
+  std::vector<std::unique_ptr<print::RecordingPrinter>> jobs_;
+  print::RecordingPrinter none_;
+  bool failPrints_ = false;
 };
 
 
 inline void NoteFormTest::SetUp() {
   AppFolderTest::SetUp();
-  freshPrinter();
+  print::setPrinterFactory([this](const QString&) {
+    jobs_.push_back(std::make_unique<print::RecordingPrinter>());
+    jobs_.back()->failOnEndDoc = failPrints_;
+    return std::make_unique<KeptPrinter>(*jobs_.back());
+  });
   db_ = db::Database::open(db::kMainDb);
   db_->exec("update bssz set gsmc = ?, lxr = ? where rowid = (select min(rowid) from bssz)",
             {"青禾商贸", "张三"});
@@ -99,13 +107,6 @@ inline void NoteFormTest::TearDown() {
   print::setPrinterFactory(nullptr);
   db_.reset();
   AppFolderTest::TearDown();
-}
-
-inline void NoteFormTest::freshPrinter(bool failOnEndDoc) {
-  printer_ = std::make_unique<print::RecordingPrinter>();
-  printer_->failOnEndDoc = failOnEndDoc;
-  print::RecordingPrinter* kept = printer_.get();
-  print::setPrinterFactory([kept](const QString&) { return std::make_unique<KeptPrinter>(*kept); });
 }
 
 inline void NoteFormTest::addItem(const Item& i) {
@@ -135,8 +136,6 @@ inline std::vector<QStringList> NoteFormTest::rows(const QString& sql, const QVa
 inline QString NoteFormTest::scalar(const QString& sql, const QVariantList& params) {
   return db_->scalar(sql, params).toString();
 }
-
-inline std::vector<QString> NoteFormTest::printedTexts() const { return printer_->texts(); }
 
 inline void click(ui::Form& form, const QString& name) {
   auto* button = form.ctl<QAbstractButton>(name);

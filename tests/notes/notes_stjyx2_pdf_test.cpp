@@ -3,7 +3,7 @@
 // capitals. Skipped where there is no such queue (LEDGER_PDF_OUT unset).
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,6 +34,7 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
   if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON")) folders << qEnvironmentVariable("LEDGER_PDF_ANON");
   const QStringList before = pdfsIn(folders);
   print::setPrinterFactory(nullptr);
+  qunsetenv("LEDGER_PRINT_TO_PDF");
 
   notes::Stjyx2& f = ui::form<notes::Stjyx2>();
   f.show();
@@ -49,24 +50,23 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
   ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
   EXPECT_EQ(stockOf("A01"), "88");
 
-  // The queue writes the PDF a little later.
-  QString pdf;
-  QElapsedTimer waited;
-  waited.start();
-  while (pdf.isEmpty() && waited.elapsed() < 60000) {
+  // The queue writes the PDF a little later; other tests print into the same folder, so the
+  // note's file is the new one that holds its customer.
+  QString text;
+  const QDeadlineTimer deadline(90 * 1000);
+  while (text.isEmpty() && !deadline.hasExpired()) {
     for (const QString& file : pdfsIn(folders)) {
-      if (!before.contains(file) && QFileInfo(file).size() > 0) pdf = file;
+      if (before.contains(file)) continue;
+      QProcess pdftotext;
+      pdftotext.start("pdftotext", {"-enc", "UTF-8", file, "-"});
+      pdftotext.waitForFinished(30000);
+      QString found = QString::fromUtf8(pdftotext.readAllStandardOutput());
+      found.remove(QRegularExpression("\\s"));
+      if (pdftotext.exitCode() == 0 && found.contains("青山建材")) text = found;
     }
-    QThread::msleep(200);
+    if (text.isEmpty()) QThread::msleep(200);
   }
-  ASSERT_FALSE(pdf.isEmpty()) << "no PDF arrived in " << folders.join(", ").toStdString();
-  QThread::msleep(500);  // let the writer finish
-
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-  ASSERT_TRUE(pdftotext.waitForFinished(30000));
-  QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-  text.remove(QRegularExpression("\\s"));
+  ASSERT_FALSE(text.isEmpty()) << "no PDF of the note arrived in " << folders.join(", ").toStdString();
   for (const char* wanted : {"青山建材", "螺丝M6", "扳手12寸", "肆拾壹元整", "送货单", "青禾商贸"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
   }

@@ -2,6 +2,7 @@
 // the stock item picker, the print command with its checks, the stock booking and the saved rows.
 #include <QDate>
 #include <QTableView>
+#include <QTest>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -142,10 +143,10 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(wanted)), texts.end())
         << wanted;
   }
-  EXPECT_EQ(printer_->ops.back().kind, print::PrintOp::EndDoc);
+  EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
   // The company name at 12 points while its size is not set.
-  EXPECT_EQ(printer_->ops[17].text, "青禾商贸");
-  EXPECT_DOUBLE_EQ(printer_->ops[17].fontSize, 12);
+  EXPECT_EQ(lastJob().ops[17].text, "青禾商贸");
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].fontSize, 12);
 }
 
 TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
@@ -185,7 +186,7 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
     EXPECT_EQ(prompts_.asked[1].title, "信息提示");
     EXPECT_EQ(prompts_.asked[1].icon, ui::Icon::Information);
     EXPECT_EQ(f.focusedName(), c.focus);
-    EXPECT_TRUE(printer_->ops.empty());
+    EXPECT_TRUE(jobs_.empty());
     EXPECT_EQ(f.text("Text42"), "36");
     expectUnchanged(before);
     f.unload();
@@ -201,7 +202,7 @@ TEST_F(Stjyx2Test, NoToTheQuestionLeavesEverythingAsItWas) {
   click(f, "Command16");
   EXPECT_EQ(f.focusedName(), "Command8");
   EXPECT_EQ(f.text("Text6"), "A01");
-  EXPECT_TRUE(printer_->ops.empty());
+  EXPECT_TRUE(jobs_.empty());
   expectUnchanged(before);
 }
 
@@ -233,7 +234,7 @@ TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
   fillValidNote(f);
   const Snapshot before = snapshot();
 
-  freshPrinter(/*failOnEndDoc=*/true);
+  failPrints(true);
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
   EXPECT_TRUE(prompts_.lastMessage().text.contains("打印没有完成"));
@@ -243,7 +244,7 @@ TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
   EXPECT_EQ(f.text("Text42"), "36");
 
   // The rows cannot be written: the booking goes back with them.
-  freshPrinter();
+  failPrints(false);
   db_->exec("create trigger ckb_full before insert on ckb begin select raise(abort, 'disk full'); end");
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
@@ -376,12 +377,12 @@ TEST_F(Stjyx2Test, SettingsSavedInOneFormAreReadByTheNext) {
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
   // The company name at the saved size, everything moved by the saved offsets.
-  const print::PrintOp& company = printer_->ops[17];
+  const print::PrintOp& company = lastJob().ops[17];
   EXPECT_EQ(company.text, "青禾商贸");
   EXPECT_DOUBLE_EQ(company.fontSize, 14);
   EXPECT_DOUBLE_EQ(company.x, 3990 + 570);
   EXPECT_DOUBLE_EQ(company.y, 1026 - 142.5);
-  EXPECT_EQ(printer_->ops[19].text, "内容甲");
+  EXPECT_EQ(lastJob().ops[19].text, "内容甲");
 }
 
 TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
@@ -398,7 +399,7 @@ TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
             (std::vector<QStringList>{{"fkfs", "500"}}));
   EXPECT_TRUE(std::find(printedTexts().begin(), printedTexts().end(), QString("出       库       单")) !=
               printedTexts().end());
-  EXPECT_EQ(printer_->ops.back().kind, print::PrintOp::EndDoc);
+  EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
   EXPECT_EQ(f.text("Text42"), "37");
 }
 
@@ -458,6 +459,35 @@ TEST_F(Stjyx2Test, TheLauncherOpensTheFormByItsName) {
   });
   EXPECT_TRUE(ui::FormRegistry::open("stjyx2", true));
   EXPECT_FALSE(ui::isLoaded<Stjyx2>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Stjyx2Test, EnterMovesAlongALineAndStopsAtItsUnitPrice) {
+  Stjyx2& f = open();
+  auto enterIn = [&f](const QString& box) {
+    f.focus(box);
+    QTest::keyClick(f.control(box), Qt::Key_Return);
+    return f.focusedName();
+  };
+  EXPECT_EQ(enterIn("Text15"), "Text100");
+  EXPECT_EQ(enterIn("Text100"), "Text16");
+  EXPECT_EQ(enterIn("Text16"), "Text17");
+  EXPECT_EQ(enterIn("Text17"), "Text17");
+  EXPECT_EQ(enterIn("Text9"), "Text10");
+  EXPECT_EQ(enterIn("Text29"), "Command8");
+  EXPECT_EQ(enterIn("Text78"), "Command15");
+  // Enter on the picker button opens the picker for its line.
+  whenShown<notes::StockItemPicker>([](notes::StockItemPicker& p) {
+    EXPECT_EQ(p.text("Label1"), "送货单25");
+    chooseItem(p, "C3");
+    click(p, "Command1");
+  });
+  QTest::keyClick(f.control("Command15"), Qt::Key_Return);
+  EXPECT_EQ(f.text("Text78"), "C3");
+  EXPECT_EQ(f.focusedName(), "Text80");
 }
 
 }  // namespace
