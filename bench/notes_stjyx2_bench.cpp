@@ -67,7 +67,11 @@ class BigDatabase {
            text(s, 3, QStringLiteral("H%1").arg(i % kItems, 6, 10, QChar('0')).toUtf8());
          });
     sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+    noteRows = database->scalar("select count(*) from ckb").toLongLong();
+    customers = database->scalar("select count(*) from khb").toLongLong();
+    items = database->scalar("select count(*) from kcb").toLongLong();
   }
+  qint64 noteRows = 0, customers = 0, items = 0;
   ~BigDatabase() { platform::setAppFolder(QString()); }
 
  private:
@@ -83,8 +87,14 @@ void recordingPrinter() {
   print::setPrinterFactory([](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
 }
 
+void counters(benchmark::State& state) {
+  state.counters["ckb"] = double(bigDatabase().noteRows);
+  state.counters["khb"] = double(bigDatabase().customers);
+  state.counters["kcb"] = double(bigDatabase().items);
+}
+
 void BM_OpenStjyx2(benchmark::State& state) {
-  bigDatabase();
+  counters(state);
   for (auto _ : state) {
     notes::Stjyx2& form = ui::form<notes::Stjyx2>();
     form.show();
@@ -100,7 +110,7 @@ void BM_OpenStjyx2(benchmark::State& state) {
 BENCHMARK(BM_OpenStjyx2)->Unit(benchmark::kMillisecond);
 
 void BM_PrintAndSaveFiveLines(benchmark::State& state) {
-  bigDatabase();
+  counters(state);
   recordingPrinter();
   ui::ScriptedPrompts prompts;
   notes::Stjyx2& form = ui::form<notes::Stjyx2>();

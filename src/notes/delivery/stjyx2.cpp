@@ -39,7 +39,7 @@ Control button(const QString& parent, const QString& name, const QString& captio
 }
 Control option(const QString& parent, const QString& name, const QString& caption, int left,
                int top) {
-  Control c = shared::makeControl(name, Kind::Option, caption, left, top, 1215, 255);
+  Control c = shared::makeControl(name, Kind::Option, caption, left, top, 300 + 210 * int(caption.size()), 255);
   c.parent = parent;
   return c;
 }
@@ -98,7 +98,7 @@ std::vector<Control> notePage() {
   c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
   c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960 + 120, 7980));
   c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7980));
-  c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8460, 1500));
+  c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8040, 1500));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6480, 8100, 1800));
   c.push_back(box(p, QStringLiteral("Text103"), 8280, 8040, 1215));
   c.push_back(button(p, QStringLiteral("Command16"), QStringLiteral("打印(&P)"), 10440, 3960, 1095, 615));
