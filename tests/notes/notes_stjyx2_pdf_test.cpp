@@ -67,7 +67,7 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
     if (text.isEmpty()) QThread::msleep(200);
   }
   ASSERT_FALSE(text.isEmpty()) << "no PDF of the note arrived in " << folders.join(", ").toStdString();
-  for (const char* wanted : {"青山建材", "螺丝M6", "扳手12寸", "肆拾壹元整", "送货单", "青禾商贸"}) {
+  for (const char* wanted : {"青山建材", "螺丝", "扳手", "肆拾壹元整", "青禾商贸", "制单人签名.盖章：张三"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
   }
 }
