@@ -281,7 +281,7 @@ bool NoteForm::bookAndSave(const shared::StockOutPlan& plan, const shared::NoteH
     shared::SaveNoteLines(*noteRows_, header, takenLines());
     transaction.commit();
   } catch (const db::DbError& e) {
-    reopenAfterFailure();
+    reopenLists();
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
                 .arg(kind_.noteName),
             QString::fromUtf8(e.what()));
@@ -290,17 +290,12 @@ bool NoteForm::bookAndSave(const shared::StockOutPlan& plan, const shared::NoteH
   for (const shared::StockStep& step : plan.steps) {
     if (step.kind == shared::StockStep::Booked) setText(QStringLiteral("Text58"), num::str(step.newStock));
   }
-  try {
-    noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
-    noteRows_->moveLast();
-    stock_->open(QStringLiteral("select * from kcb "));
-  } catch (const db::DbError&) {
-    // The note is saved; the lists are only read again for the next note.
-  }
+  reopenLists();
   return true;
 }
 
-void NoteForm::reopenAfterFailure() {
+void NoteForm::reopenLists() {
+  // Only read again for the next note: a failure here loses nothing.
   try {
     noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
     noteRows_->moveLast();

@@ -135,7 +135,8 @@ class NoteForm : public ui::Form {
 
  private:
   void openDataSources();
-  void reopenAfterFailure();
+  // The note rows (at their last row) and the inventory read again after a write.
+  void reopenLists();
   bool runStockOut(shared::StockOutPlan& plan);
 
   NoteKind kind_;
