@@ -55,6 +55,14 @@ class NoteFormTest : public testing_support::AppFolderTest {
   void SetUp() override;
   void TearDown() override;
 
+  // The form of class F, loaded and shown beside (not modally), active.
+  template <class F>
+  F& shown() {
+    F& f = ui::form<F>();
+    f.show();
+    f.activateWindow();
+    return f;
+  }
   // Whether the next print jobs fail when their document ends.
   void failPrints(bool fail) { failPrints_ = fail; }
   // The last print job (an empty one when nothing was printed).

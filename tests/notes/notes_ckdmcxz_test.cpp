@@ -28,12 +28,7 @@ class QueryStandIn : public ui::Form {
 
 class PickerTest : public NoteFormTest {
  protected:
-  Stjyx2& note() {
-    Stjyx2& f = ui::form<Stjyx2>();
-    f.show();
-    f.activateWindow();
-    return f;
-  }
+  Stjyx2& note() { return shown<Stjyx2>(); }
 };
 
 TEST_F(PickerTest, EachKeyFillsItsLineOnly) {
@@ -105,9 +100,7 @@ TEST_F(PickerTest, TheKeyTableCoversEveryCaller) {
 }
 
 TEST_F(PickerTest, TheStockOutQueryGetsTheProductNameOnly) {
-  QueryStandIn& q = ui::form<QueryStandIn>();
-  q.show();
-  q.activateWindow();
+  QueryStandIn& q = shown<QueryStandIn>();
   pickInto(q, "Command3", "B7");
   EXPECT_EQ(q.text("Text2"), "垫片");
   EXPECT_EQ(q.text("Text5"), "");

@@ -23,12 +23,7 @@ struct LineEntry {
 
 class Stjyx2Test : public NoteFormTest {
  protected:
-  Stjyx2& open() {
-    Stjyx2& f = ui::form<Stjyx2>();
-    f.show();
-    f.activateWindow();
-    return f;
-  }
+  Stjyx2& open() { return shown<Stjyx2>(); }
   // A note that passes every check: line 1 typed by hand, a payment method.
   void fillValidNote(Stjyx2& f) {
     f.setText("Text6", "A01");
