@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include "bench_data.h"
-
 #include "notes/delivery/stjyx2.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -53,7 +52,8 @@ BigDatabase& bigDatabase() {
 }
 
 void recordingPrinter() {
-  print::setPrinterFactory([](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
+  print::setPrinterFactory(
+      [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
 }
 
 void counters(benchmark::State& state) {

@@ -8,8 +8,8 @@
 namespace shared {
 
 bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text) {
-  const QString column = field == CustomerField::Name ? QStringLiteral("gsmc")
-                                                      : QStringLiteral("gsmczmjc");
+  const QString column =
+      field == CustomerField::Name ? QStringLiteral("gsmc") : QStringLiteral("gsmczmjc");
   customers.open(QStringLiteral("select * from khb where %1 like ?").arg(column),
                  {QStringLiteral("%") + text + QStringLiteral("%")});
   return !customers.isEmpty();

@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the note form tests (header only: each test file is its own program): a seeded main database, scripted prompts, a recording
-// printer that the test keeps, and small drivers for buttons and the stock item picker.
+// Shared set-up of the note form tests (header only: each test file is its own program): a seeded
+// main database, scripted prompts, a recording printer that the test keeps, and small drivers for
+// buttons and the stock item picker.
 #include <QAbstractButton>
 #include <QVariantList>
 #include <memory>
@@ -83,7 +84,6 @@ class NoteFormTest : public testing_support::AppFolderTest {
   bool failPrints_ = false;
 };
 
-
 inline void NoteFormTest::SetUp() {
   AppFolderTest::SetUp();
   print::setPrinterFactory([this](const QString&) {
@@ -118,14 +118,16 @@ inline void NoteFormTest::TearDown() {
 }
 
 inline void NoteFormTest::addItem(const Item& i) {
-  db_->exec("insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je, bz, kczjm) "
-            "values ('1', ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-            {QString::fromUtf8(i.hh), QString::fromUtf8(i.pm), QString::fromUtf8(i.gg),
-             QString::fromUtf8(i.dw), QString::fromUtf8(i.sl), QString::fromUtf8(i.dj),
-             QString::fromUtf8(i.bz), QString::fromUtf8(i.kczjm)});
+  db_->exec(
+      "insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je, bz, kczjm) "
+      "values ('1', ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+      {QString::fromUtf8(i.hh), QString::fromUtf8(i.pm), QString::fromUtf8(i.gg),
+       QString::fromUtf8(i.dw), QString::fromUtf8(i.sl), QString::fromUtf8(i.dj),
+       QString::fromUtf8(i.bz), QString::fromUtf8(i.kczjm)});
 }
 
-inline void NoteFormTest::addCustomer(const QString& name, const QString& initials, const QString& address) {
+inline void NoteFormTest::addCustomer(const QString& name, const QString& initials,
+                                      const QString& address) {
   db_->exec("insert into khb (gsmc, dzh, lxr, gsmczmjc) values (?, ?, '李四', ?)",
             {name, address, initials});
 }

@@ -2,8 +2,8 @@
 // sets up, the job comes out as a PDF whose text holds the note's customer, items and amount in
 // capitals. Skipped where there is no such queue (LEDGER_PDF_OUT unset).
 #include <QDateTime>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,7 +31,8 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
   const QString out = qEnvironmentVariable("LEDGER_PDF_OUT");
   if (out.isEmpty()) GTEST_SKIP() << "no PDF print queue (./test sets one up)";
   QStringList folders{out};
-  if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON")) folders << qEnvironmentVariable("LEDGER_PDF_ANON");
+  if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON"))
+    folders << qEnvironmentVariable("LEDGER_PDF_ANON");
   const QStringList before = pdfsIn(folders);
   print::setPrinterFactory(nullptr);
   qunsetenv("LEDGER_PRINT_TO_PDF");
@@ -66,8 +67,10 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
     }
     if (text.isEmpty()) QThread::msleep(200);
   }
-  ASSERT_FALSE(text.isEmpty()) << "no PDF of the note arrived in " << folders.join(", ").toStdString();
-  for (const char* wanted : {"青山建材", "螺丝", "扳手", "肆拾壹元整", "青禾商贸", "制单人签名.盖章：张三"}) {
+  ASSERT_FALSE(text.isEmpty()) << "no PDF of the note arrived in "
+                               << folders.join(", ").toStdString();
+  for (const char* wanted :
+       {"青山建材", "螺丝", "扳手", "肆拾壹元整", "青禾商贸", "制单人签名.盖章：张三"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
   }
 }

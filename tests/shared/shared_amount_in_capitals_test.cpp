@@ -42,11 +42,10 @@ TEST(AmountInCapitals, WritesTheTotalsOfTheNoteForms) {
 
 TEST(AmountInCapitals, RoundsToWholeFenFirst) {
   const Case cases[] = {
-      {"3.999", "肆元整"},          // the amount of 3 × 1.333
-      {"0.3", "叁角整"},            // 0.1 + 0.2 computed by the line arithmetic
-      {"1.005", "壹元零壹分"},      // half a fen rounds up
-      {"0.004", "整"},
-      {"19.994", "壹拾玖元玖角玖分"},
+      {"3.999", "肆元整"},      // the amount of 3 × 1.333
+      {"0.3", "叁角整"},        // 0.1 + 0.2 computed by the line arithmetic
+      {"1.005", "壹元零壹分"},  // half a fen rounds up
+      {"0.004", "整"},         {"19.994", "壹拾玖元玖角玖分"},
   };
   expectCapitals(cases);
 }
