@@ -492,3 +492,18 @@ TEST_F(Stjyx2Test, EnterMovesAlongALineAndStopsAtItsUnitPrice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Stjyx2Test, AClickOnACustomerRowMakesItTheNotesCustomer) {
+  Stjyx2& f = open();
+  f.setText("Text3", "手写客户");
+  f.setText("Text103", "李四");
+  auto* grid = f.ctl<QTableView>("DataGrid1");
+  const QRect row = grid->visualRect(grid->model()->index(2, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+  EXPECT_EQ(f.text("Text103"), "张三");  // every current record is copied again
+}
+
+}  // namespace
