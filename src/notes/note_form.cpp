@@ -31,13 +31,14 @@ std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
   for (size_t k = 0; k < lines.size(); ++k) {
     const int top = firstTop + 360 * int(k);
     const shared::LineBoxes& b = lines[k];
-    ui::Control button = shared::makeControl(b.picker, ui::Kind::Button, QStringLiteral("··"), 240, top, 735, 375);
+    ui::Control button =
+        shared::makeControl(b.picker, ui::Kind::Button, QStringLiteral("··"), 240, top, 735, 375);
     button.parent = parent;
     controls.push_back(button);
     const QStringList boxes = b.visible();
     for (int c = 0; c < boxes.size(); ++c) {
-      ui::Control box = shared::makeControl(boxes[c], ui::Kind::TextBox, QString(), kColumns[c].left, top,
-                      kColumns[c].width, 375);
+      ui::Control box = shared::makeControl(boxes[c], ui::Kind::TextBox, QString(),
+                                            kColumns[c].left, top, kColumns[c].width, 375);
       box.parent = parent;
       controls.push_back(box);
     }
@@ -70,16 +71,24 @@ NoteForm::NoteForm(NoteKind kind)
       if (kind_.openPicker) kind_.openPicker(kind_.pickerKeys[k - 1]);
     });
   }
-  onClick(QStringLiteral("Command8"), [this] { if (lookup_) lookup_->FindByInitials(); });
-  onClick(QStringLiteral("Command5"), [this] { if (lookup_) lookup_->FindByName(); });
-  onClick(QStringLiteral("Command4"), [this] { if (lookup_) lookup_->refresh(); });
+  onClick(QStringLiteral("Command8"), [this] {
+    if (lookup_) lookup_->FindByInitials();
+  });
+  onClick(QStringLiteral("Command5"), [this] {
+    if (lookup_) lookup_->FindByName();
+  });
+  onClick(QStringLiteral("Command4"), [this] {
+    if (lookup_) lookup_->refresh();
+  });
   onClick(QStringLiteral("Command16"), [this] { Command16_Click(); });
   onClick(QStringLiteral("Command7"), [this] { Command7_Click(); });
   onClick(QStringLiteral("Command10"), [this] { enableSettings(true); });
   onClick(QStringLiteral("Command11"), [this] { SavePrintSettings(); });
   if (control(QStringLiteral("Option1"))) {
-    onClick(QStringLiteral("Option1"), [this] { setText(kind_.makerFlagBox, QStringLiteral("1")); });
-    onClick(QStringLiteral("Option2"), [this] { setText(kind_.makerFlagBox, QStringLiteral("0")); });
+    onClick(QStringLiteral("Option1"),
+            [this] { setText(kind_.makerFlagBox, QStringLiteral("1")); });
+    onClick(QStringLiteral("Option2"),
+            [this] { setText(kind_.makerFlagBox, QStringLiteral("0")); });
   }
 }
 
@@ -98,11 +107,11 @@ void NoteForm::load() {
   }
   LoadCurrentRecords();
   setText(QStringLiteral("Text42"), shared::NextNoteNumber(text(QStringLiteral("Text2"))));
-  customerModel_ = ui::bindGrid(ctl<QTableView>(QStringLiteral("DataGrid1")), customers_.get(),
-                                {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
-                                {QStringLiteral("客户名称"), QStringLiteral("公司地址"),
-                                 QStringLiteral("联系人")},
-                                [this] { LoadCurrentRecords(); });
+  customerModel_ = ui::bindGrid(
+      ctl<QTableView>(QStringLiteral("DataGrid1")), customers_.get(),
+      {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
+      {QStringLiteral("客户名称"), QStringLiteral("公司地址"), QStringLiteral("联系人")},
+      [this] { LoadCurrentRecords(); });
   lookup_->setModel(customerModel_);
   setText(QStringLiteral("Text49"), text(QStringLiteral("Text42")));
   startNote();
@@ -133,11 +142,12 @@ void NoteForm::startNote() {
 
 void NoteForm::LoadCurrentRecords() {
   if (!opened_) return;
-  shared::copyCurrentRecords(*this, {{noteRows_.get(), QStringLiteral("shdxtbh"), QStringLiteral("Text2")},
-                                     {customers_.get(), QStringLiteral("gsmc"), QStringLiteral("Text3")},
-                                     {company_.get(), QStringLiteral("lxr"), QStringLiteral("Text103")},
-                                     {company_.get(), QStringLiteral("gsmc"), QStringLiteral("Text25")},
-                                     {stock_.get(), QStringLiteral("sl"), QStringLiteral("Text58")}});
+  shared::copyCurrentRecords(*this,
+                             {{noteRows_.get(), QStringLiteral("shdxtbh"), QStringLiteral("Text2")},
+                              {customers_.get(), QStringLiteral("gsmc"), QStringLiteral("Text3")},
+                              {company_.get(), QStringLiteral("lxr"), QStringLiteral("Text103")},
+                              {company_.get(), QStringLiteral("gsmc"), QStringLiteral("Text25")},
+                              {stock_.get(), QStringLiteral("sl"), QStringLiteral("Text58")}});
 }
 
 // --- print settings -------------------------------------------------------------------------
@@ -148,7 +158,8 @@ void NoteForm::LoadPrintSettings() {
   setText(kind_.defaultRemarkField, settings_.text(shared::setting::kRemark));
   setText(kind_.makerFlagBox, settings_.raw(shared::setting::kMaker));
   setText(kind_.fontSizeBox, settings_.text(shared::setting::kCompanySize));
-  for (const auto& [box, suffix] : kind_.settingsOffsets) setText(box, settings_.millimetres(suffix));
+  for (const auto& [box, suffix] : kind_.settingsOffsets)
+    setText(box, settings_.millimetres(suffix));
   for (const auto& [box, suffix] : kind_.settingsTexts) setText(box, settings_.text(suffix));
 }
 
@@ -222,7 +233,8 @@ bool NoteForm::runStockOut(shared::StockOutPlan& plan) {
     switch (step.kind) {
       case shared::StockStep::Missing:
         // The item stays out of the inventory whatever the answer; the answer only moves the focus.
-        focus(ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"), QStringLiteral("松石账房"))
+        focus(ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"),
+                           QStringLiteral("松石账房"))
                   ? QStringLiteral("Command16")
                   : QStringLiteral("Command7"));
         break;
@@ -268,8 +280,8 @@ std::vector<shared::SavedLine> NoteForm::takenLines() const {
   std::vector<shared::SavedLine> saved;
   for (int k = 0; k < taken; ++k) {
     const shared::NoteLine& l = lines[size_t(k)];
-    saved.push_back({l.hh, l.savedName(), l.savedSpec(), l.unit, l.qty, l.price, l.amount,
-                     l.remark});
+    saved.push_back(
+        {l.hh, l.savedName(), l.savedSpec(), l.unit, l.qty, l.price, l.amount, l.remark});
   }
   return saved;
 }
@@ -281,26 +293,22 @@ bool NoteForm::bookAndSave(const shared::StockOutPlan& plan, const shared::NoteH
     shared::SaveNoteLines(*noteRows_, header, takenLines());
     transaction.commit();
   } catch (const db::DbError& e) {
-    reopenAfterFailure();
+    reopenLists();
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
                 .arg(kind_.noteName),
             QString::fromUtf8(e.what()));
     return false;
   }
   for (const shared::StockStep& step : plan.steps) {
-    if (step.kind == shared::StockStep::Booked) setText(QStringLiteral("Text58"), num::str(step.newStock));
+    if (step.kind == shared::StockStep::Booked)
+      setText(QStringLiteral("Text58"), num::str(step.newStock));
   }
-  try {
-    noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
-    noteRows_->moveLast();
-    stock_->open(QStringLiteral("select * from kcb "));
-  } catch (const db::DbError&) {
-    // The note is saved; the lists are only read again for the next note.
-  }
+  reopenLists();
   return true;
 }
 
-void NoteForm::reopenAfterFailure() {
+void NoteForm::reopenLists() {
+  // Only read again for the next note: a failure here loses nothing.
   try {
     noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
     noteRows_->moveLast();
@@ -314,8 +322,10 @@ void NoteForm::finishNote() {
   setText(QStringLiteral("Text36"), QString());
   const QString system = shared::NextNoteNumber(text(QStringLiteral("Text42")));
   setText(QStringLiteral("Text42"), system);
-  setText(QStringLiteral("Text2"), shared::advanceNoteNumber(text(QStringLiteral("Text2")), system));
-  setText(QStringLiteral("Text49"), shared::advanceNoteNumber(text(QStringLiteral("Text49")), system));
+  setText(QStringLiteral("Text2"),
+          shared::advanceNoteNumber(text(QStringLiteral("Text2")), system));
+  setText(QStringLiteral("Text49"),
+          shared::advanceNoteNumber(text(QStringLiteral("Text49")), system));
   startNote();
 }
 
@@ -336,7 +346,8 @@ void NoteForm::Command16_Click() {
   shared::StockOutPlan plan;
   if (kind_.stock == StockEngine::Out && !runStockOut(plan)) return;
   if (!printPage(kind_.page)) return;
-  const QString payment = kind_.paymentBox.isEmpty() ? QStringLiteral("fkfs") : text(kind_.paymentBox);
+  const QString payment =
+      kind_.paymentBox.isEmpty() ? QStringLiteral("fkfs") : text(kind_.paymentBox);
   if (!bookAndSave(plan, noteHeader(payment))) return;
   finishNote();
 }

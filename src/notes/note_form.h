@@ -100,10 +100,10 @@ class NoteForm : public ui::Form {
   // The form's steps, by the names of the form's description.
   void LoadCurrentRecords();
   void LoadPrintSettings();
-  void SavePrintSettings();    // settings 保存 (Command11)
+  void SavePrintSettings();      // settings 保存 (Command11)
   void enableSettings(bool on);  // settings 修改 (Command10) and activation
-  void Command16_Click();      // print, book and save the note
-  void Command7_Click();       // exit
+  void Command16_Click();        // print, book and save the note
+  void Command7_Click();         // exit
 
  protected:
   void load() override;
@@ -135,7 +135,8 @@ class NoteForm : public ui::Form {
 
  private:
   void openDataSources();
-  void reopenAfterFailure();
+  // The note rows (at their last row) and the inventory read again after a write.
+  void reopenLists();
   bool runStockOut(shared::StockOutPlan& plan);
 
   NoteKind kind_;

@@ -14,7 +14,7 @@ class DataSource;
 namespace ui {
 class Form;
 class DataSourceModel;
-}
+}  // namespace ui
 
 namespace shared {
 
@@ -29,7 +29,8 @@ void listAllCustomers(db::DataSource& customers);
 // and the exit button `Command7`.
 class CustomerLookup {
  public:
-  CustomerLookup(ui::Form& form, db::DataSource& customers, std::function<void()> loadCurrentRecords);
+  CustomerLookup(ui::Form& form, db::DataSource& customers,
+                 std::function<void()> loadCurrentRecords);
   // The grid model to refresh after each re-query (may be set after the grid is bound).
   void setModel(ui::DataSourceModel* model) { model_ = model; }
 

@@ -6,7 +6,7 @@ namespace shared {
 
 void addEnterChains(ui::Form& form, const std::vector<QStringList>& chains) {
   for (const QStringList& chain : chains) {
-    for (int i = 0; i < chain.size(); ++i) {
+    for (int i = 0; i + 1 < chain.size(); ++i) {
       const QStringList rest = chain.mid(i + 1);
       form.onKeyDown(chain[i], [&form, rest](int key, Qt::KeyboardModifiers) {
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;

@@ -1,7 +1,8 @@
 #pragma once
-// Several Enter chains on one form (the form layer keeps one chain per form): Enter in a box of a
-// chain moves the focus to the next enabled, visible control of the same chain; the last box of a
-// chain keeps the focus. Each box of a chain gets a key-down handler, so a box may belong to one
+// Several Enter chains on one form (the form layer keeps one chain per form): Enter in a control of
+// a chain moves the focus to the next enabled, visible control of the same chain. The last control
+// of a chain keeps the form's own Enter behaviour (a text box keeps the focus, a button is
+// pressed). Each control of a chain but the last gets a key-down handler, so it may belong to one
 // chain only and should have no key-down handler of its own.
 #include <QStringList>
 #include <vector>

@@ -16,8 +16,8 @@ const std::vector<LineBoxes>& standardNoteLines() {
        "Text43"},
       {"Command9", "Text31", "Text70", "Text102", "Text71", "Text72", "Text75", "Text76", "Text44",
        "Text45"},
-      {"Command15", "Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83",
-       "Text46", "Text47"},
+      {"Command15", "Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83", "Text46",
+       "Text47"},
   };
   return lines;
 }
@@ -90,7 +90,8 @@ void NoteLineBlock::wire() {
     form_.onChange(b.price, [this, k] { recomputeLine(k); });
     form_.onChange(b.amount, [this] { recomputeTotal(); });
   }
-  form_.onChange(total_, [this] { form_.setText(capitals_, AmountInCapitals(form_.text(total_))); });
+  form_.onChange(total_,
+                 [this] { form_.setText(capitals_, AmountInCapitals(form_.text(total_))); });
 }
 
 std::vector<QStringList> NoteLineBlock::enterChains() const {
@@ -104,8 +105,8 @@ std::vector<QStringList> NoteLineBlock::enterChains() const {
 
 NoteLine NoteLineBlock::line(int k) const {
   const LineBoxes& b = boxes(k);
-  return NoteLine{form_.text(b.hh),     form_.text(b.nameSpec), form_.text(b.unit),
-                  form_.text(b.qty),    form_.text(b.price),    form_.text(b.amount),
+  return NoteLine{form_.text(b.hh),     form_.text(b.nameSpec),   form_.text(b.unit),
+                  form_.text(b.qty),    form_.text(b.price),      form_.text(b.amount),
                   form_.text(b.remark), form_.text(b.hiddenName), form_.text(b.hiddenSpec)};
 }
 

@@ -19,9 +19,9 @@ struct PageRule {
 
 struct PageText {
   double x, y;
-  double size;      // points; ignored for the company name (see companySize)
-  QString literal;  // printed as it stands when `box` is empty
-  QString box;      // the name of the form box whose text is printed
+  double size;               // points; ignored for the company name (see companySize)
+  QString literal;           // printed as it stands when `box` is empty
+  QString box;               // the name of the form box whose text is printed
   bool companySize = false;  // printed at the company-name size of the print settings
 };
 

@@ -7,6 +7,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
+#include "shared/list_search.h"
 
 namespace pickers {
 
@@ -28,8 +29,9 @@ void Picker::load() {
     list_->open(config_.fullList);
   } catch (const db::DbError& e) {
     list_.reset();
-    ui::inform(QStringLiteral("数据库文件打不开，无法列出可选的项目。\n") + QString::fromUtf8(e.what()),
-               QStringLiteral("信息提示"), ui::Icon::Warning);
+    ui::inform(
+        QStringLiteral("数据库文件打不开，无法列出可选的项目。\n") + QString::fromUtf8(e.what()),
+        QStringLiteral("信息提示"), ui::Icon::Warning);
     return;
   }
   model_ = ui::bindGrid(ctl<QTableView>(config_.grid), list_.get(), config_.gridColumns,
@@ -51,31 +53,17 @@ void Picker::listAll() {
 
 void Picker::search() {
   if (!list_) return;
-  const QString typed = text(config_.searchBox);
-  if (typed.isEmpty()) {
-    ui::inform(config_.emptySearchMessage, QStringLiteral("信息提示"));
-    focus(config_.searchBox);
-    return;
-  }
-  list_->open(QStringLiteral("%1where %2 like ?")
-                  .arg(config_.fullList.endsWith(QLatin1Char(' ')) ? config_.fullList
-                                                                   : config_.fullList + ' ',
-                       config_.searchColumn),
-              {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")});
-  if (model_) model_->reset();
-  if (!list_->isEmpty()) {
-    ShowCurrentRecord();
-    return;
-  }
-  if (ui::askYesNo(QStringLiteral("没有查询到客户，是否重新查询？"), QStringLiteral("客户查询"))) {
-    setText(config_.searchBox, QString());
-    focus(config_.searchBox);
-    listAll();
-  } else {
-    listAll();
-    ShowCurrentRecord();
-    focus(config_.searchBox);
-  }
+  const QString base =
+      config_.fullList.endsWith(QLatin1Char(' ')) ? config_.fullList : config_.fullList + ' ';
+  shared::runListSearch(
+      *this, {config_.searchBox, config_.emptySearchMessage,
+              [this, base](const QString& text) {
+                list_->open(base + QStringLiteral("where %1 like ?").arg(config_.searchColumn),
+                            {QStringLiteral("%") + text + QStringLiteral("%")});
+                if (model_) model_->reset();
+                return !list_->isEmpty();
+              },
+              [this] { listAll(); }, [this] { ShowCurrentRecord(); }, config_.searchBox});
 }
 
 void Picker::refresh() {

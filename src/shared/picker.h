@@ -50,9 +50,9 @@ struct PickerConfig {
   std::vector<ui::Control> controls;      // the window; must hold Label1, the search box, the
                                           // buttons named below and the grid
   QString dbFile;
-  QString fullList;                       // "select * from kcb "
-  QString searchColumn;                   // the initials column ("kczjm")
-  QString emptySearchMessage;             // shown when the search box is empty
+  QString fullList;                                 // "select * from kcb "
+  QString searchColumn;                             // the initials column ("kczjm")
+  QString emptySearchMessage;                       // shown when the search box is empty
   std::vector<std::pair<QString, QString>> record;  // ShowCurrentRecord: (column, box), in order
   QStringList gridColumns, gridCaptions;
   std::vector<KeyAction> keys;

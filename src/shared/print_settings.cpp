@@ -6,7 +6,7 @@
 namespace shared {
 
 const QStringList& printSettingSuffixes() {
-  static const QStringList suffixes{"text110", "text41", "text43", "text44", "text45",
+  static const QStringList suffixes{"text110", "text41", "text43", "text44",  "text45",
                                     "text46",  "text63", "text47", "text105", "text68",
                                     "text35",  "text39", "text36", "text37"};
   return suffixes;
@@ -57,7 +57,8 @@ bool SavePrintSettings(const PrintSettings& settings) {
   bool ok = true;
   for (const QString& suffix : printSettingSuffixes()) {
     ok = ini::write(settings.fileName(), QStringLiteral("MyApp"), settings.key(suffix),
-                    settings.raw(suffix)) && ok;
+                    settings.raw(suffix)) &&
+         ok;
   }
   return ok;
 }

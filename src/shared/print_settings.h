@@ -17,14 +17,14 @@ const QStringList& printSettingSuffixes();
 
 // Suffixes by role.
 namespace setting {
-inline const QString kCompanySize = QStringLiteral("text110");    // font size of the company name
-inline const QString kContentOne = QStringLiteral("text41");      // content line one
-inline const QString kContentTwo = QStringLiteral("text43");      // content line two
-inline const QString kCompanyOffset = QStringLiteral("text68");   // company name, left/right (twips)
-inline const QString kOffsetX = QStringLiteral("text35");         // whole print, left/right (twips)
-inline const QString kOffsetY = QStringLiteral("text39");         // whole print, up/down (twips)
-inline const QString kRemark = QStringLiteral("text36");          // default remark
-inline const QString kMaker = QStringLiteral("text37");           // maker choice "1" / "0"
+inline const QString kCompanySize = QStringLiteral("text110");   // font size of the company name
+inline const QString kContentOne = QStringLiteral("text41");     // content line one
+inline const QString kContentTwo = QStringLiteral("text43");     // content line two
+inline const QString kCompanyOffset = QStringLiteral("text68");  // company name, left/right (twips)
+inline const QString kOffsetX = QStringLiteral("text35");        // whole print, left/right (twips)
+inline const QString kOffsetY = QStringLiteral("text39");        // whole print, up/down (twips)
+inline const QString kRemark = QStringLiteral("text36");         // default remark
+inline const QString kMaker = QStringLiteral("text37");          // maker choice "1" / "0"
 }  // namespace setting
 
 // The size of the company name when its setting is not set or does not read as a size.

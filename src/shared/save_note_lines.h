@@ -13,14 +13,14 @@ class DataSource;
 namespace shared {
 
 struct NoteHeader {
-  QString systemNumber;  // shdxtbh, the number printed after "№："
-  QString number;        // shdhm, the number the user sees
-  QString customer;      // khmc
-  QString date;          // rq
+  QString systemNumber;                      // shdxtbh, the number printed after "№："
+  QString number;                            // shdhm, the number the user sees
+  QString customer;                          // khmc
+  QString date;                              // rq
   QString payment = QStringLiteral("fkfs");  // fkfs: the payment method where the note has one
-  QString maker;         // shr
-  QString state = QStringLiteral("已打印");   // shdzt
-  QString dz = QStringLiteral("dz");          // dz: spare, its own name unless a note says otherwise
+  QString maker;                             // shr
+  QString state = QStringLiteral("已打印");  // shdzt
+  QString dz = QStringLiteral("dz");         // dz: spare, its own name unless a note says otherwise
 };
 
 struct SavedLine {

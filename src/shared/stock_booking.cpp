@@ -22,9 +22,9 @@ StockOutPlan planStockOut(db::Database& db, const std::vector<StockLine>& lines)
   for (const StockLine& line : lines) {
     StockStep step;
     step.line = line.line;
-    db::Statement find(db,
-                       QStringLiteral("select rowid, sl from kcb where hh = ? order by rowid limit 1"),
-                       {line.itemNumber.trimmed()});
+    db::Statement find(
+        db, QStringLiteral("select rowid, sl from kcb where hh = ? order by rowid limit 1"),
+        {line.itemNumber.trimmed()});
     if (!find.step()) {
       step.kind = StockStep::Missing;
       plan.steps.push_back(step);

@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the note form tests (header only: each test file is its own program): a seeded main database, scripted prompts, a recording
-// printer that the test keeps, and small drivers for buttons and the stock item picker.
+// Shared set-up of the note form tests (header only: each test file is its own program): a seeded
+// main database, scripted prompts, a recording printer that the test keeps, and small drivers for
+// buttons and the stock item picker.
 #include <QAbstractButton>
 #include <QVariantList>
 #include <memory>
@@ -55,8 +56,18 @@ class NoteFormTest : public testing_support::AppFolderTest {
   void SetUp() override;
   void TearDown() override;
 
-  // A new printer for the next jobs (optionally one that fails).
-  void freshPrinter(bool failOnEndDoc = false);
+  // The form of class F, loaded and shown beside (not modally), active.
+  template <class F>
+  F& shown() {
+    F& f = ui::form<F>();
+    f.show();
+    f.activateWindow();
+    return f;
+  }
+  // Whether the next print jobs fail when their document ends.
+  void failPrints(bool fail) { failPrints_ = fail; }
+  // The last print job (an empty one when nothing was printed).
+  print::RecordingPrinter& lastJob() { return jobs_.empty() ? none_ : *jobs_.back(); }
   void addItem(const Item& item);
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
   // The rows of a query as texts.
@@ -64,17 +75,22 @@ class NoteFormTest : public testing_support::AppFolderTest {
   QString scalar(const QString& sql, const QVariantList& params = {});
   QString stockOf(const QString& hh) { return scalar("select sl from kcb where hh = ?", {hh}); }
   int count(const QString& table) { return scalar("select count(*) from " + table).toInt(); }
-  std::vector<QString> printedTexts() const;
+  std::vector<QString> printedTexts() { return lastJob().texts(); }
 
   std::shared_ptr<db::Database> db_;
   ui::ScriptedPrompts prompts_;
-  std::unique_ptr<print::RecordingPrinter> printer_;
+  std::vector<std::unique_ptr<print::RecordingPrinter>> jobs_;
+  print::RecordingPrinter none_;
+  bool failPrints_ = false;
 };
-
 
 inline void NoteFormTest::SetUp() {
   AppFolderTest::SetUp();
-  freshPrinter();
+  print::setPrinterFactory([this](const QString&) {
+    jobs_.push_back(std::make_unique<print::RecordingPrinter>());
+    jobs_.back()->failOnEndDoc = failPrints_;
+    return std::make_unique<KeptPrinter>(*jobs_.back());
+  });
   db_ = db::Database::open(db::kMainDb);
   db_->exec("update bssz set gsmc = ?, lxr = ? where rowid = (select min(rowid) from bssz)",
             {"青禾商贸", "张三"});
@@ -101,22 +117,17 @@ inline void NoteFormTest::TearDown() {
   AppFolderTest::TearDown();
 }
 
-inline void NoteFormTest::freshPrinter(bool failOnEndDoc) {
-  printer_ = std::make_unique<print::RecordingPrinter>();
-  printer_->failOnEndDoc = failOnEndDoc;
-  print::RecordingPrinter* kept = printer_.get();
-  print::setPrinterFactory([kept](const QString&) { return std::make_unique<KeptPrinter>(*kept); });
-}
-
 inline void NoteFormTest::addItem(const Item& i) {
-  db_->exec("insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je, bz, kczjm) "
-            "values ('1', ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-            {QString::fromUtf8(i.hh), QString::fromUtf8(i.pm), QString::fromUtf8(i.gg),
-             QString::fromUtf8(i.dw), QString::fromUtf8(i.sl), QString::fromUtf8(i.dj),
-             QString::fromUtf8(i.bz), QString::fromUtf8(i.kczjm)});
+  db_->exec(
+      "insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je, bz, kczjm) "
+      "values ('1', ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+      {QString::fromUtf8(i.hh), QString::fromUtf8(i.pm), QString::fromUtf8(i.gg),
+       QString::fromUtf8(i.dw), QString::fromUtf8(i.sl), QString::fromUtf8(i.dj),
+       QString::fromUtf8(i.bz), QString::fromUtf8(i.kczjm)});
 }
 
-inline void NoteFormTest::addCustomer(const QString& name, const QString& initials, const QString& address) {
+inline void NoteFormTest::addCustomer(const QString& name, const QString& initials,
+                                      const QString& address) {
   db_->exec("insert into khb (gsmc, dzh, lxr, gsmczmjc) values (?, ?, '李四', ?)",
             {name, address, initials});
 }
@@ -135,8 +146,6 @@ inline std::vector<QStringList> NoteFormTest::rows(const QString& sql, const QVa
 inline QString NoteFormTest::scalar(const QString& sql, const QVariantList& params) {
   return db_->scalar(sql, params).toString();
 }
-
-inline std::vector<QString> NoteFormTest::printedTexts() const { return printer_->texts(); }
 
 inline void click(ui::Form& form, const QString& name) {
   auto* button = form.ctl<QAbstractButton>(name);

@@ -7,8 +7,8 @@
 #include "shared/control_table.h"
 
 using namespace note_testing;
-using notes::StockItemPicker;
 using notes::Stjyx2;
+using notes::StockItemPicker;
 using testing_support::whenShown;
 
 namespace {
@@ -28,12 +28,7 @@ class QueryStandIn : public ui::Form {
 
 class PickerTest : public NoteFormTest {
  protected:
-  Stjyx2& note() {
-    Stjyx2& f = ui::form<Stjyx2>();
-    f.show();
-    f.activateWindow();
-    return f;
-  }
+  Stjyx2& note() { return shown<Stjyx2>(); }
 };
 
 TEST_F(PickerTest, EachKeyFillsItsLineOnly) {
@@ -41,9 +36,9 @@ TEST_F(PickerTest, EachKeyFillsItsLineOnly) {
   f.setText("Text16", "7");  // a quantity typed before the pick stays
   pickInto(f, "Command3", "A01");
   const std::pair<const char*, const char*> line2[] = {
-      {"Text14", "A01"}, {"Text15", "螺丝M6"}, {"Text100", "个"}, {"Text17", "0.5"},
-      {"Text39", "螺丝"}, {"Text40", "M6"},    {"Text19", "常用"}, {"Text16", "7"},
-      {"Text18", "3.5"}};
+      {"Text14", "A01"},  {"Text15", "螺丝M6"}, {"Text100", "个"},
+      {"Text17", "0.5"},  {"Text39", "螺丝"},   {"Text40", "M6"},
+      {"Text19", "常用"}, {"Text16", "7"},      {"Text18", "3.5"}};
   for (auto [box, value] : line2) EXPECT_EQ(f.text(box), QString::fromUtf8(value)) << box;
   EXPECT_EQ(f.text("Text58"), "100");  // the first inventory row's, from loading: line 2 leaves it
   EXPECT_EQ(f.text("Text6"), "");
@@ -97,7 +92,8 @@ TEST_F(PickerTest, TheKeyTableCoversEveryCaller) {
   QStringList keys;
   for (const pickers::KeyAction& a : c.keys) keys << a.key;
   for (const char* stem : {"出库单", "送货单2", "仓库盘亏"}) {
-    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(keys.contains(QString::fromUtf8(stem) + QString::number(k)));
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_TRUE(keys.contains(QString::fromUtf8(stem) + QString::number(k)));
   }
   EXPECT_TRUE(keys.contains("出库单选择名称"));
   EXPECT_EQ(keys.size(), 16);
@@ -105,9 +101,7 @@ TEST_F(PickerTest, TheKeyTableCoversEveryCaller) {
 }
 
 TEST_F(PickerTest, TheStockOutQueryGetsTheProductNameOnly) {
-  QueryStandIn& q = ui::form<QueryStandIn>();
-  q.show();
-  q.activateWindow();
+  QueryStandIn& q = shown<QueryStandIn>();
   pickInto(q, "Command3", "B7");
   EXPECT_EQ(q.text("Text2"), "垫片");
   EXPECT_EQ(q.text("Text5"), "");

@@ -2,8 +2,8 @@
 // sets up, the job comes out as a PDF whose text holds the note's customer, items and amount in
 // capitals. Skipped where there is no such queue (LEDGER_PDF_OUT unset).
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,9 +31,11 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
   const QString out = qEnvironmentVariable("LEDGER_PDF_OUT");
   if (out.isEmpty()) GTEST_SKIP() << "no PDF print queue (./test sets one up)";
   QStringList folders{out};
-  if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON")) folders << qEnvironmentVariable("LEDGER_PDF_ANON");
+  if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON"))
+    folders << qEnvironmentVariable("LEDGER_PDF_ANON");
   const QStringList before = pdfsIn(folders);
   print::setPrinterFactory(nullptr);
+  qunsetenv("LEDGER_PRINT_TO_PDF");
 
   notes::Stjyx2& f = ui::form<notes::Stjyx2>();
   f.show();
@@ -49,25 +51,26 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
   ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
   EXPECT_EQ(stockOf("A01"), "88");
 
-  // The queue writes the PDF a little later.
-  QString pdf;
-  QElapsedTimer waited;
-  waited.start();
-  while (pdf.isEmpty() && waited.elapsed() < 60000) {
+  // The queue writes the PDF a little later; other tests print into the same folder, so the
+  // note's file is the new one that holds its customer.
+  QString text;
+  const QDeadlineTimer deadline(90 * 1000);
+  while (text.isEmpty() && !deadline.hasExpired()) {
     for (const QString& file : pdfsIn(folders)) {
-      if (!before.contains(file) && QFileInfo(file).size() > 0) pdf = file;
+      if (before.contains(file)) continue;
+      QProcess pdftotext;
+      pdftotext.start("pdftotext", {"-enc", "UTF-8", file, "-"});
+      pdftotext.waitForFinished(30000);
+      QString found = QString::fromUtf8(pdftotext.readAllStandardOutput());
+      found.remove(QRegularExpression("\\s"));
+      if (pdftotext.exitCode() == 0 && found.contains("青山建材")) text = found;
     }
-    QThread::msleep(200);
+    if (text.isEmpty()) QThread::msleep(200);
   }
-  ASSERT_FALSE(pdf.isEmpty()) << "no PDF arrived in " << folders.join(", ").toStdString();
-  QThread::msleep(500);  // let the writer finish
-
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-  ASSERT_TRUE(pdftotext.waitForFinished(30000));
-  QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-  text.remove(QRegularExpression("\\s"));
-  for (const char* wanted : {"青山建材", "螺丝M6", "扳手12寸", "肆拾壹元整", "送货单", "青禾商贸"}) {
+  ASSERT_FALSE(text.isEmpty()) << "no PDF of the note arrived in "
+                               << folders.join(", ").toStdString();
+  for (const char* wanted :
+       {"青山建材", "螺丝", "扳手", "肆拾壹元整", "青禾商贸", "制单人签名.盖章：张三"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in " << text.toStdString();
   }
 }

@@ -2,14 +2,15 @@
 // the stock item picker, the print command with its checks, the stock booking and the saved rows.
 #include <QDate>
 #include <QTableView>
+#include <QTest>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
 #include "platform/ini/inifile.h"
 
 using namespace note_testing;
-using testing_support::whenShown;
 using notes::Stjyx2;
+using testing_support::whenShown;
 
 namespace {
 
@@ -22,12 +23,7 @@ struct LineEntry {
 
 class Stjyx2Test : public NoteFormTest {
  protected:
-  Stjyx2& open() {
-    Stjyx2& f = ui::form<Stjyx2>();
-    f.show();
-    f.activateWindow();
-    return f;
-  }
+  Stjyx2& open() { return shown<Stjyx2>(); }
   // A note that passes every check: line 1 typed by hand, a payment method.
   void fillValidNote(Stjyx2& f) {
     f.setText("Text6", "A01");
@@ -70,7 +66,8 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
     EXPECT_EQ(f.text("Text3"), "青山建材");
 
     // Five lines through the picker; "012" and "12" are different items.
-    const LineEntry entries[] = {{"A01", "10"}, {"A02", "5"}, {"B7", "4"}, {"012", "2"}, {"12", "1"}};
+    const LineEntry entries[] = {
+        {"A01", "10"}, {"A02", "5"}, {"B7", "4"}, {"012", "2"}, {"12", "1"}};
     for (int k = 1; k <= 5; ++k) {
       const shared::LineBoxes& b = shared::standardNoteLines()[size_t(k - 1)];
       pickInto(f, b.picker, entries[k - 1].hh);
@@ -113,15 +110,14 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
   const std::vector<QStringList> saved =
       rows("select * from ckb where shdxtbh = '36' order by rowid");
   ASSERT_EQ(saved.size(), 5u);
-  const QStringList lineColumns[] = {
-      {"A01", "螺丝", "M6", "个", "10", "0.5", "5", "常用"},
-      {"A02", "螺母", "M6", "个", "5", "0.3", "1.5", ""},
-      {"B7", "垫片", "Φ8", "片", "4", "0.1", "0.4", "薄"},
-      {"012", "扳手", "12寸", "把", "2", "35", "70", ""},
-      {"12", "钳子", "8寸", "把", "1", "28", "28", ""}};
+  const QStringList lineColumns[] = {{"A01", "螺丝", "M6", "个", "10", "0.5", "5", "常用"},
+                                     {"A02", "螺母", "M6", "个", "5", "0.3", "1.5", ""},
+                                     {"B7", "垫片", "Φ8", "片", "4", "0.1", "0.4", "薄"},
+                                     {"012", "扳手", "12寸", "把", "2", "35", "70", ""},
+                                     {"12", "钳子", "8寸", "把", "1", "28", "28", ""}};
   for (int k = 0; k < 5; ++k) {
-    QStringList expected{"36", "36", "青山建材", kToday, "dz", "shch", "月结", "lxr", "hthm",
-                         "shfs", "lxdh"};
+    QStringList expected{"36",   "36",  "青山建材", kToday, "dz",  "shch",
+                         "月结", "lxr", "hthm",     "shfs", "lxdh"};
     expected += lineColumns[k];
     expected += QStringList{"cbj", "ys", "zk", "张三", "已打印"};
     for (int i = 1; i <= 10; ++i) expected << QString("by%1").arg(i);
@@ -142,10 +138,10 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(wanted)), texts.end())
         << wanted;
   }
-  EXPECT_EQ(printer_->ops.back().kind, print::PrintOp::EndDoc);
+  EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
   // The company name at 12 points while its size is not set.
-  EXPECT_EQ(printer_->ops[17].text, "青禾商贸");
-  EXPECT_DOUBLE_EQ(printer_->ops[17].fontSize, 12);
+  EXPECT_EQ(lastJob().ops[17].text, "青禾商贸");
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].fontSize, 12);
 }
 
 TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
@@ -159,7 +155,8 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
       {"no product", [](Stjyx2& f) { f.setText("Text6", ""); }, "请选择产品", "Command1"},
       {"no payment", [](Stjyx2& f) { f.setText("Text62", ""); }, "请选择付款方式", "Command1"},
       {"no quantity", [](Stjyx2& f) { f.setText("Text9", ""); }, "请输入数量", "Text9"},
-      {"no such day", [](Stjyx2& f) { f.setText("Text32", "2024-02-30"); }, "请输入正确的日期", "Text32"},
+      {"no such day", [](Stjyx2& f) { f.setText("Text32", "2024-02-30"); }, "请输入正确的日期",
+       "Text32"},
       {"not a date", [](Stjyx2& f) { f.setText("Text32", "明天"); }, "请输入正确的日期", "Text32"},
       {"line after a gap",
        [](Stjyx2& f) {
@@ -169,7 +166,8 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
        shared::strayLineMessage({3, 2}), "Text16"},
       {"line without quantity", [](Stjyx2& f) { f.setText("Text14", "A02"); },
        shared::strayLineMessage({2, 2}), "Text16"},
-      {"above the stock", [](Stjyx2& f) { f.setText("Text9", "101"); }, "1出库数量不能大于库存数量", "Text9"},
+      {"above the stock", [](Stjyx2& f) { f.setText("Text9", "101"); }, "1出库数量不能大于库存数量",
+       "Text9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +183,7 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
     EXPECT_EQ(prompts_.asked[1].title, "信息提示");
     EXPECT_EQ(prompts_.asked[1].icon, ui::Icon::Information);
     EXPECT_EQ(f.focusedName(), c.focus);
-    EXPECT_TRUE(printer_->ops.empty());
+    EXPECT_TRUE(jobs_.empty());
     EXPECT_EQ(f.text("Text42"), "36");
     expectUnchanged(before);
     f.unload();
@@ -201,7 +199,7 @@ TEST_F(Stjyx2Test, NoToTheQuestionLeavesEverythingAsItWas) {
   click(f, "Command16");
   EXPECT_EQ(f.focusedName(), "Command8");
   EXPECT_EQ(f.text("Text6"), "A01");
-  EXPECT_TRUE(printer_->ops.empty());
+  EXPECT_TRUE(jobs_.empty());
   expectUnchanged(before);
 }
 
@@ -233,7 +231,7 @@ TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
   fillValidNote(f);
   const Snapshot before = snapshot();
 
-  freshPrinter(/*failOnEndDoc=*/true);
+  failPrints(true);
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
   EXPECT_TRUE(prompts_.lastMessage().text.contains("打印没有完成"));
@@ -243,8 +241,9 @@ TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
   EXPECT_EQ(f.text("Text42"), "36");
 
   // The rows cannot be written: the booking goes back with them.
-  freshPrinter();
-  db_->exec("create trigger ckb_full before insert on ckb begin select raise(abort, 'disk full'); end");
+  failPrints(false);
+  db_->exec(
+      "create trigger ckb_full before insert on ckb begin select raise(abort, 'disk full'); end");
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
   EXPECT_TRUE(prompts_.lastMessage().text.contains("没有保存成功"));
@@ -275,7 +274,8 @@ TEST_F(Stjyx2Test, AnItemTheInventoryLacksIsAskedAboutAndTheNoteGoesOn) {
   EXPECT_EQ(f.focusedName(), "Command7");
   EXPECT_EQ(count("kcb"), 6);
   EXPECT_EQ(stockOf("A01"), "98");
-  const std::vector<QStringList> saved = rows("select hh, pm, gg, sl from ckb where shdxtbh = '36'");
+  const std::vector<QStringList> saved =
+      rows("select hh, pm, gg, sl from ckb where shdxtbh = '36'");
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[1], (QStringList{"Z99", "样品", "", "3"}));  // typed by hand: saved as shown
 }
@@ -356,9 +356,11 @@ TEST_F(Stjyx2Test, SettingsSavedInOneFormAreReadByTheNext) {
     testing_support::settle();
   }
   const std::pair<const char*, const char*> stored[] = {
-      {"gs4text35", "570"}, {"gs4text39", "-142.5"}, {"gs4text68", "62.7"}, {"gs4text110", "14"},
-      {"gs4text37", "0"},   {"gs4text41", "内容甲"}, {"gs4text43", "内容乙"},
-      {"gs4text36", "货物当面点清"}, {"gs4text44", ""}, {"gs4text105", ""}};
+      {"gs4text35", "570"},    {"gs4text39", "-142.5"},
+      {"gs4text68", "62.7"},   {"gs4text110", "14"},
+      {"gs4text37", "0"},      {"gs4text41", "内容甲"},
+      {"gs4text43", "内容乙"}, {"gs4text36", "货物当面点清"},
+      {"gs4text44", ""},       {"gs4text105", ""}};
   for (auto [key, value] : stored) {
     EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", key, key), QString::fromUtf8(value)) << key;
   }
@@ -376,12 +378,12 @@ TEST_F(Stjyx2Test, SettingsSavedInOneFormAreReadByTheNext) {
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
   // The company name at the saved size, everything moved by the saved offsets.
-  const print::PrintOp& company = printer_->ops[17];
+  const print::PrintOp& company = lastJob().ops[17];
   EXPECT_EQ(company.text, "青禾商贸");
   EXPECT_DOUBLE_EQ(company.fontSize, 14);
   EXPECT_DOUBLE_EQ(company.x, 3990 + 570);
   EXPECT_DOUBLE_EQ(company.y, 1026 - 142.5);
-  EXPECT_EQ(printer_->ops[19].text, "内容甲");
+  EXPECT_EQ(lastJob().ops[19].text, "内容甲");
 }
 
 TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
@@ -396,9 +398,9 @@ TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
   EXPECT_EQ(rows("select * from kcb order by rowid"), stockBefore);
   EXPECT_EQ(rows("select fkfs, sl from ckb where shdxtbh = '36'"),
             (std::vector<QStringList>{{"fkfs", "500"}}));
-  EXPECT_TRUE(std::find(printedTexts().begin(), printedTexts().end(), QString("出       库       单")) !=
-              printedTexts().end());
-  EXPECT_EQ(printer_->ops.back().kind, print::PrintOp::EndDoc);
+  EXPECT_TRUE(std::find(printedTexts().begin(), printedTexts().end(),
+                        QString("出       库       单")) != printedTexts().end());
+  EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
   EXPECT_EQ(f.text("Text42"), "37");
 }
 
@@ -458,6 +460,50 @@ TEST_F(Stjyx2Test, TheLauncherOpensTheFormByItsName) {
   });
   EXPECT_TRUE(ui::FormRegistry::open("stjyx2", true));
   EXPECT_FALSE(ui::isLoaded<Stjyx2>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Stjyx2Test, EnterMovesAlongALineAndStopsAtItsUnitPrice) {
+  Stjyx2& f = open();
+  auto enterIn = [&f](const QString& box) {
+    f.focus(box);
+    QTest::keyClick(f.control(box), Qt::Key_Return);
+    return f.focusedName();
+  };
+  EXPECT_EQ(enterIn("Text15"), "Text100");
+  EXPECT_EQ(enterIn("Text100"), "Text16");
+  EXPECT_EQ(enterIn("Text16"), "Text17");
+  EXPECT_EQ(enterIn("Text17"), "Text17");
+  EXPECT_EQ(enterIn("Text9"), "Text10");
+  EXPECT_EQ(enterIn("Text29"), "Command8");
+  EXPECT_EQ(enterIn("Text78"), "Command15");
+  // Enter on the picker button opens the picker for its line.
+  whenShown<notes::StockItemPicker>([](notes::StockItemPicker& p) {
+    EXPECT_EQ(p.text("Label1"), "送货单25");
+    chooseItem(p, "C3");
+    click(p, "Command1");
+  });
+  QTest::keyClick(f.control("Command15"), Qt::Key_Return);
+  EXPECT_EQ(f.text("Text78"), "C3");
+  EXPECT_EQ(f.focusedName(), "Text80");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Stjyx2Test, AClickOnACustomerRowMakesItTheNotesCustomer) {
+  Stjyx2& f = open();
+  f.setText("Text3", "手写客户");
+  f.setText("Text103", "李四");
+  auto* grid = f.ctl<QTableView>("DataGrid1");
+  const QRect row = grid->visualRect(grid->model()->index(2, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+  EXPECT_EQ(f.text("Text103"), "张三");  // every current record is copied again
 }
 
 }  // namespace

@@ -9,6 +9,14 @@ struct Case {
   const char* capitals;
 };
 
+template <size_t N>
+void expectCapitals(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(shared::AmountInCapitals(QString::fromUtf8(c.total)), QString::fromUtf8(c.capitals))
+        << c.total;
+  }
+}
+
 TEST(AmountInCapitals, WritesTheTotalsOfTheNoteForms) {
   const Case cases[] = {
       {"1234.56", "壹仟贰佰叁拾肆元伍角陆分"},
@@ -29,24 +37,17 @@ TEST(AmountInCapitals, WritesTheTotalsOfTheNoteForms) {
       {"abc", "整"},
       {"12kg", "壹拾贰元整"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(shared::AmountInCapitals(QString::fromUtf8(c.total)), QString::fromUtf8(c.capitals))
-        << c.total;
-  }
+  expectCapitals(cases);
 }
 
 TEST(AmountInCapitals, RoundsToWholeFenFirst) {
   const Case cases[] = {
-      {"3.999", "肆元整"},          // the amount of 3 × 1.333
-      {"0.3", "叁角整"},            // 0.1 + 0.2 computed by the line arithmetic
-      {"1.005", "壹元零壹分"},      // half a fen rounds up
-      {"0.004", "整"},
-      {"19.994", "壹拾玖元玖角玖分"},
+      {"3.999", "肆元整"},      // the amount of 3 × 1.333
+      {"0.3", "叁角整"},        // 0.1 + 0.2 computed by the line arithmetic
+      {"1.005", "壹元零壹分"},  // half a fen rounds up
+      {"0.004", "整"},         {"19.994", "壹拾玖元玖角玖分"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(shared::AmountInCapitals(QString::fromUtf8(c.total)), QString::fromUtf8(c.capitals))
-        << c.total;
-  }
+  expectCapitals(cases);
 }
 
 TEST(AmountInCapitals, BeyondTheUnitsOfANote) {
@@ -59,10 +60,7 @@ TEST(AmountInCapitals, BeyondTheUnitsOfANote) {
       {"123456789012.34", "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角肆分"},
       {"1000000000000", ""},  // a trillion: no unit left
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(shared::AmountInCapitals(QString::fromUtf8(c.total)), QString::fromUtf8(c.capitals))
-        << c.total;
-  }
+  expectCapitals(cases);
 }
 
 }  // namespace

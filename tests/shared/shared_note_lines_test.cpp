@@ -34,7 +34,7 @@ TEST(NoteLines, TheNoteTakesLinesUntilAQuantityReadsZero) {
     std::vector<const char*> quantities;
     int taken;
   } cases[] = {
-      {{"5", "", "", "", ""}, 1},     {{"", "", "", "", ""}, 1},   {{"0", "3", "", "", ""}, 2},
+      {{"5", "", "", "", ""}, 1},     {{"", "", "", "", ""}, 1},     {{"0", "3", "", "", ""}, 2},
       {{"1", "2", "3", "4", "5"}, 5}, {{"1", "2", "x", "4", ""}, 2}, {{"1", "-2", "0", "", ""}, 2},
   };
   for (const auto& c : cases) {

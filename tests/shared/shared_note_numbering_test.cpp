@@ -6,7 +6,7 @@ namespace {
 
 TEST(NoteNumbering, ProposesTheLastSystemNumberPlusOne) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1234", "1235"}, {"0099", "100"}, {"", "1"},     {"A12", "1"},
+      {"1234", "1235"}, {"0099", "100"}, {"", "1"},        {"A12", "1"},
       {"12号", "13"},   {"35", "36"},    {"12.5", "13.5"}, {" 7", "8"}};
   for (auto [last, next] : cases) {
     EXPECT_EQ(shared::NextNoteNumber(QString::fromUtf8(last)), QString::fromUtf8(next)) << last;

@@ -59,9 +59,8 @@ void addLineKeys(std::vector<pickers::KeyAction>& keys, const QString& stem, con
   for (int k = 1; k <= 5; ++k) {
     const shared::LineBoxes& b = lines[size_t(k - 1)];
     pickers::KeyAction a{stem + QString::number(k), form, {}, b.qty};
-    a.targets = {{b.hh, {"Text1"}},         {b.nameSpec, {"Text2", "Text7"}},
-                 {b.unit, {"Text3"}},       {b.price, {"Text4"}},
-                 {b.hiddenName, {"Text2"}}, {b.hiddenSpec, {"Text7"}}};
+    a.targets = {{b.hh, {"Text1"}},    {b.nameSpec, {"Text2", "Text7"}}, {b.unit, {"Text3"}},
+                 {b.price, {"Text4"}}, {b.hiddenName, {"Text2"}},        {b.hiddenSpec, {"Text7"}}};
     if (k == 1) a.targets.push_back({"Text58", {"Text8"}});
     if (remark) a.targets.push_back({b.remark, {"Text6"}});
     keys.push_back(a);

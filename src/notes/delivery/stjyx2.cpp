@@ -16,7 +16,8 @@ const QString kNotePage = QStringLiteral("SSTab1:0");
 const QString kSettingsPage = QStringLiteral("SSTab1:1");
 
 Control label(const QString& parent, const QString& caption, int left, int top, int width = 0) {
-  Control c = shared::makeControl(QString(), Kind::Label, caption, left, top, width ? width : 200 * int(caption.size()), 255);
+  Control c = shared::makeControl(QString(), Kind::Label, caption, left, top,
+                                  width ? width : 200 * int(caption.size()), 255);
   c.parent = parent;
   return c;
 }
@@ -39,7 +40,8 @@ Control button(const QString& parent, const QString& name, const QString& captio
 }
 Control option(const QString& parent, const QString& name, const QString& caption, int left,
                int top) {
-  Control c = shared::makeControl(name, Kind::Option, caption, left, top, 1215, 255);
+  Control c = shared::makeControl(name, Kind::Option, caption, left, top,
+                                  300 + 210 * int(caption.size()), 255);
   c.parent = parent;
   return c;
 }
@@ -54,10 +56,14 @@ std::vector<Control> notePage() {
   c.push_back(heading);
   c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), 240, 720, 2040));
   c.push_back(box(p, QStringLiteral("Text29"), 2280, 600, 2295));
-  c.push_back(button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), 4560, 600, 1335, 495));
-  c.push_back(button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), 5880, 600, 1095, 495));
-  c.push_back(button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), 6960, 600, 1095, 495));
-  Control grid = shared::makeControl(QStringLiteral("DataGrid1"), Kind::Grid, QString(), 240, 1080, 5055, 1215);
+  c.push_back(
+      button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), 4560, 600, 1335, 495));
+  c.push_back(
+      button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), 5880, 600, 1095, 495));
+  c.push_back(
+      button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), 6960, 600, 1095, 495));
+  Control grid = shared::makeControl(QStringLiteral("DataGrid1"), Kind::Grid, QString(), 240, 1080,
+                                     5055, 1215);
   grid.parent = p;
   c.push_back(grid);
 
@@ -81,12 +87,12 @@ std::vector<Control> notePage() {
   c.push_back(label(p, QStringLiteral("日期："), 7920, 4380, 600));
   c.push_back(box(p, QStringLiteral("Text32"), 8520, 4320, 1335));
 
-  const std::pair<int, const char*> heads[] = {{1320, "货号"}, {3000, "品 名 规 格"},
-                                               {4920, "单位"}, {5760, "数量"},
-                                               {6720, "单价"}, {7800, "金额"},
-                                               {8880, "备   注"}};
+  const std::pair<int, const char*> heads[] = {
+      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
+      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
   for (auto [left, caption] : heads) c.push_back(label(p, QString::fromUtf8(caption), left, 4920));
-  for (const Control& line : noteLineControls(p, 5280, shared::standardNoteLines())) c.push_back(line);
+  for (const Control& line : noteLineControls(p, 5280, shared::standardNoteLines()))
+    c.push_back(line);
 
   c.push_back(label(p, QStringLiteral("金额大写："), 360, 7140, 960));
   c.push_back(box(p, QStringLiteral("Text98"), 1320, 7080, 4215));
@@ -98,15 +104,19 @@ std::vector<Control> notePage() {
   c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
   c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960 + 120, 7980));
   c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7980));
-  c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8460, 1500));
+  c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8040, 1500));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6480, 8100, 1800));
   c.push_back(box(p, QStringLiteral("Text103"), 8280, 8040, 1215));
-  c.push_back(button(p, QStringLiteral("Command16"), QStringLiteral("打印(&P)"), 10440, 3960, 1095, 615));
-  c.push_back(button(p, QStringLiteral("Command7"), QStringLiteral("退出(&X)"), 10920, 6120, 975, 615));
-  Control compact = button(p, QStringLiteral("Command14"), QStringLiteral("打"), 10440, 4680, 495, 375);
+  c.push_back(
+      button(p, QStringLiteral("Command16"), QStringLiteral("打印(&P)"), 10440, 3960, 1095, 615));
+  c.push_back(
+      button(p, QStringLiteral("Command7"), QStringLiteral("退出(&X)"), 10920, 6120, 975, 615));
+  Control compact =
+      button(p, QStringLiteral("Command14"), QStringLiteral("打"), 10440, 4680, 495, 375);
   compact.visible = false;
   c.push_back(compact);
-  for (const char* name : {"Text2", "Text42", "Text58", "Text74"}) c.push_back(hidden(QString::fromLatin1(name)));
+  for (const char* name : {"Text2", "Text42", "Text58", "Text74"})
+    c.push_back(hidden(QString::fromLatin1(name)));
   return c;
 }
 
@@ -117,10 +127,12 @@ std::vector<Control> settingsPage() {
   c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480));
   c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
   c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840));
-  Control size = shared::makeControl(QStringLiteral("Combo1"), Kind::Combo, QString(), 3120, 960, 975, 375);
+  Control size =
+      shared::makeControl(QStringLiteral("Combo1"), Kind::Combo, QString(), 3120, 960, 975, 375);
   size.parent = p;
   size.editable = true;
-  size.items = {"6", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48"};
+  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
+                "18", "20", "22", "24", "26", "28", "36", "48"};
   c.push_back(size);
   c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840));
   c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480));
@@ -138,7 +150,8 @@ std::vector<Control> settingsPage() {
   c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
   c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));
   c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
-  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"), 1680, 4440, 6000));
+  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
+                    1680, 4440, 6000));
   for (const char* name : {"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"}) {
     Control h = box(p, QString::fromLatin1(name), 0, 0, 0);
     h.visible = false;
@@ -154,7 +167,8 @@ NoteKind Stjyx2::configuration() {
   k.formName = QStringLiteral("stjyx2");
   k.caption = QStringLiteral("送货单打印二");
   k.noteName = QStringLiteral("送货单");
-  Control tabs = shared::makeControl(QStringLiteral("SSTab1"), Kind::Tabs, QString(), 0, 0, 12000, 9135);
+  Control tabs =
+      shared::makeControl(QStringLiteral("SSTab1"), Kind::Tabs, QString(), 0, 0, 12000, 9135);
   tabs.items = {QStringLiteral("送货单打印(二)"), QStringLiteral("送货单二打印设置")};
   k.controls.push_back(tabs);
   for (const Control& c : notePage()) k.controls.push_back(c);
@@ -183,8 +197,10 @@ NoteKind Stjyx2::configuration() {
 }
 
 Stjyx2::Stjyx2() : NoteForm(configuration()) {
-  onClick(QStringLiteral("Option3"), [this] { setText(QStringLiteral("Text62"), QStringLiteral("现付")); });
-  onClick(QStringLiteral("Option4"), [this] { setText(QStringLiteral("Text62"), QStringLiteral("月结")); });
+  onClick(QStringLiteral("Option3"),
+          [this] { setText(QStringLiteral("Text62"), QStringLiteral("现付")); });
+  onClick(QStringLiteral("Option4"),
+          [this] { setText(QStringLiteral("Text62"), QStringLiteral("月结")); });
   onClick(QStringLiteral("Command14"), [this] { Command14_Click(); });
 }
 
