@@ -2,8 +2,8 @@
 // The product catalogue: the table `pmgg` of the main database file, one row per product.
 //
 // Its 20 text columns in their order (new rows are filled by position), the serial number the
-// add form proposes, the pinyin initials kept beside each name, the initials search that the
-// management form and the catalogue picker share, and the entry date as the forms show it.
+// add form proposes, the pinyin initials kept beside each name, the initials search of the
+// management form, and the entry date as the forms show it.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -72,11 +72,8 @@ void listAll(db::DataSource& list);
 // any product matches. Throws db::DbError.
 bool searchByInitials(db::DataSource& list, const QString& text);
 
-// The prompt for an empty search box and the question when nothing matches.
+// The prompt for an empty search box.
 inline const QString kSearchPrompt = QStringLiteral("请输入品名规格的简码，如青禾软件输入qhrj");
-inline const QString kSearchPromptTitle = QStringLiteral("信息提示");
-inline const QString kNoMatchQuestion = QStringLiteral("没有查询到客户，是否重新查询？");
-inline const QString kNoMatchTitle = QStringLiteral("客户查询");
 
 // ---- dates ---------------------------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
-#include "products/initials_search.h"
 #include "shared/control_table.h"
+#include "shared/list_search.h"
 
 namespace products {
 namespace {
@@ -117,17 +117,6 @@ void Pmgg2::load() {
   if (list_) {
     model_ = ui::bindGrid(ctl<QTableView>("DataGrid1"), list_.get(), kGridColumns, kGridCaptions,
                           [this] { DataGrid1_Click(); });
-    search_ = std::make_unique<InitialsSearch>(
-        *this, *list_, "Text9", "Command7", kTitle,
-        InitialsSearch::Hooks{.showRecord = [this] { ShowCurrentRecord(); },
-                              .listChanged = [this] { listChanged(); },
-                              .afterRetry =
-                                  [this] {
-                                    // The boxes keep their product: make it the current row,
-                                    // so that Save writes it where it came from.
-                                    if (shown_) list_->moveToRowid(shown_);
-                                    selectCurrentRow();
-                                  }});
     remembered_ = list_->rowid();
   }
   ShowCurrentRecord();
@@ -135,14 +124,19 @@ void Pmgg2::load() {
 }
 
 void Pmgg2::activate() {
-  if (!list_) return;
+  if (reopenAll()) ShowCurrentRecord();
+}
+
+bool Pmgg2::reopenAll() {
+  if (!list_) return false;
   try {
     listAll(*list_);
   } catch (const db::DbError& e) {
     reportDbError(kTitle, e);
+    return false;
   }
   listChanged();
-  ShowCurrentRecord();
+  return true;
 }
 
 void Pmgg2::ShowCurrentRecord() {
@@ -167,6 +161,8 @@ bool Pmgg2::isLocked() const {
   auto* box = ctl<QLineEdit>("Text1");
   return box && box->isReadOnly();
 }
+
+bool Pmgg2::toShown() { return list_ && shown_ && list_->moveToRowid(shown_); }
 
 void Pmgg2::goToRemembered() {
   // A remembered row that a search or a refresh left out of the list: stay where the list is.
@@ -195,7 +191,7 @@ void Pmgg2::focusForCorrection(const QString& box) {
 void Pmgg2::Command1_Click() {
   setLocked(false);
   for (const char* b : {"Command1", "Command2", "Command5"}) setEnabled(b, false);
-  if (list_) remembered_ = list_->rowid();
+  if (toShown()) remembered_ = shown_;
 }
 
 void Pmgg2::Command3_Click() {
@@ -227,7 +223,7 @@ void Pmgg2::Command4_Click() {
     focusForCorrection(box);
     return;
   }
-  if (!list_ || list_->eof()) {
+  if (!toShown()) {
     ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle, ui::Icon::None);
     return;
   }
@@ -257,7 +253,7 @@ void Pmgg2::Command4_Click() {
 }
 
 void Pmgg2::Command2_Click() {
-  if (!list_ || list_->eof()) return;
+  if (!toShown()) return;
   if (list_->recordCount() <= 1) {
     ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"), ui::Icon::None);
     return;
@@ -291,11 +287,29 @@ void Pmgg2::Command2_Click() {
 void Pmgg2::Command5_Click() { unload(); }
 
 void Pmgg2::Command6_Click() {
-  if (search_) search_->refresh();
+  setText("Text9", QString());
+  focus("Text9");
+  if (reopenAll()) ShowCurrentRecord();
 }
 
 void Pmgg2::Command7_Click() {
-  if (search_) search_->find();
+  if (!list_) return;
+  try {
+    shared::runListSearch(*this, {"Text9", kSearchPrompt,
+                                  [this](const QString& text) {
+                                    const bool found = searchByInitials(*list_, text);
+                                    listChanged();
+                                    return found;
+                                  },
+                                  [this] {
+                                    listAll(*list_);
+                                    listChanged();
+                                  },
+                                  [this] { ShowCurrentRecord(); }, "Command7"});
+  } catch (const db::DbError& e) {
+    reportDbError(kTitle, e);
+    if (reopenAll()) ShowCurrentRecord();
+  }
 }
 
 void Pmgg2::DataGrid1_Click() { ShowCurrentRecord(); }

@@ -13,7 +13,8 @@
 // The form remembers one product (a row of the list): the first at load, the current one at
 // Modify, the one shown after a deletion; Cancel and Save return to it while it is in the list,
 // and otherwise stay on the current row. Every display of a product sets the date picker to its
-// entry date (blank when the row holds no date), so Save writes the shown product's date.
+// entry date (blank when the row holds no date), and Save writes into the product the boxes show
+// with the date the picker shows.
 #include <QString>
 #include <memory>
 
@@ -27,8 +28,6 @@ class DataSourceModel;
 }
 
 namespace products {
-
-class InitialsSearch;
 
 class Pmgg2 : public ui::Form {
   Q_OBJECT
@@ -56,7 +55,13 @@ class Pmgg2 : public ui::Form {
   void ShowCurrentRecord();
   void setLocked(bool locked);
   bool isLocked() const;
+  // Makes the product the boxes show the list's current row (after the Yes answer of a search
+  // without result the list stands on its first row while the boxes keep the product shown
+  // before); false when the boxes show none.
+  bool toShown();
   void goToRemembered();
+  // Lists the whole catalogue again; false (told) when the database fails.
+  bool reopenAll();
   void listChanged();
   void selectCurrentRow();
   // Puts the focus where a missing value is typed: the box while editing, "修改(&M)" while the
@@ -65,7 +70,6 @@ class Pmgg2 : public ui::Form {
 
   std::unique_ptr<db::DataSource> list_;  // Adodc1, on pmgg
   ui::DataSourceModel* model_ = nullptr;
-  std::unique_ptr<InitialsSearch> search_;
   qint64 remembered_ = 0;  // rowid of the remembered row (0: none)
   qint64 shown_ = 0;       // rowid of the product the boxes show (0: none)
 };

@@ -254,8 +254,8 @@ TEST_F(ManageProducts, InitialsSearchFindsPromptsAndAsks) {
   EXPECT_EQ(grid(f)->model()->rowCount(), 3);
 }
 
-// After Yes the boxes keep their product; Save then writes it back where it came from.
-TEST_F(ManageProducts, AfterTheYesAnswerSaveStillWritesTheShownProduct) {
+// After Yes the boxes keep their product; Save and Delete act on it, not on the list's first row.
+TEST_F(ManageProducts, AfterTheYesAnswerSaveAndDeleteActOnTheShownProduct) {
   addThree();
   Pmgg2& f = open();
   clickRow(f, 2);
@@ -273,6 +273,14 @@ TEST_F(ManageProducts, AfterTheYesAnswerSaveStillWritesTheShownProduct) {
   f.Command4_Click();
   EXPECT_EQ(rows()[2][5], "25");
   EXPECT_EQ(rows()[0][5], "3");
+
+  clickRow(f, 1);
+  f.setText("Text9", "zzz");
+  script.answer(ui::Answer::Yes).answer(ui::Answer::Ok);
+  f.Command7_Click();
+  f.Command2_Click();
+  EXPECT_EQ(items(), (QStringList{"A01", "C3"}));
+  EXPECT_EQ(shown(f), "C3");
 }
 
 TEST_F(ManageProducts, ARememberedRowMissingFromTheListLeavesTheFormOnItsCurrentRow) {
