@@ -12,7 +12,6 @@
 #include "shared/control_table.h"
 #include "shared/current_records.h"
 #include "shared/customer_search.h"
-#include "shared/enter_chains.h"
 #include "shared/note_numbering.h"
 
 namespace notes {
@@ -64,7 +63,7 @@ NoteForm::NoteForm(NoteKind kind)
   block_.wire();
   std::vector<QStringList> chains = block_.enterChains();
   chains.push_back({QStringLiteral("Text29"), QStringLiteral("Command8")});
-  shared::addEnterChains(*this, chains);
+  for (const QStringList& chain : chains) addEnterChain(chain);
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {
