@@ -25,10 +25,10 @@ struct Row {
   bool readOnly;
 };
 const Row kRows[] = {
-    {0, "编 号", 360, false, true},    {1, "货 号", 855, true, false},
-    {2, "品 名", 1350, true, false},   {3, "规 格", 1845, true, false},
-    {4, "单 位", 2340, true, false},   {5, "单 价", 2985, false, false},
-    {6, "备 注", 3480, false, false},  {7, "录入人", 3975, false, false},
+    {0, "编 号", 360, false, true},     {1, "货 号", 855, true, false},
+    {2, "品 名", 1350, true, false},    {3, "规 格", 1845, true, false},
+    {4, "单 位", 2340, true, false},    {5, "单 价", 2985, false, false},
+    {6, "备 注", 3480, false, false},   {7, "录入人", 3975, false, false},
     {8, "录入时间", 4470, false, true},
 };
 
@@ -39,8 +39,8 @@ struct UnitOption {
   int row, column;
 };
 const UnitOption kUnits[] = {
-    {"Option1", "个", 0, 0}, {"Option2", "只", 0, 1}, {"Option4", "件", 0, 2},
-    {"Option7", "片", 0, 3}, {"Option8", "台", 0, 4}, {"Option3", "克", 1, 0},
+    {"Option1", "个", 0, 0},   {"Option2", "只", 0, 1}, {"Option4", "件", 0, 2},
+    {"Option7", "片", 0, 3},   {"Option8", "台", 0, 4}, {"Option3", "克", 1, 0},
     {"Option6", "千克", 1, 1}, {"Option5", "米", 1, 2},
 };
 
@@ -86,16 +86,18 @@ std::vector<ui::Control> controls() {
   }
   // Not shown: the initials, the spare texts and the last row's serial number.
   for (int n = kPmzjm; n < kColumnCount; ++n) {
-    ui::Control hidden =
-        makeControl(Pmgg1::box(n), ui::Kind::TextBox,
-                    n >= kPmbz1 ? spareTexts()[n - kPmbz1] : QString(), 0, 0, kBoxWidth, kBoxHeight);
+    ui::Control hidden = makeControl(Pmgg1::box(n), ui::Kind::TextBox,
+                                     n >= kPmbz1 ? spareTexts()[n - kPmbz1] : QString(), 0, 0,
+                                     kBoxWidth, kBoxHeight);
     hidden.visible = false;
     t.push_back(hidden);
   }
-  ui::Control last = makeControl("Text3", ui::Kind::TextBox, QString(), 0, 0, kBoxWidth, kBoxHeight);
+  ui::Control last =
+      makeControl("Text3", ui::Kind::TextBox, QString(), 0, 0, kBoxWidth, kBoxHeight);
   last.visible = false;
   t.push_back(last);
-  ui::Control hint = makeControl(nextLabel(), ui::Kind::Label, "注：带*号必须输入", 240, 5010, 3000, 255);
+  ui::Control hint =
+      makeControl(nextLabel(), ui::Kind::Label, "注：带*号必须输入", 240, 5010, 3000, 255);
   hint.color = kRed;
   t.push_back(hint);
   t.push_back(makeControl("Command1", ui::Kind::Button, "保存(&S)", 1440, 5460, 1215, 420));
@@ -117,9 +119,8 @@ Pmgg1::Pmgg1() {
   setIndexedBoxes(chain);
   for (const Row& r : kRows) {
     const int index = r.index;
-    onKeyDown(box(index), [this, index](int key, Qt::KeyboardModifiers) {
-      return Text1_KeyDown(index, key);
-    });
+    onKeyDown(box(index),
+              [this, index](int key, Qt::KeyboardModifiers) { return Text1_KeyDown(index, key); });
   }
   // A click on an option writes its unit even when the option is already chosen, so that a
   // unit typed over it is replaced again.

@@ -28,12 +28,14 @@ const char* const kEditingBoxes[] = {"Text1", "Text2", "Text3", "Text4",
                                      "Text5", "Text6", "Text7", "Text10"};
 
 const QStringList kGridColumns{"hh", "pm", "gg", "dw", "dj", "bz", "lrr", "lrsj"};
-const QStringList kGridCaptions{"货号", "品名", "规格", "单位", "单价", "备注", "录入人", "录入时间"};
+const QStringList kGridCaptions{"货号", "品名", "规格",   "单位",
+                                "单价", "备注", "录入人", "录入时间"};
 
 std::vector<ui::Control> controls() {
   using shared::makeControl;
   std::vector<ui::Control> t;
-  ui::Control heading = makeControl("Label1", ui::Kind::Label, "品名规格管理", 3840, 120, 3000, 450);
+  ui::Control heading =
+      makeControl("Label1", ui::Kind::Label, "品名规格管理", 3840, 120, 3000, 450);
   heading.font.size = 15;
   heading.font.bold = true;
   heading.alignment = Qt::AlignCenter;
@@ -45,8 +47,8 @@ std::vector<ui::Control> controls() {
     int row, column;
   };
   const Field fields[] = {
-      {"货  号", "Text1", 0, 0}, {"品名", "Text2", 0, 1},   {"规格", "Text10", 0, 2},
-      {"单  位", "Text3", 1, 0}, {"单价", "Text4", 1, 1},   {"备  注", "Text5", 1, 2},
+      {"货  号", "Text1", 0, 0}, {"品名", "Text2", 0, 1},         {"规格", "Text10", 0, 2},
+      {"单  位", "Text3", 1, 0}, {"单价", "Text4", 1, 1},         {"备  注", "Text5", 1, 2},
       {"录入人", "Text6", 2, 0}, {"录入时间", "DTPicker1", 2, 1},
   };
   int label = 2;
@@ -56,9 +58,9 @@ std::vector<ui::Control> controls() {
     t.push_back(makeControl(nextLabel(), ui::Kind::Label, QString::fromUtf8(f.caption), left,
                             top + 45, 900, 255));
     const bool date = QLatin1String(f.box) == QLatin1String("DTPicker1");
-    ui::Control box = makeControl(QString::fromLatin1(f.box),
-                                  date ? ui::Kind::Date : ui::Kind::TextBox, QString(), left + 900,
-                                  top, 2340, 315);
+    ui::Control box =
+        makeControl(QString::fromLatin1(f.box), date ? ui::Kind::Date : ui::Kind::TextBox,
+                    QString(), left + 900, top, 2340, 315);
     box.readOnly = !date;
     t.push_back(box);
   }
@@ -67,9 +69,11 @@ std::vector<ui::Control> controls() {
     hidden.visible = false;
     t.push_back(hidden);
   }
-  const std::pair<const char*, const char*> buttons[] = {
-      {"Command1", "修改(&M)"}, {"Command4", "保存(&S)"}, {"Command3", "取消(&C)"},
-      {"Command2", "删除(&D)"}, {"Command5", "退出(&X)"}};
+  const std::pair<const char*, const char*> buttons[] = {{"Command1", "修改(&M)"},
+                                                         {"Command4", "保存(&S)"},
+                                                         {"Command3", "取消(&C)"},
+                                                         {"Command2", "删除(&D)"},
+                                                         {"Command5", "退出(&X)"}};
   int left = 1140;
   for (const auto& [name, caption] : buttons) {
     t.push_back(makeControl(name, ui::Kind::Button, caption, left, 2220, 1200, 390));
@@ -79,7 +83,8 @@ std::vector<ui::Control> controls() {
   t.push_back(makeControl("Text9", ui::Kind::TextBox, QString(), 2040, 2760, 2400, 315));
   t.push_back(makeControl("Command7", ui::Kind::Button, "简码查找(J)", 4560, 2730, 1320, 375));
   t.push_back(makeControl("Command6", ui::Kind::Button, "刷新(&R)", 6000, 2730, 1200, 375));
-  ui::Control hint = makeControl(nextLabel(), ui::Kind::Label, "点击下表选择", 240, 3270, 1800, 255);
+  ui::Control hint =
+      makeControl(nextLabel(), ui::Kind::Label, "点击下表选择", 240, 3270, 1800, 255);
   hint.color = "#0000ff";
   t.push_back(hint);
   t.push_back(makeControl("DataGrid1", ui::Kind::Grid, QString(), 120, 3570, 10440, 4200));
@@ -209,8 +214,9 @@ void Pmgg2::Command4_Click() {
     const char* message;  // nullptr: an empty box is filled with "暂无"
   };
   const Step steps[] = {
-      {"Text1", "请输入货号"}, {"Text2", "请输入品名"}, {"Text10", nullptr}, {"Text3", "请输入单位"},
-      {"Text4", nullptr},      {"Text5", nullptr},      {"Text6", "请输入录入人"},
+      {"Text1", "请输入货号"},   {"Text2", "请输入品名"}, {"Text10", nullptr},
+      {"Text3", "请输入单位"},   {"Text4", nullptr},      {"Text5", nullptr},
+      {"Text6", "请输入录入人"},
   };
   for (const Step& s : steps) {
     const QString box = QString::fromLatin1(s.box);
@@ -224,12 +230,13 @@ void Pmgg2::Command4_Click() {
     return;
   }
   if (!toShown()) {
-    ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle, ui::Icon::None);
+    ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle,
+                          ui::Icon::None);
     return;
   }
   auto* picker = ctl<QDateEdit>("DTPicker1");
   const QString date = picker->date() == picker->minimumDate() ? text("Text7").trimmed()
-                                                                 : entryDateText(picker->date());
+                                                               : entryDateText(picker->date());
   try {
     list_->update({{"hh", text("Text1").trimmed()},
                    {"pm", text("Text2").trimmed()},
@@ -255,7 +262,8 @@ void Pmgg2::Command4_Click() {
 void Pmgg2::Command2_Click() {
   if (!toShown()) return;
   if (list_->recordCount() <= 1) {
-    ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"), ui::Icon::None);
+    ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
+                          ui::Icon::None);
     return;
   }
   const qint64 doomed = list_->rowid();

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "products/catalogue.h"
 #include "shared/control_table.h"
+#include "shared/picker_window.h"
 
 namespace products {
 namespace {
@@ -10,45 +11,18 @@ namespace {
 using ui::Control;
 using ui::Kind;
 
+// The stock item picker's window without the stock box: units, price and remark in the second
+// row, the confirm button below its right end, the initials hidden.
 std::vector<Control> pickerWindow() {
-  using shared::makeControl;
-  std::vector<Control> c;
-  auto label = [&](const char* name, const char* caption, int left, int top, int width) {
-    c.push_back(makeControl(name, Kind::Label, caption, left, top, width, 255));
-  };
-  auto box = [&](const char* name, int left, int top, int width, bool typing) {
-    Control t = makeControl(name, Kind::TextBox, QString(), left, top, width, 375);
-    t.readOnly = !typing;
-    c.push_back(t);
-  };
-  auto button = [&](const char* name, const char* caption, int left, int top, int width) {
-    c.push_back(makeControl(name, Kind::Button, caption, left, top, width, 495));
-  };
-  Control key = makeControl("Label1", Kind::Label, "Label1", 240, 120, 6000, 375);
-  key.font.size = 12;
-  key.color = "#0000ff";
-  c.push_back(key);
-  label("Label2", "请输入品名规格的简码", 240, 720, 2055);
-  box("Text5", 2400, 660, 2055, true);
-  button("Command2", "简码查找(J)", 4560, 600, 1335);
-  button("Command3", "刷新(&R)", 6000, 600, 1095);
-  label("Label3", "货号", 240, 1320, 495);
-  box("Text1", 840, 1260, 1815, false);
-  label("Label4", "品名", 2880, 1320, 495);
-  box("Text2", 3480, 1260, 2775, false);
-  label("Label5", "规格", 6480, 1320, 495);
-  box("Text7", 7080, 1260, 2775, true);
-  label("Label6", "单位", 240, 1800, 495);
-  box("Text3", 840, 1740, 1815, false);
-  label("Label7", "单价", 2880, 1800, 495);
-  box("Text4", 3480, 1740, 2775, false);
-  label("Label8", "备注", 6480, 1800, 495);
-  box("Text6", 7080, 1740, 2775, false);
-  Control initials = makeControl("Text8", Kind::TextBox, QString(), 0, 0, 1335, 375);
+  std::vector<Control> c = pickers::windowTop();
+  pickers::addRecordBox(c, "Label6", "单位", "Text3", 240, 1740, 495, 1815, false);
+  pickers::addRecordBox(c, "Label7", "单价", "Text4", 2880, 1740, 495, 2775, false);
+  pickers::addRecordBox(c, "Label8", "备注", "Text6", 6480, 1740, 495, 2775, false);
+  Control initials = shared::makeControl("Text8", Kind::TextBox, QString(), 0, 0, 1335, 375);
   initials.visible = false;
   c.push_back(initials);
-  button("Command1", "确认选择(&Q)", 8160, 2280, 1695);
-  c.push_back(makeControl("DataGrid1", Kind::Grid, QString(), 120, 2940, 9795, 3945));
+  pickers::addButton(c, "Command1", "确认选择(&Q)", 8160, 2280, 1695);
+  c.push_back(shared::makeControl("DataGrid1", Kind::Grid, QString(), 120, 2940, 9795, 3945));
   return c;
 }
 
@@ -113,12 +87,17 @@ const KeyRow kKeys[] = {
 std::vector<pickers::KeyAction> buildKeys() {
   std::vector<pickers::KeyAction> keys;
   for (const KeyRow& r : kKeys) {
-    pickers::KeyAction a{QString::fromUtf8(r.key), QString::fromLatin1(r.form), {},
-                         QString::fromLatin1(r.focus)};
+    pickers::KeyAction a{
+        QString::fromUtf8(r.key), QString::fromLatin1(r.form), {}, QString::fromLatin1(r.focus)};
     const std::pair<const char*, const QStringList&> targets[] = {
-        {r.itemNumber, kItemNumber}, {r.nameAndSpec, kNameAndSpec}, {r.unit, kUnit},
-        {r.unitPrice, kUnitPrice},   {r.name, kName},               {r.spec, kSpec},
-        {r.initials, kInitials},     {r.remark, kRemark},
+        {r.itemNumber, kItemNumber},
+        {r.nameAndSpec, kNameAndSpec},
+        {r.unit, kUnit},
+        {r.unitPrice, kUnitPrice},
+        {r.name, kName},
+        {r.spec, kSpec},
+        {r.initials, kInitials},
+        {r.remark, kRemark},
     };
     for (const auto& [box, from] : targets) {
       if (*box) a.targets.push_back({QString::fromLatin1(box), from});
@@ -146,7 +125,7 @@ pickers::PickerConfig Pmggxz::configuration() {
   c.fullList = "select * from pmgg ";
   c.searchColumn = "pmzjm";
   c.emptySearchMessage = kSearchPrompt;
-  c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"}, {"dw", "Text3"},
+  c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"},   {"dw", "Text3"},
               {"dj", "Text4"}, {"bz", "Text6"}, {"pmzjm", "Text8"}};
   c.gridColumns = {"hh", "pm", "gg", "dw", "dj"};
   c.gridCaptions = {"货号", "品名", "规格", "单位", "单价"};

@@ -1,10 +1,9 @@
 // The catalogue record: serial numbers in rowid order, rows by position, initials, the initials
 // search with quotes, wildcards and letter case, and entry dates.
-#include "products/catalogue.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/db/datasource.h"
+#include "products/catalogue.h"
 #include "products_fixture.h"
 
 namespace products_test {
@@ -44,9 +43,12 @@ TEST(CatalogueRecord, InitialsOnePerCharacter) {
 
 TEST(CatalogueRecord, EntryDatesInTheFormsWrittenBefore) {
   const std::pair<const char*, QDate> cases[] = {
-      {"2024-03-05", QDate(2024, 3, 5)}, {"2024/3/5", QDate(2024, 3, 5)},
-      {"2024-3-5", QDate(2024, 3, 5)},   {" 2024.12.31 ", QDate(2024, 12, 31)},
-      {"", QDate()},                     {"暂无", QDate()},
+      {"2024-03-05", QDate(2024, 3, 5)},
+      {"2024/3/5", QDate(2024, 3, 5)},
+      {"2024-3-5", QDate(2024, 3, 5)},
+      {" 2024.12.31 ", QDate(2024, 12, 31)},
+      {"", QDate()},
+      {"暂无", QDate()},
       {"2024-02-30", QDate()},
   };
   for (const auto& [text, date] : cases) {

@@ -58,8 +58,9 @@ class CatalogueTest : public testing_support::AppFolderTest {
     return out;
   }
   QString column(int row, const QString& name) {
-    return db_->scalar(QStringLiteral("select %1 from pmgg order by rowid limit 1 offset ?").arg(name),
-                       {row})
+    return db_
+        ->scalar(QStringLiteral("select %1 from pmgg order by rowid limit 1 offset ?").arg(name),
+                 {row})
         .toString();
   }
 

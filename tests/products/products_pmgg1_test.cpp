@@ -1,11 +1,10 @@
 // The add-product form: the proposed serial number, the checks through the prompt script, the
 // stored row, the unit options, the moves of Enter and Down arrow, and a failed write.
-#include "products/pmgg1.h"
-
 #include <QDate>
 #include <QTest>
 
 #include "products/catalogue.h"
+#include "products/pmgg1.h"
 #include "products_fixture.h"
 
 namespace products_test {
@@ -63,11 +62,11 @@ TEST_F(AddProduct, SaveStoresTheRowByPositionAndClearsForTheNextProduct) {
 
   auto r = rows();
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[1], (QStringList{"13", "A01", "铜线", "2.5mm", "米", "暂无", "暂无", "张三", today,
-                               "TX", "备注一", "备注二", "备注三", "备注四", "备注五", "备注六",
-                               "备注七", "备注八", "备注九", "备注十"}));
-  EXPECT_EQ(r[2].mid(0, 10), (QStringList{"14", "A01", "铜线", "4mm", "米", " 3.5", "红色",
-                                          "<null>", today, "TX"}));
+  EXPECT_EQ(r[1], (QStringList{"13",     "A01",    "铜线",   "2.5mm",  "米",     "暂无",   "暂无",
+                               "张三",   today,    "TX",     "备注一", "备注二", "备注三", "备注四",
+                               "备注五", "备注六", "备注七", "备注八", "备注九", "备注十"}));
+  EXPECT_EQ(r[2].mid(0, 10),
+            (QStringList{"14", "A01", "铜线", "4mm", "米", " 3.5", "红色", "<null>", today, "TX"}));
   // Boxes 1 to 6 are emptied, the number advances, person and date stay, focus on the item.
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(f.text(box(n)), "") << n;
   EXPECT_EQ(f.text(box(0)), "15");
@@ -112,7 +111,7 @@ TEST_F(AddProduct, EachCheckTellsItsMessageAndPutsTheFocusIntoItsBox) {
 TEST_F(AddProduct, UnitOptionsWriteTheirUnitEvenOverATypedOne) {
   Pmgg1& f = open();
   const std::pair<const char*, const char*> units[] = {
-      {"Option1", "个"}, {"Option2", "只"}, {"Option3", "克"}, {"Option4", "件"},
+      {"Option1", "个"}, {"Option2", "只"},   {"Option3", "克"}, {"Option4", "件"},
       {"Option5", "米"}, {"Option6", "千克"}, {"Option7", "片"}, {"Option8", "台"}};
   for (const auto& [option, unit] : units) {
     f.setText(box(4), "箱");

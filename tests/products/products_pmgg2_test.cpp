@@ -1,14 +1,13 @@
 // The product management form: the list and the shown product, editing with its checks,
 // the date picker that follows the shown product, deleting (never the last row of the list),
 // the initials search, and the remembered row.
-#include "products/pmgg2.h"
-
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
 #include "platform/db/datasource.h"
+#include "products/pmgg2.h"
 #include "products_fixture.h"
 
 namespace products_test {
@@ -47,8 +46,8 @@ TEST_F(ManageProducts, OpensOnTheWholeCatalogueShowingTheFirstProductLocked) {
   EXPECT_EQ(grid(f)->model()->columnCount(), 8);
   EXPECT_EQ(grid(f)->model()->headerData(7, Qt::Horizontal).toString(), "录入时间");
   const std::pair<const char*, const char*> boxes[] = {
-      {"Text1", "A01"}, {"Text2", "铜线"}, {"Text10", "2.5"}, {"Text3", "米"}, {"Text4", "3"},
-      {"Text5", "暂无"}, {"Text6", "张三"}, {"Text7", "2024-01-05"}};
+      {"Text1", "A01"}, {"Text2", "铜线"}, {"Text10", "2.5"}, {"Text3", "米"},
+      {"Text4", "3"},   {"Text5", "暂无"}, {"Text6", "张三"}, {"Text7", "2024-01-05"}};
   for (const auto& [box, value] : boxes) EXPECT_EQ(f.text(box), QString::fromUtf8(value)) << box;
   EXPECT_EQ(picker(f), QDate(2024, 1, 5));
   for (const char* box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text10"})
@@ -89,7 +88,9 @@ TEST_F(ManageProducts, EachCheckTellsItsMessageAndPutsTheFocusIntoItsBox) {
     const char* box;
     const char* message;
   };
-  const Case cases[] = {{"Text1", "请输入货号"}, {"Text2", "请输入品名"}, {"Text3", "请输入单位"},
+  const Case cases[] = {{"Text1", "请输入货号"},
+                        {"Text2", "请输入品名"},
+                        {"Text3", "请输入单位"},
                         {"Text6", "请输入录入人"}};
   Pmgg2& f = open();
   for (const Case& c : cases) {

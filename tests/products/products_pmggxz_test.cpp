@@ -1,12 +1,11 @@
 // The catalogue picker: its list, search and shown product, the key table (complete, one action
 // per key), and what a confirmation writes into a stand-in for each kind of calling form.
-#include "products/pmggxz.h"
-
 #include <QSet>
 #include <QTableView>
 #include <QTest>
 
 #include "platform/db/datasource.h"
+#include "products/pmggxz.h"
 #include "products_fixture.h"
 
 namespace products_test {
@@ -155,7 +154,8 @@ TEST_F(CataloguePicker, TheKeyTableHoldsEveryKeyOnceAndNoOther) {
   for (int i = 1; i <= 9; ++i) expected << QStringLiteral("货单格式二%1").arg(i);
   expected << "货单格式二十";
   for (int i = 1; i <= 5; ++i) expected << QStringLiteral("货单格式套打%1").arg(i);
-  expected << "货单查询与统计选择名称" << "库存查询";
+  expected << "货单查询与统计选择名称"
+           << "库存查询";
 
   QStringList keys;
   for (const pickers::KeyAction& a : products::catalogueKeys()) {
@@ -180,26 +180,60 @@ TEST_F(CataloguePicker, AConfirmationFillsTheLineItsKeyNames) {
     const char* focus;                                         // "" : not moved
   };
   const Case cases[] = {
-      {"入库单打印二4", "rkddy2",
-       {{"Text31", "B7"}, {"Text70", "螺丝钉M4"}, {"Text102", "个"}, {"Text72", "0.1"},
-        {"Text44", "螺丝钉"}, {"Text45", "M4"}, {"Text77", "LSD"}, {"Text76", "镀锌"}},
-       {"Text71", "Text6"}, "Text71"},
-      {"仓库盘盈1", "ckpy",
-       {{"Text6", "B7"}, {"Text8", "螺丝钉M4"}, {"Text67", "个"}, {"Text10", "0.1"},
-        {"Text37", "螺丝钉"}, {"Text38", "M4"}, {"Text62", "LSD"}},
-       {"Text9", "Text12"}, "Text9"},
-      {"货单格式二4", "rkddy",
-       {{"Text31", "B7"}, {"Text70", "螺丝钉M4"}, {"Text112", "螺丝钉"}, {"Text113", "M4"},
-        {"Text102", "个"}, {"Text72", "0.1"}, {"Text76", "镀锌"}},
-       {"Text6"}, ""},
-      {"货单格式二十", "rkddy",
-       {{"Text92", "B7"}, {"Text93", "螺丝钉M4"}, {"Text126", "螺丝钉"}, {"Text127", "M4"},
-        {"Text94", "个"}, {"Text96", "0.1"}},
-       {"Text12", "Text76"}, ""},
-      {"货单格式套打4", "stjyx6",
-       {{"Text31", "B7"}, {"Text70", "螺丝钉M4"}, {"Text113", "螺丝钉"}, {"Text116", "M4"},
-        {"Text102", "个"}, {"Text72", "0.1"}},
-       {"Text71"}, ""},
+      {"入库单打印二4",
+       "rkddy2",
+       {{"Text31", "B7"},
+        {"Text70", "螺丝钉M4"},
+        {"Text102", "个"},
+        {"Text72", "0.1"},
+        {"Text44", "螺丝钉"},
+        {"Text45", "M4"},
+        {"Text77", "LSD"},
+        {"Text76", "镀锌"}},
+       {"Text71", "Text6"},
+       "Text71"},
+      {"仓库盘盈1",
+       "ckpy",
+       {{"Text6", "B7"},
+        {"Text8", "螺丝钉M4"},
+        {"Text67", "个"},
+        {"Text10", "0.1"},
+        {"Text37", "螺丝钉"},
+        {"Text38", "M4"},
+        {"Text62", "LSD"}},
+       {"Text9", "Text12"},
+       "Text9"},
+      {"货单格式二4",
+       "rkddy",
+       {{"Text31", "B7"},
+        {"Text70", "螺丝钉M4"},
+        {"Text112", "螺丝钉"},
+        {"Text113", "M4"},
+        {"Text102", "个"},
+        {"Text72", "0.1"},
+        {"Text76", "镀锌"}},
+       {"Text6"},
+       ""},
+      {"货单格式二十",
+       "rkddy",
+       {{"Text92", "B7"},
+        {"Text93", "螺丝钉M4"},
+        {"Text126", "螺丝钉"},
+        {"Text127", "M4"},
+        {"Text94", "个"},
+        {"Text96", "0.1"}},
+       {"Text12", "Text76"},
+       ""},
+      {"货单格式套打4",
+       "stjyx6",
+       {{"Text31", "B7"},
+        {"Text70", "螺丝钉M4"},
+        {"Text113", "螺丝钉"},
+        {"Text116", "M4"},
+        {"Text102", "个"},
+        {"Text72", "0.1"}},
+       {"Text71"},
+       ""},
       {"库存查询", "kccx", {{"Text2", "螺丝钉"}}, {}, ""},
       {"货单查询与统计选择名称", "rkcx", {{"Text2", "螺丝钉"}}, {}, ""},
   };

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "shared/control_table.h"
 #include "shared/note_lines.h"
+#include "shared/picker_window.h"
 
 namespace notes {
 namespace {
@@ -11,43 +12,12 @@ using ui::Control;
 using ui::Kind;
 
 std::vector<Control> pickerWindow() {
-  const ui::Font blue12{QString(), 12, false, false};
-  std::vector<Control> c;
-  auto label = [&](const QString& name, const QString& caption, int left, int top, int width) {
-    Control l = shared::makeControl(name, Kind::Label, caption, left, top, width, 255);
-    c.push_back(l);
-  };
-  auto box = [&](const QString& name, int left, int top, int width, bool typing) {
-    Control t = shared::makeControl(name, Kind::TextBox, QString(), left, top, width, 375);
-    t.readOnly = !typing;
-    c.push_back(t);
-  };
-  auto button = [&](const QString& name, const QString& caption, int left, int top, int width) {
-    c.push_back(shared::makeControl(name, Kind::Button, caption, left, top, width, 495));
-  };
-  Control key = shared::makeControl("Label1", Kind::Label, "Label1", 240, 120, 6000, 375);
-  key.font = blue12;
-  key.color = "#0000ff";
-  c.push_back(key);
-  label("Label2", "请输入品名规格的简码", 240, 720, 2055);
-  box("Text5", 2400, 660, 2055, true);
-  button("Command2", "简码查找(J)", 4560, 600, 1335);
-  button("Command3", "刷新(&R)", 6000, 600, 1095);
-  label("Label3", "货号", 240, 1320, 495);
-  box("Text1", 840, 1260, 1815, false);
-  label("Label4", "品名", 2880, 1320, 495);
-  box("Text2", 3480, 1260, 2775, false);
-  label("Label5", "规格", 6480, 1320, 495);
-  box("Text7", 7080, 1260, 2775, true);
-  label("Label6", "单位", 240, 1800, 495);
-  box("Text3", 840, 1740, 1095, false);
-  label("Label7", "单价", 2880, 1800, 495);
-  box("Text4", 3480, 1740, 1335, false);
-  label("Label8", "备注", 240, 2280, 495);
-  box("Text6", 840, 2220, 3615, false);
-  label("Label9", "库存数量", 4680, 2280, 855);
-  box("Text8", 5640, 2220, 1335, true);
-  button("Command1", "确认选择(&Q)", 7920, 2160, 1695);
+  std::vector<Control> c = pickers::windowTop();
+  pickers::addRecordBox(c, "Label6", "单位", "Text3", 240, 1740, 495, 1095, false);
+  pickers::addRecordBox(c, "Label7", "单价", "Text4", 2880, 1740, 495, 1335, false);
+  pickers::addRecordBox(c, "Label8", "备注", "Text6", 240, 2220, 495, 3615, false);
+  pickers::addRecordBox(c, "Label9", "库存数量", "Text8", 4680, 2220, 855, 1335, true);
+  pickers::addButton(c, "Command1", "确认选择(&Q)", 7920, 2160, 1695);
   c.push_back(shared::makeControl("DataGrid1", Kind::Grid, QString(), 120, 2880, 9960, 4425));
   return c;
 }
