@@ -163,11 +163,6 @@ void Bssz::setBoxesEnabled(bool on) {
   for (const BoxCheck& c : kChecks) setEnabled(c.box, on);
 }
 
-void Bssz::focusBox(const QString& box) {
-  QWidget* w = control(box);
-  if (w && w->isEnabled()) focus(box);
-}
-
 void Bssz::Command1_Click() {
   setBoxesEnabled(true);
   setEnabled("Command1", false);
@@ -181,24 +176,26 @@ void Bssz::Command3_Click() {
 }
 
 void Bssz::Command4_Click() {
+  // A failed check puts the focus into its box; a locked box takes none (focus() skips it), so
+  // the focus then stays where it was.
   for (const BoxCheck& c : kChecks) {
     const QString box = QString::fromLatin1(c.box);
     const QString value = text(box);
     if (c.limit > 0 && characters(value) > c.limit) {
       ui::inform(QString::fromUtf8(c.tooLong), kTooLongTitle);
-      focusBox(box);
+      focus(box);
       return;
     }
     if (!value.isEmpty()) continue;
     if (!c.optional) {
       ui::inform(QString::fromUtf8(c.whenEmpty), kEmptyTitle);
-      focusBox(box);
+      focus(box);
       return;
     }
     if (ui::askYesNo(QString::fromUtf8(c.whenEmpty), kQuestionTitle, ui::Answer::Yes))
       setText(box, QStringLiteral("暂无"));
     else
-      focusBox(box);
+      focus(box);
     return;
   }
 

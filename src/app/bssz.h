@@ -27,8 +27,6 @@ class Bssz : public ui::Form {
   void Command5_Click();  // 退出
   void Command6_Click();  // 中文
   void Command2_Click();  // ENGLISH
-  // Puts the focus into a box that failed a check, unless the box is locked.
-  void focusBox(const QString& box);
 
   std::unique_ptr<db::DataSource> adodc1_;
 };
