@@ -126,7 +126,7 @@ void backup(Connection& from, Connection& to, const Progress& progress) {
     QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
                       ? QStringLiteral("数据库正被使用")
                       : QString::fromUtf8(sqlite3_errstr(rc));
-    throw Error(why);
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(why));
   }
 }
 
