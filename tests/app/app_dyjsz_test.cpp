@@ -72,15 +72,21 @@ TEST(PrinterAdjustment, TestPrintOperationsAtTheStoredOffsets) {
   }
 }
 
+// A recording printer whose operations outlive the job (the form drops its printer at once).
+struct KeptPrinter : print::RecordingPrinter {
+  explicit KeptPrinter(std::vector<std::vector<print::PrintOp>>* sink) : sink(sink) {}
+  ~KeptPrinter() override { sink->push_back(ops); }
+  std::vector<std::vector<print::PrintOp>>* sink;
+};
+
 class DyjszTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
     db_ = db::Database::open(db::kSecondDb);
     print::setPrinterFactory([this](const QString&) {
-      auto p = std::make_unique<print::RecordingPrinter>();
+      auto p = std::make_unique<KeptPrinter>(&jobs_);
       p->failOnEndDoc = failPrint_;
-      printers_.push_back(p.get());
       return p;
     });
   }
@@ -119,15 +125,16 @@ class DyjszTest : public AppFolderTest {
   }
   // The last printed "T" as (x, y).
   std::pair<double, double> printedAt() {
-    EXPECT_FALSE(printers_.empty());
-    const auto& ops = printers_.back()->ops;
+    EXPECT_FALSE(jobs_.empty());
+    if (jobs_.empty()) return {};
+    const auto& ops = jobs_.back();
     EXPECT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops.back().kind, print::PrintOp::EndDoc);
     return {ops.front().x, ops.front().y};
   }
 
   std::shared_ptr<db::Database> db_;
-  std::vector<print::RecordingPrinter*> printers_;
+  std::vector<std::vector<print::PrintOp>> jobs_;
   bool failPrint_ = false;
   ui::ScriptedPrompts prompts_;
 };
@@ -244,6 +251,7 @@ TEST_F(DyjszTest, TestPrintReachesTheDefaultPrinter) {
   for (const QString& d : folders) before.insert(pdfs(d));
 
   print::setPrinterFactory(nullptr);
+  qunsetenv("LEDGER_PRINT_TO_PDF");  // the real default printer, not a PDF file of our own
   store("0", "0");
   app::Dyjsz& f = open();
   click(f, "Command2");
