@@ -48,11 +48,10 @@ const char* const kTooLongTitle = "本公司设置,信息提示";
 const char* const kEmptyTitle = "客户添加";
 const char* const kQuestionTitle = "警告";
 
-const QStringList kTabOrder = {"Command1", "Text9",  "Text10",   "Text11",   "Text12",
-                               "Text13",   "Text14", "Text2",    "Text4",    "Text5",
-                               "Text1",    "Text7",  "Text16",   "Text3",    "Text6",
-                               "Text8",    "Text17", "Text15",   "Command3", "Command4",
-                               "Command5", "Text18", "Command2", "Command6"};
+const QStringList kTabOrder = {
+    "Command1", "Text9",  "Text10",   "Text11",   "Text12",   "Text13", "Text14",   "Text2",
+    "Text4",    "Text5",  "Text1",    "Text7",    "Text16",   "Text3",  "Text6",    "Text8",
+    "Text17",   "Text15", "Command3", "Command4", "Command5", "Text18", "Command2", "Command6"};
 
 std::vector<ui::Control> controls() {
   auto box = [](const char* name, int left, int top, int width) {
@@ -127,8 +126,8 @@ Bssz::Bssz() {
     previous = w;
   }
   setEnterChain({"Text9", "Text10", "Text11", "Text12", "Text13", "Text14", "Text2", "Text4",
-                 "Text5", "Text1", "Text7", "Text16", "Text3", "Text6", "Text8", "Text17",
-                 "Text18", "Command4"});
+                 "Text5", "Text1", "Text7", "Text16", "Text3", "Text6", "Text8", "Text17", "Text18",
+                 "Command4"});
   onClick("Command1", [this] { Command1_Click(); });
   onClick("Command3", [this] { Command3_Click(); });
   onClick("Command4", [this] { Command4_Click(); });
@@ -204,7 +203,8 @@ void Bssz::Command4_Click() {
     return;
   }
   QHash<QString, QVariant> values;
-  for (const BoxCheck& c : kChecks) values.insert(QString::fromLatin1(c.column), trimBlanks(text(c.box)));
+  for (const BoxCheck& c : kChecks)
+    values.insert(QString::fromLatin1(c.column), trimBlanks(text(c.box)));
   try {
     if (adodc1_->eof()) {
       // The file came without its rows: the details become the table's row.

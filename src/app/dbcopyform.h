@@ -28,8 +28,8 @@ class DbCopyForm : public ui::Form {
   // Runs `work` with the start button Command3 captioned `busy` and the progress bar following
   // it; on success shows `done`, on failure the error after `failed`. The caption returns to
   // `idle` either way.
-  void runCopy(const QString& busy, const QString& idle, const QString& done,
-               const QString& failed, const std::function<void(const dbfile::Progress&)>& work);
+  void runCopy(const QString& busy, const QString& idle, const QString& done, const QString& failed,
+               const std::function<void(const dbfile::Progress&)>& work);
   // A refusal before anything is copied.
   static void refuse(const QString& text);
 

@@ -20,10 +20,11 @@ class Connection {
  public:
   explicit Connection(const QString& path) {
     if (!QFileInfo(path).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(path));
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-      QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+      QString why =
+          db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
       sqlite3_close(db_);
       db_ = nullptr;
       throw Error(QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, why));
@@ -74,7 +75,8 @@ class TempBeside {
  public:
   explicit TempBeside(const QString& target) {
     QFileInfo info(target);
-    QTemporaryFile file(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+    QTemporaryFile file(
+        info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
     file.setAutoRemove(false);
     if (!file.open())
       throw Error(QStringLiteral("无法写入 %1（%2）").arg(info.absolutePath(), file.errorString()));
@@ -95,7 +97,8 @@ class TempBeside {
     std::filesystem::rename(QFile::encodeName(path_).toStdString(),
                             QFile::encodeName(target).toStdString(), ec);
     if (ec)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, QString::fromLocal8Bit(ec.message())));
+      throw Error(
+          QStringLiteral("无法写入 %1（%2）").arg(target, QString::fromLocal8Bit(ec.message())));
     path_.clear();
   }
 
@@ -123,9 +126,8 @@ void backup(Connection& from, Connection& to, const Progress& progress) {
   } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
   sqlite3_backup_finish(job);
   if (rc != SQLITE_DONE) {
-    QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                      ? QStringLiteral("数据库正被使用")
-                      : QString::fromUtf8(sqlite3_errstr(rc));
+    QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("数据库正被使用")
+                                                           : QString::fromUtf8(sqlite3_errstr(rc));
     throw Error(QStringLiteral("无法复制数据库（%1）").arg(why));
   }
 }

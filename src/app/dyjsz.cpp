@@ -153,7 +153,8 @@ void Dyjsz::Command4_Click() {
   try {
     if (adodc1_->eof()) {
       const QStringList columns = adodc1_->columns();
-      adodc1_->addNew({{int(columns.indexOf("djpzup")), up}, {int(columns.indexOf("djpzleft")), left}});
+      adodc1_->addNew(
+          {{int(columns.indexOf("djpzup")), up}, {int(columns.indexOf("djpzleft")), left}});
     } else {
       adodc1_->update({{QStringLiteral("djpzleft"), left}, {QStringLiteral("djpzup"), up}});
     }

@@ -66,11 +66,11 @@ void Sjhf::Command3_Click() {
   QString why;
   if (!dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
-  runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"),
-          QStringLiteral("数据恢复完成!!"), QStringLiteral("数据恢复失败："),
-          [&](const dbfile::Progress& progress) {
-            dbfile::replace(chosen, live, QString::fromLatin1(db::kMainDb), keptCopyPath(), progress);
-          });
+  runCopy(
+      QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
+      QStringLiteral("数据恢复失败："), [&](const dbfile::Progress& progress) {
+        dbfile::replace(chosen, live, QString::fromLatin1(db::kMainDb), keptCopyPath(), progress);
+      });
 }
 
 void Sjhf::Command4_Click() { unload(); }

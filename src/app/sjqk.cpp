@@ -18,7 +18,11 @@ struct Table {
   QStringList captions;
 };
 const Table kTables[4] = {
-    {"khb", "select * from khb ", "DataGrid1", {"gsmc", "dzh", "lxr"}, {"客户名称", "公司地址", "联系人"}},
+    {"khb",
+     "select * from khb ",
+     "DataGrid1",
+     {"gsmc", "dzh", "lxr"},
+     {"客户名称", "公司地址", "联系人"}},
     {"rkb", "select * from rkb ", "DataGrid2", {"shdhm", "khmc"}, {"入库单号码", "客户名称"}},
     {"ckb", "select * from ckb ", "DataGrid3", {"shdhm", "khmc"}, {"出库单号码", "客户名称"}},
     {"kcb", "select * from kcb", "DataGrid4", {"hh", "pm"}, {"货号", "产品名称"}},
@@ -73,7 +77,8 @@ bool Sjqk::reopen(int index) {
   try {
     adodc_[index]->open();
   } catch (const db::DbError& e) {
-    ui::inform(QStringLiteral("无法读取数据表 %1：%2").arg(kTables[index].name, QString::fromUtf8(e.what())),
+    ui::inform(QStringLiteral("无法读取数据表 %1：%2")
+                   .arg(kTables[index].name, QString::fromUtf8(e.what())),
                QStringLiteral("警告"), ui::Icon::Warning);
     return false;
   }
@@ -90,8 +95,9 @@ void Sjqk::clear(int index) {
                           ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  if (ui::prompts().message(QStringLiteral("是否确认清空客户所有数据?"), QStringLiteral("清空客户数据"),
-                            ui::Icon::Warning, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
+  if (ui::prompts().message(QStringLiteral("是否确认清空客户所有数据?"),
+                            QStringLiteral("清空客户数据"), ui::Icon::Warning, ui::Buttons::YesNo,
+                            ui::Answer::No) != ui::Answer::Yes) {
     focus(QStringLiteral("Command2"));
     return;
   }
@@ -101,7 +107,8 @@ void Sjqk::clear(int index) {
     const qint64 first = source->rowid();
     db::Database& database = source->database();
     db::Transaction transaction(database);
-    database.exec(QStringLiteral("delete from %1 where rowid <> ?").arg(kTables[index].name), {first});
+    database.exec(QStringLiteral("delete from %1 where rowid <> ?").arg(kTables[index].name),
+                  {first});
     transaction.commit();
   } catch (const db::DbError& e) {
     ui::inform(QStringLiteral("清空失败，数据未作改动：%1").arg(QString::fromUtf8(e.what())),

@@ -77,9 +77,7 @@ class BackupTest : public AppFolderTest {
     f.ctl<QPushButton>("Command1")->click();
     f.ctl<QPushButton>("Command3")->click();
   }
-  QStringList keptCopies() {
-    return QDir(folder()).entryList({"mqzosjk-*.mdb"}, QDir::Files);
-  }
+  QStringList keptCopies() { return QDir(folder()).entryList({"mqzosjk-*.mdb"}, QDir::Files); }
 
   QString live_;
   ui::ScriptedPrompts prompts_;
@@ -104,7 +102,8 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
   EXPECT_EQ(backup.ctl<QProgressBar>("ProgressBar1")->maximum(), 10000);
   EXPECT_EQ(dump(target), original);
   EXPECT_TRUE(app::dbfile::integrityProblems(target).isEmpty());
-  EXPECT_EQ(QDir(file("备份")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+  EXPECT_EQ(QDir(file("备份")).entryList(QDir::Files | QDir::Hidden).size(), 1)
+      << "no temporary left";
 
   // The shop goes on working, then restores the backup.
   {
@@ -166,7 +165,8 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
     EXPECT_EQ(f.text("Text2"), c.target);
     EXPECT_TRUE(f.control("Command3")->isEnabled());
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message)) << prompts_.lastMessage().text.toStdString();
+    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message))
+        << prompts_.lastMessage().text.toStdString();
     EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::Warning);
   }
   EXPECT_EQ(bytes(live_), before);
@@ -208,11 +208,32 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
     prompts_.clear();
     restoreFrom(c.chosen);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message)) << prompts_.lastMessage().text.toStdString();
+    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message))
+        << prompts_.lastMessage().text.toStdString();
     EXPECT_EQ(bytes(live_), before);
     EXPECT_TRUE(keptCopies().isEmpty());
   }
   EXPECT_EQ(bytes(file("notes.mdb")), QByteArray("just some text, not a database\n"));
+}
+
+TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
+  const QString target = file("b.mdb");
+  backupTo(target);
+  auto other = db::Database::open(db::kMainDb);  // a query form left open beside the main window
+  other->exec("insert into khb(gsmc) values('after the backup')");
+  const QStringList before = dump(live_);
+  prompts_.clear();
+  restoreFrom(target);
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"数据恢复失败：数据库正在使用中，请关闭其他窗口后再试"});
+  EXPECT_EQ(dump(live_), before);
+  EXPECT_TRUE(keptCopies().isEmpty());
+
+  other.reset();  // closed: now it goes through
+  prompts_.clear();
+  ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(dump(live_), dump(target));
 }
 
 TEST_F(BackupTest, CopyRefusesTheSameFileAndLeavesTheTargetOnFailure) {
@@ -242,8 +263,9 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(live_).constData(), &raw), SQLITE_OK);
     sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "insert into khb(gsmc, lxr) values(?, ?)", -1, &insert, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw, "insert into khb(gsmc, lxr) values(?, ?)", -1, &insert, nullptr),
+        SQLITE_OK);
     for (int i = 0; i < 1000000; ++i) {
       char name[32];
       int n = std::snprintf(name, sizeof name, "company %d", i);

@@ -13,20 +13,36 @@ using namespace testing_support;
 
 namespace {
 
-const QStringList kColumns = {"gsmc", "dzh", "dh",  "dhqh", "hp",  "hc",  "chzh", "lxr", "sj",
+const QStringList kColumns = {"gsmc", "dzh", "dh",  "dhqh", "hp",  "hc",  "chzh", "lxr",  "sj",
                               "yb1",  "yb2", "yb3", "yb4",  "yb5", "yb6", "bzh",  "dzyj", "dhhqh"};
 const QStringList kBoxes = {"Text1",  "Text2",  "Text3",  "Text16", "Text4",  "Text5",
                             "Text6",  "Text7",  "Text8",  "Text9",  "Text10", "Text11",
                             "Text12", "Text13", "Text14", "Text15", "Text17", "Text18"};
 
 QStringList chineseRow() {
-  return {"青禾商行", "人民路1号", "12345678", "010",     "北京", "朝阳区", "87654321",
-          "张三",     "13800000000", "1", "0",  "0",       "0",    "2",     "0",
-          "老客户",   "a@b.cn",  "中国"};
+  return {"青禾商行", "人民路1号", "12345678",    "010",    "北京",   "朝阳区",
+          "87654321", "张三",      "13800000000", "1",      "0",      "0",
+          "0",        "2",         "0",           "老客户", "a@b.cn", "中国"};
 }
 QStringList englishRow() {
-  return {"Qinghe Trading", "1 Renmin Rd", "12345678", "010", "Beijing", "Chaoyang", "87654321",
-          "Zhang San",      "13800000000", "1", "0", "0", "0", "2", "0", "regular", "a@b.cn", "China"};
+  return {"Qinghe Trading",
+          "1 Renmin Rd",
+          "12345678",
+          "010",
+          "Beijing",
+          "Chaoyang",
+          "87654321",
+          "Zhang San",
+          "13800000000",
+          "1",
+          "0",
+          "0",
+          "0",
+          "2",
+          "0",
+          "regular",
+          "a@b.cn",
+          "China"};
 }
 
 class BsszTest : public AppFolderTest {
@@ -171,10 +187,10 @@ TEST_F(BsszTest, EachCheckStopsTheSaveWithItsMessageAndFocus) {
     EXPECT_EQ(m.icon, ui::Icon::Information);
     EXPECT_EQ(m.buttons, ui::Buttons::Ok);
     EXPECT_EQ(f.focusedName(), c.box);
-    EXPECT_EQ(f.text(c.box), c.text);             // the box keeps its text
-    EXPECT_TRUE(f.control(c.box)->isEnabled());   // still editing
+    EXPECT_EQ(f.text(c.box), c.text);            // the box keeps its text
+    EXPECT_TRUE(f.control(c.box)->isEnabled());  // still editing
     EXPECT_FALSE(f.control("Command1")->isEnabled());
-    EXPECT_EQ(row(1), chineseRow());              // nothing written
+    EXPECT_EQ(row(1), chineseRow());  // nothing written
     f.unload();
     settle();
   }
@@ -199,8 +215,8 @@ TEST_F(BsszTest, OnlyTheFirstFailureInCheckOrderIsReported) {
 TEST_F(BsszTest, EmptyOptionalBoxesAreOfferedThePlaceholderOneSaveAtATime) {
   app::Bssz& f = editing();
   for (const char* b : {"Text6", "Text8", "Text17", "Text15", "Text18"}) f.setText(b, "");
-  const char* questions[] = {"传真暂不输入？", "手机暂不输入？", "电子邮件暂不输入？", "备注暂不输入？",
-                             "国家暂不输入？"};
+  const char* questions[] = {"传真暂不输入？", "手机暂不输入？", "电子邮件暂不输入？",
+                             "备注暂不输入？", "国家暂不输入？"};
   for (const char* q : questions) {
     prompts_.clear();
     prompts_.answer(ui::Answer::Yes);

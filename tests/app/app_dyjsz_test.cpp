@@ -22,8 +22,8 @@ namespace {
 
 TEST(PrinterAdjustment, MillimetresAreTheStoredTwipsOverFiftySevenUnrounded) {
   const std::pair<const char*, const char*> cases[] = {
-      {"570", "10"}, {"-114", "-2"}, {"85.5", "1.5"}, {"-85.5", "-1.5"}, {"0", "0"},
-      {"", "0"},     {"abc", "0"},   {"31065", "545"}};
+      {"570", "10"}, {"-114", "-2"}, {"85.5", "1.5"}, {"-85.5", "-1.5"},
+      {"0", "0"},    {"", "0"},      {"abc", "0"},    {"31065", "545"}};
   for (auto [twips, mm] : cases) EXPECT_EQ(app::twipsToMillimetres(twips), mm) << twips;
   EXPECT_TRUE(app::twipsToMillimetres("100").startsWith("1.754385964912")) << "not rounded";
 
@@ -53,10 +53,10 @@ TEST(PrinterAdjustment, TestPrintOperationsAtTheStoredOffsets) {
     double x, y;
   };
   const Case cases[] = {
-      {"0", "0", 1701, 1701},         {"85.5", "0", 1786.5, 1701},
-      {"0", "85.5", 1701, 1787},      {"0", "84.5", 1701, 1785},  // a half goes to the even neighbour
-      {"0", "-85.5", 1701, 1615},     {"0", "31066", 1701, 32767},
-      {"0", "40000", 1701, 41701},    {"-100000", "-50000", -98299, -48299},  // no 16-bit overflow
+      {"0", "0", 1701, 1701},      {"85.5", "0", 1786.5, 1701},
+      {"0", "85.5", 1701, 1787},   {"0", "84.5", 1701, 1785},  // a half goes to the even neighbour
+      {"0", "-85.5", 1701, 1615},  {"0", "31066", 1701, 32767},
+      {"0", "40000", 1701, 41701}, {"-100000", "-50000", -98299, -48299},  // no 16-bit overflow
       {"abc", "", 1701, 1701},
   };
   for (const Case& c : cases) {
@@ -174,7 +174,8 @@ TEST_F(DyjszTest, SaveRoundTripThroughDytj) {
 }
 
 TEST_F(DyjszTest, SaveWithoutAChangeRewritesTheSameOffsets) {
-  const std::pair<const char*, const char*> rows[] = {{"100", "-85.5"}, {"60", "31066"}, {"1", "-1"}};
+  const std::pair<const char*, const char*> rows[] = {
+      {"100", "-85.5"}, {"60", "31066"}, {"1", "-1"}};
   for (auto [up, left] : rows) {
     store(up, left);
     app::Dyjsz& f = open();

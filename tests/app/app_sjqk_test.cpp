@@ -45,7 +45,8 @@ class SjqkTest : public AppFolderTest {
   }
   void fill(const QString& table, const QString& column, int rows) {
     for (int i = 1; i <= rows; ++i)
-      db_->exec(QString("insert into %1(%2) values(?)").arg(table, column), {QString::number(100 + i)});
+      db_->exec(QString("insert into %1(%2) values(?)").arg(table, column),
+                {QString::number(100 + i)});
   }
   int count(const QString& table) {
     return db_->scalar(QString("select count(*) from %1").arg(table)).toInt();
@@ -94,7 +95,9 @@ TEST_F(SjqkTest, EachButtonClearsItsOwnTableDownToTheFirstRow) {
     EXPECT_EQ(counts(), after);
     EXPECT_EQ(gridRows(f, b.grid), 1);
     // The row left is the first one, so numbering goes on from it.
-    const char* column = QString(b.table) == "khb" ? "gsmc" : QString(b.table) == "kcb" ? "hh" : "shdhm";
+    const char* column = QString(b.table) == "khb"   ? "gsmc"
+                         : QString(b.table) == "kcb" ? "hh"
+                                                     : "shdhm";
     EXPECT_EQ(db_->scalar(QString("select %1 from %2").arg(column, b.table)).toString(), "101");
     ui::FormHost::unloadAll();
     settle();
@@ -131,8 +134,9 @@ TEST_F(SjqkTest, AnsweringNoDeletesNothingAndFocusesTheCustomerButton) {
 }
 
 TEST_F(SjqkTest, AClearThatFailsHalfwayChangesNothing) {
-  db_->exec("create trigger keep_one before delete on rkb when old.shdhm = '103' "
-            "begin select raise(abort, 'row is locked'); end");
+  db_->exec(
+      "create trigger keep_one before delete on rkb when old.shdhm = '103' "
+      "begin select raise(abort, 'row is locked'); end");
   app::Sjqk& f = open();
   prompts_.answer(ui::Answer::Yes);
   f.ctl<QPushButton>("Command1")->click();
@@ -157,8 +161,10 @@ TEST_F(SjqkTest, ShowsTheFourTablesAndExits) {
     EXPECT_EQ(f.windowTitle(), "清空数据");
     EXPECT_EQ(gridRows(f, "DataGrid1"), 5);
     EXPECT_EQ(gridRows(f, "DataGrid4"), 2);
-    EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->headerData(0, Qt::Horizontal).toString(), "客户名称");
-    EXPECT_EQ(f.ctl<QTableView>("DataGrid2")->model()->headerData(0, Qt::Horizontal).toString(), "入库单号码");
+    EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
+              "客户名称");
+    EXPECT_EQ(f.ctl<QTableView>("DataGrid2")->model()->headerData(0, Qt::Horizontal).toString(),
+              "入库单号码");
     f.ctl<QPushButton>("Command4")->click();
   });
   ui::showModal<app::Sjqk>();

@@ -136,7 +136,8 @@ TEST_F(XfsjkTest, ReportsPathsAndFilesItCannotRepair) {
     prompts_.clear();
     repair(f, c.path);
     ASSERT_EQ(prompts_.messages().size(), 1u);
-    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message)) << prompts_.lastMessage().text.toStdString();
+    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message))
+        << prompts_.lastMessage().text.toStdString();
     EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::Warning);
   }
   EXPECT_EQ(bytes(file("readme.mdb")), QByteArray(5000, 'x'));
