@@ -93,6 +93,13 @@ class TempBeside {
 
   // Renames the temporary file onto `target` (replacing it at once) and lets it go.
   void renameTo(const QString& target) {
+    // A temporary file is private to its owner; the result gets the permissions of the file it
+    // replaces, or those of an ordinary new file.
+    QFileInfo existing(target);
+    QFile::setPermissions(path_, existing.exists()
+                                     ? existing.permissions()
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                           QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(path_).toStdString(),
                             QFile::encodeName(target).toStdString(), ec);

@@ -219,6 +219,7 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
 TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
   const QString target = file("b.mdb");
   backupTo(target);
+  EXPECT_TRUE(QFileInfo(target).permission(QFile::ReadGroup));  // an ordinary file, not a temporary
   auto other = db::Database::open(db::kMainDb);  // a query form left open beside the main window
   other->exec("insert into khb(gsmc) values('after the backup')");
   const QStringList before = dump(live_);
