@@ -3,12 +3,13 @@
 #include <QHash>
 #include <QWidget>
 
-#include "app/controlrow.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
 namespace app {
 namespace {
 
+using ui::ControlRow;
 using ui::Kind;
 
 const ui::Font kSong{QStringLiteral("宋体"), 10.5};

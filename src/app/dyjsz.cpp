@@ -3,7 +3,7 @@
 #include <QHash>
 #include <cmath>
 
-#include "app/controlrow.h"
+#include "platform/ui/controls.h"
 #include "platform/numtext.h"
 #include "platform/ui/prompts.h"
 
@@ -15,7 +15,7 @@ using ui::Kind;
 const char* const kCaption = "打印机调节";
 
 std::vector<ui::Control> controls() {
-  using R = ControlRow;
+  using R = ui::ControlRow;
   return {
       R(Kind::Label, "Label1", "打印内容左右移动", 360, 840, 1695, 255),
       R(Kind::TextBox, "Text4", "0", 2280, 720, 1095, 375),

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/controlrow.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
 namespace app {
@@ -11,7 +11,7 @@ namespace {
 using ui::Kind;
 
 std::vector<ui::Control> controls() {
-  using R = ControlRow;
+  using R = ui::ControlRow;
   return {
       R(Kind::Frame, "Frame1", "", 1200, 2040, 5055, 1215),
       R(Kind::Label, "Label2", "选择备份文件路径", 120, 840, 1695, 255).in("Frame1"),

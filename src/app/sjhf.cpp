@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "app/controlrow.h"
+#include "platform/ui/controls.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -14,7 +14,7 @@ namespace {
 using ui::Kind;
 
 std::vector<ui::Control> controls() {
-  using R = ControlRow;
+  using R = ui::ControlRow;
   return {
       R(Kind::Frame, "Frame1", "", 960, 2160, 4935, 1215),
       R(Kind::Label, "Label1", "选择恢复的数据", 240, 360, 1695, 255).in("Frame1"),

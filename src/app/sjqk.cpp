@@ -2,7 +2,7 @@
 
 #include <QTableView>
 
-#include "app/controlrow.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
 namespace app {
@@ -29,7 +29,7 @@ const Table kTables[4] = {
 };
 
 std::vector<ui::Control> controls() {
-  using R = ControlRow;
+  using R = ui::ControlRow;
   return {
       R(Kind::Grid, "DataGrid1", "", 240, 240, 5415, 1815),
       R(Kind::Button, "Command2", "清空客户所有数据", 1440, 2400, 2175, 735),

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QFileInfo>
 
-#include "app/controlrow.h"
+#include "platform/ui/controls.h"
 #include "app/dbfile.h"
 #include "platform/ui/prompts.h"
 
@@ -21,7 +21,7 @@ std::function<void()>& programEnd() {
 }
 
 std::vector<ui::Control> controls() {
-  using R = ControlRow;
+  using R = ui::ControlRow;
   return {
       R(Kind::Label, "Label1", "要修复的数据库", 1110, 1080, 1260, 180).colored("#ff0000"),
       R(Kind::TextBox, "Text1", "", 1080, 1320, 4140, 375),
