@@ -5,9 +5,9 @@
 
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
-#include "shared/control_table.h"
 
 namespace products {
 namespace {
@@ -60,48 +60,42 @@ const Check kChecks[] = {
 constexpr int kBoxLeft = 1440, kBoxWidth = 2400, kBoxHeight = 315;
 
 std::vector<ui::Control> controls() {
-  using shared::makeControl;
   std::vector<ui::Control> t;
   int label = 1;
   auto nextLabel = [&] { return QStringLiteral("Label%1").arg(label++); };
   for (const Row& r : kRows) {
-    t.push_back(makeControl(nextLabel(), ui::Kind::Label, QString::fromUtf8(r.caption), 240,
-                            r.top + 45, 1110, 255));
-    ui::Control box = makeControl(Pmgg1::box(r.index), ui::Kind::TextBox, QString(), kBoxLeft,
-                                  r.top, kBoxWidth, kBoxHeight);
+    t.push_back(ui::ControlRow(ui::Kind::Label, nextLabel(), QString::fromUtf8(r.caption), 240,
+                               r.top + 45, 1110, 255));
+    ui::Control box = ui::ControlRow(ui::Kind::TextBox, Pmgg1::box(r.index), QString(), kBoxLeft,
+                                     r.top, kBoxWidth, kBoxHeight);
     box.readOnly = r.readOnly;
     if (r.readOnly) box.background = kGrey;
     t.push_back(box);
     if (r.required) {
-      ui::Control star = makeControl(nextLabel(), ui::Kind::Label, QStringLiteral("*"),
-                                     kBoxLeft + kBoxWidth + 60, r.top + 45, 150, 255);
-      star.color = kRed;
-      t.push_back(star);
+      t.push_back(ui::ControlRow(ui::Kind::Label, nextLabel(), QStringLiteral("*"),
+                                 kBoxLeft + kBoxWidth + 60, r.top + 45, 150, 255)
+                      .colored(kRed));
     }
   }
   for (const UnitOption& o : kUnits) {
-    t.push_back(makeControl(QString::fromLatin1(o.name), ui::Kind::Option,
-                            QString::fromUtf8(o.unit), 4140 + o.column * 660, 2340 + o.row * 300,
-                            660, 285));
+    t.push_back(ui::ControlRow(ui::Kind::Option, QString::fromLatin1(o.name),
+                               QString::fromUtf8(o.unit), 4140 + o.column * 660, 2340 + o.row * 300,
+                               660, 285));
   }
   // Not shown: the initials, the spare texts and the last row's serial number.
   for (int n = kPmzjm; n < kColumnCount; ++n) {
-    ui::Control hidden = makeControl(Pmgg1::box(n), ui::Kind::TextBox,
-                                     n >= kPmbz1 ? spareTexts()[n - kPmbz1] : QString(), 0, 0,
-                                     kBoxWidth, kBoxHeight);
-    hidden.visible = false;
-    t.push_back(hidden);
+    t.push_back(ui::ControlRow(ui::Kind::TextBox, Pmgg1::box(n),
+                               n >= kPmbz1 ? spareTexts()[n - kPmbz1] : QString(), 0, 0, kBoxWidth,
+                               kBoxHeight)
+                    .hidden());
   }
-  ui::Control last =
-      makeControl("Text3", ui::Kind::TextBox, QString(), 0, 0, kBoxWidth, kBoxHeight);
-  last.visible = false;
-  t.push_back(last);
-  ui::Control hint =
-      makeControl(nextLabel(), ui::Kind::Label, "注：带*号必须输入", 240, 5010, 3000, 255);
-  hint.color = kRed;
-  t.push_back(hint);
-  t.push_back(makeControl("Command1", ui::Kind::Button, "保存(&S)", 1440, 5460, 1215, 420));
-  t.push_back(makeControl("Command2", ui::Kind::Button, "退出(&X)", 3000, 5460, 1215, 420));
+  t.push_back(
+      ui::ControlRow(ui::Kind::TextBox, "Text3", QString(), 0, 0, kBoxWidth, kBoxHeight).hidden());
+  t.push_back(
+      ui::ControlRow(ui::Kind::Label, nextLabel(), "注：带*号必须输入", 240, 5010, 3000, 255)
+          .colored(kRed));
+  t.push_back(ui::ControlRow(ui::Kind::Button, "Command1", "保存(&S)", 1440, 5460, 1215, 420));
+  t.push_back(ui::ControlRow(ui::Kind::Button, "Command2", "退出(&X)", 3000, 5460, 1215, 420));
   return t;
 }
 

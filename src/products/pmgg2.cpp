@@ -1,15 +1,14 @@
 #include "products/pmgg2.h"
 
 #include <QDateEdit>
-#include <QLineEdit>
 #include <QTableView>
 
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
-#include "shared/control_table.h"
 #include "shared/list_search.h"
 
 namespace products {
@@ -32,10 +31,9 @@ const QStringList kGridCaptions{"货号", "品名", "规格",   "单位",
                                 "单价", "备注", "录入人", "录入时间"};
 
 std::vector<ui::Control> controls() {
-  using shared::makeControl;
   std::vector<ui::Control> t;
   ui::Control heading =
-      makeControl("Label1", ui::Kind::Label, "品名规格管理", 3840, 120, 3000, 450);
+      ui::ControlRow(ui::Kind::Label, "Label1", "品名规格管理", 3840, 120, 3000, 450);
   heading.font.size = 15;
   heading.font.bold = true;
   heading.alignment = Qt::AlignCenter;
@@ -55,19 +53,14 @@ std::vector<ui::Control> controls() {
   auto nextLabel = [&] { return QStringLiteral("Label%1").arg(label++); };
   for (const Field& f : fields) {
     const int left = 240 + f.column * 3480, top = 720 + f.row * 480;
-    t.push_back(makeControl(nextLabel(), ui::Kind::Label, QString::fromUtf8(f.caption), left,
-                            top + 45, 900, 255));
+    t.push_back(ui::ControlRow(ui::Kind::Label, nextLabel(), QString::fromUtf8(f.caption), left,
+                               top + 45, 900, 255));
     const bool date = QLatin1String(f.box) == QLatin1String("DTPicker1");
-    ui::Control box =
-        makeControl(QString::fromLatin1(f.box), date ? ui::Kind::Date : ui::Kind::TextBox,
-                    QString(), left + 900, top, 2340, 315);
-    box.readOnly = !date;
-    t.push_back(box);
+    t.push_back(ui::ControlRow(date ? ui::Kind::Date : ui::Kind::TextBox,
+                               QString::fromLatin1(f.box), QString(), left + 900, top, 2340, 315));
   }
   for (const char* name : {"Text7", "Text8"}) {
-    ui::Control hidden = makeControl(name, ui::Kind::TextBox, QString(), 0, 0, 1500, 315);
-    hidden.visible = false;
-    t.push_back(hidden);
+    t.push_back(ui::ControlRow(ui::Kind::TextBox, name, QString(), 0, 0, 1500, 315).hidden());
   }
   const std::pair<const char*, const char*> buttons[] = {{"Command1", "修改(&M)"},
                                                          {"Command4", "保存(&S)"},
@@ -76,18 +69,17 @@ std::vector<ui::Control> controls() {
                                                          {"Command5", "退出(&X)"}};
   int left = 1140;
   for (const auto& [name, caption] : buttons) {
-    t.push_back(makeControl(name, ui::Kind::Button, caption, left, 2220, 1200, 390));
+    t.push_back(ui::ControlRow(ui::Kind::Button, name, caption, left, 2220, 1200, 390));
     left += 1680;
   }
-  t.push_back(makeControl(nextLabel(), ui::Kind::Label, "请输入品名的简码", 240, 2805, 1740, 255));
-  t.push_back(makeControl("Text9", ui::Kind::TextBox, QString(), 2040, 2760, 2400, 315));
-  t.push_back(makeControl("Command7", ui::Kind::Button, "简码查找(J)", 4560, 2730, 1320, 375));
-  t.push_back(makeControl("Command6", ui::Kind::Button, "刷新(&R)", 6000, 2730, 1200, 375));
-  ui::Control hint =
-      makeControl(nextLabel(), ui::Kind::Label, "点击下表选择", 240, 3270, 1800, 255);
-  hint.color = "#0000ff";
-  t.push_back(hint);
-  t.push_back(makeControl("DataGrid1", ui::Kind::Grid, QString(), 120, 3570, 10440, 4200));
+  t.push_back(
+      ui::ControlRow(ui::Kind::Label, nextLabel(), "请输入品名的简码", 240, 2805, 1740, 255));
+  t.push_back(ui::ControlRow(ui::Kind::TextBox, "Text9", QString(), 2040, 2760, 2400, 315));
+  t.push_back(ui::ControlRow(ui::Kind::Button, "Command7", "简码查找(J)", 4560, 2730, 1320, 375));
+  t.push_back(ui::ControlRow(ui::Kind::Button, "Command6", "刷新(&R)", 6000, 2730, 1200, 375));
+  t.push_back(ui::ControlRow(ui::Kind::Label, nextLabel(), "点击下表选择", 240, 3270, 1800, 255)
+                  .colored("#0000ff"));
+  t.push_back(ui::ControlRow(ui::Kind::Grid, "DataGrid1", QString(), 120, 3570, 10440, 4200));
   return t;
 }
 
@@ -157,14 +149,7 @@ void Pmgg2::ShowCurrentRecord() {
 }
 
 void Pmgg2::setLocked(bool locked) {
-  for (const char* name : kEditingBoxes) {
-    if (auto* box = ctl<QLineEdit>(QString::fromLatin1(name))) box->setReadOnly(locked);
-  }
-}
-
-bool Pmgg2::isLocked() const {
-  auto* box = ctl<QLineEdit>("Text1");
-  return box && box->isReadOnly();
+  for (const char* name : kEditingBoxes) setEnabled(QString::fromLatin1(name), !locked);
 }
 
 bool Pmgg2::toShown() { return list_ && shown_ && list_->moveToRowid(shown_); }
@@ -187,10 +172,6 @@ void Pmgg2::selectCurrentRow() {
   } else {
     grid->clearSelection();
   }
-}
-
-void Pmgg2::focusForCorrection(const QString& box) {
-  focus(isLocked() ? QStringLiteral("Command1") : box);
 }
 
 void Pmgg2::Command1_Click() {
@@ -226,7 +207,7 @@ void Pmgg2::Command4_Click() {
       continue;
     }
     ui::prompts().message(QString::fromUtf8(s.message), kEditTitle, ui::Icon::None);
-    focusForCorrection(box);
+    focus(box);  // a locked box takes no focus: it then stays where it was
     return;
   }
   if (!toShown()) {

@@ -4,7 +4,7 @@
 // narrows the list by the initials of the product names.
 //
 // Controls, by objectName: the editing boxes `Text1` hh, `Text2` pm, `Text10` gg, `Text3` dw,
-// `Text4` dj, `Text5` bz, `Text6` lrr (locked while browsing), the date picker `DTPicker1`
+// `Text4` dj, `Text5` bz, `Text6` lrr (disabled while browsing), the date picker `DTPicker1`
 // (lrsj), the hidden boxes `Text7` (lrsj as text) and `Text8` (the initials Save computes), the
 // search box `Text9`, the grid `DataGrid1`, and the buttons `Command1` "修改(&M)", `Command4`
 // "保存(&S)", `Command3` "取消(&C)", `Command2` "删除(&D)", `Command5` "退出(&X)", `Command7`
@@ -54,7 +54,6 @@ class Pmgg2 : public ui::Form {
  private:
   void ShowCurrentRecord();
   void setLocked(bool locked);
-  bool isLocked() const;
   // Makes the product the boxes show the list's current row (after the Yes answer of a search
   // without result the list stands on its first row while the boxes keep the product shown
   // before); false when the boxes show none.
@@ -64,9 +63,6 @@ class Pmgg2 : public ui::Form {
   bool reopenAll();
   void listChanged();
   void selectCurrentRow();
-  // Puts the focus where a missing value is typed: the box while editing, "修改(&M)" while the
-  // boxes are locked.
-  void focusForCorrection(const QString& box);
 
   std::unique_ptr<db::DataSource> list_;  // Adodc1, on pmgg
   ui::DataSourceModel* model_ = nullptr;

@@ -1,8 +1,8 @@
 #include "products/pmggxz.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/controls.h"
 #include "products/catalogue.h"
-#include "shared/control_table.h"
 #include "shared/picker_window.h"
 
 namespace products {
@@ -18,11 +18,9 @@ std::vector<Control> pickerWindow() {
   pickers::addRecordBox(c, "Label6", "单位", "Text3", 240, 1740, 495, 1815, false);
   pickers::addRecordBox(c, "Label7", "单价", "Text4", 2880, 1740, 495, 2775, false);
   pickers::addRecordBox(c, "Label8", "备注", "Text6", 6480, 1740, 495, 2775, false);
-  Control initials = shared::makeControl("Text8", Kind::TextBox, QString(), 0, 0, 1335, 375);
-  initials.visible = false;
-  c.push_back(initials);
+  c.push_back(ui::ControlRow(Kind::TextBox, "Text8", QString(), 0, 0, 1335, 375).hidden());
   pickers::addButton(c, "Command1", "确认选择(&Q)", 8160, 2280, 1695);
-  c.push_back(shared::makeControl("DataGrid1", Kind::Grid, QString(), 120, 2940, 9795, 3945));
+  c.push_back(ui::ControlRow(Kind::Grid, "DataGrid1", QString(), 120, 2940, 9795, 3945));
   return c;
 }
 

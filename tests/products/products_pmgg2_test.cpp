@@ -2,7 +2,6 @@
 // the date picker that follows the shown product, deleting (never the last row of the list),
 // the initials search, and the remembered row.
 #include <QDateEdit>
-#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -31,7 +30,7 @@ class ManageProducts : public CatalogueTest {
   }
   static QString shown(Pmgg2& f) { return f.text("Text1"); }
   static QDate picker(Pmgg2& f) { return f.ctl<QDateEdit>("DTPicker1")->date(); }
-  static bool locked(Pmgg2& f) { return f.ctl<QLineEdit>("Text1")->isReadOnly(); }
+  static bool locked(Pmgg2& f) { return !f.control("Text1")->isEnabled(); }
   QStringList items() {
     QStringList out;
     for (const QStringList& r : rows()) out << r[1];
@@ -51,7 +50,7 @@ TEST_F(ManageProducts, OpensOnTheWholeCatalogueShowingTheFirstProductLocked) {
   for (const auto& [box, value] : boxes) EXPECT_EQ(f.text(box), QString::fromUtf8(value)) << box;
   EXPECT_EQ(picker(f), QDate(2024, 1, 5));
   for (const char* box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text10"})
-    EXPECT_TRUE(f.ctl<QLineEdit>(box)->isReadOnly()) << box;
+    EXPECT_FALSE(f.control(box)->isEnabled()) << box;
 }
 
 TEST_F(ManageProducts, ModifyAndSaveWritesTrimmedValuesAndFreshInitialsIntoTheShownProduct) {
@@ -123,14 +122,15 @@ TEST_F(ManageProducts, AFailedCheckKeepsTheFillingsMadeBeforeIt) {
   EXPECT_EQ(rows()[0][3], "2.5");
 }
 
-TEST_F(ManageProducts, AFailedCheckWhileBrowsingPointsAtModifyNotAtALockedBox) {
+TEST_F(ManageProducts, AFailedCheckWhileBrowsingLeavesTheFocusWhereItWas) {
   add({"1", "A01", "铜线", "2.5", "米", "3", "暂无", "", "2024-01-05", "TX"});
   add({"2", "B7", "螺丝钉", "M4", "个", "0.1", "镀锌", "李四", "2024-02-06", "LSD"});
   Pmgg2& f = open();
   ui::ScriptedPrompts script;
+  f.focus("Command4");
   f.Command4_Click();
   EXPECT_EQ(script.lastMessage().text, "请输入录入人");
-  EXPECT_EQ(f.focusedName(), "Command1");
+  EXPECT_EQ(f.focusedName(), "Command4");  // not into the locked person box
 }
 
 TEST_F(ManageProducts, CancelShowsTheStoredProductAgainAndLocks) {

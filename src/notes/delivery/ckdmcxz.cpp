@@ -1,7 +1,7 @@
 #include "notes/delivery/ckdmcxz.h"
 
 #include "platform/db/database.h"
-#include "shared/control_table.h"
+#include "platform/ui/controls.h"
 #include "shared/note_lines.h"
 #include "shared/picker_window.h"
 
@@ -18,7 +18,7 @@ std::vector<Control> pickerWindow() {
   pickers::addRecordBox(c, "Label8", "备注", "Text6", 240, 2220, 495, 3615, false);
   pickers::addRecordBox(c, "Label9", "库存数量", "Text8", 4680, 2220, 855, 1335, true);
   pickers::addButton(c, "Command1", "确认选择(&Q)", 7920, 2160, 1695);
-  c.push_back(shared::makeControl("DataGrid1", Kind::Grid, QString(), 120, 2880, 9960, 4425));
+  c.push_back(ui::ControlRow(Kind::Grid, "DataGrid1", QString(), 120, 2880, 9960, 4425));
   return c;
 }
 
