@@ -23,6 +23,8 @@ class DataSourceModel : public QAbstractTableModel {
   void reset();
   db::DataSource* source() const { return source_; }
   QStringList columns() const { return columns_; }
+  // The rowid of a shown row (0 when there is none).
+  qint64 rowidAt(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

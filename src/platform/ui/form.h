@@ -58,7 +58,7 @@ class Form : public QDialog {
   QString focusedName() const;                   // name of the control with the focus ("" if none)
 
   // --- events ----------------------------------------------------------------------------
-  // Click of a button, option or check box (options: when it becomes checked).
+  // Click of a button, option or check box (options: when it becomes checked), or of a label.
   void onClick(const QString& name, std::function<void()> handler);
   // Text changes of a text box or combo (programmatic changes included, as the forms expect).
   void onChange(const QString& name, std::function<void()> handler);
@@ -101,6 +101,7 @@ class Form : public QDialog {
   QStringList indexedBoxes_;
   QString defaultButton_;
   QHash<QString, std::function<bool(int, Qt::KeyboardModifiers)>> keyHandlers_;
+  QHash<QString, std::function<void()>> labelClicks_;
 };
 
 // The one instance of form class F: created and loaded on first use, and again after unload.

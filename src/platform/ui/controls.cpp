@@ -1,0 +1,171 @@
+#include "platform/ui/controls.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace ui {
+
+QString mapFontFamily(const QString& family) {
+  if (family.isEmpty()) return QString();
+  if (family == QStringLiteral("宋体") || family.compare(QLatin1String("SimSun"), Qt::CaseInsensitive) == 0 ||
+      family == QStringLiteral("新宋体"))
+    return QStringLiteral("Noto Serif CJK SC");
+  bool chinese = false;
+  for (QChar c : family)
+    if (c.unicode() >= 0x2E80) chinese = true;
+  if (chinese) return QStringLiteral("Noto Sans CJK SC");
+  return family;
+}
+
+namespace {
+
+QWidget* findParent(QWidget* form, const QString& parent) {
+  if (parent.isEmpty()) return form;
+  QString name = parent;
+  int page = -1;
+  int colon = parent.indexOf(':');
+  if (colon >= 0) {
+    name = parent.left(colon);
+    page = parent.mid(colon + 1).toInt();
+  }
+  QWidget* w = form->findChild<QWidget*>(name);
+  if (!w) return form;
+  if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+    QWidget* pageWidget = tabs->widget(page < 0 ? 0 : page);
+    return pageWidget ? pageWidget : form;
+  }
+  return w;
+}
+
+void applyFont(QWidget* w, const Font& f) {
+  if (f.family.isEmpty() && f.size <= 0 && !f.bold && !f.underline) return;
+  QFont font = w->font();
+  if (!f.family.isEmpty()) font.setFamily(mapFontFamily(f.family));
+  if (f.size > 0) font.setPointSizeF(f.size);
+  font.setBold(f.bold);
+  font.setUnderline(f.underline);
+  w->setFont(font);
+}
+
+QWidget* create(const Control& c, QWidget* parent) {
+  switch (c.kind) {
+    case Kind::Label: {
+      auto* l = new QLabel(c.caption, parent);
+      l->setWordWrap(c.height > 300);
+      if (c.alignment) l->setAlignment(Qt::Alignment(c.alignment));
+      else l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return l;
+    }
+    case Kind::TextBox: {
+      auto* e = new QLineEdit(c.caption, parent);
+      e->setReadOnly(c.readOnly);
+      if (c.alignment) e->setAlignment(Qt::Alignment(c.alignment));
+      return e;
+    }
+    case Kind::MultiText: {
+      auto* e = new QPlainTextEdit(c.caption, parent);
+      e->setReadOnly(c.readOnly);
+      e->setTabChangesFocus(true);
+      return e;
+    }
+    case Kind::Button: {
+      auto* b = new QPushButton(c.caption, parent);
+      b->setAutoDefault(false);
+      b->setDefault(false);
+      return b;
+    }
+    case Kind::Option: return new QRadioButton(c.caption, parent);
+    case Kind::Check: return new QCheckBox(c.caption, parent);
+    case Kind::Combo: {
+      auto* cb = new QComboBox(parent);
+      cb->setEditable(c.editable);
+      cb->addItems(c.items);
+      if (c.editable) cb->setCurrentText(c.caption);
+      else if (!c.caption.isEmpty()) cb->setCurrentIndex(cb->findText(c.caption));
+      return cb;
+    }
+    case Kind::List: {
+      auto* l = new QListWidget(parent);
+      l->addItems(c.items);
+      return l;
+    }
+    case Kind::Frame: return new QGroupBox(c.caption, parent);
+    case Kind::Picture: {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(QFrame::NoFrame);
+      return f;
+    }
+    case Kind::Grid: {
+      auto* t = new QTableView(parent);
+      t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      t->setSelectionBehavior(QAbstractItemView::SelectRows);
+      t->setSelectionMode(QAbstractItemView::SingleSelection);
+      t->verticalHeader()->setDefaultSectionSize(px(255));
+      return t;
+    }
+    case Kind::Date: {
+      auto* d = new QDateEdit(QDate::currentDate(), parent);
+      d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+      d->setCalendarPopup(true);
+      return d;
+    }
+    case Kind::Tabs: {
+      auto* t = new QTabWidget(parent);
+      for (const QString& caption : c.items) {
+        auto* page = new QWidget(t);
+        t->addTab(page, caption);
+      }
+      return t;
+    }
+    case Kind::Progress: {
+      auto* p = new QProgressBar(parent);
+      p->setRange(0, 100);
+      p->setValue(0);
+      return p;
+    }
+    case Kind::HLine: {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(QFrame::HLine);
+      f->setFrameShadow(QFrame::Sunken);
+      return f;
+    }
+  }
+  return new QWidget(parent);
+}
+
+}  // namespace
+
+void buildControls(QWidget* form, const std::vector<Control>& table) {
+  for (const Control& c : table) {
+    QWidget* parent = findParent(form, c.parent);
+    QWidget* w = create(c, parent);
+    w->setObjectName(c.name);
+    int top = c.top;
+    // Inside a frame the caption takes room at the top, as in the form's description.
+    w->setGeometry(px(c.left), px(top), std::max(1, px(c.width)), std::max(1, px(c.height)));
+    applyFont(w, c.font);
+    QString style;
+    if (!c.color.isEmpty()) style += QStringLiteral("color:%1;").arg(c.color);
+    if (!c.background.isEmpty()) style += QStringLiteral("background-color:%1;").arg(c.background);
+    if (!style.isEmpty()) w->setStyleSheet(style);
+    if (!c.background.isEmpty()) w->setAutoFillBackground(true);
+    w->setEnabled(c.enabled);
+    if (!c.visible) w->setVisible(false);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,157 @@
+#include "platform/ui/prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace ui {
+namespace {
+
+Prompts* installed = nullptr;
+
+QMessageBox::StandardButton toQt(Answer a) {
+  switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+}  // namespace
+
+Prompts& prompts() {
+  static QtPrompts real;
+  return installed ? *installed : real;
+}
+
+void setPrompts(Prompts* p) { installed = p; }
+
+// ---- the real prompts ------------------------------------------------------------------
+
+Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                          Answer defaultButton) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(title);
+  box.setText(text);
+  switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+  }
+  QMessageBox::StandardButtons set;
+  switch (buttons) {
+    case Buttons::Ok: set = QMessageBox::Ok; break;
+    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+  }
+  box.setStandardButtons(set);
+  box.setDefaultButton(toQt(defaultButton));
+  if (box.button(QMessageBox::Yes)) box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+  if (box.button(QMessageBox::No)) box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+  if (box.button(QMessageBox::Ok)) box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  if (box.button(QMessageBox::Cancel)) box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Ok: return Answer::Ok;
+    default:
+      // Closed by Esc or the close box: the escape button's answer.
+      return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+  }
+}
+
+QString QtPrompts::openFileName(const QString& title, const QString& filter, const QString& startPath) {
+  return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, filter);
+}
+
+QString QtPrompts::saveFileName(const QString& title, const QString& filter, const QString& startPath) {
+  return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, filter);
+}
+
+bool QtPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool QtPrompts::startCalculator() {
+  struct Calc {
+    const char* program;
+    QStringList args;
+  };
+  // The desktop's calculator, asked to start minimised where it knows how.
+  const Calc calculators[] = {{"gnome-calculator", {}},
+                              {"mate-calc", {}},
+                              {"kcalc", {}},
+                              {"galculator", {}},
+                              {"xcalc", {QStringLiteral("-iconic")}}};
+  for (const Calc& c : calculators) {
+    QString path = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
+    if (path.isEmpty()) continue;
+    if (QProcess::startDetached(path, c.args)) return true;
+  }
+  return false;
+}
+
+// ---- the scripted prompts --------------------------------------------------------------
+
+ScriptedPrompts::ScriptedPrompts() { setPrompts(this); }
+ScriptedPrompts::~ScriptedPrompts() {
+  if (installed == this) setPrompts(nullptr);
+}
+
+std::vector<QString> ScriptedPrompts::messages() const {
+  std::vector<QString> out;
+  for (const Asked& a : asked)
+    if (a.kind == Asked::Message) out.push_back(a.text);
+  return out;
+}
+
+ScriptedPrompts::Asked ScriptedPrompts::lastMessage() const {
+  for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+    if (it->kind == Asked::Message) return *it;
+  return Asked{Asked::Message, {}, {}, Icon::None, Buttons::Ok, Answer::Ok};
+}
+
+Answer ScriptedPrompts::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                                Answer defaultButton) {
+  asked.push_back({Asked::Message, text, title, icon, buttons, defaultButton});
+  if (answers.empty()) return defaultButton;
+  Answer a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+QString ScriptedPrompts::openFileName(const QString& title, const QString& filter, const QString&) {
+  asked.push_back({Asked::OpenFile, title, filter});
+  if (fileNames.empty()) return QString();
+  QString f = fileNames.front();
+  fileNames.pop_front();
+  return f;
+}
+
+QString ScriptedPrompts::saveFileName(const QString& title, const QString& filter, const QString&) {
+  asked.push_back({Asked::SaveFile, title, filter});
+  if (fileNames.empty()) return QString();
+  QString f = fileNames.front();
+  fileNames.pop_front();
+  return f;
+}
+
+bool ScriptedPrompts::openUrl(const QUrl& url) {
+  asked.push_back({Asked::Url, url.toString(), {}});
+  return true;
+}
+
+bool ScriptedPrompts::startCalculator() {
+  asked.push_back({Asked::Calculator, {}, {}});
+  return calculatorAvailable;
+}
+
+}  // namespace ui
