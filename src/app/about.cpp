@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "app/artwork.h"
-#include "app/clicklabel.h"
 #include "app/helppage.h"
 
 namespace app {
@@ -39,10 +38,8 @@ About::About(QWidget* parent) : ui::Form(parent) {
 
   if (auto* banner = ctl<QLabel>("Image1")) banner->setPixmap(bannerPicture());
   if (auto* logo = ctl<QLabel>("Image2")) logo->setPixmap(logoPicture(32));
-  if (QWidget* link = control("Label5")) {
-    link->setCursor(Qt::PointingHandCursor);
-    onLabelClick(link, [this] { Label5_Click(); });
-  }
+  if (QWidget* link = control("Label5")) link->setCursor(Qt::PointingHandCursor);
+  onClick("Label5", [this] { Label5_Click(); });
   onClick("cmdOK", [this] { cmdOK_Click(); });
   setDefaultAndCancel("cmdOK");
 }

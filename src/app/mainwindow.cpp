@@ -176,7 +176,6 @@ const std::vector<SidebarItem>& sidebarItems() {
 
 Zbd::Zbd(QWidget* parent)
     : QMainWindow(parent),
-      opener_([](const QString& form, bool modal) { return ui::FormRegistry::open(form, modal); }),
       now_([] { return QDateTime::currentDateTime(); }) {
   g_instance = this;
   setObjectName("zbd");
@@ -205,8 +204,6 @@ Zbd::~Zbd() {
 }
 
 Zbd* Zbd::instance() { return g_instance; }
-
-void Zbd::setOpener(Opener opener) { opener_ = std::move(opener); }
 
 void Zbd::setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -399,7 +396,7 @@ void Zbd::run(const Target& target) {
   switch (target.kind) {
     case Target::OpenForm:
       // A form that is not built yet has no name in the registry: nothing happens.
-      opener_(QString::fromUtf8(target.form), target.modal);
+      ui::FormRegistry::open(QString::fromUtf8(target.form), target.modal);
       break;
     case Target::Calculator:
       if (!ui::prompts().startCalculator()) ui::inform(kNoCalculator, kCaption);

@@ -68,17 +68,12 @@ const std::vector<SidebarItem>& sidebarItems();
 class Zbd : public QMainWindow {
   Q_OBJECT
  public:
-  // Opens a form by its registered name; false when there is no such form.
-  using Opener = std::function<bool(const QString& form, bool modal)>;
-
   explicit Zbd(QWidget* parent = nullptr);
   ~Zbd() override;
 
   // The main window while it exists (nullptr otherwise).
   static Zbd* instance();
 
-  // How launchers and menu items open forms: ui::FormRegistry::open unless replaced.
-  void setOpener(Opener opener);
   // Where the clock reads the date and time: the system clock unless replaced.
   void setClock(std::function<QDateTime()> now);
 
@@ -109,7 +104,6 @@ class Zbd : public QMainWindow {
   void showGroup(const QString& group);  // an empty group hides every launcher
   void run(const Target& target);
 
-  Opener opener_;
   std::function<QDateTime()> now_;
   std::vector<QLabel*> label1_;
   QWidget* picture1_ = nullptr;
