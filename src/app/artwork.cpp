@@ -35,11 +35,26 @@ void drawSpruce(QPainter& p, qreal x, qreal baseY, qreal height, const QColor& c
   }
 }
 
-QFont titleFont(double points, bool bold) {
-  QFont f(ui::mapFontFamily("黑体"));
+// The windows' own font family, so that drawing the pictures loads no further font file.
+QFont titleFont(double points) {
+  QFont f(ui::mapFontFamily("宋体"));
   f.setPointSizeF(points);
-  f.setBold(bold);
   return f;
+}
+
+// A vertical gradient, one solid row at a time (much cheaper than a gradient brush).
+void fillRows(QPainter& p, const QRect& area, const QColor& top, const QColor& middle,
+              const QColor& bottom) {
+  const int rows = area.height();
+  for (int y = 0; y < rows; ++y) {
+    const double t = rows > 1 ? double(y) / (rows - 1) : 0;
+    const QColor& a = t < 0.6 ? top : middle;
+    const QColor& b = t < 0.6 ? middle : bottom;
+    const double u = t < 0.6 ? t / 0.6 : (t - 0.6) / 0.4;
+    const QColor c(int(a.red() + (b.red() - a.red()) * u), int(a.green() + (b.green() - a.green()) * u),
+                   int(a.blue() + (b.blue() - a.blue()) * u));
+    p.fillRect(QRect(area.left(), area.top() + y, area.width(), 1), c);
+  }
 }
 
 }  // namespace
@@ -49,21 +64,15 @@ QPixmap backgroundPicture() {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
 
-  QLinearGradient sky(0, 0, 0, 768);
-  sky.setColorAt(0.0, QColor(236, 246, 238));
-  sky.setColorAt(0.6, QColor(214, 235, 222));
-  sky.setColorAt(1.0, QColor(190, 220, 200));
-  p.fillRect(pm.rect(), sky);
+  fillRows(p, pm.rect(), QColor(236, 246, 238), QColor(214, 235, 222), QColor(190, 220, 200));
 
   // Title band across the top.
-  QLinearGradient band(0, 0, 1024, 0);
-  band.setColorAt(0.0, kDeepGreen);
-  band.setColorAt(1.0, QColor(92, 150, 110));
-  p.fillRect(QRect(0, 0, 1024, 86), band);
+  p.fillRect(QRect(0, 0, 1024, 86), kDeepGreen);
+  p.fillRect(QRect(0, 83, 1024, 3), QColor(92, 150, 110));
   p.setPen(Qt::white);
-  p.setFont(titleFont(22, true));
+  p.setFont(titleFont(24));
   p.drawText(QRect(130, 8, 600, 44), Qt::AlignLeft | Qt::AlignVCenter, "青禾云杉账本");
-  p.setFont(titleFont(10, false));
+  p.setFont(titleFont(10));
   p.setPen(QColor(222, 240, 226));
   p.drawText(QRect(132, 52, 640, 24), Qt::AlignLeft | Qt::AlignVCenter,
              "客户 · 品名规格 · 库存 · 送货单 · 入库单 · 盘点 · 查询统计");
@@ -97,9 +106,9 @@ QPixmap bannerPicture() {
   p.fillRect(pm.rect(), band);
   p.drawPixmap(18, 18, logoPicture(64));
   p.setPen(Qt::white);
-  p.setFont(titleFont(18, true));
+  p.setFont(titleFont(18));
   p.drawText(QRect(98, 14, 290, 40), Qt::AlignLeft | Qt::AlignVCenter, "青禾云杉账本");
-  p.setFont(titleFont(9, false));
+  p.setFont(titleFont(9));
   p.setPen(QColor(226, 242, 230));
   p.drawText(QRect(100, 56, 290, 26), Qt::AlignLeft | Qt::AlignVCenter, "小商铺的进销存账本");
   for (int i = 0; i < 3; ++i) drawSpruce(p, 330 + i * 22, 96, 40 + i * 8, QColor(255, 255, 255, 70));
