@@ -1,20 +1,104 @@
-#include <gtest/gtest.h>
+// Numbers held as text: the SQL function val(), the leading number of a text and the plain
+// decimal text of a number.
+#include <QVariant>
+#include <cmath>
 
+#include "platform/db/database.h"
 #include "platform/numtext.h"
+#include "support/test_support.h"
 
-TEST(NumText, ValTakesTheLeadingNumber) {
-  const std::pair<const char*, double> cases[] = {
-      {"12abc", 12}, {"-3.5元", -3.5}, {".5", 0.5}, {"abc", 0}, {"", 0}, {"  7", 7},
-      {"+4", 4},     {"1e3", 1},      {"-", 0},    {"3.", 3}, {"0012", 12}, {"12.5.6", 12.5}};
-  for (auto [text, expected] : cases) EXPECT_DOUBLE_EQ(num::val(QString::fromUtf8(text)), expected) << text;
+using testing_support::AppFolderTest;
+
+namespace {
+
+struct LeadingCase {
+  const char* text;
+  double expected;
+};
+
+// Leading blanks are skipped; sign, digits and a decimal part are read; no exponent.
+const LeadingCase kLeadingCases[] = {
+    {"12abc", 12},     {"abc", 0},    {"-3.5x", -3.5},
+    {"", 0},           {" 7", 7},     {"\t 8", 8},
+    {"1e3", 1},        {"+4", 4},     {".5", 0.5},
+    {"-.25", -0.25},   {"5.", 5},     {"-", 0},
+    {".", 0},          {"- 3", 0},    {"  -2.50 ", -2.5},
+    {"1,000", 1},      {"００７", 0}, {"0012", 12},
+    {"3.14.15", 3.14}, {"12 34", 12}, {"99999999999999999999", 1e20},
+};
+
+TEST(NumberText, LeadingNumberOfText) {
+  for (const LeadingCase& c : kLeadingCases) {
+    EXPECT_DOUBLE_EQ(num::val(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_DOUBLE_EQ(num::val(c.text, static_cast<int>(strlen(c.text))), c.expected)
+        << c.text;
+  }
 }
 
-TEST(NumText, StrWritesPlainDecimalsWithFifteenDigits) {
+TEST(NumberText, PlainDecimalText) {
   const std::pair<double, const char*> cases[] = {
-      {100, "100"},           {0.1 + 0.2, "0.3"},   {-0.0, "0"},           {1234.56, "1234.56"},
-      {1e16, "10000000000000000"}, {0.000001, "0.000001"}, {2.0 / 3, "0.666666666666667"},
-      {-12.5, "-12.5"},       {99999999.99, "99999999.99"}};
-  for (auto [value, expected] : cases) EXPECT_EQ(num::str(value), expected) << expected;
+      {100.0, "100"},
+      {0.1 + 0.2, "0.3"},
+      {-2.5, "-2.5"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {85.5, "85.5"},
+      {-114, "-114"},
+      {1e-7, "0.0000001"},
+      {1e20, "100000000000000000000"},
+      {123456.789, "123456.789"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {999999999999999.9, "1000000000000000"},
+      {12345678.9 * 100, "1234567890"},
+      {1234.56 * 100, "123456"},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(num::str(value), QString::fromLatin1(expected)) << value;
+  }
+  EXPECT_EQ(num::str(std::nan("")), "0");
   EXPECT_EQ(num::fixed2(2.0 / 3), "0.67");
   EXPECT_EQ(num::fixed2(-0.001), "0.00");
 }
+
+class ValFunctionTest : public AppFolderTest {};
+
+TEST_F(ValFunctionTest, SqlValAgreesWithLeadingNumber) {
+  auto db = db::Database::open("numbers.db");
+  for (const LeadingCase& c : kLeadingCases) {
+    const QVariant v = db->scalar("select val(?)", {QString::fromUtf8(c.text)});
+    EXPECT_DOUBLE_EQ(v.toDouble(), c.expected) << c.text;
+  }
+}
+
+TEST_F(ValFunctionTest, NumbersPassThroughAndNullCountsAsZero) {
+  auto db = db::Database::open("numbers.db");
+  EXPECT_EQ(db->scalar("select val(7)").toLongLong(), 7);
+  EXPECT_EQ(db->scalar("select typeof(val(7))").toString(), "integer");
+  EXPECT_DOUBLE_EQ(db->scalar("select val(2.5)").toDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(db->scalar("select val(null)").toDouble(), 0.0);
+  // Typical uses: numeric comparison of numbers held as text.
+  db->exec("create table t (sl text, zdkc text)");
+  db->exec("insert into t values ('9', '10'), ('10', '9'), ('abc', '1'), ('', '')");
+  EXPECT_EQ(db->scalar("select count(*) from t where val(sl) < val(zdkc)").toInt(), 2);
+  EXPECT_EQ(db->scalar("select count(*) from t where val(sl) = 10").toInt(), 1);
+}
+
+TEST_F(ValFunctionTest, StatementTextOfEachStorageClass) {
+  auto db = db::Database::open("numbers.db");
+  db::Statement s(*db, "select null, 100.0, 0.1 + 0.2, 42, 'abc', -1e-3, 1e308 * 10");
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.text(0), "");
+  EXPECT_TRUE(s.isNull(0));
+  EXPECT_EQ(s.text(1), "100");
+  EXPECT_EQ(s.text(2), "0.3");
+  EXPECT_EQ(s.text(3), "42");
+  EXPECT_EQ(s.text(4), "abc");
+  EXPECT_EQ(s.text(5), "-0.001");
+  EXPECT_EQ(s.text(6), "0");  // not a number a box could hold
+  EXPECT_FALSE(s.value(0).isValid());
+  EXPECT_EQ(s.value(3).typeId(), QMetaType::LongLong);
+  EXPECT_EQ(s.value(1).typeId(), QMetaType::Double);
+}
+
+}  // namespace

@@ -3,8 +3,11 @@
 //
 // Opening a file that is missing creates it with its tables (see schema.h) and the rows the
 // program expects to find there. Every connection has the SQL function val(text): the leading
-// number of a text, 0 when there is none. Errors are reported through DbError.
+// number of a text, 0 when there is none (see platform/numtext.h; numbers pass through, NULL gives 0).
+// Files are kept in WAL journal mode; a connection waits up to five seconds for a lock held by
+// another one. Errors are reported through DbError.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -32,9 +35,12 @@ class Statement;
 class Database {
  public:
   // Opens fileName (a name in the application folder, or an absolute path), creating it with
-  // its tables when it does not exist. Throws DbError.
+  // its tables when it does not exist; a table of its file that is missing is created too, with
+  // its starting rows. Throws DbError.
   static std::shared_ptr<Database> open(const QString& fileName);
-  // Opens an existing file without creating anything (restore checks, repair). Throws DbError.
+  // Opens an existing file without creating or changing anything (restore checks, repair): no
+  // table is added and the journal mode is left as it is. Throws DbError when the file is
+  // missing or is not a database.
   static std::shared_ptr<Database> openExisting(const QString& path);
   ~Database();
   Database(const Database&) = delete;
@@ -52,15 +58,28 @@ class Database {
   // Columns of a table in their order.
   QStringList columns(const QString& table);
 
+  // Transactions nest: an inner begin() opens a savepoint that its commit() releases and its
+  // rollback() undoes, leaving the outer transaction open. Throw DbError.
   void begin();
   void commit();
   void rollback();
   bool inTransaction() const;
 
+  // The rowid of the row the last INSERT on this connection added.
+  qint64 lastInsertRowid() const;
+  // The number of rows the last INSERT, UPDATE or DELETE changed.
+  int changes() const;
+  // Moves every committed change out of the write-ahead log into the file itself, so that a
+  // byte copy of the file alone is complete (backup). Throws DbError when a reader on another
+  // connection keeps the log from being emptied.
+  void checkpoint();
+
  private:
   Database(sqlite3* db, QString path);
+  void createMissingTables();
   sqlite3* db_;
   QString path_;
+  int depth_ = 0;  // begin() calls not yet committed or rolled back
 };
 
 // Runs begin() now and rollback() on destruction unless commit() was called.
@@ -77,7 +96,11 @@ class Transaction {
   bool done_ = false;
 };
 
-// A prepared statement with positional parameters bound from QVariants.
+// A prepared statement with positional parameters ('?') bound from QVariants: an invalid or
+// null QVariant binds NULL, integers and booleans bind INTEGER, floating point binds REAL,
+// dates bind their yyyy-MM-dd text, anything else its text. The number of values must match
+// the number of parameters. A statement that has stepped to a row keeps its connection on the
+// data as it was then until it steps past its last row, is reset or is destroyed.
 class Statement {
  public:
   Statement(Database& db, const QString& sql, const QVariantList& params = {});
@@ -86,16 +109,25 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   // Moves to the next row; false at the end. Throws DbError.
   bool step();
+  // Makes the statement ready to run again with other parameters. Throws DbError.
+  void rebind(const QVariantList& params);
+  // Ends a run before its last row, releasing the read it holds (a statement that stepped to
+  // its end needs no reset).
+  void reset();
   int columnCount() const;
   QString columnName(int i) const;
   // A column as text: NULL gives an empty text, numbers their plain decimal text.
   QString text(int i) const;
   qint64 int64(int i) const;
+  // A column as it is stored: null, qint64, double, QString or QByteArray.
   QVariant value(int i) const;
   bool isNull(int i) const;
 
  private:
+  void bind(const QVariantList& params);
+  [[noreturn]] void fail(const char* what) const;
   Database& db_;
+  QString sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 

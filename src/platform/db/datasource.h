@@ -7,10 +7,17 @@
 // fields by name and position, add, update, delete and re-query. A row added through it stays
 // in it until it is opened again; rows other data sources add meanwhile are not seen until then.
 // Rows are read on demand: opening and moving to the last row do not read the whole table.
+// Without ORDER BY the members are the rows up to the table's last rowid at open() that match
+// the condition, in rowid order, plus the rows added through this data source (and rows it
+// changed so that they no longer match); their values are read when they become current, so a
+// change saved meanwhile through another connection is seen. With ORDER BY the member rowids
+// are listed once at open(). A member removed meanwhile elsewhere is skipped when it is reached.
+// The record count and positions are computed when first asked for, then kept.
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,7 +49,10 @@ class DataSource {
   // current (none when there are none). Throws DbError.
   void open();
   // setRecordSource() then open().
-  void open(const QString& sql, const QVariantList& params = {}) { setRecordSource(sql, params); open(); }
+  void open(const QString& sql, const QVariantList& params = {}) {
+    setRecordSource(sql, params);
+    open();
+  }
 
   bool eof() const;  // no current record: past the last, or no rows
   bool bof() const;  // before the first, or no rows
@@ -50,6 +60,8 @@ class DataSource {
   int recordCount() const;
   void moveFirst();
   void moveLast();
+  // Past the last member: eof. At eof moveNext() does nothing and movePrevious() goes to the
+  // last member; at bof movePrevious() does nothing and moveNext() goes to the first.
   void moveNext();
   void movePrevious();
   // The current record's index among the members (0-based), or -1 at eof/bof.
@@ -60,18 +72,26 @@ class DataSource {
   bool moveToRowid(qint64 rowid);
   qint64 rowid() const;  // the current record's rowid, 0 when there is none
 
-  // Fields of the current record as text (NULL as empty text); empty at eof.
+  // Fields of the current record as text (NULL as empty text, numbers as their plain decimal
+  // text); empty at eof. Names match without regard to case; an unknown name or position
+  // throws DbError.
   QString field(const QString& name) const;
   QString field(int position) const;
   QVariant value(const QString& name) const;
 
-  // Changes columns of the current record by name and writes it at once. Throws DbError.
+  // Changes columns of the current record by name and writes it at once; the record stays a
+  // member. A number given for a text column is stored as its plain decimal text. Throws
+  // DbError (no current record, unknown column, record removed meanwhile).
   void update(const QHash<QString, QVariant>& values);
   void update(const QString& name, const QVariant& value) { update({{name, value}}); }
   // Adds a row with columns set by position (columns not given stay NULL), writes it and
   // makes it current; it stays a member until the next open(). Returns its rowid.
   qint64 addNew(const std::vector<std::pair<int, QVariant>>& values);
   qint64 addNew(const QVariantList& valuesInColumnOrder);
+  // Braced pairs, as in addNew({{0, "7"}, {23, "已打印"}}), also for a single pair.
+  qint64 addNew(std::initializer_list<std::pair<int, QVariant>> values) {
+    return addNew(std::vector<std::pair<int, QVariant>>(values));
+  }
   // Deletes the current record from the file and moves to the next member (or eof).
   void deleteCurrent();
 

@@ -8,8 +8,8 @@ namespace db {
 
 struct TableDef {
   QString name;
-  QStringList columns;          // in their order; new rows are filled by position
-  QStringList numericColumns;   // columns stored as numbers (REAL); the rest are text
+  QStringList columns;                   // in their order; new rows are filled by position
+  QStringList numericColumns;            // columns stored as numbers (REAL); the rest are text
   std::vector<QStringList> initialRows;  // rows a new file starts with, by position
 };
 

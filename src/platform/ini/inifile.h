@@ -2,7 +2,9 @@
 // Settings files of the application folder, with the semantics of the classic private-profile
 // calls: section and key names match without regard to case, a missing key gives the caller's
 // default, a value is read into at most 255 bytes, whitespace around names and values is trimmed.
-// Files are written in UTF-8; a file that is not valid UTF-8 is read as GBK.
+// Files are written in UTF-8; a file that is not valid UTF-8 is read as GBK. Lines starting with
+// ";" are comments. The 255-byte limit counts UTF-8 bytes and never cuts a character in two; it
+// applies to the default as well.
 #include <QString>
 
 namespace ini {
@@ -10,7 +12,11 @@ namespace ini {
 // fileName is a name in the application folder (or an absolute path).
 QString read(const QString& fileName, const QString& section, const QString& key,
              const QString& defaultValue);
-// Writes key=value into section, creating the file and section where missing; false on failure.
-bool write(const QString& fileName, const QString& section, const QString& key, const QString& value);
+// Writes key=value into section, creating the file and section where missing and keeping every
+// other line as it was; the file is replaced atomically. False on failure: the file cannot be read
+// or written, or a name or value would not read back as written (a line break anywhere, "]" in the
+// section, "=" in the key, an empty section or key).
+bool write(const QString& fileName, const QString& section, const QString& key,
+           const QString& value);
 
 }  // namespace ini

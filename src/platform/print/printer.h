@@ -1,8 +1,10 @@
 #pragma once
 // The program's printer object. Positions are twips (1440 a inch) from the top-left corner of the
 // printable area; the font size is in points. print() writes a text at the current position and
-// then moves to the start of the next line (x = 0, y one line lower). endDoc() hands the job over.
-// Failures are reported through the return values and lastError().
+// then moves to the start of the next line (x = 0, y one line lower); newPage() moves to x = 0,
+// y = 0 of the next page. endDoc() hands the job over. A job is one document: an operation after
+// endDoc() draws nothing and counts as a failure. Failures are reported through the return values,
+// failed() and lastError() (a Chinese text for the user).
 #include <QString>
 #include <functional>
 #include <memory>
@@ -49,12 +51,19 @@ struct PrintOp {
   QString text;
 };
 
-// Keeps every operation for tests; can be told to fail.
+// Keeps every operation for tests; can be told to fail. print() moves y down by lineHeight() of
+// the current font size. Starts at x = 0, y = 0, 9 points, not bold, like the real printer.
 class RecordingPrinter : public Printer {
  public:
   std::vector<PrintOp> ops;
+  // endDoc() records its operation, then fails.
   bool failOnEndDoc = false;
-  // ... implemented in recordingprinter.cpp
+  // The document cannot begin, as when the printer is unavailable: nothing is recorded,
+  // failed() is true after the first operation and endDoc() returns false.
+  bool failOnStart = false;
+  // One line at the given font size: 1.2 × the size, in twips (20 twips a point).
+  static double lineHeight(double points) { return points * 20 * 1.2; }
+
   void setCurrentX(double t) override;
   void setCurrentY(double t) override;
   double currentX() const override;
@@ -76,11 +85,16 @@ class RecordingPrinter : public Printer {
   double x_ = 0, y_ = 0, size_ = 9;
   bool bold_ = false;
   bool failed_ = false;
+  bool ended_ = false;
+  QString error_;
+  // Whether an operation may be recorded; notes the failure when not.
+  bool accept();
 };
 
 // The printer the forms print on. By default a fresh real printer for each job (the system's
-// default printer, or a PDF under prints/ of the application folder when the system has none);
-// tests install a factory that hands out a recording printer.
+// default printer, or a PDF under prints/ of the application folder when the system has none;
+// see qtprinter.h, also for forcing PDF output); tests install a factory that hands out a
+// recording printer. The job name is the document's title in the print queue.
 std::unique_ptr<Printer> newJob(const QString& jobName);
 using PrinterFactory = std::function<std::unique_ptr<Printer>(const QString& jobName)>;
 void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real printer

@@ -1,0 +1,29 @@
+#pragma once
+// Large database files for the benchmarks, and the process's memory figures.
+//
+// The files are generated once per size and kept under /tmp/ledger-bench/<size>/, so that later
+// runs (and other benchmarks) reuse them: customers, products and inventory rows, and note lines
+// of delivery and stock-in notes (one to five lines per note, dates yyyy-MM-dd over four years).
+#include <QString>
+
+namespace bench {
+
+struct DataSize {
+  int noteLines = 1'000'000;  // rows of ckb and of rkb each
+  int masterRows = 100'000;   // rows of khb, pmgg and kcb each
+};
+
+// The folder holding mqzosjk.mdb filled to `size`, generating it when it is not there yet.
+// Throws db::DbError or std::runtime_error on failure.
+QString benchDataFolder(const DataSize& size = {});
+// A folder holding freshly created database files with empty tables (for comparison).
+QString emptyDataFolder();
+// Creates the main database file at `path` and fills it to `size` in one transaction.
+void generateMainDb(const QString& path, const DataSize& size);
+
+// Resident memory of this process now, and its peak since the last resetPeakRss(), in kB.
+long currentRssKb();
+long peakRssKb();
+void resetPeakRss();
+
+}  // namespace bench

@@ -1,0 +1,378 @@
+#include "platform/db/database.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+#include "platform/appfolder.h"
+#include "platform/numtext.h"
+#include "platform/db/schema.h"
+
+namespace db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QString quoted(const QString& identifier) {
+  return '"' + QString(identifier).replace('"', QLatin1String("\"\"")) + '"';
+}
+
+// val(x): the leading number of a text; numbers pass through; NULL gives 0.
+void valFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  sqlite3_value* arg = argv[0];
+  switch (sqlite3_value_type(arg)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      sqlite3_result_value(context, arg);
+      return;
+    case SQLITE_NULL:
+      sqlite3_result_double(context, 0.0);
+      return;
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arg));
+      sqlite3_result_double(context, num::val(text, sqlite3_value_bytes(arg)));
+    }
+  }
+}
+
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+[[noreturn]] void throwError(const QString& what, const QString& path, sqlite3* db) {
+  QString message = what + " (" + path + ")";
+  if (db != nullptr) message += ": " + errorText(db);
+  throw DbError(message.toStdString());
+}
+
+sqlite3* openHandle(const QString& path, int flags) {
+  sqlite3* handle = nullptr;
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = handle != nullptr ? errorText(handle) : QString(sqlite3_errstr(rc));
+    sqlite3_close_v2(handle);
+    throw DbError(QString("cannot open database file %1: %2").arg(path, message).toStdString());
+  }
+  sqlite3_extended_result_codes(handle, 1);
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             valFunction, nullptr, nullptr, nullptr);
+  return handle;
+}
+
+QString resolve(const QString& fileName) {
+  return QDir::isAbsolutePath(fileName) ? fileName : platform::appFile(fileName);
+}
+
+}  // namespace
+
+// --- Database ---------------------------------------------------------------------------------
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+std::shared_ptr<Database> Database::open(const QString& fileName) {
+  const QString path = resolve(fileName);
+  sqlite3* handle = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  std::shared_ptr<Database> db(new Database(handle, path));
+  // The journal mode is kept in the file; asking again is cheap once it is set.
+  const QString mode = db->scalar("PRAGMA journal_mode=WAL").toString();
+  if (mode.compare("wal", Qt::CaseInsensitive) != 0) {
+    throw DbError(QString("cannot use a write-ahead log for %1 (journal mode %2)")
+                      .arg(path, mode)
+                      .toStdString());
+  }
+  db->exec("PRAGMA synchronous=NORMAL");
+  db->createMissingTables();
+  return db;
+}
+
+std::shared_ptr<Database> Database::openExisting(const QString& path) {
+  const QString resolved = resolve(path);
+  if (!QFileInfo(resolved).isFile()) {
+    throw DbError(QString("database file %1 does not exist").arg(resolved).toStdString());
+  }
+  sqlite3* handle = openHandle(resolved, SQLITE_OPEN_READWRITE);
+  std::shared_ptr<Database> db(new Database(handle, resolved));
+  db->scalar("select count(*) from sqlite_master");  // throws on a file that is no database
+  return db;
+}
+
+void Database::createMissingTables() {
+  const std::vector<TableDef>& tables = tablesOf(QFileInfo(path_).fileName());
+  bool complete = true;
+  for (const TableDef& table : tables) complete = complete && hasTable(table.name);
+  if (complete) return;
+
+  Transaction transaction(*this);
+  for (const TableDef& table : tables) {
+    if (hasTable(table.name)) continue;
+    QStringList columns;
+    for (const QString& column : table.columns) {
+      columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
+    }
+    exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
+    for (const QStringList& row : table.initialRows) {
+      QStringList marks;
+      QVariantList values;
+      for (const QString& value : row) {
+        marks << "?";
+        values << value;
+      }
+      exec(QString("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(", ")), values);
+    }
+  }
+  transaction.commit();
+}
+
+void Database::exec(const QString& sql, const QVariantList& params) {
+  if (params.isEmpty()) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+      const QString text = QString::fromUtf8(message);
+      sqlite3_free(message);
+      throw DbError(QString("%1 (%2): %3").arg(sql, path_, text).toStdString());
+    }
+    return;
+  }
+  Statement statement(*this, sql, params);
+  while (statement.step()) {
+  }
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+  Statement statement(*this, sql, params);
+  return statement.step() ? statement.value(0) : QVariant();
+}
+
+bool Database::hasTable(const QString& table) {
+  return scalar("select 1 from sqlite_master where type = 'table' and lower(name) = lower(?)",
+                {table})
+      .isValid();
+}
+
+QStringList Database::columns(const QString& table) {
+  QStringList names;
+  Statement statement(*this, QString("PRAGMA table_info(%1)").arg(quoted(table)));
+  while (statement.step()) names << statement.text(1);
+  return names;
+}
+
+void Database::begin() {
+  exec(depth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QString("SAVEPOINT sp%1").arg(depth_));
+  ++depth_;
+}
+
+void Database::commit() {
+  if (depth_ == 0)
+    throw DbError(QString("commit without a transaction (%1)").arg(path_).toStdString());
+  --depth_;
+  if (depth_ == 0) {
+    exec("COMMIT");
+  } else {
+    exec(QString("RELEASE sp%1").arg(depth_));
+  }
+}
+
+void Database::rollback() {
+  if (depth_ == 0)
+    throw DbError(QString("rollback without a transaction (%1)").arg(path_).toStdString());
+  --depth_;
+  if (depth_ == 0) {
+    // A failed statement may already have ended the transaction.
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  } else {
+    exec(QString("ROLLBACK TO sp%1; RELEASE sp%1").arg(depth_));
+  }
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+qint64 Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+void Database::checkpoint() {
+  int logFrames = 0;
+  int checkpointed = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                           &checkpointed);
+  if (rc != SQLITE_OK) throwError("cannot write the log into the database file", path_, db_);
+}
+
+// --- Transaction ------------------------------------------------------------------------------
+
+Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+
+Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    db_.rollback();
+  } catch (const DbError&) {
+    // Nothing more can be done while unwinding; the connection ends the transaction on close.
+  }
+}
+
+void Transaction::commit() {
+  db_.commit();
+  done_ = true;
+}
+
+// --- Statement --------------------------------------------------------------------------------
+
+Statement::Statement(Database& db, const QString& sql, const QVariantList& params)
+    : db_(db), sql_(sql) {
+  const QByteArray utf8 = sql.toUtf8();
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_.handle(), utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
+                         &tail) != SQLITE_OK) {
+    fail("cannot prepare");
+  }
+  if (stmt_ == nullptr) throw DbError(QString("empty statement: %1").arg(sql).toStdString());
+  try {
+    while (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';') ++tail;
+    if (*tail != '\0') {
+      throw DbError(QString("one statement at a time: %1").arg(sql).toStdString());
+    }
+    bind(params);
+  } catch (...) {
+    sqlite3_finalize(stmt_);
+    throw;
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::fail(const char* what) const {
+  throw DbError(QString("%1 \"%2\" (%3): %4")
+                    .arg(QString::fromLatin1(what), sql_, db_.path(), errorText(db_.handle()))
+                    .toStdString());
+}
+
+void Statement::bind(const QVariantList& params) {
+  const int expected = sqlite3_bind_parameter_count(stmt_);
+  if (expected != params.size()) {
+    throw DbError(QString("\"%1\" takes %2 values, %3 given")
+                      .arg(sql_)
+                      .arg(expected)
+                      .arg(params.size())
+                      .toStdString());
+  }
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params[i];
+    const int index = i + 1;
+    int rc = SQLITE_OK;
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+      case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+      case QMetaType::Bool:
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Char:
+      case QMetaType::SChar:
+      case QMetaType::UChar:
+        rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+        break;
+      case QMetaType::ULong:
+      case QMetaType::ULongLong:
+        if (v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+          rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+        } else {
+          rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+        }
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+        break;
+      case QMetaType::QDate:
+        rc = sqlite3_bind_text(stmt_, index, v.toDate().toString("yyyy-MM-dd").toUtf8().constData(),
+                               -1, SQLITE_TRANSIENT);
+        break;
+      case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        rc = sqlite3_bind_text(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()),
+                               SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QByteArray text = v.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt_, index, text.constData(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+      }
+    }
+    if (rc != SQLITE_OK) fail("cannot bind a value to");
+  }
+}
+
+void Statement::rebind(const QVariantList& params) {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  bind(params);
+}
+
+void Statement::reset() { sqlite3_reset(stmt_); }
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(stmt_);  // ends the statement's read, so it holds no lock
+    return false;
+  }
+  sqlite3_reset(stmt_);
+  fail("cannot run");
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int i) const {
+  return QString::fromUtf8(sqlite3_column_name(stmt_, i));
+}
+
+QString Statement::text(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+      return QString();
+    case SQLITE_INTEGER:
+      return QString::number(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+      return num::str(sqlite3_column_double(stmt_, i));
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i));
+    }
+  }
+}
+
+qint64 Statement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+QVariant Statement::value(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+      return QVariant();
+    case SQLITE_INTEGER:
+      return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+      return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, i)));
+    }
+    default:
+      return QVariant(text(i));
+  }
+}
+
+bool Statement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+}  // namespace db

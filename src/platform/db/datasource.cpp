@@ -1,0 +1,778 @@
+#include "platform/db/datasource.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "platform/numtext.h"
+
+namespace db {
+namespace {
+
+constexpr qint64 kMinRowid = std::numeric_limits<qint64>::min();
+constexpr qint64 kMaxRowid = std::numeric_limits<qint64>::max();
+constexpr size_t kMaxAnchors = 8192;
+
+QString quoted(const QString& identifier) {
+  return '"' + QString(identifier).replace('"', QLatin1String("\"\"")) + '"';
+}
+
+[[noreturn]] void fail(const QString& message) { throw DbError(message.toStdString()); }
+
+bool hasTextAffinity(const QString& declaredType) {
+  const QString type = declaredType.toUpper();
+  return type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT");
+}
+
+// The members of a data source in their order, each known by its rowid.
+class Members {
+ public:
+  virtual ~Members() = default;
+  virtual std::optional<qint64> first() = 0;
+  virtual std::optional<qint64> last() = 0;
+  // The member after / before the member `rowid`, whose index is `index` (-1 when unknown).
+  virtual std::optional<qint64> next(qint64 rowid, int index) = 0;
+  virtual std::optional<qint64> previous(qint64 rowid, int index) = 0;
+  virtual int count() = 0;
+  virtual std::optional<int> cachedCount() const = 0;
+  virtual std::optional<qint64> at(int index) = 0;
+  virtual int indexOf(qint64 rowid) = 0;  // -1 when not a member
+  virtual bool contains(qint64 rowid) = 0;
+  // Up to `count` members from index `from`, in order.
+  virtual std::vector<qint64> slice(int from, int count) = 0;
+  // Changes made through the data source itself.
+  virtual void added(qint64 rowid) = 0;
+  virtual void changed(qint64 rowid) = 0;
+  virtual void removed(qint64 rowid) = 0;  // deleted, or found gone
+  // Whether indexOf() costs no query.
+  virtual bool indexIsCheap() const = 0;
+};
+
+// Members listed once at open(): record sources that order the rows.
+class ListMembers : public Members {
+ public:
+  explicit ListMembers(std::vector<qint64> rowids) : ids_(std::move(rowids)) {}
+  std::optional<qint64> first() override { return at(0); }
+  std::optional<qint64> last() override { return at(static_cast<int>(ids_.size()) - 1); }
+  std::optional<qint64> next(qint64 rowid, int index) override {
+    if (index < 0) index = indexOf(rowid);
+    return index < 0 ? std::nullopt : at(index + 1);
+  }
+  std::optional<qint64> previous(qint64 rowid, int index) override {
+    if (index < 0) index = indexOf(rowid);
+    return index < 0 ? std::nullopt : at(index - 1);
+  }
+  int count() override { return static_cast<int>(ids_.size()); }
+  std::optional<int> cachedCount() const override { return static_cast<int>(ids_.size()); }
+  std::optional<qint64> at(int index) override {
+    if (index < 0 || index >= static_cast<int>(ids_.size())) return std::nullopt;
+    return ids_[index];
+  }
+  int indexOf(qint64 rowid) override {
+    const auto it = std::find(ids_.begin(), ids_.end(), rowid);
+    return it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
+  }
+  bool contains(qint64 rowid) override { return indexOf(rowid) >= 0; }
+  std::vector<qint64> slice(int from, int count) override {
+    if (from < 0 || count <= 0 || from >= static_cast<int>(ids_.size())) return {};
+    const auto begin = ids_.begin() + from;
+    return {begin, begin + std::min<size_t>(count, ids_.end() - begin)};
+  }
+  void added(qint64 rowid) override { ids_.push_back(rowid); }
+  void changed(qint64) override {}
+  void removed(qint64 rowid) override {
+    const auto it = std::find(ids_.begin(), ids_.end(), rowid);
+    if (it != ids_.end()) ids_.erase(it);
+  }
+  bool indexIsCheap() const override { return true; }
+
+ private:
+  std::vector<qint64> ids_;
+};
+
+// Members in rowid order, found by keyset queries when asked for. They are the rows with a
+// rowid up to the largest at open() that match the condition (the base rows, B) plus the rows
+// this data source added or changed so that they no longer match (the kept rows, X; X and B
+// never overlap). Counts and positions are computed when first needed and then kept; anchors
+// (base index -> rowid) remembered on the way make later jumps short.
+class KeysetMembers : public Members {
+ public:
+  KeysetMembers(Database& db, const QString& table, const QString& condition, QVariantList params,
+                std::optional<qint64> maxRowid)
+      : db_(db), params_(std::move(params)), maxRowid_(maxRowid) {
+    const QString where = " from " + quoted(table) + " where " +
+                          (condition.isEmpty() ? QString() : "(" + condition + ") and ") +
+                          "rowid between ? and ?";
+    ascSql_ = "select rowid" + where + " order by rowid limit 1 offset ?";
+    descSql_ = "select rowid" + where + " order by rowid desc limit 1 offset ?";
+    countSql_ = "select count(*)" + where;
+    if (condition.isEmpty()) wholeCountSql_ = "select count(*) from " + quoted(table);
+    pageSql_ = "select rowid" + where + " order by rowid limit ?";
+    statement(asc_, ascSql_, {0, 0, 0});  // prepared now, so that a faulty condition fails open()
+  }
+
+  std::optional<qint64> first() override {
+    return min(step(true, kMinRowid, top(), 0), firstKept());
+  }
+  std::optional<qint64> last() override {
+    return max(step(false, kMinRowid, top(), 0), lastKept());
+  }
+
+  std::optional<qint64> next(qint64 rowid, int) override {
+    const auto kept = kept_.upper_bound(rowid);
+    return min(rowid == kMaxRowid ? std::nullopt : step(true, rowid + 1, top(), 0),
+               kept == kept_.end() ? std::nullopt : std::optional<qint64>(*kept));
+  }
+
+  std::optional<qint64> previous(qint64 rowid, int) override {
+    auto kept = kept_.lower_bound(rowid);
+    std::optional<qint64> keptBefore;
+    if (kept != kept_.begin()) keptBefore = *--kept;
+    return max(
+        rowid == kMinRowid ? std::nullopt : step(false, kMinRowid, std::min(rowid - 1, top()), 0),
+        keptBefore);
+  }
+
+  int count() override { return baseCount() + static_cast<int>(kept_.size()); }
+
+  std::optional<int> cachedCount() const override {
+    if (!baseCount_) return std::nullopt;
+    return *baseCount_ + static_cast<int>(kept_.size());
+  }
+
+  std::optional<qint64> at(int index) override {
+    if (index < 0) return std::nullopt;
+    // Kept rows among the base rows (rare) take their places first.
+    int keptBefore = 0;
+    for (qint64 x : kept_) {
+      if (isAboveBase(x)) break;
+      const int position = baseRowsBelow(x) + keptBefore;
+      if (position == index) return x;
+      if (position > index) break;
+      ++keptBefore;
+    }
+    const int baseIndex = index - keptBefore;
+    if (auto rowid = baseAt(baseIndex)) return rowid;
+    // Past the base rows: the kept rows above them, in order.
+    int highIndex = index - baseCount();
+    for (qint64 x : kept_) {
+      if (!isAboveBase(x)) {
+        --highIndex;
+        continue;
+      }
+      if (highIndex == 0) return x;
+      if (highIndex < 0) break;
+      --highIndex;
+    }
+    return std::nullopt;
+  }
+
+  int indexOf(qint64 rowid) override {
+    const int keptBelow = static_cast<int>(std::distance(kept_.begin(), kept_.lower_bound(rowid)));
+    if (kept_.count(rowid)) return baseRowsBelow(rowid) + keptBelow;
+    if (!inBase(rowid)) return -1;
+    return baseRowsBelow(rowid) + keptBelow;
+  }
+
+  bool contains(qint64 rowid) override { return kept_.count(rowid) || inBase(rowid); }
+
+  std::vector<qint64> slice(int from, int count) override {
+    std::vector<qint64> rowids;
+    const std::optional<qint64> start = at(from);
+    if (!start || count <= 0) return rowids;
+    std::vector<qint64> base;
+    if (maxRowid_ && *start <= *maxRowid_) {
+      Statement& page = statement(page_, pageSql_, {*start, *maxRowid_, count});
+      while (page.step()) base.push_back(page.int64(0));
+    }
+    auto kept = kept_.lower_bound(*start);
+    auto b = base.begin();
+    while (static_cast<int>(rowids.size()) < count && (b != base.end() || kept != kept_.end())) {
+      if (kept == kept_.end() || (b != base.end() && *b < *kept)) {
+        rowids.push_back(*b++);
+      } else {
+        rowids.push_back(*kept++);
+      }
+    }
+    // The last base row of the page is where the next page starts looking.
+    if (!base.empty() && !kept_.count(*start)) {
+      const int keptBelow =
+          static_cast<int>(std::distance(kept_.begin(), kept_.lower_bound(*start)));
+      const int startBase = from - keptBelow;
+      const auto used = std::find(base.begin(), base.end(), rowids.back());
+      if (used != base.end()) remember(startBase + static_cast<int>(used - base.begin()), *used);
+    }
+    return rowids;
+  }
+
+  void added(qint64 rowid) override {
+    if (inBase(rowid)) {
+      baseChanged(rowid, +1);  // a rowid below the largest at open() was used again
+    } else {
+      kept_.insert(rowid);
+    }
+  }
+
+  void changed(qint64 rowid) override {
+    const bool wasKept = kept_.count(rowid) > 0;
+    const bool base = inBase(rowid);
+    if (wasKept && base) {
+      kept_.erase(rowid);
+      baseChanged(rowid, +1);
+    } else if (!wasKept && !base) {
+      kept_.insert(rowid);
+      baseChanged(rowid, -1);
+    }
+  }
+
+  void removed(qint64 rowid) override {
+    if (kept_.erase(rowid) == 0) baseChanged(rowid, -1);
+  }
+  bool indexIsCheap() const override { return false; }
+
+ private:
+  static std::optional<qint64> min(std::optional<qint64> a, std::optional<qint64> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+  }
+  static std::optional<qint64> max(std::optional<qint64> a, std::optional<qint64> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::max(*a, *b);
+  }
+
+  qint64 top() const { return maxRowid_.value_or(kMinRowid); }
+  bool isAboveBase(qint64 rowid) const { return !maxRowid_ || rowid > *maxRowid_; }
+  std::optional<qint64> firstKept() const {
+    return kept_.empty() ? std::nullopt : std::optional<qint64>(*kept_.begin());
+  }
+  std::optional<qint64> lastKept() const {
+    return kept_.empty() ? std::nullopt : std::optional<qint64>(*kept_.rbegin());
+  }
+
+  Statement& statement(std::unique_ptr<Statement>& slot, const QString& sql,
+                       const QVariantList& keys) {
+    const QVariantList all = params_ + keys;
+    if (!slot) {
+      slot = std::make_unique<Statement>(db_, sql, all);
+    } else {
+      slot->rebind(all);
+    }
+    return *slot;
+  }
+
+  // The base row `offset` rows on from the start of [low, high] (ascending) or from its end.
+  std::optional<qint64> step(bool ascending, qint64 low, qint64 high, int offset) {
+    if (!maxRowid_ || low > high) return std::nullopt;
+    Statement& s = ascending ? statement(asc_, ascSql_, {low, high, offset})
+                             : statement(desc_, descSql_, {low, high, offset});
+    if (!s.step()) return std::nullopt;
+    const qint64 rowid = s.int64(0);
+    s.reset();
+    return rowid;
+  }
+
+  int countBase(qint64 low, qint64 high) {
+    if (!maxRowid_ || low > high) return 0;
+    Statement& s = statement(count_, countSql_, {low, high});
+    s.step();
+    const int n = static_cast<int>(s.int64(0));
+    s.reset();
+    return n;
+  }
+
+  bool inBase(qint64 rowid) {
+    return maxRowid_ && rowid <= *maxRowid_ && countBase(rowid, rowid) == 1;
+  }
+
+  int baseCount() {
+    if (baseCount_) return *baseCount_;
+    if (!maxRowid_) {
+      baseCount_ = 0;
+    } else if (!wholeCountSql_.isEmpty()) {
+      // The whole table: the engine counts a table faster than a range of it.
+      const int all = static_cast<int>(db_.scalar(wholeCountSql_).toLongLong());
+      const int above =
+          *maxRowid_ == kMaxRowid
+              ? 0
+              : static_cast<int>(db_.scalar(countSql_, {*maxRowid_ + 1, kMaxRowid}).toLongLong());
+      baseCount_ = all - above;
+    } else {
+      baseCount_ = countBase(kMinRowid, *maxRowid_);
+    }
+    return *baseCount_;
+  }
+
+  // The number of base rows with a smaller rowid than `rowid`: counted from the nearest known
+  // place by rowid (an anchor below or above, the start, or the end once the count is known).
+  int baseRowsBelow(qint64 rowid) {
+    if (isAboveBase(rowid)) return baseCount();
+    const auto above = std::lower_bound(anchors_.begin(), anchors_.end(), rowid,
+                                        [](const auto& a, qint64 r) { return a.second < r; });
+    if (above != anchors_.end() && above->second == rowid) return above->first;
+    const auto distance = [](qint64 a, qint64 b) { return static_cast<double>(b) - a; };
+
+    int belowIndex = -1;
+    qint64 low = kMinRowid;
+    double best = distance(0, rowid);  // rowids usually start at 1
+    if (above != anchors_.begin()) {
+      belowIndex = std::prev(above)->first;
+      low = std::prev(above)->second + 1;
+      best = distance(low, rowid);
+    }
+    enum class From { Below, Above, End } from = From::Below;
+    if (above != anchors_.end() && distance(rowid, above->second) < best) {
+      from = From::Above;
+      best = distance(rowid, above->second);
+    }
+    if (baseCount_ && distance(rowid, *maxRowid_) < best) from = From::End;
+
+    switch (from) {
+      case From::Above:
+        return above->first - countBase(rowid, above->second - 1);
+      case From::End:
+        return *baseCount_ - countBase(rowid, *maxRowid_);
+      case From::Below:
+      default:
+        return belowIndex + 1 + countBase(low, rowid - 1);
+    }
+  }
+
+  // The base row at base index `index`, walked to from the nearest known place by index.
+  std::optional<qint64> baseAt(int index) {
+    if (!maxRowid_ || index < 0 || (baseCount_ && index >= *baseCount_)) return std::nullopt;
+    const auto above = std::lower_bound(anchors_.begin(), anchors_.end(), index,
+                                        [](const auto& a, int i) { return a.first < i; });
+    if (above != anchors_.end() && above->first == index) return above->second;
+
+    // Forward from the anchor below (or the start) ...
+    int belowIndex = -1;
+    qint64 low = kMinRowid;
+    if (above != anchors_.begin()) {
+      belowIndex = std::prev(above)->first;
+      low = std::prev(above)->second + 1;
+    }
+    // ... or backward from the anchor above (or the end, once the count is known).
+    std::optional<int> aboveIndex;
+    qint64 high = *maxRowid_;
+    if (above != anchors_.end()) {
+      aboveIndex = above->first;
+      high = above->second - 1;
+    } else if (baseCount_) {
+      aboveIndex = *baseCount_;
+    }
+    std::optional<qint64> rowid;
+    if (aboveIndex && *aboveIndex - index - 1 < index - belowIndex - 1) {
+      rowid = step(false, kMinRowid, high, *aboveIndex - index - 1);
+    } else {
+      rowid = step(true, low, *maxRowid_, index - belowIndex - 1);
+    }
+    if (rowid) remember(index, *rowid);
+    return rowid;
+  }
+
+  void remember(int index, qint64 rowid) {
+    auto it = std::lower_bound(anchors_.begin(), anchors_.end(), index,
+                               [](const auto& a, int i) { return a.first < i; });
+    if (it != anchors_.end() && it->first == index) {
+      it->second = rowid;
+      return;
+    }
+    anchors_.insert(it, {index, rowid});
+    if (anchors_.size() > kMaxAnchors) {
+      // Keep every other anchor: the walks between them stay short.
+      std::vector<std::pair<int, qint64>> kept;
+      for (size_t i = 0; i < anchors_.size(); i += 2) kept.push_back(anchors_[i]);
+      anchors_.swap(kept);
+    }
+  }
+
+  // The base rows gained (+1) or lost (-1) the row `rowid`: indices from it on have moved.
+  void baseChanged(qint64 rowid, int delta) {
+    if (baseCount_) *baseCount_ += delta;
+    const auto it = std::lower_bound(anchors_.begin(), anchors_.end(), rowid,
+                                     [](const auto& a, qint64 r) { return a.second < r; });
+    anchors_.erase(it, anchors_.end());
+  }
+
+  Database& db_;
+  QVariantList params_;
+  std::optional<qint64> maxRowid_;  // none: the table had no rows at open()
+  QString ascSql_, descSql_, countSql_, pageSql_;
+  QString wholeCountSql_;  // set when there is no condition
+  std::unique_ptr<Statement> asc_, desc_, count_, page_;
+  std::optional<int> baseCount_;
+  std::vector<std::pair<int, qint64>> anchors_;  // base index -> rowid, both ascending
+  std::set<qint64> kept_;
+};
+
+}  // namespace
+
+struct DataSource::Impl {
+  enum class State { Before, On, After };
+
+  QString condition;
+  QString orderBy;
+  QHash<QString, int> positions;  // lower-case column name -> position
+  std::vector<bool> textAffinity;
+  std::unique_ptr<Members> members;
+  std::unique_ptr<Statement> readRow;
+  State state = State::After;
+  qint64 current = 0;
+  int index = -1;  // position of the current member, -1 when not known yet
+  std::vector<QVariant> row;
+
+  void clear(State to) {
+    state = to;
+    current = 0;
+    index = -1;
+  }
+  bool read(qint64 rowid);
+  void toEnd(bool first);
+  void step(bool forward);
+};
+
+DataSource::DataSource(const QString& fileName) : DataSource(Database::open(fileName)) {}
+
+DataSource::DataSource(std::shared_ptr<Database> database)
+    : db_(std::move(database)), d_(std::make_unique<Impl>()) {}
+
+DataSource::~DataSource() = default;
+
+void DataSource::setRecordSource(const QString& sql, const QVariantList& params) {
+  static const QRegularExpression shape(
+      R"(^\s*select\s*\*\s*from\s+(\[[^\]]+\]|"[^"]+"|\w+)(?:\s+where\s+(.+?))?)"
+      R"((?:\s+order\s+by\s+(.+?))?\s*$)",
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
+          QRegularExpression::UseUnicodePropertiesOption);
+  const QRegularExpressionMatch match = shape.match(sql);
+  if (!match.hasMatch()) {
+    fail(QString("record source \"%1\" is not \"select * from <table> [where ...] [order by ...]\"")
+             .arg(sql));
+  }
+  QString table = match.captured(1);
+  if (table.startsWith('[') || table.startsWith('"')) table = table.mid(1, table.size() - 2);
+  sql_ = sql;
+  params_ = params;
+  table_ = table;
+  d_->condition = match.captured(2).trimmed();
+  d_->orderBy = match.captured(3).trimmed();
+}
+
+void DataSource::open() {
+  if (sql_.isEmpty()) fail("data source opened without a record source");
+  Database& db = *db_;
+  if (!db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
+
+  d_->members.reset();
+  d_->readRow.reset();
+  columns_.clear();
+  d_->positions.clear();
+  d_->textAffinity.clear();
+  {
+    Statement info(db, "PRAGMA table_info(" + quoted(table_) + ")");
+    while (info.step()) {
+      d_->positions.insert(info.text(1).toLower(), static_cast<int>(columns_.size()));
+      columns_ << info.text(1);
+      d_->textAffinity.push_back(hasTextAffinity(info.text(2)));
+    }
+  }
+  d_->readRow = std::make_unique<Statement>(
+      db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
+
+  const QString where = d_->condition.isEmpty() ? QString() : " where (" + d_->condition + ")";
+  if (!d_->orderBy.isEmpty()) {
+    std::vector<qint64> rowids;
+    Statement list(
+        db, "select rowid from " + quoted(table_) + where + " order by " + d_->orderBy + ", rowid",
+        params_);
+    while (list.step()) rowids.push_back(list.int64(0));
+    d_->members = std::make_unique<ListMembers>(std::move(rowids));
+  } else {
+    const QVariant max = db.scalar("select max(rowid) from " + quoted(table_));
+    std::optional<qint64> maxRowid;
+    if (!max.isNull()) maxRowid = max.toLongLong();
+    d_->members = std::make_unique<KeysetMembers>(db, table_, d_->condition, params_, maxRowid);
+  }
+  moveFirst();
+}
+
+// --- moving -----------------------------------------------------------------------------------
+
+namespace {
+
+// Reads the row into `row` (left alone when the row is gone: false).
+bool fetchRow(Statement& statement, qint64 rowid, std::vector<QVariant>& row) {
+  statement.rebind({rowid});
+  if (!statement.step()) return false;
+  row.resize(statement.columnCount());
+  for (int i = 0; i < statement.columnCount(); ++i) row[i] = statement.value(i);
+  statement.reset();
+  return true;
+}
+
+}  // namespace
+
+bool DataSource::Impl::read(qint64 rowid) { return fetchRow(*readRow, rowid, row); }
+
+// Makes the first or the last member current; members found gone are passed over.
+void DataSource::Impl::toEnd(bool first) {
+  clear(State::After);
+  while (auto rowid = first ? members->first() : members->last()) {
+    if (read(*rowid)) {
+      state = State::On;
+      current = *rowid;
+      if (first) {
+        index = 0;
+      } else if (auto count = members->cachedCount()) {
+        index = *count - 1;
+      }
+      return;
+    }
+    members->removed(*rowid);
+  }
+}
+
+// Moves one member on or back from the current one; past either end there is no current one.
+void DataSource::Impl::step(bool forward) {
+  if (index < 0 && members->indexIsCheap()) index = members->indexOf(current);
+  while (auto rowid = forward ? members->next(current, index) : members->previous(current, index)) {
+    if (read(*rowid)) {
+      current = *rowid;
+      if (index >= 0) index += forward ? 1 : -1;
+      return;
+    }
+    members->removed(*rowid);
+    if (!forward && index >= 0) --index;  // a member before the current one went away
+  }
+  clear(forward ? State::After : State::Before);
+}
+
+bool DataSource::eof() const {
+  return d_->state == Impl::State::After || (d_->state == Impl::State::Before && isEmpty());
+}
+
+bool DataSource::bof() const {
+  return d_->state == Impl::State::Before || (d_->state == Impl::State::After && isEmpty());
+}
+
+bool DataSource::isEmpty() const {
+  if (!d_->members) return true;
+  if (d_->state == Impl::State::On) return false;
+  return !d_->members->first().has_value();
+}
+
+int DataSource::recordCount() const { return d_->members ? d_->members->count() : 0; }
+
+void DataSource::moveFirst() {
+  if (d_->members) d_->toEnd(true);
+}
+
+void DataSource::moveLast() {
+  if (d_->members) d_->toEnd(false);
+}
+
+void DataSource::moveNext() {
+  if (!d_->members || d_->state == Impl::State::After) return;
+  if (d_->state == Impl::State::Before) {
+    d_->toEnd(true);
+  } else {
+    d_->step(true);
+  }
+}
+
+void DataSource::movePrevious() {
+  if (!d_->members || d_->state == Impl::State::Before) return;
+  if (d_->state == Impl::State::After) {
+    d_->toEnd(false);
+  } else {
+    d_->step(false);
+  }
+}
+
+int DataSource::position() const {
+  if (d_->state != Impl::State::On) return -1;
+  if (d_->index < 0) d_->index = d_->members->indexOf(d_->current);
+  return d_->index;
+}
+
+bool DataSource::moveTo(int index) {
+  if (!d_->members) return false;
+  while (auto rowid = d_->members->at(index)) {
+    if (d_->read(*rowid)) {
+      d_->state = Impl::State::On;
+      d_->current = *rowid;
+      d_->index = index;
+      return true;
+    }
+    d_->members->removed(*rowid);
+    if (d_->state == Impl::State::On && d_->index > index) --d_->index;
+  }
+  return false;
+}
+
+bool DataSource::moveToRowid(qint64 rowid) {
+  if (!d_->members || !d_->members->contains(rowid)) return false;
+  if (!d_->read(rowid)) return false;
+  d_->state = Impl::State::On;
+  d_->current = rowid;
+  d_->index = -1;
+  return true;
+}
+
+qint64 DataSource::rowid() const { return d_->state == Impl::State::On ? d_->current : 0; }
+
+// --- fields -----------------------------------------------------------------------------------
+
+namespace {
+
+QString textOf(const QVariant& value) {
+  if (value.isNull()) return QString();
+  if (value.typeId() == QMetaType::Double) return num::str(value.toDouble());
+  return value.toString();
+}
+
+}  // namespace
+
+QString DataSource::field(const QString& name) const {
+  const auto it = d_->positions.constFind(name.toLower());
+  if (it == d_->positions.constEnd()) fail(QString("no column %1 in table %2").arg(name, table_));
+  return field(*it);
+}
+
+QString DataSource::field(int position) const {
+  if (position < 0 || position >= columns_.size()) {
+    fail(QString("no column %1 in table %2").arg(position).arg(table_));
+  }
+  if (d_->state != Impl::State::On) return QString();
+  return textOf(d_->row[position]);
+}
+
+QVariant DataSource::value(const QString& name) const {
+  const auto it = d_->positions.constFind(name.toLower());
+  if (it == d_->positions.constEnd()) fail(QString("no column %1 in table %2").arg(name, table_));
+  if (d_->state != Impl::State::On) return QVariant();
+  return d_->row[*it];
+}
+
+// --- changes ----------------------------------------------------------------------------------
+
+namespace {
+
+// A number written to a text column is stored as its plain decimal text ("100", not "100.0").
+QVariant storedValue(const QVariant& value, bool textColumn) {
+  if (textColumn && !value.isNull() &&
+      (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+    return num::str(value.toDouble());
+  }
+  return value;
+}
+
+}  // namespace
+
+void DataSource::update(const QHash<QString, QVariant>& values) {
+  if (d_->state != Impl::State::On) fail(QString("no current record to change in %1").arg(table_));
+  if (values.isEmpty()) return;
+  QStringList assignments;
+  QVariantList params;
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    const auto position = d_->positions.constFind(it.key().toLower());
+    if (position == d_->positions.constEnd()) {
+      fail(QString("no column %1 in table %2").arg(it.key(), table_));
+    }
+    assignments << quoted(columns_[*position]) + " = ?";
+    params << storedValue(it.value(), d_->textAffinity[*position]);
+  }
+  params << d_->current;
+  db_->exec("UPDATE " + quoted(table_) + " SET " + assignments.join(", ") + " WHERE rowid = ?",
+            params);
+  if (db_->changes() == 0) {
+    fail(QString("the current record of %1 no longer exists").arg(table_));
+  }
+  d_->members->changed(d_->current);
+  d_->read(d_->current);
+}
+
+qint64 DataSource::addNew(const std::vector<std::pair<int, QVariant>>& values) {
+  if (!d_->members) fail(QString("data source on %1 is not open").arg(table_));
+  std::map<int, QVariant> byPosition;
+  for (const auto& [position, value] : values) {
+    if (position < 0 || position >= columns_.size()) {
+      fail(QString("no column %1 in table %2").arg(position).arg(table_));
+    }
+    byPosition[position] = storedValue(value, d_->textAffinity[position]);
+  }
+  QString sql = "INSERT INTO " + quoted(table_);
+  QVariantList params;
+  if (byPosition.empty()) {
+    sql += " DEFAULT VALUES";
+  } else {
+    QStringList names;
+    QStringList marks;
+    for (const auto& [position, value] : byPosition) {
+      names << quoted(columns_[position]);
+      marks << "?";
+      params << value;
+    }
+    sql += " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+  }
+  db_->exec(sql, params);
+  const qint64 rowid = db_->lastInsertRowid();
+  d_->members->added(rowid);
+  if (!d_->read(rowid)) {
+    fail(QString("the row just added to %1 cannot be read").arg(table_));
+  }
+  d_->state = Impl::State::On;
+  d_->current = rowid;
+  d_->index = -1;
+  return rowid;
+}
+
+qint64 DataSource::addNew(const QVariantList& valuesInColumnOrder) {
+  std::vector<std::pair<int, QVariant>> values;
+  for (int i = 0; i < valuesInColumnOrder.size(); ++i)
+    values.emplace_back(i, valuesInColumnOrder[i]);
+  return addNew(values);
+}
+
+void DataSource::deleteCurrent() {
+  if (d_->state != Impl::State::On) fail(QString("no current record to delete in %1").arg(table_));
+  if (d_->index < 0 && d_->members->indexIsCheap()) position();
+  const qint64 removed = d_->current;
+  const int index = d_->index;
+  std::optional<qint64> next = d_->members->next(removed, index);
+  db_->exec("DELETE FROM " + quoted(table_) + " WHERE rowid = ?", {removed});
+  d_->members->removed(removed);
+  // The member that followed takes the deleted one's place.
+  while (next) {
+    if (d_->read(*next)) {
+      d_->current = *next;
+      d_->index = index;
+      return;
+    }
+    d_->members->removed(*next);
+    next = index >= 0 ? d_->members->at(index) : d_->members->next(removed, -1);
+  }
+  d_->clear(Impl::State::After);
+}
+
+std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
+  std::vector<Row> result;
+  if (!d_->members) return result;
+  std::vector<QVariant> values;
+  for (qint64 rowid : d_->members->slice(from, count)) {
+    if (!fetchRow(*d_->readRow, rowid, values)) continue;  // removed meanwhile elsewhere
+    Row row;
+    row.rowid = rowid;
+    for (const QVariant& value : values) row.fields << textOf(value);
+    result.push_back(std::move(row));
+  }
+  return result;
+}
+
+}  // namespace db

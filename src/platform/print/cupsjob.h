@@ -1,0 +1,14 @@
+#pragma once
+// Hands a finished PDF file to a CUPS print queue and reports whether the queue took it.
+// libcups is loaded when first needed (it comes with Qt's print support), so that a machine
+// without it still runs the program; printing to a queue then fails with a message.
+#include <QString>
+
+namespace print {
+
+// Submits the file as one job titled title; true when the queue accepted it. On failure,
+// *error (when given) holds the reason as the print system states it.
+bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
+                  QString* error);
+
+}  // namespace print

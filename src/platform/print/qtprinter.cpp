@@ -1,0 +1,204 @@
+#include "platform/print/qtprinter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/appfolder.h"
+#include "platform/print/cupsjob.h"
+#include "platform/print/pdftextmap.h"
+
+namespace print {
+namespace {
+
+const char kFontFamily[] = "Noto Serif CJK SC";
+constexpr double kTwipsPerInch = 1440;
+constexpr double kLineWidthTwips = 10;
+constexpr double kDefaultFontSize = 9;
+// A character's cell is its em square. The ideographs of Noto CJK fill the square from 0.88 em
+// above the baseline to 0.12 em below it (the font's ideographic em box), so a text whose cell
+// starts at y stands on the baseline y + 0.88 em, where a classic Chinese font would put it.
+constexpr double kCellAscentEm = 0.88;
+constexpr int kMaxJobNameInFileName = 80;
+
+QString fileNamePart(const QString& jobName) {
+  static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+  QString part;
+  for (const QChar c : jobName.left(kMaxJobNameInFileName)) {
+    part += (c.unicode() < 0x20 || forbidden.contains(c)) ? QChar(u'_') : c;
+  }
+  return part.trimmed();
+}
+
+}  // namespace
+
+QString uniquePdfPath(const QString& folder, const QString& jobName) {
+  QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  const QString part = fileNamePart(jobName);
+  if (!part.isEmpty()) base += QLatin1Char('-') + part;
+  const QDir dir(folder);
+  QString path = dir.filePath(base + QStringLiteral(".pdf"));
+  for (int n = 2; QFileInfo::exists(path); ++n) {
+    path = dir.filePath(QStringLiteral("%1-%2.pdf").arg(base).arg(n));
+  }
+  return path;
+}
+
+Destination destinationFor(const QString& defaultQueue) {
+  Destination d;
+  if (defaultQueue.isEmpty()) {
+    d.pdfFolder = platform::appFile(QStringLiteral("prints"));
+  } else {
+    d.queue = defaultQueue;
+  }
+  return d;
+}
+
+Destination defaultDestination() {
+  const QString forced = qEnvironmentVariable(kPrintToPdfVariable);
+  if (!forced.isEmpty()) {
+    Destination d;
+    if (forced.endsWith(QLatin1Char('/')) || QFileInfo(forced).isDir()) {
+      d.pdfFolder = forced;
+    } else {
+      d.pdfFile = forced;
+    }
+    return d;
+  }
+  return destinationFor(QPrinterInfo::defaultPrinterName());
+}
+
+QtPrinter::QtPrinter(const QString& jobName, Destination destination)
+    : jobName_(jobName), dest_(std::move(destination)) {}
+
+QtPrinter::~QtPrinter() {
+  if (started_ && !ended_) endDoc();
+}
+
+void QtPrinter::fail(const QString& message) {
+  failed_ = true;
+  error_ = message;
+}
+
+double QtPrinter::toDevice(double twips) const {
+  return twips * printer_->resolution() / kTwipsPerInch;
+}
+
+bool QtPrinter::ready() {
+  if (failed_) return false;
+  if (ended_) {
+    fail(QStringLiteral("打印文档已结束，不能再打印"));
+    return false;
+  }
+  if (started_) return true;
+  started_ = true;
+
+  if (dest_.isPdf()) {
+    pdfPath_ = dest_.pdfFile.isEmpty() ? uniquePdfPath(dest_.pdfFolder, jobName_) : dest_.pdfFile;
+    const QString folder = QFileInfo(pdfPath_).absolutePath();
+    if (!QDir().mkpath(folder)) {
+      fail(QStringLiteral("无法创建打印文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+      return false;
+    }
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(pdfPath_);
+  } else {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(dest_.queue);
+    if (info.isNull()) {
+      fail(QStringLiteral("找不到打印机：%1").arg(dest_.queue));
+      return false;
+    }
+    // The printer's own paper and margins, drawn into a PDF that the queue receives at endDoc().
+    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    const QPageLayout layout = printer_->pageLayout();
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setPageLayout(layout);
+    spool_.setFileTemplate(QDir::temp().filePath(QStringLiteral("ledger-print-XXXXXX.pdf")));
+    if (!spool_.open()) {
+      fail(QStringLiteral("无法创建打印临时文件"));
+      return false;
+    }
+    spool_.close();
+    printer_->setOutputFileName(spool_.fileName());
+  }
+  printer_->setDocName(jobName_);
+  printer_->setCreator(QStringLiteral("青禾云杉账本"));
+  printer_->setFullPage(false);
+
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(printer_.get())) {
+    fail(dest_.isPdf()
+             ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
+             : QStringLiteral("无法开始打印：%1").arg(dest_.queue));
+    return false;
+  }
+  return true;
+}
+
+void QtPrinter::print(const QString& text) {
+  if (!ready()) return;
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPointSizeF(size_ > 0 ? size_ : kDefaultFontSize);
+  font.setBold(bold_);
+  // Without shaping, every glyph drawn is the font's own glyph for its character, so the PDF's
+  // text map can name it (shaped digits, for one, would not copy or search).
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  painter_->setFont(font);
+  const double points = font.pointSizeF();
+  painter_->drawText(QPointF(toDevice(x_), toDevice(y_ + kCellAscentEm * points * 20)), text);
+  const QFontMetricsF metrics(font, printer_.get());
+  x_ = 0;
+  y_ += metrics.lineSpacing() * kTwipsPerInch / printer_->resolution();
+}
+
+void QtPrinter::line(double x1, double y1, double x2, double y2) {
+  if (!ready()) return;
+  QPen pen(Qt::black);
+  pen.setWidthF(toDevice(kLineWidthTwips));
+  painter_->setPen(pen);
+  painter_->drawLine(QPointF(toDevice(x1), toDevice(y1)), QPointF(toDevice(x2), toDevice(y2)));
+}
+
+void QtPrinter::newPage() {
+  if (!ready()) return;
+  if (!printer_->newPage()) fail(QStringLiteral("无法开始新的一页"));
+  x_ = 0;
+  y_ = 0;
+}
+
+bool QtPrinter::endDoc() {
+  if (ended_) return !failed_;
+  ended_ = true;
+  if (!started_) return !failed_;  // nothing was drawn: there is no document to hand over
+  if (painter_ && painter_->isActive()) {
+    const bool finished = painter_->end();
+    if (!failed_ && (!finished || printer_->printerState() == QPrinter::Error)) {
+      fail(dest_.isPdf()
+               ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
+               : QStringLiteral("无法完成打印文档"));
+    }
+  }
+  if (!failed_) {
+    // The document is complete either way; this only makes its text copy and search right.
+    repairPdfTextMap(dest_.isPdf() ? pdfPath_ : spool_.fileName(),
+                     QString::fromLatin1(kFontFamily));
+  }
+  if (!failed_ && !dest_.isPdf()) {
+    QString why;
+    if (!submitToCups(dest_.queue, spool_.fileName(), jobName_, &why)) {
+      fail(QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, why));
+    }
+  }
+  if (!spool_.fileName().isEmpty()) spool_.remove();
+  return !failed_;
+}
+
+}  // namespace print

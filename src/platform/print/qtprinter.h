@@ -1,0 +1,91 @@
+#pragma once
+// The real printer. It draws with QPainter into a PDF document in the printer's page size and
+// margins and, at endDoc(), hands that document to the system's default print queue (CUPS) and
+// checks that the queue took it. Where the system has no printer, the document is kept as a PDF
+// file in prints/ of the application folder instead, so that nothing printed is lost.
+//
+// Units: positions are twips from the top-left corner of the printable area, converted with the
+// printer's resolution. Text is drawn in Noto Serif CJK SC (so Chinese prints) with the top-left
+// corner of its first character cell (the em square) at the current position; after print() y
+// moves down by the font's line spacing. Lines are 10 twips (half a point) wide.
+#include <QString>
+#include <QTemporaryFile>
+#include <memory>
+
+#include "platform/print/printer.h"
+
+class QPainter;
+class QPrinter;
+
+namespace print {
+
+// Where a job goes: exactly one of the three is set.
+struct Destination {
+  QString queue;      // a print queue of the system
+  QString pdfFile;    // a PDF file, replaced when it exists
+  QString pdfFolder;  // a folder that receives each job as a new PDF file (see uniquePdfPath)
+  bool isPdf() const { return queue.isEmpty(); }
+};
+
+// Set to a file path, jobs are written as PDF into that file (each job replaces it); set to a
+// folder (one that exists, or any path ending in "/"), each job is a new PDF file in it.
+// Meant for tests and screenshots.
+inline constexpr char kPrintToPdfVariable[] = "LEDGER_PRINT_TO_PDF";
+
+// A path in folder that does not exist yet: date and time, then the job name (characters that
+// cannot stand in a file name replaced by "_"), then ".pdf"; "-2", "-3" … before ".pdf" if needed.
+QString uniquePdfPath(const QString& folder, const QString& jobName);
+
+// The destination of a job when the system's default print queue is defaultQueue: that queue, or,
+// when defaultQueue is empty (the system has no printer), the folder prints/ of the application
+// folder (created when the first job is written).
+Destination destinationFor(const QString& defaultQueue);
+
+// What newJob() uses: LEDGER_PRINT_TO_PDF when set, else destinationFor() with the default
+// printer that the system reports now.
+Destination defaultDestination();
+
+class QtPrinter : public Printer {
+ public:
+  QtPrinter(const QString& jobName, Destination destination);
+  // A document still open is ended (handed over) here, so that no job is lost.
+  ~QtPrinter() override;
+
+  const Destination& destination() const { return dest_; }
+  // The PDF file the job is written to (for a PDF destination, once the document has begun).
+  QString pdfPath() const { return pdfPath_; }
+
+  void setCurrentX(double twips) override { x_ = twips; }
+  void setCurrentY(double twips) override { y_ = twips; }
+  double currentX() const override { return x_; }
+  double currentY() const override { return y_; }
+  void setFontSize(double points) override { size_ = points; }
+  double fontSize() const override { return size_; }
+  void setBold(bool bold) override { bold_ = bold; }
+  bool bold() const override { return bold_; }
+  void print(const QString& text) override;
+  void line(double x1, double y1, double x2, double y2) override;
+  void newPage() override;
+  bool endDoc() override;
+  bool failed() const override { return failed_; }
+  QString lastError() const override { return error_; }
+
+ private:
+  // Begins the document on first use; false when it cannot be drawn on.
+  bool ready();
+  void fail(const QString& message);
+  double toDevice(double twips) const;
+
+  QString jobName_;
+  Destination dest_;
+  QString pdfPath_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+  QTemporaryFile spool_;  // the document for a print queue, until the queue has it
+  double x_ = 0, y_ = 0, size_ = 9;
+  bool bold_ = false;
+  bool started_ = false, ended_ = false, failed_ = false;
+  QString error_;
+};
+
+}  // namespace print

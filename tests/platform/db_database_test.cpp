@@ -1,0 +1,198 @@
+// Database files: creation with their tables and starting rows, parameters, transactions.
+#include <QDate>
+#include <QFile>
+#include <stdexcept>
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "support/test_support.h"
+
+using testing_support::AppFolderTest;
+
+namespace {
+
+class DatabaseTest : public AppFolderTest {};
+
+QStringList tableNames(db::Database& db) {
+  QStringList names;
+  db::Statement s(db, "select name from sqlite_master where type = 'table' order by rowid");
+  while (s.step()) names << s.text(0);
+  return names;
+}
+
+TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
+  const std::pair<const char*, QStringList> files[] = {
+      {db::kMainDb, {"bssz", "khb", "pmgg", "kcb", "ckb", "rkb"}},
+      {db::kSecondDb, {"dytj", "bssz", "khb", "shdmx", "shb", "shbmx"}},
+      {db::kPreprintDb, {"bssz", "khb", "dytj", "shdmx"}},
+      {db::kRecipientDb, {"khb"}},
+  };
+  const std::pair<const char*, int> widths[] = {{"khb", 19},  {"pmgg", 20}, {"kcb", 24},
+                                                {"ckb", 34},  {"rkb", 34},  {"shdmx", 34},
+                                                {"bssz", 18}, {"dytj", 2},  {"shb", 60}};
+  for (const auto& [name, tables] : files) {
+    EXPECT_FALSE(QFile::exists(file(name)));
+    auto db = db::Database::open(name);
+    EXPECT_TRUE(QFile::exists(file(name)));
+    EXPECT_EQ(tableNames(*db), tables) << name;
+    for (const QString& table : tables) {
+      EXPECT_EQ(db->columns(table), db::tableDef(table)->columns) << table.toStdString();
+    }
+  }
+  for (const auto& [table, width] : widths) {
+    EXPECT_EQ(db::tableDef(table)->columns.size(), width) << table;
+  }
+  const QStringList& lines = db::noteLineColumns();
+  EXPECT_EQ(lines.indexOf("hh"), 11);
+  EXPECT_EQ(lines.indexOf("shdzt"), 23);
+  EXPECT_EQ(lines.last(), "by10");
+  EXPECT_EQ(db::tableDef("kcb")->columns.indexOf("je"), 7);
+  EXPECT_EQ(db::tableDef("khb")->columns.last(), "gsmczmjc");
+}
+
+TEST_F(DatabaseTest, NewFilesHoldTheStartingRows) {
+  auto second = db::Database::open(db::kSecondDb);
+  EXPECT_EQ(second->scalar("select count(*) from dytj").toInt(), 1);
+  EXPECT_EQ(second->scalar("select djpzup || '/' || djpzleft from dytj").toString(), "0/0");
+  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb}) {
+    auto db = db::Database::open(file);
+    EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2) << file;
+    EXPECT_EQ(db->scalar("select count(*) from bssz where gsmc = '' and chzh = '暂无'").toInt(), 2);
+    for (const char* empty : {"khb", "ckb"}) {
+      if (db->hasTable(empty)) {
+        EXPECT_EQ(db->scalar(QString("select count(*) from %1").arg(empty)).toInt(), 0);
+      }
+    }
+  }
+  auto main = db::Database::open(db::kMainDb);
+  EXPECT_FALSE(main->hasTable("dytj"));
+  EXPECT_TRUE(main->hasTable("KCB"));  // table names match without regard to case
+}
+
+TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
+  {
+    auto db = db::Database::open(db::kMainDb);
+    db->exec("update bssz set gsmc = ? where rowid = 1", {"青禾商行"});
+    db->exec("insert into khb (gsmc) values (?)", {"甲公司"});
+    db->exec("drop table pmgg");
+  }
+  auto db = db::Database::open(db::kMainDb);
+  EXPECT_EQ(db->scalar("select gsmc from bssz where rowid = 1").toString(), "青禾商行");
+  EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2);
+  EXPECT_EQ(db->scalar("select count(*) from khb").toInt(), 1);
+  EXPECT_EQ(db->columns("pmgg"), db::tableDef("pmgg")->columns);
+}
+
+TEST_F(DatabaseTest, FilesUseAWriteAheadLogAndNumbersWhereTheyAreNumbers) {
+  auto db = db::Database::open(db::kMainDb);
+  EXPECT_EQ(db->scalar("pragma journal_mode").toString(), "wal");
+  db->exec("insert into kcb (hh, sl, je) values ('A01', '12', '123.5')");
+  EXPECT_EQ(db->scalar("select typeof(je) || ',' || typeof(sl) from kcb").toString(), "real,text");
+  // A byte copy after a checkpoint is complete.
+  db->checkpoint();
+  ASSERT_TRUE(QFile::copy(file(db::kMainDb), file("copy.mdb")));
+  auto copy = db::Database::openExisting(file("copy.mdb"));
+  EXPECT_EQ(copy->scalar("select hh from kcb").toString(), "A01");
+}
+
+TEST_F(DatabaseTest, OpenExistingRefusesMissingFilesAndNonDatabases) {
+  EXPECT_THROW(db::Database::openExisting(file("none.mdb")), db::DbError);
+  EXPECT_FALSE(QFile::exists(file("none.mdb")));
+  QFile junk(file("junk.mdb"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  EXPECT_THROW(db::Database::openExisting(file("junk.mdb")), db::DbError);
+  EXPECT_THROW(db::Database::open(file("junk.mdb")), db::DbError);
+  // An existing database is opened as it is: nothing is added.
+  { db::Database::open(file("plain.db"))->exec("create table t (a)"); }
+  auto plain = db::Database::openExisting(file("plain.db"));
+  EXPECT_EQ(plain->scalar("select count(*) from sqlite_master").toInt(), 1);
+  EXPECT_EQ(plain->scalar("select val('3x')").toDouble(), 3.0);
+}
+
+TEST_F(DatabaseTest, ParametersBindEveryKindOfValue) {
+  auto db = db::Database::open("t.db");
+  db->exec("create table t (v)");
+  const QVariantList values{QVariant(),
+                            QVariant(QMetaType(QMetaType::QString)),
+                            42,
+                            qint64(1) << 40,
+                            2.5,
+                            "it's 100%",
+                            QDate(2024, 2, 29),
+                            true};
+  for (const QVariant& v : values) db->exec("insert into t values (?)", {v});
+  db::Statement s(*db, "select typeof(v), v from t order by rowid");
+  QStringList seen;
+  while (s.step()) seen << s.text(0) + ":" + s.text(1);
+  EXPECT_EQ(seen, (QStringList{"null:", "null:", "integer:42", "integer:1099511627776", "real:2.5",
+                               "text:it's 100%", "text:2024-02-29", "integer:1"}));
+  EXPECT_THROW(db->exec("insert into t values (?)", {1, 2}), db::DbError);
+  EXPECT_THROW(db->exec("insert into t values (?); drop table t", {1}), db::DbError);
+  EXPECT_TRUE(db->hasTable("t"));
+  EXPECT_THROW(db->exec("select * from nowhere"), db::DbError);
+  EXPECT_THROW(db->scalar("select ? + ?", {1}), db::DbError);
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackWhenLeftByAnException) {
+  auto db = db::Database::open(db::kMainDb);
+  auto other = db::Database::open(db::kMainDb);
+  try {
+    db::Transaction t(*db);
+    db->exec("insert into khb (gsmc) values ('a')");
+    db->exec("insert into ckb (shdhm) values ('1')");
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_EQ(other->scalar("select count(*) from khb").toInt(), 0);  // not visible yet
+    throw std::runtime_error("print failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(db->inTransaction());
+  EXPECT_EQ(db->scalar("select count(*) from khb").toInt(), 0);
+  EXPECT_EQ(db->scalar("select count(*) from ckb").toInt(), 0);
+
+  {
+    db::Transaction t(*db);
+    db->exec("insert into khb (gsmc) values ('b')");
+    t.commit();
+  }
+  EXPECT_EQ(other->scalar("select gsmc from khb").toString(), "b");
+}
+
+TEST_F(DatabaseTest, InnerTransactionsNest) {
+  auto db = db::Database::open(db::kMainDb);
+  {
+    db::Transaction outer(*db);
+    db->exec("insert into khb (gsmc) values ('outer')");
+    {
+      db::Transaction inner(*db);
+      db->exec("insert into khb (gsmc) values ('inner, undone')");
+    }
+    {
+      db::Transaction inner(*db);
+      db->exec("insert into khb (gsmc) values ('inner, kept')");
+      inner.commit();
+    }
+    EXPECT_TRUE(db->inTransaction());
+    outer.commit();
+  }
+  db::Statement s(*db, "select gsmc from khb order by rowid");
+  QStringList names;
+  while (s.step()) names << s.text(0);
+  EXPECT_EQ(names, (QStringList{"outer", "inner, kept"}));
+  EXPECT_THROW(db->commit(), db::DbError);
+}
+
+TEST_F(DatabaseTest, ReadersSeeTheLastCommittedStateDuringAWrite) {
+  auto a = db::Database::open(db::kMainDb);
+  auto b = db::Database::open(db::kMainDb);
+  a->begin();
+  a->exec("insert into khb (gsmc) values ('a')");
+  // While a holds the write lock, b reads the last committed state.
+  EXPECT_EQ(b->scalar("select count(*) from khb").toInt(), 0);
+  a->commit();
+  b->exec("insert into khb (gsmc) values ('b')");
+  EXPECT_EQ(a->scalar("select count(*) from khb").toInt(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// Data sources: membership and order of the last open(), moves, fields, changes, grids.
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+
+#include "platform/db/datasource.h"
+#include "support/test_support.h"
+
+using testing_support::AppFolderTest;
+
+namespace {
+
+class DataSourceTest : public AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    db_ = db::Database::open(db::kMainDb);
+  }
+  void addCustomers(const QStringList& names) {
+    for (const QString& name : names) db_->exec("insert into khb (gsmc) values (?)", {name});
+  }
+  // The gsmc of every member, walking from the first to eof.
+  static QStringList walk(db::DataSource& ds, const QString& column = "gsmc") {
+    QStringList seen;
+    for (ds.moveFirst(); !ds.eof(); ds.moveNext()) seen << ds.field(column);
+    return seen;
+  }
+  std::shared_ptr<db::Database> db_;
+};
+
+TEST_F(DataSourceTest, MovesOverTheRowsInTheirOrder) {
+  addCustomers({"甲", "乙", "丙", "丁"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb ");
+  EXPECT_EQ(ds.field("gsmc"), "甲");  // the first row is current after opening
+  EXPECT_FALSE(ds.eof());
+  EXPECT_FALSE(ds.bof());
+  EXPECT_EQ(ds.recordCount(), 4);
+  EXPECT_EQ(walk(ds), (QStringList{"甲", "乙", "丙", "丁"}));
+  EXPECT_TRUE(ds.eof());
+  EXPECT_FALSE(ds.bof());
+  EXPECT_EQ(ds.field("gsmc"), "");
+  EXPECT_EQ(ds.position(), -1);
+  ds.moveNext();  // nothing happens at eof
+  EXPECT_TRUE(ds.eof());
+  ds.movePrevious();  // back from eof to the last row
+  EXPECT_EQ(ds.field("gsmc"), "丁");
+  EXPECT_EQ(ds.position(), 3);
+
+  ds.moveLast();
+  EXPECT_EQ(ds.field(0), "丁");
+  ds.movePrevious();
+  EXPECT_EQ(ds.field("GSMC"), "丙");
+  EXPECT_EQ(ds.position(), 2);
+  ds.moveFirst();
+  ds.movePrevious();
+  EXPECT_TRUE(ds.bof());
+  EXPECT_FALSE(ds.eof());
+  ds.movePrevious();
+  EXPECT_TRUE(ds.bof());
+  ds.moveNext();
+  EXPECT_EQ(ds.field("gsmc"), "甲");
+
+  EXPECT_TRUE(ds.moveTo(2));
+  EXPECT_EQ(ds.field("gsmc"), "丙");
+  EXPECT_FALSE(ds.moveTo(4));
+  EXPECT_EQ(ds.field("gsmc"), "丙");  // a failed moveTo leaves the current record
+  const qint64 second = db_->scalar("select rowid from khb where gsmc = '乙'").toLongLong();
+  EXPECT_TRUE(ds.moveToRowid(second));
+  EXPECT_EQ(ds.rowid(), second);
+  EXPECT_EQ(ds.position(), 1);
+  EXPECT_THROW(ds.field("nosuchcolumn"), db::DbError);
+  EXPECT_THROW(ds.field(19), db::DbError);
+}
+
+TEST_F(DataSourceTest, EmptyTablesWork) {
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from ckb ");
+  EXPECT_TRUE(ds.eof());
+  EXPECT_TRUE(ds.bof());
+  EXPECT_TRUE(ds.isEmpty());
+  EXPECT_EQ(ds.recordCount(), 0);
+  EXPECT_EQ(ds.rowid(), 0);
+  EXPECT_EQ(ds.field("shdxtbh"), "");
+  EXPECT_FALSE(ds.value("shdxtbh").isValid());
+  ds.moveLast();
+  ds.moveNext();
+  ds.movePrevious();
+  EXPECT_TRUE(ds.eof() && ds.bof());
+  EXPECT_TRUE(ds.rows(0, 10).empty());
+  EXPECT_FALSE(ds.moveTo(0));
+  EXPECT_THROW(ds.update("shdhm", "1"), db::DbError);
+  EXPECT_THROW(ds.deleteCurrent(), db::DbError);
+
+  ds.addNew({{0, "1"}});
+  EXPECT_FALSE(ds.eof() || ds.bof());
+  EXPECT_EQ(ds.field("shdxtbh"), "1");
+  EXPECT_EQ(ds.recordCount(), 1);
+  ds.deleteCurrent();
+  EXPECT_TRUE(ds.eof() && ds.bof());
+  EXPECT_EQ(ds.recordCount(), 0);
+}
+
+TEST_F(DataSourceTest, RecordSourceShapes) {
+  addCustomers({"甲"});
+  db::DataSource ds(db::kMainDb);
+  for (const char* sql : {"select * from bssz ", "select* from bssz", "SELECT * FROM BSSZ",
+                          "  select  *  from  [bssz]  where  1 = 1  ", "select * from bssz\n"}) {
+    ds.open(sql);
+    EXPECT_EQ(ds.table().toLower(), "bssz") << sql;
+    EXPECT_EQ(ds.recordCount(), 2) << sql;
+    EXPECT_EQ(ds.columns().first(), "gsmc");
+  }
+  EXPECT_EQ(ds.recordSource(), "select * from bssz\n");
+  for (const char* sql : {"select gsmc from khb", "delete from khb", "select * from", "",
+                          "select * from khb where", "select * from khb; drop table khb"}) {
+    EXPECT_THROW(ds.setRecordSource(sql), db::DbError) << sql;
+  }
+  EXPECT_THROW(ds.open("select * from nowhere"), db::DbError);
+  EXPECT_THROW(ds.open("select * from khb where nosuchcolumn = 1"), db::DbError);
+  EXPECT_THROW(ds.open("select * from khb where gsmc = ?", {}), db::DbError);
+  ds.open("select * from khb where gsmc = ?", {"甲"});
+  EXPECT_EQ(ds.recordCount(), 1);
+}
+
+TEST_F(DataSourceTest, SearchTextIsBoundNotPasted) {
+  addCustomers({"A'B公司", "100%纯净", "甲乙商行", "x_y"});
+  db::DataSource ds(db::kMainDb);
+  const QString search = "select * from khb where gsmc like '%' || ? || '%'";
+  ds.open(search, {"'"});
+  EXPECT_EQ(walk(ds), QStringList{"A'B公司"});
+  ds.open(search, {"%"});  // % stays a wildcard
+  EXPECT_EQ(ds.recordCount(), 4);
+  ds.open(search, {"乙商"});
+  EXPECT_EQ(walk(ds), QStringList{"甲乙商行"});
+  ds.open(search, {"'; drop table khb; --"});
+  EXPECT_TRUE(ds.eof());
+  EXPECT_TRUE(db_->hasTable("khb"));
+  ds.open("select * from khb where gsmc = ? or gsmc = ?", {"x_y", "甲乙商行"});
+  EXPECT_EQ(walk(ds), (QStringList{"甲乙商行", "x_y"}));  // an OR condition stays whole
+}
+
+TEST_F(DataSourceTest, RowsAddedElsewhereAppearOnlyAfterReopening) {
+  addCustomers({"甲", "乙"});
+  db::DataSource form(db::kMainDb);
+  db::DataSource list(db::kMainDb);
+  form.open("select * from khb ");
+  list.open("select * from khb ");
+  EXPECT_EQ(list.recordCount(), 2);
+
+  form.addNew({"丙"});
+  EXPECT_EQ(form.field("gsmc"), "丙");
+  EXPECT_EQ(walk(form), (QStringList{"甲", "乙", "丙"}));
+  EXPECT_EQ(form.recordCount(), 3);
+  list.moveLast();
+  EXPECT_EQ(list.field("gsmc"), "乙");
+  EXPECT_EQ(list.recordCount(), 2);
+  EXPECT_EQ(walk(list), (QStringList{"甲", "乙"}));
+
+  list.open();
+  EXPECT_EQ(walk(list), (QStringList{"甲", "乙", "丙"}));
+}
+
+TEST_F(DataSourceTest, OwnRowsStayUntilReopenedEvenWhenTheyDoNotMatch) {
+  addCustomers({"甲一", "乙", "甲二"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb where gsmc like ?", {"甲%"});
+  EXPECT_EQ(walk(ds), (QStringList{"甲一", "甲二"}));
+  ds.addNew({"丁"});  // does not match, stays all the same
+  ds.moveFirst();
+  ds.update("gsmc", "戊");  // no longer matches, stays in its place
+  EXPECT_EQ(walk(ds), (QStringList{"戊", "甲二", "丁"}));
+  EXPECT_EQ(ds.recordCount(), 3);
+  ds.moveLast();
+  EXPECT_EQ(ds.position(), 2);
+  ds.open();
+  EXPECT_EQ(walk(ds), QStringList{"甲二"});
+}
+
+TEST_F(DataSourceTest, DeletingMovesToTheNextRow) {
+  addCustomers({"甲", "乙", "丙"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb");
+  ds.moveNext();
+  ds.deleteCurrent();
+  EXPECT_EQ(ds.field("gsmc"), "丙");
+  EXPECT_EQ(ds.position(), 1);
+  EXPECT_EQ(ds.recordCount(), 2);
+  ds.deleteCurrent();  // the last row: no next one
+  EXPECT_TRUE(ds.eof());
+  EXPECT_FALSE(ds.bof());
+  EXPECT_EQ(ds.recordCount(), 1);
+  EXPECT_EQ(walk(ds), QStringList{"甲"});
+  EXPECT_EQ(db_->scalar("select count(*) from khb").toInt(), 1);
+}
+
+TEST_F(DataSourceTest, RowsDeletedElsewhereAreSkipped) {
+  addCustomers({"甲", "乙", "丙", "丁"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb");
+  db_->exec("delete from khb where gsmc in ('乙', '丁')");
+  ds.moveNext();
+  EXPECT_EQ(ds.field("gsmc"), "丙");
+  ds.moveNext();
+  EXPECT_TRUE(ds.eof());
+  ds.movePrevious();
+  EXPECT_EQ(ds.field("gsmc"), "丙");
+}
+
+TEST_F(DataSourceTest, UpdateWritesColumnsByNameAtOnce) {
+  addCustomers({"甲", "乙"});
+  db::DataSource ds(db::kMainDb);
+  db::DataSource other(db::kMainDb);
+  ds.open("select * from khb ");
+  other.open("select * from khb ");
+  ds.moveLast();
+  ds.update({{"GSMC", "乙公司"}, {"dh", "12345"}, {"bzh", QVariant()}});
+  EXPECT_EQ(ds.field("gsmc"), "乙公司");
+  EXPECT_EQ(db_->scalar("select dh from khb where gsmc = '乙公司'").toString(), "12345");
+  other.moveLast();
+  EXPECT_EQ(other.field("gsmc"), "乙公司");  // values are read when a row becomes current
+  EXPECT_THROW(ds.update("nosuchcolumn", "x"), db::DbError);
+  EXPECT_EQ(ds.field("gsmc"), "乙公司");
+
+  // Numbers written to text columns are stored as their plain decimal text.
+  ds.update("sj", 100.0);
+  EXPECT_EQ(db_->scalar("select sj from khb where rowid = ?", {ds.rowid()}).toString(), "100");
+  db::DataSource stock(db::kMainDb);
+  stock.open("select * from kcb");
+  stock.addNew({{1, "A01"}, {7, "250.5"}});
+  stock.update("je", 12.0 * 3.5);
+  EXPECT_EQ(stock.field("je"), "42");
+  EXPECT_EQ(stock.value("je").typeId(), QMetaType::Double);
+
+  db_->exec("delete from khb where rowid = ?", {ds.rowid()});
+  EXPECT_THROW(ds.update("gsmc", "x"), db::DbError);  // removed meanwhile: not silently lost
+}
+
+TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from ckb ");
+  const qint64 rowid = ds.addNew({{0, "7"}, {2, "甲公司"}, {23, "已打印"}, {33, "by10"}});
+  EXPECT_EQ(ds.rowid(), rowid);
+  EXPECT_EQ(ds.field("shdxtbh"), "7");
+  EXPECT_EQ(ds.field("shdhm"), "");
+  EXPECT_EQ(ds.field(33), "by10");
+  EXPECT_EQ(db_->scalar("select typeof(shdxtbh) || typeof(shdhm) || typeof(khmc) || typeof(by9) "
+                        "from ckb where rowid = ?",
+                        {rowid})
+                .toString(),
+            "textnulltextnull");
+  EXPECT_THROW(ds.addNew({{34, "x"}}), db::DbError);
+  EXPECT_THROW(ds.addNew({{-1, "x"}}), db::DbError);
+
+  db::DataSource customers(db::kMainDb);
+  customers.open("select * from khb");
+  customers.addNew(QVariantList{"甲", "010", "1234"});
+  EXPECT_EQ(db_->scalar("select gsmc || dhqh || dh || ifnull(dzh, 'NULL') from khb").toString(),
+            "甲0101234NULL");
+  EXPECT_EQ(db_->scalar("select count(*) from ckb").toInt(), 1);  // the failed adds wrote nothing
+}
+
+TEST_F(DataSourceTest, OrderedRecordSource) {
+  addCustomers({"b", "d", "a", "c"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb where gsmc <> ? order by gsmc desc ", {"c"});
+  EXPECT_EQ(walk(ds), (QStringList{"d", "b", "a"}));
+  ds.moveLast();
+  EXPECT_EQ(ds.field("gsmc"), "a");
+  EXPECT_EQ(ds.position(), 2);
+  ds.addNew({"e"});  // a new row goes to the end until the next open
+  EXPECT_EQ(walk(ds), (QStringList{"d", "b", "a", "e"}));
+  ds.moveTo(1);
+  ds.deleteCurrent();
+  EXPECT_EQ(ds.field("gsmc"), "a");
+  EXPECT_EQ(ds.position(), 1);
+  std::vector<QString> page;
+  for (const auto& row : ds.rows(1, 10)) page.push_back(row.fields[0]);
+  EXPECT_EQ(page, (std::vector<QString>{"a", "e"}));
+  ds.open();
+  EXPECT_EQ(walk(ds), (QStringList{"e", "d", "a"}));
+}
+
+TEST_F(DataSourceTest, RowsForAGridPageThroughTheMembers) {
+  QStringList names;
+  for (int i = 0; i < 1000; ++i) names << QString("客户%1").arg(i, 4, 10, QChar('0'));
+  db::Transaction t(*db_);
+  addCustomers(names);
+  t.commit();
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb where val(substr(gsmc, 3)) % 2 = ?", {0});
+  EXPECT_EQ(ds.recordCount(), 500);
+  // Forward, backward and scattered pages all agree with the members.
+  for (int from : {0, 30, 60, 480, 490, 450, 240, 10, 499, 500, 250}) {
+    const auto rows = ds.rows(from, 30);
+    ASSERT_EQ(static_cast<int>(rows.size()), std::clamp(500 - from, 0, 30)) << from;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].fields[0], names[2 * (from + static_cast<int>(i))]) << from;
+      EXPECT_EQ(rows[i].fields.size(), 19);
+    }
+  }
+  ASSERT_TRUE(ds.moveTo(321));
+  EXPECT_EQ(ds.field("gsmc"), names[642]);
+  ds.moveNext();
+  EXPECT_EQ(ds.position(), 322);
+}
+
+TEST_F(DataSourceTest, OpenDataSourcesHoldNoReadLock) {
+  addCustomers({"甲", "乙", "丙"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb where gsmc <> ?", {"x"});
+  ds.moveLast();
+  ds.moveFirst();
+  ds.moveNext();
+  ds.rows(0, 2);
+  ds.recordCount();
+  db::DataSource ordered(db::kMainDb);
+  ordered.open("select * from khb order by gsmc");
+  ordered.moveNext();
+  // Another connection's change is written back into the file completely (what a backup
+  // needs), which a data source keeping a read open would prevent.
+  db_->exec("insert into khb (gsmc) values ('丁')");
+  EXPECT_NO_THROW(db_->checkpoint());
+  EXPECT_EQ(QFileInfo(file(QString(db::kMainDb) + "-wal")).size(), 0);
+}
+
+// Random changes and moves, checked against a plain list of the members after every step.
+class DataSourceModelTest : public DataSourceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
+  const bool withCondition = GetParam();
+  QRandomGenerator random(20240229);
+  db::Transaction t(*db_);
+  for (int i = 0; i < 300; ++i) {
+    db_->exec("insert into khb (gsmc, dh) values (?, ?)", {QString::number(i), random.bounded(3)});
+  }
+  t.commit();
+  auto matches = [&](int dh) { return !withCondition || dh != 0; };
+  db::DataSource ds(db::kMainDb);
+  if (withCondition) {
+    ds.open("select * from khb where val(dh) <> ?", {0});
+  } else {
+    ds.open("select * from khb ");
+  }
+  std::vector<qint64> members;
+  {
+    db::Statement s(*db_, "select rowid, dh from khb order by rowid");
+    while (s.step()) {
+      if (matches(s.text(1).toInt())) members.push_back(s.int64(0));
+    }
+  }
+  int index = members.empty() ? -1 : 0;  // -1 before, members.size() after
+  bool after = members.empty();
+
+  for (int stepNo = 0; stepNo < 3000; ++stepNo) {
+    const int n = static_cast<int>(members.size());
+    const int op = random.bounded(12);
+    SCOPED_TRACE(QString("step %1 op %2").arg(stepNo).arg(op).toStdString());
+    switch (op) {
+      case 0:
+        ds.moveFirst();
+        index = 0;
+        after = n == 0;
+        break;
+      case 1:
+        ds.moveLast();
+        index = n - 1;
+        after = n == 0;
+        break;
+      case 2:
+        if (after) break;
+        ds.moveNext();
+        if (index < 0)
+          index = 0;
+        else
+          ++index;
+        if (index >= n) after = true;
+        break;
+      case 3:
+        if (index < 0 && !after) break;
+        ds.movePrevious();
+        if (after) {
+          index = n - 1;
+          after = n == 0;
+        } else
+          --index;
+        break;
+      case 4: {
+        const int to = random.bounded(n + 2);
+        const bool ok = ds.moveTo(to);
+        EXPECT_EQ(ok, to < n);
+        if (ok) {
+          index = to;
+          after = false;
+        }
+        break;
+      }
+      case 5: {
+        const int from = random.bounded(n + 5);
+        const int count = random.bounded(1, 60);
+        const auto rows = ds.rows(from, count);
+        std::vector<qint64> expected(members.begin() + std::min(from, n),
+                                     members.begin() + std::min(from + count, n));
+        std::vector<qint64> got;
+        for (const auto& row : rows) got.push_back(row.rowid);
+        EXPECT_EQ(got, expected);
+        break;
+      }
+      case 6:
+        EXPECT_EQ(ds.recordCount(), n);
+        break;
+      case 7: {  // add a row, matching or not: a member until reopened
+        const int dh = random.bounded(3);
+        const qint64 rowid = ds.addNew(QVariantList{"new", QVariant(), QString::number(dh)});
+        members.push_back(rowid);
+        index = static_cast<int>(members.size()) - 1;
+        after = false;
+        break;
+      }
+      case 8:  // change the current row so that it matches or not: it stays where it is
+        if (after || index < 0) break;
+        ds.update("dh", QString::number(random.bounded(3)));
+        break;
+      case 9:
+        if (after || index < 0) break;
+        ds.deleteCurrent();
+        members.erase(members.begin() + index);
+        if (index >= static_cast<int>(members.size())) after = true;
+        break;
+      case 10:  // rows added through another connection are not members
+        db_->exec("insert into khb (gsmc, dh) values ('other', '1')");
+        break;
+      case 11: {
+        if (n == 0) break;
+        const int to = random.bounded(n);
+        ASSERT_TRUE(ds.moveToRowid(members[to]));
+        index = to;
+        after = false;
+        break;
+      }
+    }
+    const bool on = !after && index >= 0 && index < static_cast<int>(members.size());
+    ASSERT_EQ(ds.rowid(), on ? members[index] : 0);
+    ASSERT_EQ(ds.eof(), after || members.empty());
+    ASSERT_EQ(ds.bof(), (!after && index < 0) || members.empty());
+    if (random.bounded(4) == 0) {
+      ASSERT_EQ(ds.position(), on ? index : -1);
+    }
+    if (after && members.empty()) index = -1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeTableAndCondition, DataSourceModelTest, ::testing::Bool());
+
+}  // namespace
