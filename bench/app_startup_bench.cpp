@@ -1,15 +1,18 @@
 // Start-up to the main window shown: the program's own preparation (font, database files,
 // help page), the main window built, shown and painted once.
 //
-// The first figure is a cold start in a fresh process and a fresh application folder (the
-// database files are created); the benchmark that follows repeats building and showing the
-// window in the same process (files present, fonts loaded).
+// The first figure is a cold start in a fresh process: by default over an application folder
+// that holds the program's files already (every start but the first), with --first-start over
+// an empty one (the database files and the help page are created while the clock runs). The
+// benchmark that follows repeats building and showing the window in the same process.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include "app/helppage.h"
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
@@ -43,12 +46,20 @@ BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool firstStart = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--first-start") == 0) firstStart = true;
+  QTemporaryDir folder;
+  platform::setAppFolder(folder.path());
+  if (!firstStart) {
+    app::prepareDataFiles();
+    app::installHelpPage();
+  }
+
   QElapsedTimer clock;
   clock.start();
   QApplication application(argc, argv);
   const qint64 started = clock.elapsed();
-  QTemporaryDir folder;
-  platform::setAppFolder(folder.path());
   app::prepareApplication();
   const qint64 prepared = clock.elapsed();
   {
@@ -56,9 +67,10 @@ int main(int argc, char** argv) {
     const qint64 built = clock.elapsed();
     waitUntilPainted(window);
     std::printf(
-        "cold start to main window painted: %lld ms (application %lld, preparation %lld, "
+        "%s: cold start to main window painted: %lld ms (application %lld, preparation %lld, "
         "window built %lld, shown and painted %lld; platform %s)\n",
-        static_cast<long long>(clock.elapsed()), static_cast<long long>(started),
+        firstStart ? "first start" : "start", static_cast<long long>(clock.elapsed()),
+        static_cast<long long>(started),
         static_cast<long long>(prepared - started), static_cast<long long>(built - prepared),
         static_cast<long long>(clock.elapsed() - built), qPrintable(QApplication::platformName()));
   }

@@ -1,4 +1,6 @@
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
@@ -25,8 +27,15 @@ QByteArray shippedPage() {
 
 TEST_F(StartupTest, CreatesTheFourDatabaseFilesAndTheHelpPage) {
   app::prepareApplication();
-  for (const char* name : {"mqzosjk.mdb", "tjyxsjk.mdb", "wvfesjk.mdb", "bnuwsjk.mdb"})
-    EXPECT_TRUE(QFile::exists(file(name))) << name;
+  for (const char* name : {"mqzosjk.mdb", "tjyxsjk.mdb", "wvfesjk.mdb", "bnuwsjk.mdb"}) {
+    QFile db(file(name));
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly)) << name;
+    EXPECT_TRUE(db.read(16).startsWith("SQLite format 3")) << name;
+  }
+  // A second start finds them and changes nothing.
+  const QDateTime written = QFileInfo(file("mqzosjk.mdb")).lastModified();
+  EXPECT_TRUE(app::prepareDataFiles().isEmpty());
+  EXPECT_EQ(QFileInfo(file("mqzosjk.mdb")).lastModified(), written);
   QFile page(file("help.html"));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   EXPECT_EQ(page.readAll(), shippedPage());
