@@ -1,0 +1,53 @@
+#include "customers/customer_list.h"
+
+#include <QTableView>
+
+#include "customers/customer_editor.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/form.h"
+
+namespace customers {
+
+CustomerList::CustomerList(QString title) : title_(std::move(title)) {}
+
+CustomerList::~CustomerList() = default;
+
+bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringList& columns,
+                        const QStringList& captions, const std::vector<int>& widths,
+                        std::function<void()> onRowClicked) {
+  try {
+    auto source = std::make_unique<db::DataSource>(QString::fromUtf8(db::kMainDb));
+    source->open(QStringLiteral("select * from khb "));
+    source_ = std::move(source);
+  } catch (const std::exception& e) {
+    reportDbError(title_, e);
+    return false;
+  }
+  if (!gridName.isEmpty()) {
+    auto* view = form.ctl<QTableView>(gridName);
+    grid_ = ui::bindGrid(view, source_.get(), columns, captions, std::move(onRowClicked));
+    for (int i = 0; i < int(widths.size()); ++i) view->setColumnWidth(i, ui::px(widths[i]));
+  }
+  return true;
+}
+
+bool CustomerList::requery(const QString& sql, const QVariantList& params) {
+  if (!source_) return false;
+  bool ok = true;
+  try {
+    source_->open(sql, params);
+  } catch (const std::exception& e) {
+    reportDbError(title_, e);
+    ok = false;
+  }
+  refreshGrid();
+  return ok;
+}
+
+void CustomerList::refreshGrid() {
+  if (grid_) grid_->reset();
+}
+
+}  // namespace customers

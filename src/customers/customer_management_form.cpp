@@ -1,0 +1,213 @@
+#include "customers/customer_management_form.h"
+
+#include "customers/customer.h"
+#include "customers/customer_editor.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/prompts.h"
+#include "shared/pinyin.h"
+
+namespace customers {
+
+namespace {
+
+const QString kTitle = QStringLiteral("客户管理");
+const QString kMessageTitle = QStringLiteral("客户管理,信息提示");
+
+std::vector<ui::Control> controlTable() {
+  const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
+  std::vector<ui::Control> t;
+  t.push_back({.name = "Label1",
+               .kind = ui::Kind::Label,
+               .caption = "客 户 管 理",
+               .left = 2955,
+               .top = 120,
+               .width = 3000,
+               .height = 420,
+               .font = {.family = "宋体", .size = 14, .bold = true},
+               .alignment = Qt::AlignCenter});
+  for (ui::Control& c : detailControls(720, 480, {})) t.push_back(std::move(c));
+  t.push_back({.name = "Text19",
+               .kind = ui::Kind::TextBox,
+               .left = 7320,
+               .top = 720,
+               .width = 1320,
+               .height = 375,
+               .font = font,
+               .visible = false});
+  const int row = 720 + 7 * 480;
+  t.push_back({.name = "Label2",
+               .kind = ui::Kind::Label,
+               .caption = "点击下表选择",
+               .left = 240,
+               .top = row + 90,
+               .width = 1560,
+               .height = 255,
+               .font = font});
+  const std::pair<const char*, const char*> buttons[] = {{"Command1", "修改(&M)"},
+                                                         {"Command4", "保存(&S)"},
+                                                         {"Command3", "取消(&C)"},
+                                                         {"Command2", "删除(&D)"},
+                                                         {"Command5", "退出(&X)"}};
+  int left = 1920;
+  for (const auto& [name, caption] : buttons) {
+    t.push_back({.name = name,
+                 .kind = ui::Kind::Button,
+                 .caption = caption,
+                 .left = left,
+                 .top = row,
+                 .width = 1215,
+                 .height = 435,
+                 .font = font});
+    left += 1335;
+  }
+  t.push_back({.name = "DataGrid1",
+               .kind = ui::Kind::Grid,
+               .left = 120,
+               .top = row + 555,
+               .width = 8670,
+               .height = 7080 - (row + 555) - 120});
+  return t;
+}
+
+}  // namespace
+
+CustomerManagementForm::CustomerManagementForm() : adodc1_(kTitle) {
+  setWindowTitle(kTitle);
+  setWhiteBackground(*this);
+  build(controlTable());
+  setClientSize(8910, 7080);
+  // Enter follows the screen rows from the postcode down, the remark after the mobile.
+  setEnterChain({"Text8", "Text9", "Text10", "Text11", "Text12", "Text13", "Text3", "Text4",
+                 "Text1", "Text5", "Text6", "Text16", "Text2", "Text7", "Text15", "Text14",
+                 "Text17", "Text18", "Command4"});
+  onClick("Command1", [this] { Command1_Click(); });
+  onClick("Command4", [this] { Command4_Click(); });
+  onClick("Command3", [this] { Command3_Click(); });
+  onClick("Command2", [this] { Command2_Click(); });
+  onClick("Command5", [this] { Command5_Click(); });
+}
+
+void CustomerManagementForm::load() {
+  if (adodc1_.open(*this, QStringLiteral("DataGrid1"), gridColumns(), gridCaptions(), gridWidths(),
+                   [this] { ShowCurrentRecord(); })) {
+    remembered_ = source()->rowid();
+    ShowCurrentRecord();
+  }
+  setEditing(false);
+}
+
+void CustomerManagementForm::activate() {
+  adodc1_.requery(QStringLiteral("select * from khb"));
+  ShowCurrentRecord();
+}
+
+void CustomerManagementForm::ShowCurrentRecord() {
+  if (!source()) return;
+  showRecord(*this, *source());
+  setText(QStringLiteral("Text19"), source()->field(QStringLiteral("gsmczmjc")));
+}
+
+void CustomerManagementForm::setEditing(bool editing) {
+  for (const auto& [box, column] : detailBoxes()) setEnabled(box, editing);
+  for (const char* button : {"Command1", "Command2", "Command5"}) setEnabled(button, !editing);
+  setEnabled(QStringLiteral("Command4"), true);
+  setEnabled(QStringLiteral("Command3"), true);
+}
+
+void CustomerManagementForm::returnToRemembered() {
+  if (source() && remembered_ != 0) source()->moveToRowid(remembered_);
+}
+
+void CustomerManagementForm::Command1_Click() {
+  if (!source() || source()->eof()) return;  // no customer to modify
+  setEditing(true);
+  remembered_ = source()->rowid();
+  focus(QStringLiteral("Text8"));
+}
+
+void CustomerManagementForm::Command3_Click() {
+  setEditing(false);
+  returnToRemembered();
+  ShowCurrentRecord();
+}
+
+void CustomerManagementForm::Command4_Click() {
+  db::DataSource* customers = source();
+  if (!customers || customers->eof()) return;  // nothing to write into
+  const QString name = text(QStringLiteral("Text1")).trimmed();
+  setText(QStringLiteral("Text19"), pinyin::initials(name));
+
+  auto boxOf = [](int column) -> QString {
+    if (column == kGsmczmjc) return QStringLiteral("Text19");
+    for (const auto& [box, c] : detailBoxes()) {
+      if (c == column) return box;
+    }
+    return QString();
+  };
+  if (!confirmFields(*this, Editor::Manage, boxOf)) return;
+
+  try {
+    // Renaming a customer to the name of another is refused; a name kept as it was is not
+    // tested, so that rows that already share a name stay editable.
+    db::Transaction transaction(customers->database());
+    if (nameKey(name) != nameKey(customers->field(QStringLiteral("gsmc"))) &&
+        nameTaken(customers->database(), name, customers->rowid())) {
+      ui::prompts().message(QStringLiteral("此客户已存在！"), kMessageTitle, ui::Icon::None,
+                            ui::Buttons::Ok, ui::Answer::Ok);
+      focus(QStringLiteral("Text1"));
+      return;
+    }
+    QHash<QString, QVariant> values;
+    const QStringList& names = columnNames();
+    for (int column = 0; column < kColumnCount; ++column)
+      values.insert(names[column], text(boxOf(column)).trimmed());
+    customers->update(values);
+    transaction.commit();
+  } catch (const std::exception& e) {
+    reportDbError(kTitle, e);
+    return;
+  }
+  setEditing(false);
+  adodc1_.refreshGrid();
+  returnToRemembered();
+  ShowCurrentRecord();
+}
+
+void CustomerManagementForm::Command2_Click() {
+  db::DataSource* customers = source();
+  if (!customers) return;
+  if (customers->recordCount() < 2) {
+    ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
+                          ui::Icon::None, ui::Buttons::Ok, ui::Answer::Ok);
+    return;
+  }
+  if (customers->eof()) return;
+  remembered_ = customers->rowid();
+  ui::Answer answer =
+      ui::prompts().message(QStringLiteral("是否确定删除当前客户?"), kMessageTitle,
+                            ui::Icon::Question, ui::Buttons::OkCancel, ui::Answer::Cancel);
+  if (answer == ui::Answer::Ok) {
+    // The customer that followed becomes current; after the last one, the first.
+    const int position = customers->position();
+    const int count = customers->recordCount();
+    customers->moveTo(position + 1 < count ? position + 1 : 0);
+    const qint64 next = customers->rowid();
+    customers->moveToRowid(remembered_);
+    try {
+      customers->deleteCurrent();
+      remembered_ = next;
+    } catch (const std::exception& e) {
+      reportDbError(kTitle, e);
+    }
+    adodc1_.refreshGrid();
+  }
+  returnToRemembered();
+  ShowCurrentRecord();
+}
+
+void CustomerManagementForm::Command5_Click() { unload(); }
+
+LEDGER_REGISTER_FORM(CustomerManagementForm, "khsz2");
+
+}  // namespace customers

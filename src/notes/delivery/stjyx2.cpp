@@ -1,0 +1,220 @@
+#include "notes/delivery/stjyx2.h"
+
+#include "notes/delivery/ckdmcxz.h"
+#include "notes/delivery/delivery_pages.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompts.h"
+#include "shared/control_table.h"
+
+namespace notes {
+namespace {
+
+using ui::Control;
+using ui::Kind;
+
+const QString kNotePage = QStringLiteral("SSTab1:0");
+const QString kSettingsPage = QStringLiteral("SSTab1:1");
+
+Control label(const QString& parent, const QString& caption, int left, int top, int width = 0) {
+  Control c = shared::makeControl(QString(), Kind::Label, caption, left, top,
+                                  width ? width : 200 * int(caption.size()), 255);
+  c.parent = parent;
+  return c;
+}
+Control box(const QString& parent, const QString& name, int left, int top, int width) {
+  Control c = shared::makeControl(name, Kind::TextBox, QString(), left, top, width, 375);
+  c.parent = parent;
+  return c;
+}
+Control hidden(const QString& name) {
+  Control c = shared::makeControl(name, Kind::TextBox, QString(), 0, 0, 0, 0);
+  c.parent = kNotePage;
+  c.visible = false;
+  return c;
+}
+Control button(const QString& parent, const QString& name, const QString& caption, int left,
+               int top, int width, int height) {
+  Control c = shared::makeControl(name, Kind::Button, caption, left, top, width, height);
+  c.parent = parent;
+  return c;
+}
+Control option(const QString& parent, const QString& name, const QString& caption, int left,
+               int top) {
+  Control c = shared::makeControl(name, Kind::Option, caption, left, top,
+                                  300 + 210 * int(caption.size()), 255);
+  c.parent = parent;
+  return c;
+}
+
+std::vector<Control> notePage() {
+  const QString p = kNotePage;
+  std::vector<Control> c;
+  Control heading = label(p, QStringLiteral("送货单打印二"), 240, 240, 2655);
+  heading.font = ui::Font{QStringLiteral("宋体"), 15.75, true, false};
+  heading.color = QStringLiteral("#0000ff");
+  heading.height = 375;
+  c.push_back(heading);
+  c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), 240, 720, 2040));
+  c.push_back(box(p, QStringLiteral("Text29"), 2280, 600, 2295));
+  c.push_back(
+      button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), 4560, 600, 1335, 495));
+  c.push_back(
+      button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), 5880, 600, 1095, 495));
+  c.push_back(
+      button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), 6960, 600, 1095, 495));
+  Control grid = shared::makeControl(QStringLiteral("DataGrid1"), Kind::Grid, QString(), 240, 1080,
+                                     5055, 1215);
+  grid.parent = p;
+  c.push_back(grid);
+
+  Control company = box(p, QStringLiteral("Text25"), 3240, 2400, 3930);
+  company.alignment = Qt::AlignCenter;
+  c.push_back(company);
+  Control title = label(p, QStringLiteral("送           货         单"), 3120, 2880, 3975);
+  title.font = ui::Font{QString(), 15, false, false};
+  title.height = 375;
+  c.push_back(title);
+  c.push_back(label(p, QStringLiteral("内容一"), 960, 3300));
+  c.push_back(box(p, QStringLiteral("gs4Text41"), 1680, 3240, 6135));
+  c.push_back(label(p, QStringLiteral("内容二"), 960, 3660));
+  c.push_back(box(p, QStringLiteral("gs4Text43"), 1680, 3600, 6135));
+  c.push_back(label(p, QStringLiteral("№："), 8040, 3900, 480));
+  c.push_back(box(p, QStringLiteral("Text49"), 8520, 3840, 1335));
+  Control customer = label(p, QStringLiteral("客  户:"), 480, 4380, 735);
+  customer.color = QStringLiteral("#0000ff");
+  c.push_back(customer);
+  c.push_back(box(p, QStringLiteral("Text3"), 1200, 4320, 2970));
+  c.push_back(label(p, QStringLiteral("日期："), 7920, 4380, 600));
+  c.push_back(box(p, QStringLiteral("Text32"), 8520, 4320, 1335));
+
+  const std::pair<int, const char*> heads[] = {
+      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
+      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
+  for (auto [left, caption] : heads) c.push_back(label(p, QString::fromUtf8(caption), left, 4920));
+  for (const Control& line : noteLineControls(p, 5280, shared::standardNoteLines()))
+    c.push_back(line);
+
+  c.push_back(label(p, QStringLiteral("金额大写："), 360, 7140, 960));
+  c.push_back(box(p, QStringLiteral("Text98"), 1320, 7080, 4215));
+  c.push_back(label(p, QStringLiteral("合计："), 5880, 7140, 600));
+  c.push_back(box(p, QStringLiteral("Text99"), 6480, 7080, 1095));
+  c.push_back(label(p, QStringLiteral("备注："), 360, 7500, 600));
+  c.push_back(box(p, QStringLiteral("Text36"), 960, 7440, 9015));
+  c.push_back(label(p, QStringLiteral("付款方式"), 1920, 7980, 840));
+  c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
+  c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960 + 120, 7980));
+  c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7980));
+  c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8040, 1500));
+  c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6480, 8100, 1800));
+  c.push_back(box(p, QStringLiteral("Text103"), 8280, 8040, 1215));
+  c.push_back(
+      button(p, QStringLiteral("Command16"), QStringLiteral("打印(&P)"), 10440, 3960, 1095, 615));
+  c.push_back(
+      button(p, QStringLiteral("Command7"), QStringLiteral("退出(&X)"), 10920, 6120, 975, 615));
+  Control compact =
+      button(p, QStringLiteral("Command14"), QStringLiteral("打"), 10440, 4680, 495, 375);
+  compact.visible = false;
+  c.push_back(compact);
+  for (const char* name : {"Text2", "Text42", "Text58", "Text74"})
+    c.push_back(hidden(QString::fromLatin1(name)));
+  return c;
+}
+
+std::vector<Control> settingsPage() {
+  const QString p = kSettingsPage;
+  std::vector<Control> c;
+  c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840));
+  c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480));
+  c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
+  c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840));
+  Control size =
+      shared::makeControl(QStringLiteral("Combo1"), Kind::Combo, QString(), 3120, 960, 975, 375);
+  size.parent = p;
+  size.editable = true;
+  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
+                "18", "20", "22", "24", "26", "28", "36", "48"};
+  c.push_back(size);
+  c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840));
+  c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480));
+  c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));
+  c.push_back(label(p, QStringLiteral("上下"), 3240, 1440, 480));
+  c.push_back(box(p, QStringLiteral("Text34"), 3120, 1680, 975));
+  c.push_back(option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480));
+  c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
+  c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
+  c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
+  c.push_back(label(p, QStringLiteral("内容设置"), 2640, 2400, 840));
+  c.push_back(label(p, QStringLiteral("内容一"), 1320, 2820, 720));
+  c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
+  c.push_back(label(p, QStringLiteral("内容二"), 1320, 3180, 720));
+  c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
+  c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));
+  c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
+  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
+                    1680, 4440, 6000));
+  for (const char* name : {"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"}) {
+    Control h = box(p, QString::fromLatin1(name), 0, 0, 0);
+    h.visible = false;
+    c.push_back(h);
+  }
+  return c;
+}
+
+}  // namespace
+
+NoteKind Stjyx2::configuration() {
+  NoteKind k;
+  k.formName = QStringLiteral("stjyx2");
+  k.caption = QStringLiteral("送货单打印二");
+  k.noteName = QStringLiteral("送货单");
+  Control tabs =
+      shared::makeControl(QStringLiteral("SSTab1"), Kind::Tabs, QString(), 0, 0, 12000, 9135);
+  tabs.items = {QStringLiteral("送货单打印(二)"), QStringLiteral("送货单二打印设置")};
+  k.controls.push_back(tabs);
+  for (const Control& c : notePage()) k.controls.push_back(c);
+  for (const Control& c : settingsPage()) k.controls.push_back(c);
+
+  k.dbFile = QString::fromLatin1(db::kMainDb);
+  k.settingsTexts = {{"Text51", "text41"}, {"Text54", "text43"}, {"Text55", "text44"},
+                     {"Text56", "text45"}, {"Text59", "text46"}, {"Text60", "text63"},
+                     {"Text61", "text47"}, {"Text64", "text105"}};
+  k.settingsOffsets = {{"Text52", "text68"}, {"Text33", "text35"}, {"Text34", "text39"}};
+  k.settingsFields = {"Text48", "Text51", "Text52", "Combo1", "Text64", "Text55", "Text56",
+                      "Text59", "Text60", "Text54", "Text33", "Text34", "Text61"};
+  k.noteTexts = {{"gs4Text41", "text41"}, {"gs4Text43", "text43"}};
+
+  k.openPicker = pickStockItem;
+  k.pickerKeys = {"送货单21", "送货单22", "送货单23", "送货单24", "送货单25"};
+
+  k.confirmTitle = QStringLiteral("送货单打印");
+  k.required = {{"Text6", "请选择产品", "Command1"},
+                {"Text62", "请选择付款方式", "Command1"},
+                {"Text9", "请输入数量", "Text9"}};
+  k.paymentBox = QStringLiteral("Text62");
+  k.jobName = QStringLiteral("送货单");
+  k.page = formatTwoPage();
+  return k;
+}
+
+Stjyx2::Stjyx2() : NoteForm(configuration()) {
+  onClick(QStringLiteral("Option3"),
+          [this] { setText(QStringLiteral("Text62"), QStringLiteral("现付")); });
+  onClick(QStringLiteral("Option4"),
+          [this] { setText(QStringLiteral("Text62"), QStringLiteral("月结")); });
+  onClick(QStringLiteral("Command14"), [this] { Command14_Click(); });
+}
+
+void Stjyx2::Command14_Click() {
+  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), QStringLiteral("松石账房"))) {
+    focus(QStringLiteral("Command8"));
+    return;
+  }
+  if (!checkOpened() || !checkDate() || !checkStrayLines()) return;
+  if (!printPage(compactStockOutPage())) return;
+  if (!bookAndSave({}, noteHeader(QStringLiteral("fkfs")))) return;
+  finishNote();
+}
+
+LEDGER_REGISTER_FORM(Stjyx2, "stjyx2");
+
+}  // namespace notes

@@ -1,0 +1,30 @@
+#pragma once
+// The search of a list form by a text box: customers in the note forms, items in the pickers,
+// products in the product management form.
+//
+// An empty box (as typed; blanks count as text) shows the form's prompt and puts the focus back
+// into the box. Otherwise the list is searched for the trimmed text; a match makes the first row
+// current and shows it. No match asks "没有查询到客户，是否重新查询？": Yes empties the box, puts
+// the focus into it and lists everything again (the boxes keep the record shown before); No lists
+// everything again, shows its first row and moves the focus to `focusAfterNo`.
+#include <QString>
+#include <functional>
+
+namespace ui {
+class Form;
+}
+
+namespace shared {
+
+struct ListSearch {
+  QString box;           // the search box
+  QString emptyMessage;  // the prompt for an empty box (title "信息提示")
+  std::function<bool(const QString& trimmed)> search;  // re-queries the list; true on a match
+  std::function<void()> listAll;                       // the whole list again
+  std::function<void()> showCurrent;                   // the current row into the form's boxes
+  QString focusAfterNo;
+};
+
+void runListSearch(ui::Form& form, const ListSearch& search);
+
+}  // namespace shared

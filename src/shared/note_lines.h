@@ -1,0 +1,91 @@
+#pragma once
+// The block of note lines that every note form carries: per line a picker button, seven visible
+// boxes (item number, name and specification, unit, quantity, unit price, amount, remark) and two
+// hidden boxes that keep the picked product's name and specification apart; below them the total
+// and the total in Chinese capitals.
+//
+// A line's amount is its quantity times its unit price as the boxes hold them now; the total is
+// the sum of the amounts of all lines; the capitals follow the total. A note takes line 1 and
+// then each following line while that line's quantity reads as a number other than 0.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace ui {
+class Form;
+}
+
+namespace shared {
+
+struct LineBoxes {
+  QString picker, hh, nameSpec, unit, qty, price, amount, remark, hiddenName, hiddenSpec;
+  // The visible boxes from left to right, as a note prints them.
+  QStringList printed() const { return {hh, nameSpec, unit, qty, price, amount, remark}; }
+  QStringList visible() const { return printed(); }
+};
+
+// The five lines of the live note forms: the same box names on each of them.
+const std::vector<LineBoxes>& standardNoteLines();
+
+// The texts of one line.
+struct NoteLine {
+  QString hh, nameSpec, unit, qty, price, amount, remark, hiddenName, hiddenSpec;
+  // Whether the user put anything into the line: a visible box other than the computed amount
+  // holds more than blanks.
+  bool filled() const;
+  // What is saved as the product name and specification: the picked name and specification while
+  // the line still shows them, otherwise what the line shows (a line typed by hand).
+  QString savedName() const;
+  QString savedSpec() const;
+};
+
+// quantity × unit price as plain decimal text; empty when both boxes are empty.
+QString lineAmount(const QString& quantity, const QString& unitPrice);
+// The sum of the amounts as plain decimal text; empty when every amount is empty.
+QString noteTotal(const QStringList& amounts);
+// How many lines the note takes (at least 1).
+int takenLineCount(const std::vector<NoteLine>& lines);
+
+// A filled line that the note would not take, so that it would be printed but neither booked nor
+// saved. `line` is that line (1-based), `gap` the first line without a quantity before it (equal
+// to `line` when the filled line itself has no quantity); both 0 when there is none.
+struct StrayLine {
+  int line = 0;
+  int gap = 0;
+  explicit operator bool() const { return line != 0; }
+};
+StrayLine findStrayLine(const std::vector<NoteLine>& lines);
+// The message that refuses such a note.
+QString strayLineMessage(const StrayLine& stray);
+
+// The line block of one form: reads and clears the lines and keeps the amounts, the total and the
+// capitals right as the boxes change.
+class NoteLineBlock {
+ public:
+  NoteLineBlock(ui::Form& form, std::vector<LineBoxes> lines, QString totalBox,
+                QString capitalsBox);
+  // Installs the change handlers of the quantity, unit-price, amount and total boxes.
+  void wire();
+  // Enter chains along each line: item number → picker button; name and specification → unit →
+  // quantity → unit price.
+  std::vector<QStringList> enterChains() const;
+
+  int count() const { return int(lines_.size()); }
+  const LineBoxes& boxes(int line) const { return lines_[size_t(line - 1)]; }  // 1-based
+  NoteLine line(int line) const;
+  std::vector<NoteLine> lines() const;
+
+  // Empties every line (visible and hidden boxes), then the total, which puts the capitals of an
+  // empty total ("整") into the capitals box.
+  void clear();
+  void recomputeLine(int line);
+  void recomputeTotal();
+
+ private:
+  ui::Form& form_;
+  std::vector<LineBoxes> lines_;
+  QString total_, capitals_;
+  bool quiet_ = false;
+};
+
+}  // namespace shared

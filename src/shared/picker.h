@@ -1,0 +1,107 @@
+#pragma once
+// One picker window over one table, configured per list (the inventory for the stock item picker,
+// the catalogue for the catalogue picker): a grid with the list, a search by pinyin initials, the
+// current record in boxes, and a confirm button that writes the record into the calling form.
+//
+// The key protocol: a calling form writes a key into the picker's label Label1 and shows the
+// picker modally (pickers::pick<P>(key)). The confirm button looks the key up in the picker's key
+// table, writes each target box of the calling form from the picker's boxes, hides the picker and
+// puts the focus on the row's focus target. A key the table does not hold does nothing. The
+// calling form is found by its form name (its objectName) among the program's loaded forms.
+//
+// A picker is created (and loaded) on first use and only hidden after a choice, so it keeps its
+// list, search and current record between uses; closing it with the close box discards it.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+namespace db {
+class DataSource;
+}
+namespace ui {
+class DataSourceModel;
+}
+
+namespace pickers {
+
+// One box of the calling form and what it receives: the texts of these picker boxes, joined
+// without a separator (the product name and the specification make the line's name box).
+struct KeyTarget {
+  QString box;
+  QStringList from;
+};
+
+struct KeyAction {
+  QString key;
+  QString form;                    // the calling form's name ("stjyx2")
+  std::vector<KeyTarget> targets;  // written in this order
+  QString focus;                   // the control that gets the focus afterwards
+};
+
+struct PickerConfig {
+  QString formName;  // "ckdmcxz"
+  QString caption;
+  int clientWidth = 0, clientHeight = 0;  // twips
+  std::vector<ui::Control> controls;      // the window; must hold Label1, the search box, the
+                                          // buttons named below and the grid
+  QString dbFile;
+  QString fullList;                                 // "select * from kcb "
+  QString searchColumn;                             // the initials column ("kczjm")
+  QString emptySearchMessage;                       // shown when the search box is empty
+  std::vector<std::pair<QString, QString>> record;  // ShowCurrentRecord: (column, box), in order
+  QStringList gridColumns, gridCaptions;
+  std::vector<KeyAction> keys;
+  // Control names.
+  QString keyLabel = QStringLiteral("Label1");
+  QString searchBox = QStringLiteral("Text5");
+  QString searchButton = QStringLiteral("Command2");
+  QString refreshButton = QStringLiteral("Command3");
+  QString confirmButton = QStringLiteral("Command1");
+  QString grid = QStringLiteral("DataGrid1");
+};
+
+class Picker : public ui::Form {
+  Q_OBJECT
+ public:
+  explicit Picker(PickerConfig config);
+  ~Picker() override;
+
+  const PickerConfig& config() const { return config_; }
+  db::DataSource& list() { return *list_; }
+
+  void setKey(const QString& key);
+  QString key() const;
+
+  void ShowCurrentRecord();
+  void search();   // the initials search button
+  void refresh();  // the refresh button
+  void confirm();  // the confirm button
+
+  // A loaded form of the program by its form name; nullptr when none is loaded.
+  static ui::Form* findForm(const QString& formName);
+
+ protected:
+  void load() override;
+
+ private:
+  void listAll();
+  PickerConfig config_;
+  std::unique_ptr<db::DataSource> list_;
+  ui::DataSourceModel* model_ = nullptr;
+};
+
+// Opens picker P for a calling form: creates and loads it when needed, writes the key, and shows
+// it modally (returns when it is hidden or closed).
+template <class P>
+void pick(const QString& key) {
+  P& picker = ui::form<P>();
+  picker.setKey(key);
+  picker.showModal();
+}
+
+}  // namespace pickers

@@ -1,0 +1,509 @@
+// The delivery note of format two, driven as a user drives it: customer look-up, lines through
+// the stock item picker, the print command with its checks, the stock booking and the saved rows.
+#include <QDate>
+#include <QTableView>
+#include <QTest>
+
+#include "note_test_support.h"
+#include "notes/delivery/stjyx2.h"
+#include "platform/ini/inifile.h"
+
+using namespace note_testing;
+using notes::Stjyx2;
+using testing_support::whenShown;
+
+namespace {
+
+const QString kToday = QDate::currentDate().toString("yyyy-MM-dd");
+
+struct LineEntry {
+  const char* hh;
+  const char* qty;
+};
+
+class Stjyx2Test : public NoteFormTest {
+ protected:
+  Stjyx2& open() { return shown<Stjyx2>(); }
+  // A note that passes every check: line 1 typed by hand, a payment method.
+  void fillValidNote(Stjyx2& f) {
+    f.setText("Text6", "A01");
+    f.setText("Text8", "螺丝M6");
+    f.setText("Text67", "个");
+    f.setText("Text9", "2");
+    f.setText("Text10", "0.5");
+    click(f, "Option3");
+  }
+  // Everything a refused or failed print must leave as it was.
+  struct Snapshot {
+    std::vector<QStringList> stock, notes;
+  };
+  Snapshot snapshot() {
+    return {rows("select * from kcb order by rowid"), rows("select * from ckb order by rowid")};
+  }
+  void expectUnchanged(const Snapshot& before) {
+    const Snapshot now = snapshot();
+    EXPECT_EQ(now.stock, before.stock);
+    EXPECT_EQ(now.notes, before.notes);
+  }
+};
+
+TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
+  whenShown<Stjyx2>([this](Stjyx2& f) {
+    // Loaded: current records and the proposed number.
+    EXPECT_EQ(f.text("Text3"), "星河五金");
+    EXPECT_EQ(f.text("Text25"), "青禾商贸");
+    EXPECT_EQ(f.text("Text103"), "张三");
+    EXPECT_EQ(f.text("Text42"), "36");
+    EXPECT_EQ(f.text("Text49"), "36");
+    EXPECT_EQ(f.text("Text32"), kToday);
+
+    // The customer by name, then by initials typed in lower case.
+    f.setText("Text29", " 青 ");
+    click(f, "Command5");
+    EXPECT_EQ(f.text("Text3"), "青禾电器");
+    f.setText("Text29", "qs");
+    click(f, "Command8");
+    EXPECT_EQ(f.text("Text3"), "青山建材");
+
+    // Five lines through the picker; "012" and "12" are different items.
+    const LineEntry entries[] = {
+        {"A01", "10"}, {"A02", "5"}, {"B7", "4"}, {"012", "2"}, {"12", "1"}};
+    for (int k = 1; k <= 5; ++k) {
+      const shared::LineBoxes& b = shared::standardNoteLines()[size_t(k - 1)];
+      pickInto(f, b.picker, entries[k - 1].hh);
+      EXPECT_EQ(f.text(b.hh), entries[k - 1].hh);
+      f.setText(b.qty, entries[k - 1].qty);
+    }
+    EXPECT_EQ(f.text("Text8"), "螺丝M6");
+    EXPECT_EQ(f.text("Text12"), "常用");  // the item's remark
+    EXPECT_EQ(f.text("Text58"), "100");   // line 1's stock
+    EXPECT_EQ(f.text("Text82"), "28");
+    EXPECT_EQ(f.text("Text99"), "104.9");
+    EXPECT_EQ(f.text("Text98"), "壹佰零肆元玖角整");
+
+    click(f, "Option4");
+    EXPECT_EQ(f.text("Text62"), "月结");
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+
+    // Cleared for the next note, numbers advanced, customer, payment and maker kept.
+    EXPECT_EQ(f.text("Text6"), "");
+    EXPECT_EQ(f.text("Text80"), "");
+    EXPECT_EQ(f.text("Text37"), "");  // hidden name cleared with its line
+    EXPECT_EQ(f.text("Text99"), "");
+    EXPECT_EQ(f.text("Text98"), "整");
+    EXPECT_EQ(f.text("Text42"), "37");
+    EXPECT_EQ(f.text("Text49"), "37");
+    EXPECT_EQ(f.text("Text2"), "36");
+    EXPECT_EQ(f.text("Text3"), "青山建材");
+    EXPECT_EQ(f.text("Text62"), "月结");
+    EXPECT_EQ(f.text("Text103"), "张三");
+    EXPECT_EQ(f.text("Text58"), "2");
+    f.unload();
+  });
+  ui::showModal<Stjyx2>();
+
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"是否确认打印？"});
+  EXPECT_EQ(prompts_.asked[0].title, "送货单打印");
+
+  // One ckb row per line, column by column.
+  const std::vector<QStringList> saved =
+      rows("select * from ckb where shdxtbh = '36' order by rowid");
+  ASSERT_EQ(saved.size(), 5u);
+  const QStringList lineColumns[] = {{"A01", "螺丝", "M6", "个", "10", "0.5", "5", "常用"},
+                                     {"A02", "螺母", "M6", "个", "5", "0.3", "1.5", ""},
+                                     {"B7", "垫片", "Φ8", "片", "4", "0.1", "0.4", "薄"},
+                                     {"012", "扳手", "12寸", "把", "2", "35", "70", ""},
+                                     {"12", "钳子", "8寸", "把", "1", "28", "28", ""}};
+  for (int k = 0; k < 5; ++k) {
+    QStringList expected{"36",   "36",  "青山建材", kToday, "dz",  "shch",
+                         "月结", "lxr", "hthm",     "shfs", "lxdh"};
+    expected += lineColumns[k];
+    expected += QStringList{"cbj", "ys", "zk", "张三", "已打印"};
+    for (int i = 1; i <= 10; ++i) expected << QString("by%1").arg(i);
+    EXPECT_EQ(saved[size_t(k)], expected) << "line " << k + 1;
+  }
+
+  // The stock lowered, the stock value at the note's price.
+  const std::vector<QStringList> stock = rows("select hh, sl, je from kcb order by rowid");
+  const std::vector<QStringList> expectedStock{{"A01", "90", "45"}, {"A02", "45", "13.5"},
+                                               {"B7", "16", "1.6"}, {"012", "3", "105"},
+                                               {"12", "2", "56"},   {"C3", "10", "0"}};
+  EXPECT_EQ(stock, expectedStock);
+  EXPECT_EQ(scalar("select typeof(je) from kcb where hh = 'A01'"), "real");
+
+  // Printed: the customer, the items, the amount in capitals, the system number.
+  const std::vector<QString> texts = printedTexts();
+  for (const char* wanted : {"青山建材", "螺丝M6", "钳子8寸", "壹佰零肆元玖角整", "104.9", "36"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(wanted)), texts.end())
+        << wanted;
+  }
+  EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
+  // The company name at 12 points while its size is not set.
+  EXPECT_EQ(lastJob().ops[17].text, "青禾商贸");
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].fontSize, 12);
+}
+
+TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Stjyx2&)> spoil;
+    QString message;
+    QString focus;
+  };
+  const Case cases[] = {
+      {"no product", [](Stjyx2& f) { f.setText("Text6", ""); }, "请选择产品", "Command1"},
+      {"no payment", [](Stjyx2& f) { f.setText("Text62", ""); }, "请选择付款方式", "Command1"},
+      {"no quantity", [](Stjyx2& f) { f.setText("Text9", ""); }, "请输入数量", "Text9"},
+      {"no such day", [](Stjyx2& f) { f.setText("Text32", "2024-02-30"); }, "请输入正确的日期",
+       "Text32"},
+      {"not a date", [](Stjyx2& f) { f.setText("Text32", "明天"); }, "请输入正确的日期", "Text32"},
+      {"line after a gap",
+       [](Stjyx2& f) {
+         f.setText("Text21", "B7");
+         f.setText("Text23", "1");
+       },
+       shared::strayLineMessage({3, 2}), "Text16"},
+      {"line without quantity", [](Stjyx2& f) { f.setText("Text14", "A02"); },
+       shared::strayLineMessage({2, 2}), "Text16"},
+      {"above the stock", [](Stjyx2& f) { f.setText("Text9", "101"); }, "1出库数量不能大于库存数量",
+       "Text9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stjyx2& f = open();
+    fillValidNote(f);
+    c.spoil(f);
+    const Snapshot before = snapshot();
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+    ASSERT_EQ(prompts_.asked.size(), 2u);
+    EXPECT_EQ(prompts_.asked[1].text, c.message);
+    EXPECT_EQ(prompts_.asked[1].title, "信息提示");
+    EXPECT_EQ(prompts_.asked[1].icon, ui::Icon::Information);
+    EXPECT_EQ(f.focusedName(), c.focus);
+    EXPECT_TRUE(jobs_.empty());
+    EXPECT_EQ(f.text("Text42"), "36");
+    expectUnchanged(before);
+    f.unload();
+    testing_support::settle();
+  }
+}
+
+TEST_F(Stjyx2Test, NoToTheQuestionLeavesEverythingAsItWas) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  const Snapshot before = snapshot();
+  prompts_.answer(ui::Answer::No);
+  click(f, "Command16");
+  EXPECT_EQ(f.focusedName(), "Command8");
+  EXPECT_EQ(f.text("Text6"), "A01");
+  EXPECT_TRUE(jobs_.empty());
+  expectUnchanged(before);
+}
+
+TEST_F(Stjyx2Test, ARefusedLineLeavesEveryStockUnchanged) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  // Two lines of one item: 2 and 2 against a stock of 3; the second sees the stock fall to 1.
+  f.setText("Text6", "12");
+  f.setText("Text14", "12");
+  f.setText("Text16", "2");
+  const Snapshot before = snapshot();
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(prompts_.lastMessage().text, "2出库数量不能大于库存数量");
+  EXPECT_EQ(f.focusedName(), "Text9");
+  EXPECT_EQ(f.text("Text58"), "1");
+  EXPECT_EQ(stockOf("12"), "3");
+  expectUnchanged(before);
+  // Equal to the running stock is accepted.
+  f.setText("Text16", "1");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(stockOf("12"), "0");
+  EXPECT_EQ(count("ckb"), 3);
+}
+
+TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  const Snapshot before = snapshot();
+
+  failPrints(true);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("打印没有完成"));
+  EXPECT_EQ(prompts_.lastMessage().title, "信息提示");
+  expectUnchanged(before);
+  EXPECT_EQ(f.text("Text6"), "A01");
+  EXPECT_EQ(f.text("Text42"), "36");
+
+  // The rows cannot be written: the booking goes back with them.
+  failPrints(false);
+  db_->exec(
+      "create trigger ckb_full before insert on ckb begin select raise(abort, 'disk full'); end");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("没有保存成功"));
+  db_->exec("drop trigger ckb_full");
+  expectUnchanged(before);
+  EXPECT_EQ(f.text("Text6"), "A01");
+  EXPECT_EQ(f.text("Text49"), "36");
+
+  // And the same note goes through once the file takes it.
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(stockOf("A01"), "98");
+  EXPECT_EQ(count("ckb"), 2);
+}
+
+TEST_F(Stjyx2Test, AnItemTheInventoryLacksIsAskedAboutAndTheNoteGoesOn) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  f.setText("Text14", "Z99");
+  f.setText("Text15", "样品");
+  f.setText("Text16", "3");
+  prompts_.answer(ui::Answer::Yes).answer(ui::Answer::No);
+  click(f, "Command16");
+  ASSERT_EQ(prompts_.messages().size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].text, "仓库里无此货号产品，是否加入？");
+  EXPECT_EQ(prompts_.asked[1].title, "松石账房");
+  EXPECT_EQ(prompts_.asked[1].buttons, ui::Buttons::YesNo);
+  EXPECT_EQ(f.focusedName(), "Command7");
+  EXPECT_EQ(count("kcb"), 6);
+  EXPECT_EQ(stockOf("A01"), "98");
+  const std::vector<QStringList> saved =
+      rows("select hh, pm, gg, sl from ckb where shdxtbh = '36'");
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1], (QStringList{"Z99", "样品", "", "3"}));  // typed by hand: saved as shown
+}
+
+TEST_F(Stjyx2Test, ItemsAreFoundByTheirNumberAsWritten) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  f.setText("Text6", " 012 ");
+  f.setText("Text9", "4");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(stockOf("012"), "1");
+  EXPECT_EQ(stockOf("12"), "3");
+}
+
+TEST_F(Stjyx2Test, AmountsTotalAndCapitalsFollowTheBoxes) {
+  Stjyx2& f = open();
+  f.setText("Text9", "3");
+  f.setText("Text10", "1.333");
+  EXPECT_EQ(f.text("Text11"), "3.999");
+  EXPECT_EQ(f.text("Text98"), "肆元整");
+  f.setText("Text80", "2");  // line 5, below empty lines
+  f.setText("Text81", "0.1");
+  EXPECT_EQ(f.text("Text99"), "4.199");
+  f.setText("Text9", "-2");
+  EXPECT_EQ(f.text("Text11"), "-2.666");
+  EXPECT_EQ(f.text("Text99"), "-2.466");
+  f.setText("Text75", "100");  // typed into an amount box
+  EXPECT_EQ(f.text("Text99"), "97.534");
+  f.setText("Text99", "12.3");  // typed into the total
+  EXPECT_EQ(f.text("Text98"), "壹拾贰元叁角整");
+}
+
+TEST_F(Stjyx2Test, TypedDateAndRemarkSurviveThePicker) {
+  ini::write("tjyx8.ini", "MyApp", "gs4text36", "货物当面点清");
+  Stjyx2& f = open();
+  EXPECT_EQ(f.text("Text36"), "货物当面点清");
+  f.setText("Text32", "2024-01-02");
+  f.setText("Text36", "急件");
+  pickInto(f, "Command6", "B7");
+  EXPECT_EQ(f.text("Text21"), "B7");
+  EXPECT_EQ(f.text("Text6"), "");  // only line 3 filled
+  EXPECT_EQ(f.text("Text32"), "2024-01-02");
+  EXPECT_EQ(f.text("Text36"), "急件");
+  // After a saved note the form fills them again.
+  for (const QString& box : shared::standardNoteLines()[2].visible()) f.setText(box, "");
+  fillValidNote(f);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(scalar("select rq from ckb where shdxtbh = '36'"), "2024-01-02");
+  EXPECT_EQ(f.text("Text32"), kToday);
+  EXPECT_EQ(f.text("Text36"), "货物当面点清");
+}
+
+TEST_F(Stjyx2Test, SettingsSavedInOneFormAreReadByTheNext) {
+  {
+    Stjyx2& f = open();
+    for (const char* field : {"Text52", "Text33", "Text34"}) EXPECT_EQ(f.text(field), "0");
+    for (const char* field : {"Text51", "Text54", "Text48", "Combo1", "gs4Text41", "Text36"})
+      EXPECT_EQ(f.text(field), "") << field;
+    EXPECT_FALSE(f.control("Text33")->isEnabled());
+    click(f, "Command10");
+    EXPECT_TRUE(f.control("Text33")->isEnabled());
+    f.setText("Text33", "10");
+    f.setText("Text34", "-2.5");
+    f.setText("Text52", "1.1");
+    f.setText("Combo1", "14");
+    f.setText("Text51", "内容甲");
+    f.setText("Text54", "内容乙");
+    f.setText("Text48", "货物当面点清");
+    click(f, "Option2");
+    click(f, "Command11");
+    EXPECT_FALSE(f.control("Text33")->isEnabled());
+    EXPECT_EQ(f.text("Text36"), "货物当面点清");
+    EXPECT_EQ(f.text("gs4Text41"), "内容甲");
+    EXPECT_EQ(f.text("Text33"), "10");
+    f.unload();
+    testing_support::settle();
+  }
+  const std::pair<const char*, const char*> stored[] = {
+      {"gs4text35", "570"},    {"gs4text39", "-142.5"},
+      {"gs4text68", "62.7"},   {"gs4text110", "14"},
+      {"gs4text37", "0"},      {"gs4text41", "内容甲"},
+      {"gs4text43", "内容乙"}, {"gs4text36", "货物当面点清"},
+      {"gs4text44", ""},       {"gs4text105", ""}};
+  for (auto [key, value] : stored) {
+    EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", key, key), QString::fromUtf8(value)) << key;
+  }
+
+  Stjyx2& f = open();
+  EXPECT_EQ(f.text("Text33"), "10");
+  EXPECT_EQ(f.text("Text34"), "-2.5");
+  EXPECT_EQ(f.text("Text52"), "1.1");
+  EXPECT_EQ(f.text("Combo1"), "14");
+  EXPECT_EQ(f.text("gs4Text43"), "内容乙");
+  EXPECT_EQ(f.text("Text36"), "货物当面点清");
+  EXPECT_FALSE(f.isChecked("Option1"));
+  EXPECT_FALSE(f.isChecked("Option2"));
+  fillValidNote(f);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  // The company name at the saved size, everything moved by the saved offsets.
+  const print::PrintOp& company = lastJob().ops[17];
+  EXPECT_EQ(company.text, "青禾商贸");
+  EXPECT_DOUBLE_EQ(company.fontSize, 14);
+  EXPECT_DOUBLE_EQ(company.x, 3990 + 570);
+  EXPECT_DOUBLE_EQ(company.y, 1026 - 142.5);
+  EXPECT_EQ(lastJob().ops[19].text, "内容甲");
+}
+
+TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
+  Stjyx2& f = open();
+  EXPECT_FALSE(f.control("Command14")->isVisible());
+  fillValidNote(f);
+  f.setText("Text9", "500");  // above the stock: this print does not look
+  const std::vector<QStringList> stockBefore = rows("select * from kcb order by rowid");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command14");
+  EXPECT_EQ(prompts_.asked[0].title, "松石账房");
+  EXPECT_EQ(rows("select * from kcb order by rowid"), stockBefore);
+  EXPECT_EQ(rows("select fkfs, sl from ckb where shdxtbh = '36'"),
+            (std::vector<QStringList>{{"fkfs", "500"}}));
+  EXPECT_TRUE(std::find(printedTexts().begin(), printedTexts().end(),
+                        QString("出       库       单")) != printedTexts().end());
+  EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
+  EXPECT_EQ(f.text("Text42"), "37");
+}
+
+TEST_F(Stjyx2Test, CustomerSearchesBindTheTypedText) {
+  addCustomer("O'Brien 商行", "OBSH");
+  Stjyx2& f = open();
+  f.setText("Text29", "O'B");
+  click(f, "Command5");
+  EXPECT_EQ(f.text("Text3"), "O'Brien 商行");
+  f.setText("Text29", "青%材");  // % stays a wildcard
+  click(f, "Command5");
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+
+  // Empty box: the prompt, nothing searched.
+  f.setText("Text29", "");
+  click(f, "Command8");
+  EXPECT_EQ(prompts_.lastMessage().text, "请输入公司名称的简码，如青禾软件输入qhrj");
+  EXPECT_EQ(f.focusedName(), "Text29");
+
+  // No match, Yes: the box emptied, the customer kept.
+  f.setText("Text29", "无此公司");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command5");
+  EXPECT_EQ(prompts_.lastMessage().text, "没有查询到客户，是否重新查询？");
+  EXPECT_EQ(prompts_.lastMessage().title, "客户查询");
+  EXPECT_EQ(f.text("Text29"), "");
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+  // No match, No: the first customer, the focus on the exit button.
+  f.setText("Text29", "xyz");
+  prompts_.answer(ui::Answer::No);
+  click(f, "Command8");
+  EXPECT_EQ(f.text("Text3"), "星河五金");
+  EXPECT_EQ(f.focusedName(), "Command7");
+  EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 4);
+}
+
+TEST_F(Stjyx2Test, OpensOnEmptyTables) {
+  db_->exec("delete from khb");
+  db_->exec("delete from ckb");
+  db_->exec("delete from kcb");
+  Stjyx2& f = open();
+  EXPECT_EQ(f.text("Text3"), "");
+  EXPECT_EQ(f.text("Text42"), "1");
+  fillValidNote(f);
+  f.setText("Text3", "散客");
+  prompts_.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(prompts_.asked[1].text, "仓库里无此货号产品，是否加入？");
+  EXPECT_EQ(rows("select shdxtbh, khmc from ckb"), (std::vector<QStringList>{{"1", "散客"}}));
+}
+
+TEST_F(Stjyx2Test, TheLauncherOpensTheFormByItsName) {
+  EXPECT_TRUE(ui::FormRegistry::has("stjyx2"));
+  whenShown<Stjyx2>([](Stjyx2& f) {
+    EXPECT_EQ(f.windowTitle(), "送货单打印二");
+    click(f, "Command7");
+  });
+  EXPECT_TRUE(ui::FormRegistry::open("stjyx2", true));
+  EXPECT_FALSE(ui::isLoaded<Stjyx2>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Stjyx2Test, EnterMovesAlongALineAndStopsAtItsUnitPrice) {
+  Stjyx2& f = open();
+  auto enterIn = [&f](const QString& box) {
+    f.focus(box);
+    QTest::keyClick(f.control(box), Qt::Key_Return);
+    return f.focusedName();
+  };
+  EXPECT_EQ(enterIn("Text15"), "Text100");
+  EXPECT_EQ(enterIn("Text100"), "Text16");
+  EXPECT_EQ(enterIn("Text16"), "Text17");
+  EXPECT_EQ(enterIn("Text17"), "Text17");
+  EXPECT_EQ(enterIn("Text9"), "Text10");
+  EXPECT_EQ(enterIn("Text29"), "Command8");
+  EXPECT_EQ(enterIn("Text78"), "Command15");
+  // Enter on the picker button opens the picker for its line.
+  whenShown<notes::StockItemPicker>([](notes::StockItemPicker& p) {
+    EXPECT_EQ(p.text("Label1"), "送货单25");
+    chooseItem(p, "C3");
+    click(p, "Command1");
+  });
+  QTest::keyClick(f.control("Command15"), Qt::Key_Return);
+  EXPECT_EQ(f.text("Text78"), "C3");
+  EXPECT_EQ(f.focusedName(), "Text80");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Stjyx2Test, AClickOnACustomerRowMakesItTheNotesCustomer) {
+  Stjyx2& f = open();
+  f.setText("Text3", "手写客户");
+  f.setText("Text103", "李四");
+  auto* grid = f.ctl<QTableView>("DataGrid1");
+  const QRect row = grid->visualRect(grid->model()->index(2, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+  EXPECT_EQ(f.text("Text103"), "张三");  // every current record is copied again
+}
+
+}  // namespace
