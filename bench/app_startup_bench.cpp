@@ -5,15 +5,16 @@
 // that holds the program's files already (every start but the first), with --first-start over
 // an empty one (the database files and the help page are created while the clock runs). The
 // benchmark that follows repeats building and showing the window in the same process.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include "app/helppage.h"
 
+#include "app/helppage.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
@@ -70,9 +71,9 @@ int main(int argc, char** argv) {
         "%s: cold start to main window painted: %lld ms (application %lld, preparation %lld, "
         "window built %lld, shown and painted %lld; platform %s)\n",
         firstStart ? "first start" : "start", static_cast<long long>(clock.elapsed()),
-        static_cast<long long>(started),
-        static_cast<long long>(prepared - started), static_cast<long long>(built - prepared),
-        static_cast<long long>(clock.elapsed() - built), qPrintable(QApplication::platformName()));
+        static_cast<long long>(started), static_cast<long long>(prepared - started),
+        static_cast<long long>(built - prepared), static_cast<long long>(clock.elapsed() - built),
+        qPrintable(QApplication::platformName()));
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -18,6 +18,7 @@ About::About(QWidget* parent) : ui::Form(parent) {
 
   using ui::Control;
   using ui::Kind;
+  // clang-format off
   build({
       {.name = "Image1", .kind = Kind::Label, .left = 0, .top = 0, .width = 6000, .height = 1500},
       {.name = "Image2", .kind = Kind::Label, .left = 120, .top = 1560, .width = 480, .height = 480},
@@ -34,6 +35,7 @@ About::About(QWidget* parent) : ui::Form(parent) {
       {.name = "cmdOK", .kind = Kind::Button, .caption = "确定", .left = 4200, .top = 3000,
        .width = 1260, .height = 345},
   });
+  // clang-format on
   setClientSize(5880, 3495);
 
   if (auto* banner = ctl<QLabel>("Image1")) banner->setPixmap(bannerPicture());

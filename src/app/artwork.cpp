@@ -51,7 +51,8 @@ void fillRows(QPainter& p, const QRect& area, const QColor& top, const QColor& m
     const QColor& a = t < 0.6 ? top : middle;
     const QColor& b = t < 0.6 ? middle : bottom;
     const double u = t < 0.6 ? t / 0.6 : (t - 0.6) / 0.4;
-    const QColor c(int(a.red() + (b.red() - a.red()) * u), int(a.green() + (b.green() - a.green()) * u),
+    const QColor c(int(a.red() + (b.red() - a.red()) * u),
+                   int(a.green() + (b.green() - a.green()) * u),
                    int(a.blue() + (b.blue() - a.blue()) * u));
     p.fillRect(QRect(area.left(), area.top() + y, area.width(), 1), c);
   }
@@ -87,9 +88,12 @@ QPixmap backgroundPicture() {
   p.setBrush(QColor(160, 200, 170, 90));
   p.setPen(Qt::NoPen);
   p.drawEllipse(QRectF(520, 470, 420, 120));
-  const struct { qreal x, h; QColor c; } trees[] = {
-      {600, 90, kLightSpruce}, {650, 130, kSpruce},      {700, 100, kLightSpruce},
-      {745, 150, kDeepGreen},  {785, 110, kSpruce},      {830, 140, kLightSpruce},
+  const struct {
+    qreal x, h;
+    QColor c;
+  } trees[] = {
+      {600, 90, kLightSpruce}, {650, 130, kSpruce}, {700, 100, kLightSpruce},
+      {745, 150, kDeepGreen},  {785, 110, kSpruce}, {830, 140, kLightSpruce},
       {875, 95, kSpruce},
   };
   for (const auto& t : trees) drawSpruce(p, t.x, 520, t.h, t.c);
@@ -111,7 +115,8 @@ QPixmap bannerPicture() {
   p.setFont(titleFont(9));
   p.setPen(QColor(226, 242, 230));
   p.drawText(QRect(100, 56, 290, 26), Qt::AlignLeft | Qt::AlignVCenter, "小商铺的进销存账本");
-  for (int i = 0; i < 3; ++i) drawSpruce(p, 330 + i * 22, 96, 40 + i * 8, QColor(255, 255, 255, 70));
+  for (int i = 0; i < 3; ++i)
+    drawSpruce(p, 330 + i * 22, 96, 40 + i * 8, QColor(255, 255, 255, 70));
   return pm;
 }
 

@@ -21,10 +21,18 @@ bool installHelpPage() {
 QUrl pageUrl(Page page) {
   QUrl url = QUrl::fromLocalFile(platform::appFile(kHelpFile));
   switch (page) {
-    case Page::SidebarHelp: url.setFragment(QStringLiteral("sidebar")); break;
-    case Page::MenuHelp: url.setFragment(QStringLiteral("menu")); break;
-    case Page::HomePage: url.setFragment(QStringLiteral("home")); break;
-    case Page::Navigation: url.setFragment(QStringLiteral("nav")); break;
+    case Page::SidebarHelp:
+      url.setFragment(QStringLiteral("sidebar"));
+      break;
+    case Page::MenuHelp:
+      url.setFragment(QStringLiteral("menu"));
+      break;
+    case Page::HomePage:
+      url.setFragment(QStringLiteral("home"));
+      break;
+    case Page::Navigation:
+      url.setFragment(QStringLiteral("nav"));
+      break;
   }
   return url;
 }

@@ -64,7 +64,9 @@ const int kStatusHeight = 345;
 
 const char* const kPanel1Text = "欢迎使用青禾云杉账本：请在左侧选择功能分组，或使用上方菜单。";
 
-QRect twips(const QRect& r) { return QRect(ui::px(r.x()), ui::px(r.y()), ui::px(r.width()), ui::px(r.height())); }
+QRect twips(const QRect& r) {
+  return QRect(ui::px(r.x()), ui::px(r.y()), ui::px(r.width()), ui::px(r.height()));
+}
 
 // The client area above the status bar: the background picture, cut off at its edges.
 class ClientArea : public QWidget {
@@ -174,9 +176,7 @@ const std::vector<SidebarItem>& sidebarItems() {
 
 // --- the window --------------------------------------------------------------------------------
 
-Zbd::Zbd(QWidget* parent)
-    : QMainWindow(parent),
-      now_([] { return QDateTime::currentDateTime(); }) {
+Zbd::Zbd(QWidget* parent) : QMainWindow(parent), now_([] { return QDateTime::currentDateTime(); }) {
   g_instance = this;
   setObjectName("zbd");
   setWindowTitle(kCaption);
@@ -280,7 +280,8 @@ void Zbd::buildMenus() {
       lists.insert(m.name, menu);
       continue;
     }
-    QAction* action = *m.parent ? lists.value(m.parent)->addAction(caption) : bar->addAction(caption);
+    QAction* action =
+        *m.parent ? lists.value(m.parent)->addAction(caption) : bar->addAction(caption);
     action->setObjectName(m.name);
     const Target target = m.target;
     connect(action, &QAction::triggered, this, [this, target] { run(target); });
@@ -340,8 +341,8 @@ void Zbd::Form_Load() {
 void Zbd::Timer1_Timer() { panel2_->setText(clockText(QLocale::system(), now_())); }
 
 bool Zbd::Form_QueryUnload() {
-  return ui::prompts().message(kExitQuestion, windowTitle(), ui::Icon::Question,
-                               ui::Buttons::YesNo, ui::Answer::Yes) == ui::Answer::Yes;
+  return ui::prompts().message(kExitQuestion, windowTitle(), ui::Icon::Question, ui::Buttons::YesNo,
+                               ui::Answer::Yes) == ui::Answer::Yes;
 }
 
 void Zbd::closeEvent(QCloseEvent* e) {

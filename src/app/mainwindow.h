@@ -31,8 +31,8 @@ inline constexpr const char* kNoCalculator =
 // What a sidebar item, a launcher button or a menu item does.
 struct Target {
   enum Kind { ShowGroup, OpenForm, Calculator, OpenPage, Exit, List } kind = List;
-  const char* form = "";  // OpenForm: the form's registered name
-  bool modal = true;      // OpenForm: modal, or beside the main window
+  const char* form = "";       // OpenForm: the form's registered name
+  bool modal = true;           // OpenForm: modal, or beside the main window
   Page page = Page::HomePage;  // OpenPage
 };
 

@@ -53,8 +53,14 @@ TEST_F(AboutTest, EnterEscAndOkCloseIt) {
     std::function<void(app::About&)> act;
   };
   const std::vector<Case> cases = {
-      {"Enter", [](app::About& f) { QTest::keyClick(f.focusWidget() ? f.focusWidget() : &f, Qt::Key_Return); }},
-      {"Esc", [](app::About& f) { QTest::keyClick(f.focusWidget() ? f.focusWidget() : &f, Qt::Key_Escape); }},
+      {"Enter",
+       [](app::About& f) {
+         QTest::keyClick(f.focusWidget() ? f.focusWidget() : &f, Qt::Key_Return);
+       }},
+      {"Esc",
+       [](app::About& f) {
+         QTest::keyClick(f.focusWidget() ? f.focusWidget() : &f, Qt::Key_Escape);
+       }},
       {"Enter on the form", [](app::About& f) { QTest::keyClick(&f, Qt::Key_Enter); }},
       {"Esc on the form", [](app::About& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
       {"确定", [](app::About& f) { f.ctl<QPushButton>("cmdOK")->click(); }},

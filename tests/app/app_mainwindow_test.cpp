@@ -74,10 +74,10 @@ const std::map<QString, std::vector<Button>> kGroups = {
 const QStringList kNeverShown = {"Command22", "Command11", "Command20", "Command8",
                                  "Command10", "Command27", "Command18"};
 // Every form name the main window can open.
-const QStringList kFormNames = {"khsz1", "khsz2", "khsz3", "rkddy2", "ckddy", "stjyx2", "rkdcd",
-                                "ckdcd", "kccx", "rkcx", "ckcx", "ckpy", "ckpk", "kcxg", "sjbf",
-                                "sjhf", "khxxdr", "sjqk", "pmgg1", "pmgg2", "rkddy", "stjyx6",
-                                "hdcd2", "hdcda4", "shdzf", "dyjsz", "xfsjk", "bssz", "about"};
+const QStringList kFormNames = {
+    "khsz1", "khsz2",  "khsz3", "rkddy2", "ckddy", "stjyx2", "rkdcd",  "ckdcd", "kccx",  "rkcx",
+    "ckcx",  "ckpy",   "ckpk",  "kcxg",   "sjbf",  "sjhf",   "khxxdr", "sjqk",  "pmgg1", "pmgg2",
+    "rkddy", "stjyx6", "hdcd2", "hdcda4", "shdzf", "dyjsz",  "xfsjk",  "bssz",  "about"};
 
 const QString kQuestion = "是否退出〖青禾云杉账本〗？";
 
@@ -95,7 +95,13 @@ std::vector<Opened>& opened() {
 // Stand-in forms, for the tests that need a real window in front of the main window.
 class ModalStandIn : public ui::Form {
  public:
-  ModalStandIn() { build({{.name = "Command1", .kind = ui::Kind::Button, .caption = "退出", .width = 900, .height = 375}}); }
+  ModalStandIn() {
+    build({{.name = "Command1",
+            .kind = ui::Kind::Button,
+            .caption = "退出",
+            .width = 900,
+            .height = 375}});
+  }
   int loads = 0;
 
  protected:
@@ -106,12 +112,16 @@ class HiddenPicker : public ModalStandIn {};
 
 // Openers for the stand-ins; the wrong way of showing fails the test instead of blocking it.
 void openBeside(bool modal) {
-  if (modal) ADD_FAILURE() << "a form to open beside the main window was asked for modally";
-  else ui::showBeside<BesideStandIn>();
+  if (modal)
+    ADD_FAILURE() << "a form to open beside the main window was asked for modally";
+  else
+    ui::showBeside<BesideStandIn>();
 }
 void openModal(bool modal) {
-  if (!modal) ADD_FAILURE() << "a modal form was asked for beside the main window";
-  else ui::showModal<ModalStandIn>();
+  if (!modal)
+    ADD_FAILURE() << "a modal form was asked for beside the main window";
+  else
+    ui::showModal<ModalStandIn>();
 }
 
 QLabel* sidebarLabel(app::Zbd& w, const QString& caption) {

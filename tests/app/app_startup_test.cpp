@@ -70,12 +70,13 @@ TEST_F(StartupTest, TheShopsOwnHelpPageIsKept) {
 TEST_F(StartupTest, EveryPageIsASectionOfTheInstalledHelpFile) {
   const QByteArray html = shippedPage();
   QSet<QString> fragments;
-  for (app::Page p : {app::Page::SidebarHelp, app::Page::MenuHelp, app::Page::HomePage,
-                      app::Page::Navigation}) {
+  for (app::Page p :
+       {app::Page::SidebarHelp, app::Page::MenuHelp, app::Page::HomePage, app::Page::Navigation}) {
     QUrl url = app::pageUrl(p);
     EXPECT_TRUE(url.isLocalFile());
     EXPECT_EQ(url.toLocalFile(), file("help.html"));
-    EXPECT_TRUE(html.contains(QString("id=\"%1\"").arg(url.fragment()).toUtf8())) << url.fragment().toStdString();
+    EXPECT_TRUE(html.contains(QString("id=\"%1\"").arg(url.fragment()).toUtf8()))
+        << url.fragment().toStdString();
     fragments.insert(url.fragment());
   }
   EXPECT_EQ(fragments.size(), 4);
