@@ -6,6 +6,7 @@
 // an empty one (the database files and the help page are created while the clock runs). The
 // benchmark that follows repeats building and showing the window in the same process.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "app/helppage.h"
 #include "app/mainwindow.h"
@@ -20,6 +25,23 @@
 #include "platform/appfolder.h"
 
 namespace {
+
+// Milliseconds since this process started (the kernel's start time, 10 ms steps), so that the
+// loading of the program and its libraries before main() is counted too.
+double sinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  // Field 22 (starttime, in clock ticks after boot) follows the command name in parentheses.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double started = std::stod(field) * 1000.0 / sysconf(_SC_CLK_TCK);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6 - started;
+}
 
 // Returns once `window`'s client area has been painted.
 void waitUntilPainted(app::Zbd& window) {
@@ -47,6 +69,7 @@ BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const double beforeMain = sinceProcessStart();
   bool firstStart = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--first-start") == 0) firstStart = true;
@@ -67,12 +90,14 @@ int main(int argc, char** argv) {
     app::Zbd window;
     const qint64 built = clock.elapsed();
     waitUntilPainted(window);
+    const qint64 painted = clock.elapsed();
     std::printf(
-        "%s: cold start to main window painted: %lld ms (application %lld, preparation %lld, "
-        "window built %lld, shown and painted %lld; platform %s)\n",
-        firstStart ? "first start" : "start", static_cast<long long>(clock.elapsed()),
+        "%s: main window painted %.0f ms after the process started (before main() %.0f, in "
+        "10 ms steps; application %lld, preparation %lld, window built %lld, shown and painted "
+        "%lld; platform %s)\n",
+        firstStart ? "first start" : "start", beforeMain + painted, beforeMain,
         static_cast<long long>(started), static_cast<long long>(prepared - started),
-        static_cast<long long>(built - prepared), static_cast<long long>(clock.elapsed() - built),
+        static_cast<long long>(built - prepared), static_cast<long long>(painted - built),
         qPrintable(QApplication::platformName()));
   }
   benchmark::Initialize(&argc, argv);
