@@ -22,7 +22,7 @@ namespace bench {
 namespace {
 
 const QString kRoot = QStringLiteral("/tmp/ledger-bench");
-constexpr int kFormatVersion = 1;  // raise when the generated contents change
+constexpr int kFormatVersion = 2;  // raise when the generated contents change
 
 struct Word {
   const char* text;

@@ -31,8 +31,6 @@ class BigDatabase {
       db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
       while (numbers.step()) itemNumbers << numbers.text(0);
     }
-    // The item-number index is made once per file by the first print; not part of a note's time.
-    shared::ensureItemNumberIndex(*database);
     noteRows = database->scalar("select count(*) from ckb").toLongLong();
     customers = database->scalar("select count(*) from khb").toLongLong();
     items = database->scalar("select count(*) from kcb").toLongLong();

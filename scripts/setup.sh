@@ -31,4 +31,11 @@ BUILD_DIR=${BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# Qt's meta-object code is generated per target; when the set of classes that need it changes
+# (a branch merged, a form added), start that generation afresh so no class is left without it.
+qobject_list=$(grep -rl --include='*.h' --include='*.cpp' 'Q_OBJECT' src tests bench 2>/dev/null | sort | md5sum)
+if [ "$(cat "$BUILD_DIR/.qobject-files" 2>/dev/null)" != "$qobject_list" ]; then
+  find "$BUILD_DIR" -maxdepth 2 -type d -name '*_autogen' -prune -exec rm -rf {} +
+  echo "$qobject_list" > "$BUILD_DIR/.qobject-files"
+fi
 cmake --build "$BUILD_DIR" -j "$(nproc)"

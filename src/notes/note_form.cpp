@@ -9,10 +9,9 @@
 #include "platform/print/printer.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
-#include "shared/control_table.h"
+#include "platform/ui/controls.h"
 #include "shared/current_records.h"
 #include "shared/customer_search.h"
-#include "shared/enter_chains.h"
 #include "shared/note_numbering.h"
 
 namespace notes {
@@ -32,18 +31,17 @@ std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
     const int top = firstTop + 360 * int(k);
     const shared::LineBoxes& b = lines[k];
     ui::Control button =
-        shared::makeControl(b.picker, ui::Kind::Button, QStringLiteral("··"), 240, top, 735, 375);
+        ui::ControlRow(ui::Kind::Button, b.picker, QStringLiteral("··"), 240, top, 735, 375);
     button.parent = parent;
     controls.push_back(button);
     const QStringList boxes = b.visible();
     for (int c = 0; c < boxes.size(); ++c) {
-      ui::Control box = shared::makeControl(boxes[c], ui::Kind::TextBox, QString(),
-                                            kColumns[c].left, top, kColumns[c].width, 375);
+      ui::Control box = ui::ControlRow(ui::Kind::TextBox, boxes[c], QString(), kColumns[c].left, top, kColumns[c].width, 375);
       box.parent = parent;
       controls.push_back(box);
     }
     for (const QString& hidden : {b.hiddenName, b.hiddenSpec}) {
-      ui::Control box = shared::makeControl(hidden, ui::Kind::TextBox, QString(), 0, 0, 0, 0);
+      ui::Control box = ui::ControlRow(ui::Kind::TextBox, hidden, QString(), 0, 0, 0, 0);
       box.parent = parent;
       box.visible = false;
       controls.push_back(box);
@@ -64,7 +62,7 @@ NoteForm::NoteForm(NoteKind kind)
   block_.wire();
   std::vector<QStringList> chains = block_.enterChains();
   chains.push_back({QStringLiteral("Text29"), QStringLiteral("Command8")});
-  shared::addEnterChains(*this, chains);
+  for (const QStringList& chain : chains) addEnterChain(chain);
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {

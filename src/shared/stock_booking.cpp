@@ -7,16 +7,7 @@
 
 namespace shared {
 
-void ensureItemNumberIndex(db::Database& db) {
-  // Only speed is at stake: a file that cannot take the index is searched all the same.
-  try {
-    db.exec(QStringLiteral("create index if not exists kcb_hh on kcb(hh)"));
-  } catch (const db::DbError&) {
-  }
-}
-
 StockOutPlan planStockOut(db::Database& db, const std::vector<StockLine>& lines) {
-  ensureItemNumberIndex(db);
   StockOutPlan plan;
   QHash<qint64, double> running;  // stock per inventory row as the earlier lines leave it
   for (const StockLine& line : lines) {

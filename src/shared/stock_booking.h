@@ -53,7 +53,5 @@ void bookStockOut(db::Database& db, const StockOutPlan& plan);
 // The message of a refused line ("2出库数量不能大于库存数量").
 QString stockOutRefusal(int line);
 
-// Makes sure kcb can be searched by item number without reading the whole table.
-void ensureItemNumberIndex(db::Database& db);
 
 }  // namespace shared

@@ -4,7 +4,7 @@
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
-#include "shared/control_table.h"
+#include "platform/ui/controls.h"
 
 using namespace note_testing;
 using notes::Stjyx2;
@@ -18,10 +18,10 @@ class QueryStandIn : public ui::Form {
  public:
   QueryStandIn() {
     setObjectName("ckcx");
-    build({shared::makeControl("Text2", ui::Kind::TextBox, "", 100, 100, 1500, 375),
-           shared::makeControl("Text5", ui::Kind::TextBox, "", 100, 600, 1500, 375),
-           shared::makeControl("Command1", ui::Kind::Button, "查询(&F)", 100, 1100, 1200, 375),
-           shared::makeControl("Command3", ui::Kind::Button, "选择名称", 1500, 1100, 1200, 375)});
+    build({ui::ControlRow(ui::Kind::TextBox, "Text2", "", 100, 100, 1500, 375),
+           ui::ControlRow(ui::Kind::TextBox, "Text5", "", 100, 600, 1500, 375),
+           ui::ControlRow(ui::Kind::Button, "Command1", "查询(&F)", 100, 1100, 1200, 375),
+           ui::ControlRow(ui::Kind::Button, "Command3", "选择名称", 1500, 1100, 1200, 375)});
     onClick("Command3", [] { notes::pickStockItem("出库单选择名称"); });
   }
 };

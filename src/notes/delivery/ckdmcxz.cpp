@@ -1,7 +1,7 @@
 #include "notes/delivery/ckdmcxz.h"
 
 #include "platform/db/database.h"
-#include "shared/control_table.h"
+#include "platform/ui/controls.h"
 #include "shared/note_lines.h"
 
 namespace notes {
@@ -14,18 +14,18 @@ std::vector<Control> pickerWindow() {
   const ui::Font blue12{QString(), 12, false, false};
   std::vector<Control> c;
   auto label = [&](const QString& name, const QString& caption, int left, int top, int width) {
-    Control l = shared::makeControl(name, Kind::Label, caption, left, top, width, 255);
+    Control l = ui::ControlRow(Kind::Label, name, caption, left, top, width, 255);
     c.push_back(l);
   };
   auto box = [&](const QString& name, int left, int top, int width, bool typing) {
-    Control t = shared::makeControl(name, Kind::TextBox, QString(), left, top, width, 375);
+    Control t = ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375);
     t.readOnly = !typing;
     c.push_back(t);
   };
   auto button = [&](const QString& name, const QString& caption, int left, int top, int width) {
-    c.push_back(shared::makeControl(name, Kind::Button, caption, left, top, width, 495));
+    c.push_back(ui::ControlRow(Kind::Button, name, caption, left, top, width, 495));
   };
-  Control key = shared::makeControl("Label1", Kind::Label, "Label1", 240, 120, 6000, 375);
+  Control key = ui::ControlRow(Kind::Label, "Label1", "Label1", 240, 120, 6000, 375);
   key.font = blue12;
   key.color = "#0000ff";
   c.push_back(key);
@@ -48,7 +48,7 @@ std::vector<Control> pickerWindow() {
   label("Label9", "库存数量", 4680, 2280, 855);
   box("Text8", 5640, 2220, 1335, true);
   button("Command1", "确认选择(&Q)", 7920, 2160, 1695);
-  c.push_back(shared::makeControl("DataGrid1", Kind::Grid, QString(), 120, 2880, 9960, 4425));
+  c.push_back(ui::ControlRow(Kind::Grid, "DataGrid1", QString(), 120, 2880, 9960, 4425));
   return c;
 }
 

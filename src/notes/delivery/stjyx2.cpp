@@ -4,7 +4,7 @@
 #include "notes/delivery/delivery_pages.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
-#include "shared/control_table.h"
+#include "platform/ui/controls.h"
 
 namespace notes {
 namespace {
@@ -16,32 +16,30 @@ const QString kNotePage = QStringLiteral("SSTab1:0");
 const QString kSettingsPage = QStringLiteral("SSTab1:1");
 
 Control label(const QString& parent, const QString& caption, int left, int top, int width = 0) {
-  Control c = shared::makeControl(QString(), Kind::Label, caption, left, top,
-                                  width ? width : 200 * int(caption.size()), 255);
+  Control c = ui::ControlRow(Kind::Label, QString(), caption, left, top, width ? width : 200 * int(caption.size()), 255);
   c.parent = parent;
   return c;
 }
 Control box(const QString& parent, const QString& name, int left, int top, int width) {
-  Control c = shared::makeControl(name, Kind::TextBox, QString(), left, top, width, 375);
+  Control c = ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375);
   c.parent = parent;
   return c;
 }
 Control hidden(const QString& name) {
-  Control c = shared::makeControl(name, Kind::TextBox, QString(), 0, 0, 0, 0);
+  Control c = ui::ControlRow(Kind::TextBox, name, QString(), 0, 0, 0, 0);
   c.parent = kNotePage;
   c.visible = false;
   return c;
 }
 Control button(const QString& parent, const QString& name, const QString& caption, int left,
                int top, int width, int height) {
-  Control c = shared::makeControl(name, Kind::Button, caption, left, top, width, height);
+  Control c = ui::ControlRow(Kind::Button, name, caption, left, top, width, height);
   c.parent = parent;
   return c;
 }
 Control option(const QString& parent, const QString& name, const QString& caption, int left,
                int top) {
-  Control c = shared::makeControl(name, Kind::Option, caption, left, top,
-                                  300 + 210 * int(caption.size()), 255);
+  Control c = ui::ControlRow(Kind::Option, name, caption, left, top, 300 + 210 * int(caption.size()), 255);
   c.parent = parent;
   return c;
 }
@@ -62,8 +60,7 @@ std::vector<Control> notePage() {
       button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), 5880, 600, 1095, 495));
   c.push_back(
       button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), 6960, 600, 1095, 495));
-  Control grid = shared::makeControl(QStringLiteral("DataGrid1"), Kind::Grid, QString(), 240, 1080,
-                                     5055, 1215);
+  Control grid = ui::ControlRow(Kind::Grid, QStringLiteral("DataGrid1"), QString(), 240, 1080, 5055, 1215);
   grid.parent = p;
   c.push_back(grid);
 
@@ -128,7 +125,7 @@ std::vector<Control> settingsPage() {
   c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
   c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840));
   Control size =
-      shared::makeControl(QStringLiteral("Combo1"), Kind::Combo, QString(), 3120, 960, 975, 375);
+      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), 3120, 960, 975, 375);
   size.parent = p;
   size.editable = true;
   size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
@@ -168,7 +165,7 @@ NoteKind Stjyx2::configuration() {
   k.caption = QStringLiteral("送货单打印二");
   k.noteName = QStringLiteral("送货单");
   Control tabs =
-      shared::makeControl(QStringLiteral("SSTab1"), Kind::Tabs, QString(), 0, 0, 12000, 9135);
+      ui::ControlRow(Kind::Tabs, QStringLiteral("SSTab1"), QString(), 0, 0, 12000, 9135);
   tabs.items = {QStringLiteral("送货单打印(二)"), QStringLiteral("送货单二打印设置")};
   k.controls.push_back(tabs);
   for (const Control& c : notePage()) k.controls.push_back(c);

@@ -116,6 +116,10 @@ void Database::createMissingTables() {
       columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
     }
     exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
+    for (const QString& column : table.indexedColumns) {
+      exec(QString("CREATE INDEX %1 ON %2 (%3)")
+               .arg(quoted(table.name + "_" + column), quoted(table.name), quoted(column)));
+    }
     for (const QStringList& row : table.initialRows) {
       QStringList marks;
       QVariantList values;

@@ -48,7 +48,8 @@ TableDef inventory() {
                       "kczjm", "zdkc", "zgkc"} +
               numbered("byzd", 1, 10),
           {"je"},
-          {}};
+          {},
+          {"hh"}};  // notes find their items by item number
 }
 
 TableDef noteLines(const QString& name) { return {name, noteLineColumns(), {}, {}}; }

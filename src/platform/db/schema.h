@@ -11,6 +11,7 @@ struct TableDef {
   QStringList columns;                   // in their order; new rows are filled by position
   QStringList numericColumns;            // columns stored as numbers (REAL); the rest are text
   std::vector<QStringList> initialRows;  // rows a new file starts with, by position
+  QStringList indexedColumns;            // columns searched by value (an index each)
 };
 
 // The tables of a database file by its name (kMainDb, ...); empty for an unknown name.

@@ -53,6 +53,41 @@ struct Control {
   int alignment = 0;      // Qt::Alignment for labels and text boxes (0: default)
 };
 
+// One row of a control table written in one line: kind, name, caption and place in twips, then
+// what differs from the defaults, e.g. ControlRow(Kind::Label, "Label1", "名称", 120, 120, 900,
+// 255).in("Frame1").withFont({"宋体", 10.5}).
+struct ControlRow : Control {
+  ControlRow(Kind k, const QString& controlName, const QString& text, int l, int t, int w, int h) {
+    name = controlName;
+    kind = k;
+    caption = text;
+    left = l;
+    top = t;
+    width = w;
+    height = h;
+  }
+  ControlRow& in(const QString& parentName) {
+    parent = parentName;
+    return *this;
+  }
+  ControlRow& withFont(const Font& f) {
+    font = f;
+    return *this;
+  }
+  ControlRow& colored(const QString& rgb) {
+    color = rgb;
+    return *this;
+  }
+  ControlRow& disabled() {
+    enabled = false;
+    return *this;
+  }
+  ControlRow& hidden() {
+    visible = false;
+    return *this;
+  }
+};
+
 // Maps a font of the form's description to an installed font family.
 QString mapFontFamily(const QString& family);
 // Twips to pixels (15 twips are one pixel).

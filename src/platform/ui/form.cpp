@@ -192,9 +192,12 @@ bool Form::handleKey(QWidget* w, QKeyEvent* e) {
       if (auto* b = ctl<QAbstractButton>(defaultButton_); b && b->isEnabled()) b->click();
       return true;
     }
+    // Moves to the next enabled, visible control after this one in a list; whether it is listed.
+    bool listed = false;
     auto moveOn = [&](const QStringList& list) {
       int i = list.indexOf(name);
       if (i < 0) return false;
+      listed = true;
       for (int j = i + 1; j < list.size(); ++j) {
         QWidget* next = control(list[j]);
         if (next && next->isEnabled() && next->isVisibleTo(this)) {
@@ -202,14 +205,16 @@ bool Form::handleKey(QWidget* w, QKeyEvent* e) {
           return true;
         }
       }
-      return true;
+      return false;
     };
     // Enter on a focused button presses it.
     if (auto* b = qobject_cast<QAbstractButton*>(c)) {
       if (b->isEnabled()) b->click();
       return true;
     }
-    if (moveOn(enterChain_) || moveOn(indexedBoxes_)) return true;
+    for (const QStringList& chain : enterChains_)
+      if (moveOn(chain)) return true;
+    if (moveOn(indexedBoxes_) || listed) return true;
     // A text box never triggers a default button.
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(c) || qobject_cast<QDateEdit*>(c);
   }
@@ -349,7 +354,8 @@ void Form::onKeyDown(const QString& name, std::function<bool(int, Qt::KeyboardMo
   keyHandlers_.insert(name, std::move(handler));
 }
 
-void Form::setEnterChain(const QStringList& names) { enterChain_ = names; }
+void Form::setEnterChain(const QStringList& names) { enterChains_ = {names}; }
+void Form::addEnterChain(const QStringList& names) { enterChains_.push_back(names); }
 void Form::setIndexedBoxes(const QStringList& names) { indexedBoxes_ = names; }
 void Form::setDefaultAndCancel(const QString& buttonName) { defaultButton_ = buttonName; }
 

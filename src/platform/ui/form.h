@@ -64,9 +64,11 @@ class Form : public QDialog {
   void onChange(const QString& name, std::function<void()> handler);
   // A key going down in a control, before the key changes it. Return true to swallow the key.
   void onKeyDown(const QString& name, std::function<bool(int key, Qt::KeyboardModifiers)> handler);
-  // Enter in a control of the chain moves the focus to the next one (the last may be a button,
-  // which then gets the focus; Enter on a focused button presses it).
+  // Enter in a control of the chain moves the focus to the next enabled, visible one (the last may
+  // be a button, which then gets the focus; Enter on a focused button presses it). A form may have
+  // several chains (addEnterChain); setEnterChain replaces them all by one.
   void setEnterChain(const QStringList& names);
+  void addEnterChain(const QStringList& names);
   // Indexed boxes: Enter moves to the next box, Down-arrow to the previous (nothing in the first).
   void setIndexedBoxes(const QStringList& names);
   // The button that Enter and Esc press anywhere on the form (the about box's OK); none by default.
@@ -97,7 +99,7 @@ class Form : public QDialog {
   bool unloaded_ = false;
   bool activatedSinceLoad_ = false;
   int activations_ = 0;
-  QStringList enterChain_;
+  std::vector<QStringList> enterChains_;
   QStringList indexedBoxes_;
   QString defaultButton_;
   QHash<QString, std::function<bool(int, Qt::KeyboardModifiers)>> keyHandlers_;

@@ -1,0 +1,41 @@
+#pragma once
+// What the backup form `sjbf` and the restore form `sjhf` share: the fixed path of the program's
+// database (hidden label Label3), the progress bar that follows the copy page by page, and the
+// run of a copy with its busy caption, its outcome message and its start button.
+#include <QString>
+#include <functional>
+
+#include "app/dbfile.h"
+#include "platform/ui/form.h"
+
+class QProgressBar;
+
+namespace app {
+
+class DbCopyForm : public ui::Form {
+ protected:
+  // The messages' title.
+  static constexpr const char* kTitle = "青禾云杉账本";
+  // The chooser's filter (save or open dialog).
+  static const QString& fileFilter();
+
+  DbCopyForm();
+  // The program's database, mqzosjk.mdb of the application folder.
+  static QString livePath();
+  // Sets the fixed path into Label3 and from there into the hidden path field `field`.
+  void setFixedPath(const QString& field);
+
+  // Runs `work` with the start button Command3 captioned `busy` and the progress bar following
+  // it; on success shows `done`, on failure the error after `failed`. The caption returns to
+  // `idle` either way.
+  void runCopy(const QString& busy, const QString& idle, const QString& done, const QString& failed,
+               const std::function<void(const dbfile::Progress&)>& work);
+  // A refusal before anything is copied.
+  static void refuse(const QString& text);
+
+ private:
+  QProgressBar* bar() const;
+  void showProgress(int done, int total);
+};
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#include "app/sjbf.h"
+
+#include <QFileInfo>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+
+namespace app {
+namespace {
+
+using ui::Kind;
+
+std::vector<ui::Control> controls() {
+  using R = ui::ControlRow;
+  return {
+      R(Kind::Frame, "Frame1", "", 1200, 2040, 5055, 1215),
+      R(Kind::Label, "Label2", "选择备份文件路径", 120, 840, 1695, 255).in("Frame1"),
+      R(Kind::TextBox, "Text2", "", 2040, 720, 2535, 300).in("Frame1"),
+      R(Kind::Button, "Command2", "<<", 4560, 720, 375, 300).in("Frame1"),
+      R(Kind::Progress, "ProgressBar1", "", 2280, 3360, 2655, 375),
+      R(Kind::Button, "Command3", "开始备份", 2400, 3840, 1575, 495).disabled(),
+      R(Kind::Button, "Command4", "退出", 4200, 3840, 1215, 495),
+      R(Kind::Label, "Label4", "备份时文件名需为mqzosjk", 2880, 4560, 2655, 255),
+      R(Kind::Label, "Label3", "", 0, 0, 0, 0).hidden(),
+      R(Kind::TextBox, "Text1", "", 0, 0, 0, 0).hidden(),
+  };
+}
+
+}  // namespace
+
+Sjbf::Sjbf() {
+  setWindowTitle(QStringLiteral("数据备份"));
+  build(controls());
+  setClientSize(9570, 7650);
+  onClick("Command2", [this] { Command2_Click(); });
+  onClick("Command3", [this] { Command3_Click(); });
+  onClick("Command4", [this] { Command4_Click(); });
+}
+
+void Sjbf::load() { setFixedPath("Text1"); }
+
+void Sjbf::Command2_Click() {
+  setText("Text2", ui::prompts().saveFileName(QString(), fileFilter()));
+  setEnabled("Command3", true);
+}
+
+void Sjbf::Command3_Click() {
+  const QString source = text("Text1");
+  const QString target = text("Text2");
+  if (target.trimmed().isEmpty()) return refuse(QStringLiteral("请选择备份文件路径"));
+  if (!QFileInfo(source).isFile())
+    return refuse(QStringLiteral("数据库文件不存在：%1").arg(source));
+  if (dbfile::samePath(source, target))
+    return refuse(QStringLiteral("备份文件不能是正在使用的数据库文件"));
+  if (QFileInfo(target).isDir())
+    return refuse(QStringLiteral("所选路径是一个文件夹，请选择备份文件"));
+  runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
+          QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："),
+          [&](const dbfile::Progress& progress) { dbfile::copy(source, target, progress); });
+}
+
+void Sjbf::Command4_Click() { unload(); }
+
+LEDGER_REGISTER_FORM(Sjbf, "sjbf");
+
+}  // namespace app

@@ -1,0 +1,80 @@
+#include "app/sjhf.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "platform/ui/controls.h"
+#include "platform/appfolder.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompts.h"
+
+namespace app {
+namespace {
+
+using ui::Kind;
+
+std::vector<ui::Control> controls() {
+  using R = ui::ControlRow;
+  return {
+      R(Kind::Frame, "Frame1", "", 960, 2160, 4935, 1215),
+      R(Kind::Label, "Label1", "选择恢复的数据", 240, 360, 1695, 255).in("Frame1"),
+      R(Kind::TextBox, "Text1", "", 2040, 240, 2535, 300).in("Frame1"),
+      R(Kind::Button, "Command1", "<<", 4560, 240, 375, 300).in("Frame1"),
+      R(Kind::Progress, "ProgressBar1", "", 3000, 3480, 2415, 375),
+      R(Kind::Button, "Command3", "开始恢复", 2280, 3960, 1695, 495).disabled(),
+      R(Kind::Button, "Command4", "退出", 4200, 3960, 1215, 495),
+      R(Kind::Label, "Label4", "恢复时文件名需为mqzosjk", 2640, 4800, 2655, 255),
+      R(Kind::Label, "Label3", "", 0, 0, 0, 0).hidden(),
+      R(Kind::TextBox, "Text2", "", 0, 0, 0, 0).hidden(),
+  };
+}
+
+}  // namespace
+
+Sjhf::Sjhf() {
+  setWindowTitle(QStringLiteral("数据恢复"));
+  build(controls());
+  setClientSize(9180, 7350);
+  onClick("Command1", [this] { Command1_Click(); });
+  onClick("Command3", [this] { Command3_Click(); });
+  onClick("Command4", [this] { Command4_Click(); });
+}
+
+QString Sjhf::keptCopyPath() {
+  const QString stem = QStringLiteral("mqzosjk-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString path = platform::appFile(stem + ".mdb");
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = platform::appFile(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
+  return path;
+}
+
+void Sjhf::load() { setFixedPath("Text2"); }
+
+void Sjhf::Command1_Click() {
+  setText("Text1", ui::prompts().openFileName(QString(), fileFilter()));
+  setEnabled("Command3", true);
+}
+
+void Sjhf::Command3_Click() {
+  const QString chosen = text("Text1");
+  const QString live = text("Text2");
+  if (chosen.trimmed().isEmpty()) return refuse(QStringLiteral("请选择恢复的数据"));
+  if (!QFileInfo(chosen).isFile()) return refuse(QStringLiteral("所选文件不存在：%1").arg(chosen));
+  if (dbfile::samePath(chosen, live))
+    return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
+  QString why;
+  if (!dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
+    return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
+  runCopy(
+      QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
+      QStringLiteral("数据恢复失败："), [&](const dbfile::Progress& progress) {
+        dbfile::replace(chosen, live, QString::fromLatin1(db::kMainDb), keptCopyPath(), progress);
+      });
+}
+
+void Sjhf::Command4_Click() { unload(); }
+
+LEDGER_REGISTER_FORM(Sjhf, "sjhf");
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+// The restore form `sjhf` ("数据恢复"): replaces the program's database mqzosjk.mdb by a copy of
+// a file the user chooses, after checking that the file is a database of this program; the
+// replaced file is kept as a dated copy in the application folder.
+#include "app/dbcopyform.h"
+
+namespace app {
+
+class Sjhf : public DbCopyForm {
+ public:
+  Sjhf();
+  // The dated copy that keeps the replaced database: mqzosjk-yyyyMMdd-HHmmss.mdb in the
+  // application folder (with a number added when that name is taken).
+  static QString keptCopyPath();
+
+ protected:
+  void load() override;
+
+ private:
+  void Command1_Click();  // "<<": chooses the source
+  void Command3_Click();  // 开始恢复
+  void Command4_Click();  // 退出
+};
+
+}  // namespace app

@@ -1,0 +1,106 @@
+#include "app/xfsjk.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+
+#include "platform/ui/controls.h"
+#include "app/dbfile.h"
+#include "platform/ui/prompts.h"
+
+namespace app {
+namespace {
+
+using ui::Kind;
+
+const char* const kTitle = "青禾云杉账本";
+
+std::function<void()>& programEnd() {
+  static std::function<void()> end;
+  return end;
+}
+
+std::vector<ui::Control> controls() {
+  using R = ui::ControlRow;
+  return {
+      R(Kind::Label, "Label1", "要修复的数据库", 1110, 1080, 1260, 180).colored("#ff0000"),
+      R(Kind::TextBox, "Text1", "", 1080, 1320, 4140, 375),
+      R(Kind::Button, "Command3", "....", 5250, 1320, 615, 405),
+      R(Kind::Check, "Check1", "修复前备份数据库", 1230, 2010, 1935, 300).colored("#0000ff"),
+      R(Kind::Button, "Command1", "开始修复", 2010, 2550, 2025, 525),
+      R(Kind::Button, "Command2", "退出", 4290, 2580, 1320, 525),
+  };
+}
+
+// The hourglass over the form while it lasts.
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void tell(const QString& text, ui::Icon icon = ui::Icon::Warning) {
+  ui::inform(text, QString::fromUtf8(kTitle), icon);
+}
+
+}  // namespace
+
+Xfsjk::Xfsjk() {
+  setWindowTitle(QStringLiteral("Form1"));
+  build(controls());
+  setClientSize(8565, 5190);
+  setChecked("Check1", true);
+  onClick("Command3", [this] { Command3_Click(); });
+  onClick("Command1", [this] { Command1_Click(); });
+  onClick("Command2", [this] { Command2_Click(); });
+}
+
+QString Xfsjk::copyName(const QString& path, const QDate& date) {
+  return path.left(std::max<qsizetype>(0, path.size() - 4)) +
+         date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
+}
+
+void Xfsjk::setProgramEnd(std::function<void()> end) { programEnd() = std::move(end); }
+
+void Xfsjk::Command3_Click() {
+  setText("Text1", ui::prompts().openFileName(QString(), QStringLiteral("*.Mdb (*.MDB *.mdb)")));
+}
+
+void Xfsjk::Command1_Click() {
+  const QString path = text("Text1");
+  if (path.trimmed().isEmpty()) return tell(QStringLiteral("请选择要修复的数据库"));
+  if (!QFileInfo(path).isFile()) return tell(QStringLiteral("数据库文件不存在：%1").arg(path));
+
+  BusyCursor busy;
+  if (isChecked("Check1")) {
+    const QString copy = copyName(path, QDate::currentDate());
+    try {
+      // A byte copy: a damaged file is kept as it is, for whatever can still be read from it.
+      dbfile::copyBytes(path, copy);
+    } catch (const dbfile::Error& e) {
+      return tell(QStringLiteral("修复前备份数据库失败，未修复：%1").arg(e.text()));
+    }
+  }
+
+  try {
+    const QStringList before = dbfile::integrityProblems(path);
+    dbfile::vacuum(path);
+    const QStringList after = dbfile::integrityProblems(path);
+    if (!after.isEmpty())
+      return tell(QStringLiteral("数据库已损坏，无法修复：%1").arg(after.first()));
+    tell(before.isEmpty() ? QStringLiteral("数据库检查完毕，未发现错误，已整理完成!!")
+                          : QStringLiteral("数据库修复完成!!"),
+         ui::Icon::Information);
+  } catch (const dbfile::Error& e) {
+    tell(QStringLiteral("数据库修复失败：%1").arg(e.text()));
+  }
+}
+
+void Xfsjk::Command2_Click() {
+  if (programEnd()) return programEnd()();
+  ui::FormHost::unloadAll();
+  QCoreApplication::exit(0);
+}
+
+LEDGER_REGISTER_FORM(Xfsjk, "xfsjk");
+
+}  // namespace app

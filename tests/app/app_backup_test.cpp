@@ -1,0 +1,317 @@
+// Backup and restore of the program's database: exact round trips through the two forms,
+// refusals that leave every file as it was, progress that follows the copy, and a backup of a
+// million rows that stays consistent while another connection writes.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/dbfile.h"
+#include "app/sjbf.h"
+#include "app/sjhf.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/ui/prompts.h"
+#include "support/form_driver.h"
+#include "support/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every row of every table of the program's database, in rowid order.
+QStringList dump(const QString& path) {
+  auto d = db::Database::openExisting(path);
+  QStringList out;
+  for (const db::TableDef& t : db::tablesOf(db::kMainDb)) {
+    db::Statement s(*d, QString("select rowid, * from %1 order by rowid").arg(t.name));
+    while (s.step()) {
+      QStringList fields;
+      for (int i = 0; i < s.columnCount(); ++i) fields << (s.isNull(i) ? "<null>" : s.text(i));
+      out << t.name + ":" + fields.join('|');
+    }
+  }
+  return out;
+}
+
+class BackupTest : public AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    live_ = file(db::kMainDb);
+    auto d = db::Database::open(db::kMainDb);
+    for (int i = 1; i <= 30; ++i)
+      d->exec("insert into khb(gsmc, lxr, dzh) values(?, ?, ?)",
+              {QString("客户%1").arg(i), QString("联系人%1").arg(i), "地址"});
+    for (int i = 1; i <= 20; ++i)
+      d->exec("insert into ckb(shdxtbh, shdhm, khmc, hh, sl) values(?, ?, ?, ?, ?)",
+              {QString::number(i), QString::number(i), "客户1", "A01", "2"});
+    d->exec("insert into kcb(hh, pm, sl) values('A01', '螺丝', '100')");
+  }
+  void TearDown() override {
+    ui::FormHost::unloadAll();
+    settle();
+    AppFolderTest::TearDown();
+  }
+  // Runs a backup to `target` through the form, as the user does: chooser, then start.
+  void backupTo(const QString& target) {
+    prompts_.file(target);
+    app::Sjbf& f = ui::form<app::Sjbf>();
+    f.show();
+    f.ctl<QPushButton>("Command2")->click();
+    f.ctl<QPushButton>("Command3")->click();
+  }
+  void restoreFrom(const QString& chosen) {
+    prompts_.file(chosen);
+    app::Sjhf& f = ui::form<app::Sjhf>();
+    f.show();
+    f.ctl<QPushButton>("Command1")->click();
+    f.ctl<QPushButton>("Command3")->click();
+  }
+  QStringList keptCopies() { return QDir(folder()).entryList({"mqzosjk-*.mdb"}, QDir::Files); }
+
+  QString live_;
+  ui::ScriptedPrompts prompts_;
+};
+
+TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
+  const QStringList original = dump(live_);
+  const QString target = file("备份/mqzosjk.mdb");
+  QDir(folder()).mkdir("备份");
+  {
+    QFile garbage(target);  // an older, larger file at the target is replaced entirely
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4 << 20, 'x'));
+  }
+  backupTo(target);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_EQ(prompts_.lastMessage().title, "青禾云杉账本");
+  EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::None);
+  app::Sjbf& backup = ui::form<app::Sjbf>();
+  EXPECT_EQ(backup.text("Command3"), "开始备份");
+  EXPECT_EQ(backup.ctl<QProgressBar>("ProgressBar1")->value(), 10000);
+  EXPECT_EQ(backup.ctl<QProgressBar>("ProgressBar1")->maximum(), 10000);
+  EXPECT_EQ(dump(target), original);
+  EXPECT_TRUE(app::dbfile::integrityProblems(target).isEmpty());
+  EXPECT_EQ(QDir(file("备份")).entryList(QDir::Files | QDir::Hidden).size(), 1)
+      << "no temporary left";
+
+  // The shop goes on working, then restores the backup.
+  {
+    auto d = db::Database::open(db::kMainDb);
+    d->exec("delete from khb where gsmc = '客户3'");
+    d->exec("update kcb set sl = '7'");
+    d->exec("insert into ckb(shdxtbh, shdhm) values('21', '21')");
+  }
+  const QStringList changed = dump(live_);
+  ASSERT_NE(changed, original);
+  prompts_.clear();
+  restoreFrom(target);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(ui::form<app::Sjhf>().text("Command3"), "开始恢复");
+  EXPECT_EQ(dump(live_), original);
+  // The replaced data is kept as a dated copy in the application folder.
+  const QStringList kept = keptCopies();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(dump(file(kept[0])), changed);
+  EXPECT_EQ(dump(target), original);  // the backup itself is untouched
+  EXPECT_FALSE(QFileInfo::exists(file(db::kPreprintDb)));
+}
+
+TEST_F(BackupTest, FormsShowTheFixedPathAndStartDisabled) {
+  app::Sjbf& b = ui::form<app::Sjbf>();
+  EXPECT_EQ(b.windowTitle(), "数据备份");
+  EXPECT_EQ(b.text("Text1"), live_);
+  EXPECT_FALSE(b.control("Text1")->isVisibleTo(&b));
+  EXPECT_FALSE(b.control("Command3")->isEnabled());
+  EXPECT_EQ(b.text("Label4"), "备份时文件名需为mqzosjk");
+  app::Sjhf& r = ui::form<app::Sjhf>();
+  EXPECT_EQ(r.windowTitle(), "数据恢复");
+  EXPECT_EQ(r.text("Text2"), live_);
+  EXPECT_FALSE(r.control("Command3")->isEnabled());
+  EXPECT_TRUE(ui::FormRegistry::has("sjbf"));
+  EXPECT_TRUE(ui::FormRegistry::has("sjhf"));
+}
+
+TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
+  QDir(folder()).mkdir("folder");
+  struct Case {
+    QString target;
+    QString message;
+  };
+  const Case cases[] = {
+      {"", "请选择备份文件路径"},  // a cancelled chooser
+      {"   ", "请选择备份文件路径"},
+      {live_, "备份文件不能是正在使用的数据库文件"},
+      {folder() + "/./" + db::kMainDb, "备份文件不能是正在使用的数据库文件"},
+      {file("folder"), "所选路径是一个文件夹，请选择备份文件"},
+      {file("no/such/folder/b.mdb"), "数据备份失败：无法写入"},
+  };
+  const QByteArray before = bytes(live_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.toStdString());
+    prompts_.clear();
+    backupTo(c.target);
+    app::Sjbf& f = ui::form<app::Sjbf>();
+    EXPECT_EQ(f.text("Text2"), c.target);
+    EXPECT_TRUE(f.control("Command3")->isEnabled());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message))
+        << prompts_.lastMessage().text.toStdString();
+    EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::Warning);
+  }
+  EXPECT_EQ(bytes(live_), before);
+  EXPECT_EQ(QDir(file("folder")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+  // Without the database there is nothing to back up.
+  ui::FormHost::unloadAll();
+  settle();
+  QFile::remove(live_);
+  prompts_.clear();
+  backupTo(file("b.mdb"));
+  EXPECT_TRUE(prompts_.lastMessage().text.startsWith("数据库文件不存在"));
+  EXPECT_FALSE(QFileInfo::exists(file("b.mdb")));
+}
+
+TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
+  QFile text(file("notes.mdb"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just some text, not a database\n");
+  text.close();
+  QFile(file("empty.mdb")).open(QIODevice::WriteOnly);
+  db::Database::open(db::kSecondDb);  // a database of the program, but of another file
+
+  const QByteArray before = bytes(live_);
+  struct Case {
+    QString chosen;
+    QString message;
+  };
+  const Case cases[] = {
+      {file("notes.mdb"), "所选文件不是本软件的数据库，不能恢复"},
+      {file("empty.mdb"), "所选文件不是本软件的数据库，不能恢复"},
+      {file(db::kSecondDb), "所选文件不是本软件的数据库，不能恢复"},
+      {"", "请选择恢复的数据"},
+      {file("missing.mdb"), "所选文件不存在"},
+      {live_, "所选文件就是正在使用的数据库，无需恢复"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    prompts_.clear();
+    restoreFrom(c.chosen);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message))
+        << prompts_.lastMessage().text.toStdString();
+    EXPECT_EQ(bytes(live_), before);
+    EXPECT_TRUE(keptCopies().isEmpty());
+  }
+  EXPECT_EQ(bytes(file("notes.mdb")), QByteArray("just some text, not a database\n"));
+}
+
+TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
+  const QString target = file("b.mdb");
+  backupTo(target);
+  EXPECT_TRUE(QFileInfo(target).permission(QFile::ReadGroup));  // an ordinary file, not a temporary
+  auto other = db::Database::open(db::kMainDb);  // a query form left open beside the main window
+  other->exec("insert into khb(gsmc) values('after the backup')");
+  const QStringList before = dump(live_);
+  prompts_.clear();
+  restoreFrom(target);
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"数据恢复失败：数据库正在使用中，请关闭其他窗口后再试"});
+  EXPECT_EQ(dump(live_), before);
+  EXPECT_TRUE(keptCopies().isEmpty());
+
+  other.reset();  // closed: now it goes through
+  prompts_.clear();
+  ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(dump(live_), dump(target));
+}
+
+TEST_F(BackupTest, CopyRefusesTheSameFileAndLeavesTheTargetOnFailure) {
+  EXPECT_THROW(app::dbfile::copy(live_, live_), app::dbfile::Error);
+  EXPECT_THROW(app::dbfile::copy(file("missing.mdb"), file("x.mdb")), app::dbfile::Error);
+  // A source that is not a database: the target keeps what it held and no temporary remains.
+  QFile src(file("bad.mdb"));
+  ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+  src.write(QByteArray(8192, 'z'));
+  src.close();
+  QFile dst(file("keep.mdb"));
+  ASSERT_TRUE(dst.open(QIODevice::WriteOnly));
+  dst.write("old");
+  dst.close();
+  const int filesBefore = QDir(folder()).entryList(QDir::Files | QDir::Hidden).size();
+  EXPECT_THROW(app::dbfile::copy(file("bad.mdb"), file("keep.mdb")), app::dbfile::Error);
+  EXPECT_EQ(bytes(file("keep.mdb")), QByteArray("old"));
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), filesBefore);
+}
+
+TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites) {
+  QElapsedTimer timer;
+  timer.start();
+  {
+    // One transaction and one prepared insert: a million customers in a second or two.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live_).constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw, "insert into khb(gsmc, lxr) values(?, ?)", -1, &insert, nullptr),
+        SQLITE_OK);
+    for (int i = 0; i < 1000000; ++i) {
+      char name[32];
+      int n = std::snprintf(name, sizeof name, "company %d", i);
+      sqlite3_bind_text(insert, 1, name, n, SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert, 2, i);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+
+  // Halfway through the copy another connection adds a row.
+  auto writer = db::Database::openExisting(live_);
+  std::vector<int> values;
+  bool wrote = false;
+  app::Sjbf& f = ui::form<app::Sjbf>();
+  QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
+    values.push_back(v);
+    if (!wrote && v >= 5000 && v < 10000) {
+      writer->exec("insert into khb(gsmc) values('written during the backup')");
+      wrote = true;
+    }
+  });
+  const QString target = file("million.mdb");
+  backupTo(target);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_TRUE(wrote);
+
+  // The copy is the database as it stood at the end, whole and sound.
+  auto counts = [](const QString& path) {
+    auto d = db::Database::openExisting(path);
+    return std::make_pair(d->scalar("select count(*) from khb").toLongLong(),
+                          d->scalar("select sum(rowid) + sum(length(gsmc)) from khb").toLongLong());
+  };
+  EXPECT_EQ(counts(target), counts(live_));
+  EXPECT_EQ(counts(target).first, 1000000 + 30 + 1);
+  EXPECT_TRUE(app::dbfile::integrityProblems(target).isEmpty());
+  // The bar moved through the copy, not just from empty to full.
+  int between = 0;
+  for (int v : values) between += v > 0 && v < 10000;
+  EXPECT_GT(between, 20);
+  EXPECT_EQ(values.back(), 10000);
+  EXPECT_LT(timer.elapsed(), 20000);
+}
+
+}  // namespace
