@@ -16,26 +16,21 @@ About::About(QWidget* parent) : ui::Form(parent) {
   setPalette(pal);
   setAutoFillBackground(true);
 
-  using ui::Control;
+  using ui::ControlRow;
   using ui::Kind;
-  // clang-format off
   build({
-      {.name = "Image1", .kind = Kind::Label, .left = 0, .top = 0, .width = 6000, .height = 1500},
-      {.name = "Image2", .kind = Kind::Label, .left = 120, .top = 1560, .width = 480, .height = 480},
-      {.name = "lblTitle", .kind = Kind::Label, .caption = "青禾云杉账本软件", .left = 720,
-       .top = 1560, .width = 1965, .height = 240, .font = {"宋体", 10.5, true}},
-      {.name = "lblVersion", .kind = Kind::Label, .caption = "版本 1.1.0(20190106)", .left = 720,
-       .top = 1920, .width = 2085, .height = 225},
-      {.name = "Label2", .kind = Kind::Label, .caption = "网站：", .left = 720, .top = 2280,
-       .width = 615, .height = 255},
-      {.name = "Label5", .kind = Kind::Label, .caption = "青禾云杉主页", .left = 1440, .top = 2280,
-       .width = 1455, .height = 255, .font = {"宋体", 9, false, true}, .color = "#0000ff"},
-      {.name = "Line1", .kind = Kind::HLine, .left = 120, .top = 2640, .width = 5564, .height = 15,
-       .color = "#808080"},
-      {.name = "cmdOK", .kind = Kind::Button, .caption = "确定", .left = 4200, .top = 3000,
-       .width = 1260, .height = 345},
+      ControlRow(Kind::Label, "Image1", "", 0, 0, 6000, 1500),
+      ControlRow(Kind::Label, "Image2", "", 120, 1560, 480, 480),
+      ControlRow(Kind::Label, "lblTitle", "青禾云杉账本软件", 720, 1560, 1965, 240)
+          .withFont({"宋体", 10.5, true}),
+      ControlRow(Kind::Label, "lblVersion", "版本 1.1.0(20190106)", 720, 1920, 2085, 225),
+      ControlRow(Kind::Label, "Label2", "网站：", 720, 2280, 615, 255),
+      ControlRow(Kind::Label, "Label5", "青禾云杉主页", 1440, 2280, 1455, 255)
+          .withFont({"宋体", 9, false, true})
+          .colored("#0000ff"),
+      ControlRow(Kind::HLine, "Line1", "", 120, 2640, 5564, 15).colored("#808080"),
+      ControlRow(Kind::Button, "cmdOK", "确定", 4200, 3000, 1260, 345),
   });
-  // clang-format on
   setClientSize(5880, 3495);
 
   if (auto* banner = ctl<QLabel>("Image1")) banner->setPixmap(bannerPicture());
