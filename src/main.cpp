@@ -1,7 +1,13 @@
-// The ledger program: starts on its main window.
+// The ledger program: prepares its files and starts on its main window.
 #include <QApplication>
 
+#include "app/mainwindow.h"
+#include "app/startup.h"
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+  QApplication application(argc, argv);
+  app::prepareApplication();
+  app::Zbd mainWindow;
+  mainWindow.show();
+  return application.exec();
 }

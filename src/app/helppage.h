@@ -1,0 +1,27 @@
+#pragma once
+// The program's web pages: one help page shipped with the program and kept in the application
+// folder as help.html. The four addresses the program opens are sections of that page.
+#include <QString>
+#include <QUrl>
+
+namespace app {
+
+enum class Page {
+  SidebarHelp,  // the sidebar's "帮    助"
+  MenuHelp,     // the menu item "帮助" under "【帮助关于】"
+  HomePage,     // the sidebar's "网上青禾" and the about box's link
+  Navigation,   // the launcher "青禾导航"
+};
+
+inline constexpr const char* kHelpFile = "help.html";
+
+// Copies the shipped help page into the application folder when it is not there; a page that
+// is there already (perhaps edited by the shop) is kept. False when it could not be written.
+bool installHelpPage();
+// The address of a page: the help file of the application folder with the page's section.
+QUrl pageUrl(Page page);
+// Opens a page in the desktop's browser (installing the help file first when it went missing).
+// What the browser does is not checked; nothing is reported when no browser opens it.
+void openPage(Page page);
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#pragma once
+// What the program does before its main window: the default font and window icon, the database
+// files (created where missing) and the help page (copied where missing).
+#include <QStringList>
+
+namespace app {
+
+// Sets the application's font (宋体 9 pt, as mapped) and window icon.
+void setUpLook();
+// Opens each database file of the program once, which creates the missing ones. Returns a
+// message for each file that could not be opened or created (empty when all is well).
+QStringList prepareDataFiles();
+// Runs the whole preparation; a file that could not be prepared is reported in a message box.
+void prepareApplication();
+
+}  // namespace app
