@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "app/artwork.h"
-#include "app/clicklabel.h"
+#include "platform/ui/labelclick.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
@@ -257,7 +257,7 @@ void Zbd::buildSidebar(QWidget* client) {
   label2_->setPalette(barPal);
   label2_->setAutoFillBackground(true);
   label2_->setCursor(Qt::PointingHandCursor);
-  onLabelClick(label2_, [this] { Label2_Click(); });
+  ui::onLabelClick(label2_, [this] { Label2_Click(); });
 
   // The plain box that the bar lies under until the pointer first reaches the sidebar.
   auto* box = new QFrame(client);

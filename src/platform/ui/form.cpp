@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <unordered_map>
 
+#include "platform/ui/labelclick.h"
+
 namespace ui {
 namespace {
 
@@ -233,14 +235,6 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     if (auto* w = qobject_cast<QWidget*>(watched); w && handleKey(w, static_cast<QKeyEvent*>(e)))
       return true;
-  } else if (e->type() == QEvent::MouseButtonRelease) {
-    if (auto* label = qobject_cast<QLabel*>(watched)) {
-      auto it = labelClicks_.find(label->objectName());
-      if (it != labelClicks_.end() && label->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
-        it.value()();
-        return true;
-      }
-    }
   }
   return QDialog::eventFilter(watched, e);
 }
@@ -333,7 +327,7 @@ void Form::onClick(const QString& name, std::function<void()> handler) {
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     connect(b, &QAbstractButton::clicked, this, [handler] { handler(); });
   } else if (qobject_cast<QLabel*>(w)) {
-    labelClicks_.insert(name, std::move(handler));
+    onLabelClick(w, std::move(handler));
   }
 }
 

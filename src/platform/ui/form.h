@@ -103,7 +103,6 @@ class Form : public QDialog {
   QStringList indexedBoxes_;
   QString defaultButton_;
   QHash<QString, std::function<bool(int, Qt::KeyboardModifiers)>> keyHandlers_;
-  QHash<QString, std::function<void()>> labelClicks_;
 };
 
 // The one instance of form class F: created and loaded on first use, and again after unload.

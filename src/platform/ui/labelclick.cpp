@@ -1,10 +1,10 @@
-#include "app/clicklabel.h"
+#include "platform/ui/labelclick.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace app {
+namespace ui {
 namespace {
 
 class ClickFilter : public QObject {
@@ -38,4 +38,4 @@ void onLabelClick(QWidget* widget, std::function<void()> handler) {
   widget->installEventFilter(new ClickFilter(widget, std::move(handler)));
 }
 
-}  // namespace app
+}  // namespace ui
