@@ -168,7 +168,7 @@ void AddCustomerForm::Command1_Click() {
     }
     QStringList values;
     for (int i = 0; i < kColumnCount; ++i) values << text(box(i));
-    source->addNew(rowByPosition(values));
+    source->addNewFromBoxes(values);
     transaction.commit();
   } catch (const std::exception& e) {
     reportDbError(kTitle, e);

@@ -97,12 +97,4 @@ bool nameTaken(db::Database& database, const QString& name, qint64 exceptRowid) 
   return hit.isValid();
 }
 
-std::vector<std::pair<int, QVariant>> rowByPosition(const QStringList& values) {
-  std::vector<std::pair<int, QVariant>> row;
-  for (int i = 0; i < values.size() && i < kColumnCount; ++i) {
-    if (!values[i].isEmpty()) row.emplace_back(i, values[i]);
-  }
-  return row;
-}
-
 }  // namespace customers

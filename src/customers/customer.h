@@ -82,7 +82,5 @@ bool nameTaken(db::Database& database, const QString& name, qint64 exceptRowid =
 
 // ---- rows ----------------------------------------------------------------------------------
 
-// A new row by position from the 19 values in column order; empty values are left unset.
-std::vector<std::pair<int, QVariant>> rowByPosition(const QStringList& values);
 
 }  // namespace customers

@@ -76,7 +76,7 @@ ImportCount importRows(db::DataSource& target, const std::vector<QStringList>& r
       continue;
     }
     names.insert(nameKey(name));
-    target.addNew(rowByPosition(rowFromWorkbook(cells)));
+    target.addNewFromBoxes(rowFromWorkbook(cells));
     ++count.imported;
   }
   transaction.commit();

@@ -33,14 +33,6 @@ QString lastSerialNumber(db::DataSource& catalogue) {
 
 QString followingSerial(const QString& serial) { return num::str(num::val(serial) + 1); }
 
-std::vector<std::pair<int, QVariant>> rowByPosition(const QStringList& values) {
-  std::vector<std::pair<int, QVariant>> row;
-  for (int i = 0; i < values.size(); ++i) {
-    if (!values[i].isEmpty()) row.emplace_back(i, values[i]);
-  }
-  return row;
-}
-
 void listAll(db::DataSource& list) { list.open(QString::fromLatin1(kAllProducts)); }
 
 bool searchByInitials(db::DataSource& list, const QString& text) {

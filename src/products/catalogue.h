@@ -60,8 +60,6 @@ QString lastSerialNumber(db::DataSource& catalogue);
 // gives "13"; "A7" and an empty text give "1").
 QString followingSerial(const QString& serial);
 
-// A new row by position from values in column order; an empty value leaves its column unset.
-std::vector<std::pair<int, QVariant>> rowByPosition(const QStringList& values);
 
 // ---- the initials search -------------------------------------------------------------------
 

@@ -173,7 +173,7 @@ void Pmgg1::Command1_Click() {
       catalogue_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
       catalogue_->open(QString::fromLatin1(kAllProducts));
     }
-    catalogue_->addNew(rowByPosition(values));
+    catalogue_->addNewFromBoxes(values);
   } catch (const db::DbError& e) {
     reportDbError(kTitle, e);
     return;

@@ -258,6 +258,10 @@ TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
   EXPECT_EQ(db_->scalar("select gsmc || dhqh || dh || ifnull(dzh, 'NULL') from khb").toString(),
             "甲0101234NULL");
   EXPECT_EQ(db_->scalar("select count(*) from ckb").toInt(), 1);  // the failed adds wrote nothing
+
+  // From box texts: an empty box leaves its column unset.
+  customers.addNewFromBoxes({"乙", "", "5678"});
+  EXPECT_EQ(db_->scalar("select typeof(dhqh) || dh from khb where gsmc = '乙'").toString(), "null5678");
 }
 
 TEST_F(DataSourceTest, OrderedRecordSource) {

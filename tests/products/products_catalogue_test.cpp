@@ -20,18 +20,9 @@ TEST(CatalogueRecord, FollowingSerialTakesTheLeadingNumber) {
   }
 }
 
-TEST(CatalogueRecord, RowByPositionLeavesEmptyValuesUnset) {
-  QStringList values;
-  for (int i = 0; i < kColumnCount; ++i) values << QString();
-  values[kPmggbh] = "4";
-  values[kDw] = "个";
-  values[kPmbz1 + 9] = "备注十";
-  const auto row = rowByPosition(values);
-  ASSERT_EQ(row.size(), 3u);
-  EXPECT_EQ(row[0].first, kPmggbh);
-  EXPECT_EQ(row[1].first, kDw);
-  EXPECT_EQ(row[2].first, 19);
-  EXPECT_EQ(columnNames()[19], "pmbz10");
+TEST(CatalogueRecord, ColumnsAndSpareTexts) {
+  EXPECT_EQ(columnNames().size(), kColumnCount);
+  EXPECT_EQ(columnNames()[kPmbz1 + 9], "pmbz10");
   EXPECT_EQ(spareTexts().front(), "备注一");
 }
 

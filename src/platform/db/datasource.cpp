@@ -775,4 +775,11 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
   return result;
 }
 
+qint64 DataSource::addNewFromBoxes(const QStringList& texts) {
+  std::vector<std::pair<int, QVariant>> row;
+  for (int i = 0; i < texts.size() && i < columns_.size(); ++i)
+    if (!texts[i].isEmpty()) row.emplace_back(i, texts[i]);
+  return addNew(row);
+}
+
 }  // namespace db

@@ -88,6 +88,8 @@ class DataSource {
   // makes it current; it stays a member until the next open(). Returns its rowid.
   qint64 addNew(const std::vector<std::pair<int, QVariant>>& values);
   qint64 addNew(const QVariantList& valuesInColumnOrder);
+  // A new row from box texts in column order, the column of an empty box left unset.
+  qint64 addNewFromBoxes(const QStringList& textsInColumnOrder);
   // Braced pairs, as in addNew({{0, "7"}, {23, "已打印"}}), also for a single pair.
   qint64 addNew(std::initializer_list<std::pair<int, QVariant>> values) {
     return addNew(std::vector<std::pair<int, QVariant>>(values));
