@@ -126,6 +126,8 @@ std::vector<ui::Control> controlTable() {
 
 CustomerQueryForm::CustomerQueryForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, false);  // neither minimise nor maximise
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   setWhiteBackground(*this);
   build(controlTable());
   setClientSize(9540, 6375);
