@@ -66,22 +66,22 @@ std::vector<ui::Control> controlTable() {
                .caption = kCompanyName,
                .left = 840,
                .top = 600,
-               .width = 1440,
+               .width = 1320,
                .height = 375,
                .font = font,
                .items = fields,
                .editable = true});
   t.push_back({.name = "Text19",
                .kind = ui::Kind::TextBox,
-               .left = 2400,
+               .left = 2220,
                .top = 600,
-               .width = 2160,
+               .width = 1920,
                .height = 375,
                .font = font});
   t.push_back({.name = "Command3",
                .kind = ui::Kind::Button,
                .caption = "公司名称简码查找(&J)",
-               .left = 4680,
+               .left = 4200,
                .top = 570,
                .width = 2280,
                .height = 435,
@@ -89,31 +89,31 @@ std::vector<ui::Control> controlTable() {
   t.push_back({.name = "Command1",
                .kind = ui::Kind::Button,
                .caption = "开始查找(&F)",
-               .left = 7080,
+               .left = 6540,
                .top = 570,
-               .width = 1140,
+               .width = 1380,
                .height = 435,
                .font = font});
   t.push_back({.name = "Command2",
                .kind = ui::Kind::Button,
                .caption = "重新查找(&R)",
-               .left = 8280,
+               .left = 7980,
                .top = 570,
-               .width = 1140,
+               .width = 1440,
                .height = 435,
                .font = font});
   t.push_back({.name = "DataGrid1",
                .kind = ui::Kind::Grid,
                .left = 120,
                .top = 1080,
-               .width = 8040,
+               .width = 7740,
                .height = 1560});
   t.push_back({.name = "Command5",
                .kind = ui::Kind::Button,
                .caption = "退出(&X)",
-               .left = 8280,
+               .left = 7980,
                .top = 2205,
-               .width = 1140,
+               .width = 1440,
                .height = 435,
                .font = font});
   for (ui::Control& c : detailControls(
@@ -126,6 +126,8 @@ std::vector<ui::Control> controlTable() {
 
 CustomerQueryForm::CustomerQueryForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, false);  // neither minimise nor maximise
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   setWhiteBackground(*this);
   build(controlTable());
   setClientSize(9540, 6375);

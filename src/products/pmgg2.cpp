@@ -29,6 +29,8 @@ const char* const kEditingBoxes[] = {"Text1", "Text2", "Text3", "Text4",
 const QStringList kGridColumns{"hh", "pm", "gg", "dw", "dj", "bz", "lrr", "lrsj"};
 const QStringList kGridCaptions{"货号", "品名", "规格",   "单位",
                                 "单价", "备注", "录入人", "录入时间"};
+// Column widths in twips: all eight columns in view at once.
+const int kGridWidths[] = {1200, 1800, 1350, 900, 1050, 1500, 1050, 1275};
 
 std::vector<ui::Control> controls() {
   std::vector<ui::Control> t;
@@ -112,8 +114,11 @@ void Pmgg2::load() {
     reportDbError(kTitle, e);
   }
   if (list_) {
-    model_ = ui::bindGrid(ctl<QTableView>("DataGrid1"), list_.get(), kGridColumns, kGridCaptions,
+    auto* grid = ctl<QTableView>("DataGrid1");
+    model_ = ui::bindGrid(grid, list_.get(), kGridColumns, kGridCaptions,
                           [this] { DataGrid1_Click(); });
+    for (int i = 0; i < int(std::size(kGridWidths)); ++i)
+      grid->setColumnWidth(i, ui::px(kGridWidths[i]));
     remembered_ = list_->rowid();
   }
   ShowCurrentRecord();
@@ -241,12 +246,14 @@ void Pmgg2::Command4_Click() {
 }
 
 void Pmgg2::Command2_Click() {
-  if (!toShown()) return;
+  if (!list_) return;
+  // One product left in the list, or none: nothing is deleted.
   if (list_->recordCount() <= 1) {
     ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
                           ui::Icon::None);
     return;
   }
+  if (!toShown()) return;
   const qint64 doomed = list_->rowid();
   remembered_ = doomed;
   if (ui::prompts().message(QStringLiteral("是否确定删除?"), QStringLiteral("删除当前"),

@@ -173,6 +173,21 @@ TEST_F(AddCustomerFormTest, EnterAndDownWalkTheBoxesByIndex) {
   });
 }
 
+TEST_F(AddCustomerFormTest, TabVisitsThePostcodeFirstAndTheCountryLast) {
+  run([&](AddCustomerForm& f) {
+    QStringList expected;
+    for (int i : {9, 10, 11, 12, 13, 14, 3, 4, 5, 0, 6, 1, 2, 7, 8, 15, 16}) expected << box(i);
+    expected << "Command1" << "Command4" << "Command5" << box(17);
+    f.focus(expected.front());
+    QStringList visited{f.focusedName()};
+    for (int i = 1; i < expected.size(); ++i) {
+      QTest::keyClick(f.control(f.focusedName()), Qt::Key_Tab);
+      visited << f.focusedName();
+    }
+    EXPECT_EQ(visited, expected);
+  });
+}
+
 TEST_F(AddCustomerFormTest, CancelEmptiesTheBoxesAndEachOpeningStartsEmpty) {
   run([&](AddCustomerForm& f) {
     QStringList typed = customers_test::customer("青禾软件");

@@ -54,6 +54,8 @@ TEST_F(CustomerQueryFormTest, OpensOnTheWholeTableWithFiveFields) {
     EXPECT_EQ(f.text("Text1"), "青禾软件");
     EXPECT_EQ(f.focusedName(), "Text19");
     EXPECT_EQ(gridRows(f), 3);
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
   });
 }
 

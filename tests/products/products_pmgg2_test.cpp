@@ -308,7 +308,11 @@ TEST_F(ManageProducts, AnEmptyCatalogueOpensSearchesAndRefusesToDelete) {
   script.answer(ui::Answer::No);
   f.Command7_Click();
   f.Command6_Click();
+  script.clear();
   f.Command2_Click();
+  ASSERT_EQ(script.asked.size(), 1u);
+  EXPECT_EQ(script.asked[0].text, "客户数据库不可为空");
+  EXPECT_EQ(script.asked[0].title, "警告");
   f.Command1_Click();
   f.setText("Text1", "A");
   f.setText("Text2", "甲");

@@ -119,6 +119,15 @@ TEST_F(CataloguePicker, SearchesByInitialsLikeTheOtherLists) {
   EXPECT_EQ(grid(p)->model()->rowCount(), 4);
   EXPECT_EQ(p.text("Text1"), "A01");
 
+  // "%" and "_" are wildcards of the pattern; letters match in either case.
+  const std::pair<const char*, int> patterns[] = {{"%", 4}, {"l_d", 1}, {"Ls", 2}, {"t%", 1}};
+  for (const auto& [typed, count] : patterns) {
+    p.setText("Text5", typed);
+    p.search();
+    EXPECT_EQ(grid(p)->model()->rowCount(), count) << typed;
+  }
+  p.refresh();
+
   clickRow(p, 2);
   script.clear();
   p.setText("Text5", "'x");  // no match; Yes keeps the shown product, the list is whole again
