@@ -499,6 +499,17 @@ TEST_F(Stjyx2Test, CustomerSearchesBindTheTypedText) {
   EXPECT_EQ(f.text("Text3"), "星河五金");
   EXPECT_EQ(f.focusedName(), "Command7");
   EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 4);
+
+  // Refresh after a search: the box emptied and focused, every customer, the first one chosen.
+  f.setText("Text29", "qs");
+  click(f, "Command8");
+  EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 1);
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+  click(f, "Command4");
+  EXPECT_EQ(f.text("Text29"), "");
+  EXPECT_EQ(f.focusedName(), "Text29");
+  EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 4);
+  EXPECT_EQ(f.text("Text3"), "星河五金");
 }
 
 TEST_F(Stjyx2Test, OpensOnEmptyTables) {
