@@ -40,6 +40,13 @@ class Stjyx2Test : public NoteFormTest {
   Snapshot snapshot() {
     return {rows("select * from kcb order by rowid"), rows("select * from ckb order by rowid")};
   }
+  // Each of these texts was printed by the last job.
+  void expectPrinted(std::initializer_list<const char*> wanted) {
+    const std::vector<QString> texts = printedTexts();
+    for (const char* w : wanted) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(w)), texts.end()) << w;
+    }
+  }
   void expectUnchanged(const Snapshot& before) {
     const Snapshot now = snapshot();
     EXPECT_EQ(now.stock, before.stock);
@@ -133,11 +140,7 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
   EXPECT_EQ(scalar("select typeof(je) from kcb where hh = 'A01'"), "real");
 
   // Printed: the customer, the items, the amount in capitals, the system number.
-  const std::vector<QString> texts = printedTexts();
-  for (const char* wanted : {"青山建材", "螺丝M6", "钳子8寸", "壹佰零肆元玖角整", "104.9", "36"}) {
-    EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(wanted)), texts.end())
-        << wanted;
-  }
+  expectPrinted({"青山建材", "螺丝M6", "钳子8寸", "壹佰零肆元玖角整", "104.9", "36"});
   EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
   // The company name at 12 points while its size is not set.
   EXPECT_EQ(lastJob().ops[17].text, "青禾商贸");
@@ -296,11 +299,7 @@ TEST_F(Stjyx2Test, TheCustomerAndMakerShownAreThePrintedAndSavedOnes) {
   EXPECT_EQ(f.text("Text103"), "王五");
   EXPECT_EQ(rows("select khmc, shr from ckb where shdxtbh = '36'"),
             (std::vector<QStringList>{{"手写客户", "王五"}}));
-  const std::vector<QString> texts = printedTexts();
-  for (const char* wanted : {"手写客户", "王五"}) {
-    EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(wanted)), texts.end())
-        << wanted;
-  }
+  expectPrinted({"手写客户", "王五"});
   EXPECT_DOUBLE_EQ(lastJob().ops[17].fontSize, 12);
 }
 
