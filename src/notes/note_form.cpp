@@ -318,10 +318,11 @@ void NoteForm::reopenLists() {
 void NoteForm::finishNote() {
   block_.clear();
   setText(QStringLiteral("Text36"), QString());
-  const QString system = shared::NextNoteNumber(text(QStringLiteral("Text42")));
+  const QString saved = text(QStringLiteral("Text42"));
+  const QString system = shared::NextNoteNumber(saved);
   setText(QStringLiteral("Text42"), system);
-  setText(QStringLiteral("Text2"),
-          shared::advanceNoteNumber(text(QStringLiteral("Text2")), system));
+  // The last saved system number: the one just saved when the box held no number (no note yet).
+  setText(QStringLiteral("Text2"), shared::advanceNoteNumber(text(QStringLiteral("Text2")), saved));
   setText(QStringLiteral("Text49"),
           shared::advanceNoteNumber(text(QStringLiteral("Text49")), system));
   startNote();

@@ -26,7 +26,8 @@ bool NoteLine::filled() const {
   for (const QString* text : {&hh, &nameSpec, &unit, &qty, &price, &remark}) {
     if (!text->trimmed().isEmpty()) return true;
   }
-  return false;
+  // An amount typed by hand counts in the total and is printed, so it makes the line filled.
+  return num::val(amount) != 0;
 }
 
 QString NoteLine::savedName() const {

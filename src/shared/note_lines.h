@@ -30,8 +30,9 @@ const std::vector<LineBoxes>& standardNoteLines();
 // The texts of one line.
 struct NoteLine {
   QString hh, nameSpec, unit, qty, price, amount, remark, hiddenName, hiddenSpec;
-  // Whether the user put anything into the line: a visible box other than the computed amount
-  // holds more than blanks.
+  // Whether the user put anything into the line: a visible box other than the amount holds more
+  // than blanks, or the amount reads as a number other than 0 (typed by hand, it would count in
+  // the total).
   bool filled() const;
   // What is saved as the product name and specification: the picked name and specification while
   // the line still shows them, otherwise what the line shows (a line typed by hand).

@@ -40,6 +40,13 @@ class Stjyx2Test : public NoteFormTest {
   Snapshot snapshot() {
     return {rows("select * from kcb order by rowid"), rows("select * from ckb order by rowid")};
   }
+  // Each of these texts was printed by the last job.
+  void expectPrinted(std::initializer_list<const char*> wanted) {
+    const std::vector<QString> texts = printedTexts();
+    for (const char* w : wanted) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(w)), texts.end()) << w;
+    }
+  }
   void expectUnchanged(const Snapshot& before) {
     const Snapshot now = snapshot();
     EXPECT_EQ(now.stock, before.stock);
@@ -133,11 +140,7 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
   EXPECT_EQ(scalar("select typeof(je) from kcb where hh = 'A01'"), "real");
 
   // Printed: the customer, the items, the amount in capitals, the system number.
-  const std::vector<QString> texts = printedTexts();
-  for (const char* wanted : {"青山建材", "螺丝M6", "钳子8寸", "壹佰零肆元玖角整", "104.9", "36"}) {
-    EXPECT_NE(std::find(texts.begin(), texts.end(), QString::fromUtf8(wanted)), texts.end())
-        << wanted;
-  }
+  expectPrinted({"青山建材", "螺丝M6", "钳子8寸", "壹佰零肆元玖角整", "104.9", "36"});
   EXPECT_EQ(lastJob().ops.back().kind, print::PrintOp::EndDoc);
   // The company name at 12 points while its size is not set.
   EXPECT_EQ(lastJob().ops[17].text, "青禾商贸");
@@ -166,6 +169,8 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
        shared::strayLineMessage({3, 2}), "Text16"},
       {"line without quantity", [](Stjyx2& f) { f.setText("Text14", "A02"); },
        shared::strayLineMessage({2, 2}), "Text16"},
+      {"amount typed below a gap", [](Stjyx2& f) { f.setText("Text75", "100"); },
+       shared::strayLineMessage({4, 2}), "Text16"},
       {"above the stock", [](Stjyx2& f) { f.setText("Text9", "101"); }, "1出库数量不能大于库存数量",
        "Text9"},
   };
@@ -280,6 +285,43 @@ TEST_F(Stjyx2Test, AnItemTheInventoryLacksIsAskedAboutAndTheNoteGoesOn) {
   EXPECT_EQ(saved[1], (QStringList{"Z99", "样品", "", "3"}));  // typed by hand: saved as shown
 }
 
+TEST_F(Stjyx2Test, TheCustomerAndMakerShownAreThePrintedAndSavedOnes) {
+  ini::write("tjyx8.ini", "MyApp", "gs4text110", "大号");  // not a size: 12 points
+  Stjyx2& f = open();
+  fillValidNote(f);
+  f.setText("Text3", "手写客户");
+  f.setText("Text103", "王五");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
+  EXPECT_EQ(stockOf("A01"), "98");  // the item was found and booked
+  EXPECT_EQ(f.text("Text3"), "手写客户");
+  EXPECT_EQ(f.text("Text103"), "王五");
+  EXPECT_EQ(rows("select khmc, shr from ckb where shdxtbh = '36'"),
+            (std::vector<QStringList>{{"手写客户", "王五"}}));
+  expectPrinted({"手写客户", "王五"});
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].fontSize, 12);
+}
+
+TEST_F(Stjyx2Test, TheNumberFieldIsSavedAsTypedAndAdvancesOnItsOwn) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  f.setText("Text49", "800");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(rows("select shdhm from ckb where shdxtbh = '36'"),
+            (std::vector<QStringList>{{"800"}}));
+  EXPECT_EQ(f.text("Text42"), "37");
+  EXPECT_EQ(f.text("Text2"), "36");
+  EXPECT_EQ(f.text("Text49"), "801");
+  // The second note without closing the form continues both numbers.
+  fillValidNote(f);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(rows("select shdhm from ckb where shdxtbh = '37'"),
+            (std::vector<QStringList>{{"801"}}));
+}
+
 TEST_F(Stjyx2Test, ItemsAreFoundByTheirNumberAsWritten) {
   Stjyx2& f = open();
   fillValidNote(f);
@@ -386,6 +428,27 @@ TEST_F(Stjyx2Test, SettingsSavedInOneFormAreReadByTheNext) {
   EXPECT_EQ(lastJob().ops[19].text, "内容甲");
 }
 
+TEST_F(Stjyx2Test, AnEditWithoutSaveChangesNothingAndAPickerVisitLocksTheFields) {
+  ini::write("tjyx8.ini", "MyApp", "gs4text35", "570");
+  Stjyx2& f = open();
+  click(f, "Command10");
+  f.setText("Text33", "-20");
+  f.setText("Text51", "未保存的内容");
+  pickInto(f, "Command1", "A01");
+  for (const char* field : {"Text33", "Text51", "Combo1", "Text48"})
+    EXPECT_FALSE(f.control(field)->isEnabled()) << field;
+  EXPECT_TRUE(f.control("Option1")->isEnabled());
+  EXPECT_EQ(f.text("Text33"), "-20");  // kept as typed, not stored
+  f.setText("Text9", "1");
+  click(f, "Option3");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].x, 3990 + 570);
+  EXPECT_EQ(lastJob().ops[19].text, "");
+  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text35", "gs4text35"), "570");
+  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text41", "gs4text41"), "gs4text41");
+}
+
 TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
   Stjyx2& f = open();
   EXPECT_FALSE(f.control("Command14")->isVisible());
@@ -435,6 +498,17 @@ TEST_F(Stjyx2Test, CustomerSearchesBindTheTypedText) {
   EXPECT_EQ(f.text("Text3"), "星河五金");
   EXPECT_EQ(f.focusedName(), "Command7");
   EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 4);
+
+  // Refresh after a search: the box emptied and focused, every customer, the first one chosen.
+  f.setText("Text29", "qs");
+  click(f, "Command8");
+  EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 1);
+  EXPECT_EQ(f.text("Text3"), "青山建材");
+  click(f, "Command4");
+  EXPECT_EQ(f.text("Text29"), "");
+  EXPECT_EQ(f.focusedName(), "Text29");
+  EXPECT_EQ(f.ctl<QTableView>("DataGrid1")->model()->rowCount(), 4);
+  EXPECT_EQ(f.text("Text3"), "星河五金");
 }
 
 TEST_F(Stjyx2Test, OpensOnEmptyTables) {
@@ -450,6 +524,8 @@ TEST_F(Stjyx2Test, OpensOnEmptyTables) {
   click(f, "Command16");
   EXPECT_EQ(prompts_.asked[1].text, "仓库里无此货号产品，是否加入？");
   EXPECT_EQ(rows("select shdxtbh, khmc from ckb"), (std::vector<QStringList>{{"1", "散客"}}));
+  EXPECT_EQ(f.text("Text42"), "2");
+  EXPECT_EQ(f.text("Text2"), "1");  // the note just saved
 }
 
 TEST_F(Stjyx2Test, TheLauncherOpensTheFormByItsName) {

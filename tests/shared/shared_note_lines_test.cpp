@@ -65,6 +65,11 @@ TEST(NoteLines, AFilledLineTheNoteWouldNotTakeIsFound) {
   lines[1].amount = "0";  // a computed amount alone is no content
   lines[1].remark = "  ";
   EXPECT_FALSE(shared::findStrayLine(lines));
+
+  lines[3].amount = "100";  // typed into line 4's amount: it would count in the total unsaved
+  stray = shared::findStrayLine(lines);
+  EXPECT_EQ(stray.line, 4);
+  EXPECT_EQ(stray.gap, 2);
 }
 
 TEST(NoteLines, ALineIsSavedWithTheProductItShows) {
