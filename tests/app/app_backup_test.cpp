@@ -216,6 +216,38 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
   EXPECT_EQ(bytes(file("notes.mdb")), QByteArray("just some text, not a database\n"));
 }
 
+TEST_F(BackupTest, RestoreReplacesADamagedDatabaseAndKeepsItsBytes) {
+  const QString target = file("b.mdb");
+  backupTo(target);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  // The live file is damaged beyond reading, the very case a restore is for.
+  struct Damage {
+    const char* what;
+    QByteArray bytes;
+  };
+  QByteArray torn = bytes(live_);
+  torn.truncate(torn.size() / 2);
+  const Damage damages[] = {{"not a database", QByteArray(8192, 'z')},
+                            {"torn in half", torn},
+                            {"empty", QByteArray()}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    for (const QString& kept : keptCopies()) QFile::remove(file(kept));
+    {
+      QFile live(live_);
+      ASSERT_TRUE(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      live.write(d.bytes);
+    }
+    prompts_.clear();
+    restoreFrom(target);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+    EXPECT_EQ(dump(live_), dump(target));
+    const QStringList kept = keptCopies();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(bytes(file(kept[0])), d.bytes);  // what was replaced, kept as it was
+  }
+}
+
 TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
   const QString target = file("b.mdb");
   backupTo(target);
