@@ -1,5 +1,6 @@
 #include "app/sjhf.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -50,6 +51,15 @@ QString Sjhf::keptCopyPath() {
   return path;
 }
 
+void Sjhf::releaseHiddenForms() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<ui::Form*>(window);
+    if (form && form != this && !form->isVisible() && !form->isUnloaded()) form->unload();
+  }
+  // Their data sources close as the forms go.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Sjhf::load() { setFixedPath("Text2"); }
 
 void Sjhf::Command1_Click() {
@@ -67,6 +77,7 @@ void Sjhf::Command3_Click() {
   QString why;
   if (!dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
+  releaseHiddenForms();
   runCopy(
       QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
       QStringLiteral("数据恢复失败："), [&](const dbfile::Progress& progress) {
