@@ -11,6 +11,7 @@
 #include "app/about.h"
 #include "app/bssz.h"
 #include "app/dyjsz.h"
+#include "app/mainwindow.h"
 #include "app/sjbf.h"
 #include "app/sjhf.h"
 #include "app/sjqk.h"
@@ -111,6 +112,19 @@ TEST_F(LayoutTest, EveryCaptionFitsAndEveryControlLiesOnItsForm) {
   for (const auto& [name, run] : forms) {
     const QStringList found = run();
     EXPECT_TRUE(found.isEmpty()) << name << ": " << found.join("; ").toStdString();
+  }
+}
+
+TEST_F(LayoutTest, EveryLauncherOfTheMainWindowFitsItsCaption) {
+  app::setUpLook();
+  app::Zbd window;
+  for (const app::Launcher& l : app::launchers()) {
+    if (!*l.group) continue;  // never shown
+    auto* b = window.findChild<QPushButton*>(l.button);
+    ASSERT_NE(b, nullptr);
+    EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + buttonMargin(b), b->width())
+        << l.button;
+    EXPECT_TRUE(window.centralWidget()->rect().contains(b->geometry())) << l.button;
   }
 }
 
