@@ -245,7 +245,10 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
   settle(live);
   bool kept = false;
   if (QFileInfo::exists(live)) {
-    copy(live, keepAs);
+    // With no journal or log pending the file alone holds the data, so its bytes are the whole
+    // of it; a byte copy also keeps a damaged database, the very file a restore is meant to
+    // replace, where the online backup would refuse to read it.
+    copyBytes(live, keepAs);
     kept = true;
   }
   try {

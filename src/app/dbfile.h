@@ -37,8 +37,9 @@ void copyBytes(const QString& source, const QString& target);
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why = nullptr);
 
 // Replaces the database file `live` by a copy of `chosen`, which must be a database of the
-// program's file `fileName`. The file it replaces is first kept as the copy `keepAs`; the
-// replacement is a rename, so `live` holds either the old or the new data, never a mixture.
+// program's file `fileName`. The file it replaces is first kept, byte for byte (damaged or
+// not), as the copy `keepAs`; the replacement is a rename, so `live` holds either the old or the
+// new data, never a mixture.
 // Throws Error, leaving `live` as it was and no `keepAs` behind.
 void replace(const QString& chosen, const QString& live, const QString& fileName,
              const QString& keepAs, const Progress& progress = {});

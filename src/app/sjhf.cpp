@@ -1,5 +1,6 @@
 #include "app/sjhf.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -23,7 +24,8 @@ std::vector<ui::Control> controls() {
       R(Kind::Progress, "ProgressBar1", "", 3000, 3480, 2415, 375),
       R(Kind::Button, "Command3", "开始恢复", 2280, 3960, 1695, 495).disabled(),
       R(Kind::Button, "Command4", "退出", 4200, 3960, 1215, 495),
-      R(Kind::Label, "Label4", "恢复时文件名需为mqzosjk", 2640, 4800, 2655, 255),
+      // Taller than the classic 255 twips: the CJK font's line needs the room for its descenders.
+      R(Kind::Label, "Label4", "恢复时文件名需为mqzosjk", 2640, 4800, 2655, 300),
       R(Kind::Label, "Label3", "", 0, 0, 0, 0).hidden(),
       R(Kind::TextBox, "Text2", "", 0, 0, 0, 0).hidden(),
   };
@@ -49,6 +51,15 @@ QString Sjhf::keptCopyPath() {
   return path;
 }
 
+void Sjhf::releaseHiddenForms() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<ui::Form*>(window);
+    if (form && form != this && !form->isVisible() && !form->isUnloaded()) form->unload();
+  }
+  // Their data sources close as the forms go.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Sjhf::load() { setFixedPath("Text2"); }
 
 void Sjhf::Command1_Click() {
@@ -66,6 +77,7 @@ void Sjhf::Command3_Click() {
   QString why;
   if (!dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
+  releaseHiddenForms();
   runCopy(
       QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
       QStringLiteral("数据恢复失败："), [&](const dbfile::Progress& progress) {

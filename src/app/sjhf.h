@@ -1,7 +1,9 @@
 #pragma once
 // The restore form `sjhf` ("数据恢复"): replaces the program's database mqzosjk.mdb by a copy of
 // a file the user chooses, after checking that the file is a database of this program; the
-// replaced file is kept as a dated copy in the application folder.
+// replaced file is kept as a dated copy in the application folder. Forms kept loaded but hidden
+// between uses (the pickers) are unloaded first, so that they let go of the file and load afresh
+// from the restored data; a form on show keeps the file in use and the restore waits for it.
 #include "app/dbcopyform.h"
 
 namespace app {
@@ -20,6 +22,7 @@ class Sjhf : public DbCopyForm {
   void Command1_Click();  // "<<": chooses the source
   void Command3_Click();  // 开始恢复
   void Command4_Click();  // 退出
+  void releaseHiddenForms();
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <utility>
 
 #include "platform/ui/controls.h"
 #include "app/dbfile.h"
@@ -23,7 +24,8 @@ std::function<void()>& programEnd() {
 std::vector<ui::Control> controls() {
   using R = ui::ControlRow;
   return {
-      R(Kind::Label, "Label1", "要修复的数据库", 1110, 1080, 1260, 180).colored("#ff0000"),
+      // 240 twips high (not 180): the font's line needs them, and the box below starts there.
+      R(Kind::Label, "Label1", "要修复的数据库", 1110, 1080, 1260, 240).colored("#ff0000"),
       R(Kind::TextBox, "Text1", "", 1080, 1320, 4140, 375),
       R(Kind::Button, "Command3", "....", 5250, 1320, 615, 405),
       R(Kind::Check, "Check1", "修复前备份数据库", 1230, 2010, 1935, 300).colored("#0000ff"),
@@ -70,29 +72,31 @@ void Xfsjk::Command1_Click() {
   if (path.trimmed().isEmpty()) return tell(QStringLiteral("请选择要修复的数据库"));
   if (!QFileInfo(path).isFile()) return tell(QStringLiteral("数据库文件不存在：%1").arg(path));
 
-  BusyCursor busy;
-  if (isChecked("Check1")) {
-    const QString copy = copyName(path, QDate::currentDate());
-    try {
-      // A byte copy: a damaged file is kept as it is, for whatever can still be read from it.
-      dbfile::copyBytes(path, copy);
-    } catch (const dbfile::Error& e) {
-      return tell(QStringLiteral("修复前备份数据库失败，未修复：%1").arg(e.text()));
+  // The outcome is told once the pointer is back to normal.
+  const auto [outcome, icon] = [&]() -> std::pair<QString, ui::Icon> {
+    BusyCursor busy;
+    if (isChecked("Check1")) {
+      try {
+        // A byte copy: a damaged file is kept as it is, for whatever can still be read from it.
+        dbfile::copyBytes(path, copyName(path, QDate::currentDate()));
+      } catch (const dbfile::Error& e) {
+        return {QStringLiteral("修复前备份数据库失败，未修复：%1").arg(e.text()), ui::Icon::Warning};
+      }
     }
-  }
-
-  try {
-    const QStringList before = dbfile::integrityProblems(path);
-    dbfile::vacuum(path);
-    const QStringList after = dbfile::integrityProblems(path);
-    if (!after.isEmpty())
-      return tell(QStringLiteral("数据库已损坏，无法修复：%1").arg(after.first()));
-    tell(before.isEmpty() ? QStringLiteral("数据库检查完毕，未发现错误，已整理完成!!")
-                          : QStringLiteral("数据库修复完成!!"),
-         ui::Icon::Information);
-  } catch (const dbfile::Error& e) {
-    tell(QStringLiteral("数据库修复失败：%1").arg(e.text()));
-  }
+    try {
+      const QStringList before = dbfile::integrityProblems(path);
+      dbfile::vacuum(path);
+      const QStringList after = dbfile::integrityProblems(path);
+      if (!after.isEmpty())
+        return {QStringLiteral("数据库已损坏，无法修复：%1").arg(after.first()), ui::Icon::Warning};
+      return {before.isEmpty() ? QStringLiteral("数据库检查完毕，未发现错误，已整理完成!!")
+                               : QStringLiteral("数据库修复完成!!"),
+              ui::Icon::Information};
+    } catch (const dbfile::Error& e) {
+      return {QStringLiteral("数据库修复失败：%1").arg(e.text()), ui::Icon::Warning};
+    }
+  }();
+  tell(outcome, icon);
 }
 
 void Xfsjk::Command2_Click() {

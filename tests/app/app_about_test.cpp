@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -45,6 +46,19 @@ TEST_F(AboutTest, ShowsTitleVersionAndLinkAsRegisteredForm) {
   EXPECT_TRUE(ui::FormRegistry::open("about", true));
   EXPECT_TRUE(ran);
   EXPECT_FALSE(ui::isLoaded<app::About>());
+}
+
+TEST_F(AboutTest, TheGreyRuleIsDrawnAcrossTheBox) {
+  app::About& f = ui::form<app::About>();
+  f.show();
+  const QImage image = f.grab().toImage();
+  // The rule runs from (120, 2640) to (5684, 2640) twips: 8 to 379 pixels across, at 176 down.
+  int grey = 0;
+  for (int x = 8; x < 379; ++x) {
+    const QRgb p = image.pixel(x, 176);
+    grey += qGray(p) > 96 && qGray(p) < 176 && std::abs(qRed(p) - qBlue(p)) < 16;
+  }
+  EXPECT_GT(grey, 360);
 }
 
 TEST_F(AboutTest, EnterEscAndOkCloseIt) {

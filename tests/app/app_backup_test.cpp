@@ -14,6 +14,7 @@
 #include "app/sjbf.h"
 #include "app/sjhf.h"
 #include "platform/db/database.h"
+#include "platform/db/datasource.h"
 #include "platform/db/schema.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
@@ -216,6 +217,38 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
   EXPECT_EQ(bytes(file("notes.mdb")), QByteArray("just some text, not a database\n"));
 }
 
+TEST_F(BackupTest, RestoreReplacesADamagedDatabaseAndKeepsItsBytes) {
+  const QString target = file("b.mdb");
+  backupTo(target);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  // The live file is damaged beyond reading, the very case a restore is for.
+  struct Damage {
+    const char* what;
+    QByteArray bytes;
+  };
+  QByteArray torn = bytes(live_);
+  torn.truncate(torn.size() / 2);
+  const Damage damages[] = {{"not a database", QByteArray(8192, 'z')},
+                            {"torn in half", torn},
+                            {"empty", QByteArray()}};
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    for (const QString& kept : keptCopies()) QFile::remove(file(kept));
+    {
+      QFile live(live_);
+      ASSERT_TRUE(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      live.write(d.bytes);
+    }
+    prompts_.clear();
+    restoreFrom(target);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+    EXPECT_EQ(dump(live_), dump(target));
+    const QStringList kept = keptCopies();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(bytes(file(kept[0])), d.bytes);  // what was replaced, kept as it was
+  }
+}
+
 TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
   const QString target = file("b.mdb");
   backupTo(target);
@@ -235,6 +268,40 @@ TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
   ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
   EXPECT_EQ(dump(live_), dump(target));
+}
+
+// A form kept loaded but hidden between uses, as a picker is, with its data source open.
+class HiddenPicker : public ui::Form {
+ public:
+  HiddenPicker() : list_(QString::fromLatin1(db::kMainDb)) { list_.open("select * from kcb"); }
+  db::DataSource list_;
+};
+
+TEST_F(BackupTest, RestoreLetsGoOfFormsKeptHiddenButNotOfFormsOnShow) {
+  const QString target = file("b.mdb");
+  backupTo(target);
+  {
+    auto d = db::Database::open(db::kMainDb);
+    d->exec("update kcb set sl = '1'");
+  }
+  // A picker used earlier and hidden since: the shop cannot close it, so it must not hold the
+  // restore back; it loads afresh from the restored data next time.
+  HiddenPicker& picker = ui::form<HiddenPicker>();
+  picker.show();
+  picker.hide();
+  prompts_.clear();
+  restoreFrom(target);
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(dump(live_), dump(target));
+  EXPECT_FALSE(ui::isLoaded<HiddenPicker>());
+
+  // A form on show beside the main window is the shop's to close: the restore waits for it.
+  ui::form<HiddenPicker>().show();
+  prompts_.clear();
+  ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"数据恢复失败：数据库正在使用中，请关闭其他窗口后再试"});
+  EXPECT_TRUE(ui::isLoaded<HiddenPicker>());
 }
 
 TEST_F(BackupTest, CopyRefusesTheSameFileAndLeavesTheTargetOnFailure) {

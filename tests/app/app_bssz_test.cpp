@@ -287,11 +287,41 @@ TEST_F(BsszTest, EnterWalksTheChainToSaveWithoutSaving) {
   f.setText("Text1", "not saved");
   f.focus("Text9");
   for (int i = 0; i + 1 < chain.size(); ++i) {
-    QTest::keyClick(f.control(chain[i]), Qt::Key_Return);
+    // Enter in any shift state, and the keypad's Enter too.
+    const Qt::KeyboardModifiers shift[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+    QTest::keyClick(f.control(chain[i]), i % 4 == 3 ? Qt::Key_Enter : Qt::Key_Return, shift[i % 3]);
     EXPECT_EQ(f.focusedName(), chain[i + 1]);
   }
   EXPECT_TRUE(prompts_.asked.empty());
   EXPECT_EQ(row(1), chineseRow());
+}
+
+TEST_F(BsszTest, TabWalksTheControlsInTheirOrderSkippingDisabledOnes) {
+  const QStringList order = {
+      "Command1", "Text9",  "Text10", "Text11",   "Text12",   "Text13",   "Text14", "Text2",
+      "Text4",    "Text5",  "Text1",  "Text7",    "Text16",   "Text3",    "Text6",  "Text8",
+      "Text17",   "Text15", "Command3", "Command4", "Command5", "Text18", "Command2", "Command6"};
+  auto walk = [&](app::Bssz& f, const QString& from) {
+    QStringList seen{from};
+    f.focus(from);
+    for (int i = 0; i < order.size() * 2 && seen.size() < order.size() + 1; ++i) {
+      QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+      seen << f.focusedName();
+      if (seen.back() == from) break;
+    }
+    return seen;
+  };
+  auto enabledOnes = [&](app::Bssz& f) {
+    QStringList out;
+    for (const QString& n : order)
+      if (f.control(n)->isEnabled()) out << n;
+    out << out.front();  // round to where it started
+    return out;
+  };
+  app::Bssz& f = open();  // locked: the buttons only
+  EXPECT_EQ(walk(f, "Command1"), enabledOnes(f));
+  click(f, "Command1");  // editing: the boxes, without 修改 and 退出
+  EXPECT_EQ(walk(f, "Text9"), enabledOnes(f));
 }
 
 TEST_F(BsszTest, ExitClosesTheModalFormWithoutWriting) {

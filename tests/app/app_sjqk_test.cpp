@@ -126,11 +126,14 @@ TEST_F(SjqkTest, ATableOfOneRowOrNoneIsNotCleared) {
 TEST_F(SjqkTest, AnsweringNoDeletesNothingAndFocusesTheCustomerButton) {
   app::Sjqk& f = open();
   auto before = counts();
-  prompts_.answer(ui::Answer::No);
-  f.focus("Command5");
-  f.ctl<QPushButton>("Command5")->click();
-  EXPECT_EQ(counts(), before);
-  EXPECT_EQ(f.focusedName(), "Command2");
+  for (const Button& b : kButtons) {
+    SCOPED_TRACE(b.table);
+    prompts_.answer(ui::Answer::No);
+    f.focus(b.button);
+    f.ctl<QPushButton>(b.button)->click();
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(f.focusedName(), "Command2");
+  }
 }
 
 TEST_F(SjqkTest, AClearThatFailsHalfwayChangesNothing) {

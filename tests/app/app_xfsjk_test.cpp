@@ -35,6 +35,17 @@ TEST(RepairCopyName, DropsTheLastFourCharactersAndAddsASafeDate) {
   for (auto [path, copy] : cases) EXPECT_EQ(app::Xfsjk::copyName(path, day), copy) << path;
 }
 
+// Scripted prompts that also note each message shown under the hourglass, where the user would
+// wait for a box that waits for them.
+struct CursorPrompts : ui::ScriptedPrompts {
+  int underHourglass = 0;
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon,
+                     ui::Buttons buttons, ui::Answer defaultButton) override {
+    if (QApplication::overrideCursor()) ++underHourglass;
+    return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+  }
+};
+
 class XfsjkTest : public AppFolderTest {
  protected:
   void SetUp() override {
@@ -52,6 +63,7 @@ class XfsjkTest : public AppFolderTest {
     sqlite3_close(raw);
   }
   void TearDown() override {
+    EXPECT_EQ(prompts_.underHourglass, 0) << "every message comes after the pointer is restored";
     app::Xfsjk::setProgramEnd({});
     ui::FormHost::unloadAll();
     settle();
@@ -73,7 +85,7 @@ class XfsjkTest : public AppFolderTest {
   }
 
   QString path_;
-  ui::ScriptedPrompts prompts_;
+  CursorPrompts prompts_;
 };
 
 TEST_F(XfsjkTest, CopiesThenChecksAndRebuildsTheFile) {

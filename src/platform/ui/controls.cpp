@@ -139,8 +139,11 @@ QWidget* create(const Control& c, QWidget* parent) {
     }
     case Kind::HLine: {
       auto* f = new QFrame(parent);
+      // A plain one-pixel rule in the control's text colour: a sunken line needs two pixels and
+      // draws nothing in a rule one pixel high.
       f->setFrameShape(QFrame::HLine);
-      f->setFrameShadow(QFrame::Sunken);
+      f->setFrameShadow(QFrame::Plain);
+      f->setLineWidth(1);
       return f;
     }
   }
