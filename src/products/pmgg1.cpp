@@ -41,7 +41,7 @@ struct UnitOption {
 const UnitOption kUnits[] = {
     {"Option1", "个", 0, 0},   {"Option2", "只", 0, 1}, {"Option4", "件", 0, 2},
     {"Option7", "片", 0, 3},   {"Option8", "台", 0, 4}, {"Option3", "克", 1, 0},
-    {"Option6", "千克", 1, 1}, {"Option5", "米", 1, 2},
+    {"Option5", "米", 1, 1},   {"Option6", "千克", 1, 2},  // the two-character unit last: room
 };
 
 // The required boxes in their check order, with the message and title of each.
@@ -80,7 +80,7 @@ std::vector<ui::Control> controls() {
   for (const UnitOption& o : kUnits) {
     t.push_back(ui::ControlRow(ui::Kind::Option, QString::fromLatin1(o.name),
                                QString::fromUtf8(o.unit), 4140 + o.column * 660, 2340 + o.row * 300,
-                               660, 285));
+                               QString::fromUtf8(o.unit).size() > 1 ? 1200 : 660, 285));
   }
   // Not shown: the initials, the spare texts and the last row's serial number.
   for (int n = kPmzjm; n < kColumnCount; ++n) {

@@ -1,7 +1,13 @@
 #pragma once
-// Layout checks for a shown form: every visible control lies inside the client area, and every
-// button caption and every single-line label caption fits its control.
+// Layout checks for a shown form, in the fonts it is drawn with: every visible control lies on the
+// form, no label draws outside its box, and every button, option and check box caption fits.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QRadioButton>
+#include <QStringList>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -18,25 +24,66 @@ inline QString drawnCaption(QString caption) {
   return caption;
 }
 
-inline void expectTidyLayout(QWidget& form) {
+// What a caption needs beyond its text: a button's frame and margins, a check box's indicator.
+inline int captionMargin(const QAbstractButton* b) {
+  return qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b) ? 22 : 4;
+}
+
+// Whether `label` draws ink outside its own rectangle: drawn again in a rectangle twice as wide
+// and high, the text must leave the added part empty.
+inline bool spills(QLabel* label) {
+  const QSize size = label->size();
+  label->resize(size * 2);
+  const QImage image = label->grab().toImage();
+  label->resize(size);
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = counts.begin().key();
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it.value() > counts[background]) background = it.key();
+  auto ink = [&](QRgb p) {
+    return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+               std::abs(qBlue(p) - qBlue(background)) > 96;
+  };
+  const qreal ratio = image.width() / qreal(size.width() * 2);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((x >= size.width() * ratio || y >= size.height() * ratio) && ink(image.pixel(x, y)))
+        return true;
+  return false;
+}
+
+// Problems of one form: captions cut off, controls off the form.
+inline QStringList layoutProblems(QWidget& form) {
+  QStringList out;
   const QRect client = form.rect();
-  for (QWidget* w : form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (w->isHidden() || w->objectName().isEmpty()) continue;
-    SCOPED_TRACE(w->objectName().toStdString());
-    EXPECT_TRUE(client.contains(w->geometry())) << "outside the form";
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      const int text = button->fontMetrics().horizontalAdvance(drawnCaption(button->text()));
-      // Radio buttons and check boxes draw their indicator beside the text.
-      const int room = qobject_cast<QAbstractButton*>(w)->inherits("QPushButton")
-                           ? button->width() - 8
-                           : button->width() - 20;
-      EXPECT_LE(text, room) << "caption cut off: " << button->text().toStdString();
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (label->wordWrap() || label->text().contains(QLatin1Char('\n'))) continue;
-      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-          << "caption cut off: " << label->text().toStdString();
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") || !w->isVisibleTo(&form))
+      continue;
+    const QString name = w->objectName();
+    auto* label = qobject_cast<QLabel*>(w);
+    // A picture is cut off at the form's edge by design.
+    const bool picture = label && !label->pixmap().isNull();
+    const QRect onForm(w->mapTo(&form, QPoint(0, 0)), w->size());
+    if (!picture && !client.contains(onForm)) out << name + " lies off the form";
+    if (label && !label->text().isEmpty() && (label->alignment() & Qt::AlignTop) &&
+        (label->alignment() & Qt::AlignLeft) && spills(label))
+      out << name + " is cut off";
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (QFontMetrics(b->font()).horizontalAdvance(drawnCaption(b->text())) + captionMargin(b) >
+          b->width())
+        out << name + " is too narrow for its caption";
     }
   }
+  return out;
+}
+
+// The same as a test expectation.
+inline void expectTidyLayout(QWidget& form) {
+  const QStringList found = layoutProblems(form);
+  EXPECT_TRUE(found.isEmpty()) << form.objectName().toStdString() << ": "
+                               << found.join("; ").toStdString();
 }
 
 // Every column of the grid is in view without scrolling sideways.

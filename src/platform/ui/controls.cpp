@@ -161,6 +161,10 @@ void buildControls(QWidget* form, const std::vector<Control>& table) {
     // Inside a frame the caption takes room at the top, as in the form's description.
     w->setGeometry(px(c.left), px(top), std::max(1, px(c.width)), std::max(1, px(c.height)));
     applyFont(w, c.font);
+    // A label is never shorter than its font's line: the CJK fonts are taller than the fonts the
+    // table's heights were measured in, and a label cut at the bottom loses the feet of its text.
+    if (c.kind == Kind::Label && !c.caption.isEmpty() && w->height() < w->fontMetrics().height())
+      w->resize(w->width(), w->fontMetrics().height());
     QString style;
     if (!c.color.isEmpty()) style += QStringLiteral("color:%1;").arg(c.color);
     if (!c.background.isEmpty()) style += QStringLiteral("background-color:%1;").arg(c.background);
