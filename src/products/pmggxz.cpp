@@ -38,7 +38,7 @@ struct KeyRow {
   const char* unit;
   const char* unitPrice;
   const char* name;
-  const char* spec;
+  const char* specification;
   const char* initials;
   const char* remark;
   const char* focus;
@@ -46,7 +46,7 @@ struct KeyRow {
 
 // clang-format off
 const KeyRow kKeys[] = {
-  // key              form      item     name+spec unit      price     name      spec      initials  remark    focus
+  // key              form      item     name+gg   unit      price     name      gg        initials  remark    focus
   // stock-in note
   {"入库单打印二1",   "rkddy2", "Text6",  "Text8",  "Text67",  "Text10", "Text37",  "Text38",  "Text62", "Text12", "Text9"},
   {"入库单打印二2",   "rkddy2", "Text14", "Text15", "Text100", "Text17", "Text39",  "Text40",  "Text68", "Text19", "Text16"},
@@ -93,7 +93,7 @@ std::vector<pickers::KeyAction> buildKeys() {
         {r.unit, kUnit},
         {r.unitPrice, kUnitPrice},
         {r.name, kName},
-        {r.spec, kSpec},
+        {r.specification, kSpec},
         {r.initials, kInitials},
         {r.remark, kRemark},
     };

@@ -30,7 +30,7 @@ class DataSourceModel;
 namespace pickers {
 
 // One box of the calling form and what it receives: the texts of these picker boxes, joined
-// without a separator (the product name and the specification make the line's name box).
+// without a separator (the product name and its 规格 make the line's name box).
 struct KeyTarget {
   QString box;
   QStringList from;

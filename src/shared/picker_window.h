@@ -2,7 +2,7 @@
 // The parts of a picker window that every picker has, at the same places: the key label
 // `Label1` (blue, 12 points; it shows the key the picker was opened with), the search row
 // (prompt, search box `Text5`, `Command2` "简码查找(J)", `Command3` "刷新(&R)") and the first row
-// of record boxes: `Text1` 货号, `Text2` 品名 and `Text7` 规格 (the specification accepts typing).
+// of record boxes: `Text1` 货号, `Text2` 品名 and `Text7` 规格 (its 规格 box accepts typing).
 // A picker adds its further record boxes, its confirm button `Command1` and its grid.
 #include <QString>
 #include <vector>
