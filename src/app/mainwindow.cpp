@@ -97,8 +97,6 @@ QString timeFormatWithoutZone(const QLocale& locale) {
   return out.simplified();
 }
 
-Zbd* g_instance = nullptr;
-
 }  // namespace
 
 const std::vector<Launcher>& launchers() {
@@ -177,7 +175,6 @@ const std::vector<SidebarItem>& sidebarItems() {
 // --- the window --------------------------------------------------------------------------------
 
 Zbd::Zbd(QWidget* parent) : QMainWindow(parent), now_([] { return QDateTime::currentDateTime(); }) {
-  g_instance = this;
   setObjectName("zbd");
   setWindowTitle(kCaption);
   ui::markAsProgramForm(this);
@@ -199,11 +196,7 @@ Zbd::Zbd(QWidget* parent) : QMainWindow(parent), now_([] { return QDateTime::cur
   Form_Load();
 }
 
-Zbd::~Zbd() {
-  if (g_instance == this) g_instance = nullptr;
-}
-
-Zbd* Zbd::instance() { return g_instance; }
+Zbd::~Zbd() = default;
 
 void Zbd::setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -411,14 +404,6 @@ void Zbd::run(const Target& target) {
     case Target::ShowGroup:
     case Target::List:
       break;
-  }
-}
-
-void showMainWindow() {
-  if (Zbd* w = Zbd::instance()) {
-    w->show();
-    w->raise();
-    w->activateWindow();
   }
 }
 

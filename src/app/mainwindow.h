@@ -71,9 +71,6 @@ class Zbd : public QMainWindow {
   explicit Zbd(QWidget* parent = nullptr);
   ~Zbd() override;
 
-  // The main window while it exists (nullptr otherwise).
-  static Zbd* instance();
-
   // Where the clock reads the date and time: the system clock unless replaced.
   void setClock(std::function<QDateTime()> now);
 
@@ -113,8 +110,5 @@ class Zbd : public QMainWindow {
   QTimer* timer1_ = nullptr;
   bool ending_ = false;
 };
-
-// Brings the main window to the front (what a form's exit does after hiding itself).
-void showMainWindow();
 
 }  // namespace app

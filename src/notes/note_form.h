@@ -94,8 +94,6 @@ class NoteForm : public ui::Form {
   ~NoteForm() override;
 
   const NoteKind& kind() const { return kind_; }
-  const shared::PrintSettings& printSettings() const { return settings_; }
-  shared::NoteLineBlock& lineBlock() { return block_; }
 
   // The form's steps, by the names of the form's description.
   void LoadCurrentRecords();
