@@ -123,9 +123,7 @@ void NoteForm::openDataSources() {
   stock_ = std::make_unique<db::DataSource>(db_);
   company_->open(QStringLiteral("select * from bssz "));
   customers_->open(QStringLiteral("select * from khb "));
-  noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
-  noteRows_->moveLast();
-  stock_->open(QStringLiteral("select * from kcb "));
+  openLists();
   lookup_ = std::make_unique<shared::CustomerLookup>(*this, *customers_,
                                                      [this] { LoadCurrentRecords(); });
   opened_ = true;
@@ -305,12 +303,16 @@ bool NoteForm::bookAndSave(const shared::StockOutPlan& plan, const shared::NoteH
   return true;
 }
 
+void NoteForm::openLists() {
+  noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
+  noteRows_->moveLast();
+  stock_->open(QStringLiteral("select * from kcb "));
+}
+
 void NoteForm::reopenLists() {
   // Only read again for the next note: a failure here loses nothing.
   try {
-    noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
-    noteRows_->moveLast();
-    stock_->open(QStringLiteral("select * from kcb "));
+    openLists();
   } catch (const db::DbError&) {
   }
 }

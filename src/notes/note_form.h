@@ -133,7 +133,9 @@ class NoteForm : public ui::Form {
 
  private:
   void openDataSources();
-  // The note rows (at their last row) and the inventory read again after a write.
+  // The note rows (at their last row) and the inventory; reopenLists() reads them again after a
+  // write and lets a failure pass.
+  void openLists();
   void reopenLists();
   bool runStockOut(shared::StockOutPlan& plan);
 
