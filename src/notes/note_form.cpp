@@ -30,21 +30,18 @@ std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
   for (size_t k = 0; k < lines.size(); ++k) {
     const int top = firstTop + 360 * int(k);
     const shared::LineBoxes& b = lines[k];
-    ui::Control button =
-        ui::ControlRow(ui::Kind::Button, b.picker, QStringLiteral("··"), 240, top, 735, 375);
-    button.parent = parent;
-    controls.push_back(button);
+    controls.push_back(
+        ui::ControlRow(ui::Kind::Button, b.picker, QStringLiteral("··"), 240, top, 735, 375)
+            .in(parent));
     const QStringList boxes = b.visible();
     for (int c = 0; c < boxes.size(); ++c) {
-      ui::Control box = ui::ControlRow(ui::Kind::TextBox, boxes[c], QString(), kColumns[c].left, top, kColumns[c].width, 375);
-      box.parent = parent;
-      controls.push_back(box);
+      controls.push_back(ui::ControlRow(ui::Kind::TextBox, boxes[c], QString(), kColumns[c].left,
+                                        top, kColumns[c].width, 375)
+                             .in(parent));
     }
     for (const QString& hidden : {b.hiddenName, b.hiddenSpec}) {
-      ui::Control box = ui::ControlRow(ui::Kind::TextBox, hidden, QString(), 0, 0, 0, 0);
-      box.parent = parent;
-      box.visible = false;
-      controls.push_back(box);
+      controls.push_back(
+          ui::ControlRow(ui::Kind::TextBox, hidden, QString(), 0, 0, 0, 0).in(parent).hidden());
     }
   }
   return controls;
