@@ -15,33 +15,27 @@ using ui::Kind;
 const QString kNotePage = QStringLiteral("SSTab1:0");
 const QString kSettingsPage = QStringLiteral("SSTab1:1");
 
-Control label(const QString& parent, const QString& caption, int left, int top, int width = 0) {
-  Control c = ui::ControlRow(Kind::Label, QString(), caption, left, top, width ? width : 200 * int(caption.size()), 255);
-  c.parent = parent;
-  return c;
+ui::ControlRow label(const QString& parent, const QString& caption, int left, int top,
+                    int width = 0) {
+  return ui::ControlRow(Kind::Label, QString(), caption, left, top,
+                        width ? width : 200 * int(caption.size()), 255)
+      .in(parent);
 }
-Control box(const QString& parent, const QString& name, int left, int top, int width) {
-  Control c = ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375);
-  c.parent = parent;
-  return c;
+ui::ControlRow box(const QString& parent, const QString& name, int left, int top, int width) {
+  return ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375).in(parent);
 }
-Control hidden(const QString& name) {
-  Control c = ui::ControlRow(Kind::TextBox, name, QString(), 0, 0, 0, 0);
-  c.parent = kNotePage;
-  c.visible = false;
-  return c;
+ui::ControlRow hidden(const QString& parent, const QString& name) {
+  return ui::ControlRow(Kind::TextBox, name, QString(), 0, 0, 0, 0).in(parent).hidden();
 }
-Control button(const QString& parent, const QString& name, const QString& caption, int left,
-               int top, int width, int height) {
-  Control c = ui::ControlRow(Kind::Button, name, caption, left, top, width, height);
-  c.parent = parent;
-  return c;
+ui::ControlRow button(const QString& parent, const QString& name, const QString& caption,
+                      int left, int top, int width, int height) {
+  return ui::ControlRow(Kind::Button, name, caption, left, top, width, height).in(parent);
 }
-Control option(const QString& parent, const QString& name, const QString& caption, int left,
-               int top) {
-  Control c = ui::ControlRow(Kind::Option, name, caption, left, top, 300 + 210 * int(caption.size()), 255);
-  c.parent = parent;
-  return c;
+ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
+                      int left, int top) {
+  return ui::ControlRow(Kind::Option, name, caption, left, top,
+                        300 + 210 * int(caption.size()), 255)
+      .in(parent);
 }
 
 std::vector<Control> notePage() {
@@ -60,9 +54,9 @@ std::vector<Control> notePage() {
       button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), 5880, 600, 1095, 495));
   c.push_back(
       button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), 6960, 600, 1095, 495));
-  Control grid = ui::ControlRow(Kind::Grid, QStringLiteral("DataGrid1"), QString(), 240, 1080, 5055, 1215);
-  grid.parent = p;
-  c.push_back(grid);
+  c.push_back(
+      ui::ControlRow(Kind::Grid, QStringLiteral("DataGrid1"), QString(), 240, 1080, 5055, 1215)
+          .in(p));
 
   Control company = box(p, QStringLiteral("Text25"), 3240, 2400, 3930);
   company.alignment = Qt::AlignCenter;
@@ -108,12 +102,10 @@ std::vector<Control> notePage() {
       button(p, QStringLiteral("Command16"), QStringLiteral("打印(&P)"), 10440, 3960, 1095, 615));
   c.push_back(
       button(p, QStringLiteral("Command7"), QStringLiteral("退出(&X)"), 10920, 6120, 975, 615));
-  Control compact =
-      button(p, QStringLiteral("Command14"), QStringLiteral("打"), 10440, 4680, 495, 375);
-  compact.visible = false;
-  c.push_back(compact);
+  c.push_back(
+      button(p, QStringLiteral("Command14"), QStringLiteral("打"), 10440, 4680, 495, 375).hidden());
   for (const char* name : {"Text2", "Text42", "Text58", "Text74"})
-    c.push_back(hidden(QString::fromLatin1(name)));
+    c.push_back(hidden(p, QString::fromLatin1(name)));
   return c;
 }
 
@@ -149,11 +141,8 @@ std::vector<Control> settingsPage() {
   c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
   c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
                     1680, 4440, 6000));
-  for (const char* name : {"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"}) {
-    Control h = box(p, QString::fromLatin1(name), 0, 0, 0);
-    h.visible = false;
-    c.push_back(h);
-  }
+  for (const char* name : {"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"})
+    c.push_back(hidden(p, QString::fromLatin1(name)));
   return c;
 }
 
