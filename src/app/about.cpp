@@ -11,10 +11,7 @@ LEDGER_REGISTER_FORM(About, "about");
 
 About::About(QWidget* parent) : ui::Form(parent) {
   setWindowTitle("关于青禾云杉账本");
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ui::setWhiteBackground(*this);
 
   using ui::ControlRow;
   using ui::Kind;

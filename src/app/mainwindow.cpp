@@ -256,10 +256,7 @@ void Zbd::buildSidebar(QWidget* client) {
   auto* box = new QFrame(client);
   box->setObjectName("Picture2");
   box->setGeometry(twips(kPicture2Place));
-  QPalette boxPal = box->palette();
-  boxPal.setColor(QPalette::Window, Qt::white);
-  box->setPalette(boxPal);
-  box->setAutoFillBackground(true);
+  ui::setWhiteBackground(*box);
 }
 
 void Zbd::buildMenus() {

@@ -1,7 +1,5 @@
 #include "customers/customer_editor.h"
 
-#include <QPalette>
-
 #include "platform/db/datasource.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
@@ -140,13 +138,6 @@ const QStringList& gridCaptions() {
 const std::vector<int>& gridWidths() {
   static const std::vector<int> widths = {1995, 1515, 1005, 1005, 1005, 1005, 1515};
   return widths;
-}
-
-void setWhiteBackground(ui::Form& form) {
-  QPalette palette = form.palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  form.setPalette(palette);
-  form.setAutoFillBackground(true);
 }
 
 void showRecord(ui::Form& form, const db::DataSource& source) {

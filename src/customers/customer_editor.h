@@ -49,9 +49,6 @@ const QStringList& gridColumns();
 const QStringList& gridCaptions();
 const std::vector<int>& gridWidths();
 
-// Gives a form the white background of the customer view.
-void setWhiteBackground(ui::Form& form);
-
 // Copies the current customer of `source` into the detail boxes (empty texts at the end).
 void showRecord(ui::Form& form, const db::DataSource& source);
 

@@ -69,7 +69,7 @@ QString CustomerImportForm::workbookPath() { return platform::appFile(QStringLit
 
 CustomerImportForm::CustomerImportForm() : adodc2_(kTitle) {
   setWindowTitle(QStringLiteral("客户信息导入"));
-  setWhiteBackground(*this);
+  ui::setWhiteBackground(*this);
   build(controlTable());
   setClientSize(9975, 8205);
   onClick("Command4", [this] { Command4_Click(); });

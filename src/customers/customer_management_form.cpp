@@ -74,7 +74,7 @@ std::vector<ui::Control> controlTable() {
 
 CustomerManagementForm::CustomerManagementForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
-  setWhiteBackground(*this);
+  ui::setWhiteBackground(*this);
   build(controlTable());
   setClientSize(8910, 7080);
   // Enter follows the screen rows from the postcode down, the remark after the mobile.

@@ -128,7 +128,7 @@ CustomerQueryForm::CustomerQueryForm() : adodc1_(kTitle) {
   setWindowTitle(kTitle);
   setWindowFlag(Qt::WindowMinimizeButtonHint, false);  // neither minimise nor maximise
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setWhiteBackground(*this);
+  ui::setWhiteBackground(*this);
   build(controlTable());
   setClientSize(9540, 6375);
   // Enter in the search text moves to the initials search, a second Enter runs it.

@@ -135,10 +135,7 @@ Pmggxz::Pmggxz() : pickers::Picker(configuration()) {
   // A white window without maximize and minimize buttons.
   setWindowFlag(Qt::WindowMinimizeButtonHint, false);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
+  ui::setWhiteBackground(*this);
 }
 
 void pickProduct(const QString& key) { pickers::pick<Pmggxz>(key); }

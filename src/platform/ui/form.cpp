@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,6 +65,13 @@ QHash<QString, FormRegistry::Opener>& registry() {
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
+
+void setWhiteBackground(QWidget& widget) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  widget.setPalette(palette);
+  widget.setAutoFillBackground(true);
+}
 
 void markAsProgramForm(QWidget* window) {
   ensureTracker();

@@ -146,4 +146,7 @@ class FormRegistry {
 // which is not a Form, marks itself with this).
 void markAsProgramForm(QWidget* window);
 
+// Fills a window's or a control's background with white.
+void setWhiteBackground(QWidget& widget);
+
 }  // namespace ui
