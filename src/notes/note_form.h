@@ -93,8 +93,6 @@ class NoteForm : public ui::Form {
   explicit NoteForm(NoteKind kind);
   ~NoteForm() override;
 
-  const NoteKind& kind() const { return kind_; }
-
   // The form's steps, by the names of the form's description.
   void LoadCurrentRecords();
   void LoadPrintSettings();

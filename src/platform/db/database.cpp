@@ -339,10 +339,6 @@ bool Statement::step() {
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
-QString Statement::columnName(int i) const {
-  return QString::fromUtf8(sqlite3_column_name(stmt_, i));
-}
-
 QString Statement::text(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:

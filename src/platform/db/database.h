@@ -115,7 +115,6 @@ class Statement {
   // its end needs no reset).
   void reset();
   int columnCount() const;
-  QString columnName(int i) const;
   // A column as text: NULL gives an empty text, numbers their plain decimal text.
   QString text(int i) const;
   qint64 int64(int i) const;
