@@ -129,11 +129,19 @@ Pmgg1::Pmgg1() {
 
 Pmgg1::~Pmgg1() = default;
 
+// The catalogue is opened when the form loads, and again by a save when that failed.
+db::DataSource& Pmgg1::catalogue() {
+  if (!catalogue_) {
+    auto list = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    list->open(QString::fromLatin1(kAllProducts));
+    catalogue_ = std::move(list);
+  }
+  return *catalogue_;
+}
+
 void Pmgg1::load() {
   try {
-    catalogue_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
-    catalogue_->open(QString::fromLatin1(kAllProducts));
-    setText("Text3", lastSerialNumber(*catalogue_));
+    setText("Text3", lastSerialNumber(catalogue()));
     db::DataSource company(catalogue_->sharedDatabase());
     company.open(QStringLiteral("select * from bssz"));
     setText(box(kLrr), company.field(QStringLiteral("lxr")));
@@ -169,11 +177,7 @@ void Pmgg1::Command1_Click() {
   QStringList values;
   for (int n = 0; n < kColumnCount; ++n) values << text(box(n));
   try {
-    if (!catalogue_) {
-      catalogue_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
-      catalogue_->open(QString::fromLatin1(kAllProducts));
-    }
-    catalogue_->addNewFromBoxes(values);
+    catalogue().addNewFromBoxes(values);
   } catch (const db::DbError& e) {
     reportDbError(kTitle, e);
     return;

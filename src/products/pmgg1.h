@@ -35,6 +35,8 @@ class Pmgg1 : public ui::Form {
 
  private:
   bool Text1_KeyDown(int index, int key);
+  // Adodc1, opened on first use; throws db::DbError when it cannot be opened.
+  db::DataSource& catalogue();
 
   std::unique_ptr<db::DataSource> catalogue_;  // Adodc1, on pmgg
 };
