@@ -108,7 +108,7 @@ Pmgg2::~Pmgg2() = default;
 void Pmgg2::load() {
   try {
     list_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
-    list_->open(QStringLiteral("select * from pmgg "));
+    listAll(*list_);
   } catch (const db::DbError& e) {
     list_.reset();
     reportDbError(kTitle, e);

@@ -120,7 +120,7 @@ pickers::PickerConfig Pmggxz::configuration() {
   c.clientHeight = 7005;
   c.controls = pickerWindow();
   c.dbFile = db::kMainDb;
-  c.fullList = "select * from pmgg ";
+  c.fullList = kAllProducts;
   c.searchColumn = "pmzjm";
   c.emptySearchMessage = kSearchPrompt;
   c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"},   {"dw", "Text3"},
