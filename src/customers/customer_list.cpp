@@ -28,7 +28,7 @@ bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringLi
   if (!gridName.isEmpty()) {
     auto* view = form.ctl<QTableView>(gridName);
     grid_ = ui::bindGrid(view, source_.get(), columns, captions, std::move(onRowClicked));
-    for (int i = 0; i < int(widths.size()); ++i) view->setColumnWidth(i, ui::px(widths[i]));
+    ui::setColumnWidths(view, widths);
   }
   return true;
 }

@@ -30,7 +30,7 @@ const QStringList kGridColumns{"hh", "pm", "gg", "dw", "dj", "bz", "lrr", "lrsj"
 const QStringList kGridCaptions{"货号", "品名", "规格",   "单位",
                                 "单价", "备注", "录入人", "录入时间"};
 // Column widths in twips: all eight columns in view at once.
-const int kGridWidths[] = {1200, 1800, 1350, 900, 1050, 1500, 1050, 1275};
+const std::vector<int> kGridWidths = {1200, 1800, 1350, 900, 1050, 1500, 1050, 1275};
 
 std::vector<ui::Control> controls() {
   std::vector<ui::Control> t;
@@ -117,8 +117,7 @@ void Pmgg2::load() {
     auto* grid = ctl<QTableView>("DataGrid1");
     model_ = ui::bindGrid(grid, list_.get(), kGridColumns, kGridCaptions,
                           [this] { DataGrid1_Click(); });
-    for (int i = 0; i < int(std::size(kGridWidths)); ++i)
-      grid->setColumnWidth(i, ui::px(kGridWidths[i]));
+    ui::setColumnWidths(grid, kGridWidths);
     remembered_ = list_->rowid();
   }
   ShowCurrentRecord();

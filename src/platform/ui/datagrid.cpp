@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include "platform/ui/controls.h"
+
 namespace ui {
 namespace {
 constexpr int kPage = 200;
@@ -77,6 +79,10 @@ DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList 
     if (rowid && model->source()->moveToRowid(rowid) && onRowClicked) onRowClicked();
   });
   return model;
+}
+
+void setColumnWidths(QTableView* grid, const std::vector<int>& twips) {
+  for (int i = 0; i < int(twips.size()); ++i) grid->setColumnWidth(i, px(twips[i]));
 }
 
 }  // namespace ui

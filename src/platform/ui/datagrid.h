@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "platform/db/datasource.h"
 
@@ -45,5 +46,7 @@ class DataSourceModel : public QAbstractTableModel {
 // model->reset()). onRowClicked runs after the clicked row became current; may be empty.
 DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList columns = {},
                           QStringList captions = {}, std::function<void()> onRowClicked = {});
+// Sets the widths of a grid's first columns, in twips.
+void setColumnWidths(QTableView* grid, const std::vector<int>& twips);
 
 }  // namespace ui
