@@ -122,12 +122,12 @@ void CustomerImportForm::Command4_Click() {
   try {
     count = importRows(*adodc2_.source(), rows);
   } catch (const std::exception& e) {
-    adodc2_.requery(QStringLiteral("select * from khb"));
+    adodc2_.requeryAll();
     ui::inform(QStringLiteral("导入失败，没有导入任何客户：\n%1").arg(QString::fromUtf8(e.what())),
                kTitle, ui::Icon::Critical);
     return;
   }
-  adodc2_.requery(QStringLiteral("select * from khb"));
+  adodc2_.requeryAll();
   if (count.imported == 0) {
     warn(QStringLiteral("没有导入任何客户：跳过%1行（空行、没有客户名称或客户名称已存在）")
              .arg(count.skipped));

@@ -46,6 +46,8 @@ bool CustomerList::requery(const QString& sql, const QVariantList& params) {
   return ok;
 }
 
+bool CustomerList::requeryAll() { return requery(QStringLiteral("select * from khb")); }
+
 void CustomerList::refreshGrid() {
   if (grid_) grid_->reset();
 }

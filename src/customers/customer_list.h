@@ -33,6 +33,8 @@ class CustomerList {
   // Opens the data source on `sql` again and shows the result in the grid; false when that
   // failed (told to the user).
   bool requery(const QString& sql, const QVariantList& params = {});
+  // requery() on the whole table.
+  bool requeryAll();
   // Shows the rows again after the data source changed one of them.
   void refreshGrid();
 

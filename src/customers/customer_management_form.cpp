@@ -98,7 +98,7 @@ void CustomerManagementForm::load() {
 }
 
 void CustomerManagementForm::activate() {
-  adodc1_.requery(QStringLiteral("select * from khb"));
+  adodc1_.requeryAll();
   ShowCurrentRecord();
 }
 

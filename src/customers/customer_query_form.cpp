@@ -12,7 +12,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("客户查询");
 const QString kInfoTitle = QStringLiteral("信息提示");
-const QString kWholeTable = QStringLiteral("select * from khb");
 const QString kCompanyName = QStringLiteral("公司名称");
 const QString kNoMatch = QStringLiteral("没有查询到客户，是否重新查询？");
 const QString kNoneFound = QStringLiteral("没有查询到你所需要的客户，请重新查询");
@@ -146,7 +145,7 @@ void CustomerQueryForm::load() {
 }
 
 void CustomerQueryForm::activate() {
-  adodc1_.requery(kWholeTable);
+  adodc1_.requeryAll();
   ShowCurrentRecord();
   focus(QStringLiteral("Text19"));
 }
@@ -190,9 +189,9 @@ void CustomerQueryForm::Command1_Click() {
   if (again) {
     setText(QStringLiteral("Text19"), QString());
     focus(QStringLiteral("Text19"));
-    adodc1_.requery(kWholeTable);
+    adodc1_.requeryAll();
   } else {
-    adodc1_.requery(kWholeTable);
+    adodc1_.requeryAll();
     focus(QStringLiteral("Command5"));
   }
 }
@@ -220,9 +219,9 @@ void CustomerQueryForm::Command3_Click() {
   if (ui::askYesNo(kNoMatch, kTitle, ui::Answer::Yes)) {
     setText(QStringLiteral("Text19"), QString());
     focus(QStringLiteral("Text19"));
-    adodc1_.requery(kWholeTable);
+    adodc1_.requeryAll();
   } else {
-    adodc1_.requery(kWholeTable);
+    adodc1_.requeryAll();
     ShowCurrentRecord();
   }
 }
@@ -230,7 +229,7 @@ void CustomerQueryForm::Command3_Click() {
 void CustomerQueryForm::Command2_Click() {
   setText(QStringLiteral("Text19"), QString());
   focus(QStringLiteral("Text19"));
-  adodc1_.requery(kWholeTable);
+  adodc1_.requeryAll();
 }
 
 void CustomerQueryForm::Command5_Click() { unload(); }
