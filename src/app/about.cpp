@@ -18,11 +18,9 @@ About::About(QWidget* parent) : ui::Form(parent) {
   build({
       ControlRow(Kind::Label, "Image1", "", 0, 0, 6000, 1500),
       ControlRow(Kind::Label, "Image2", "", 120, 1560, 480, 480),
-      // The two lines are taller than their classic 240 and 225 twips, which the CJK font's
-      // line does not fit into; the next line below each still starts where it did.
-      ControlRow(Kind::Label, "lblTitle", "青禾云杉账本软件", 720, 1560, 1965, 360)
+      ControlRow(Kind::Label, "lblTitle", "青禾云杉账本软件", 720, 1560, 1965, 240)
           .withFont({"宋体", 10.5, true}),
-      ControlRow(Kind::Label, "lblVersion", "版本 1.1.0(20190106)", 720, 1920, 2085, 360),
+      ControlRow(Kind::Label, "lblVersion", "版本 1.1.0(20190106)", 720, 1920, 2085, 225),
       ControlRow(Kind::Label, "Label2", "网站：", 720, 2280, 615, 255),
       ControlRow(Kind::Label, "Label5", "青禾云杉主页", 1440, 2280, 1455, 255)
           .withFont({"宋体", 9, false, true})

@@ -20,8 +20,7 @@ std::vector<ui::Control> controls() {
       R(Kind::Progress, "ProgressBar1", "", 2280, 3360, 2655, 375),
       R(Kind::Button, "Command3", "开始备份", 2400, 3840, 1575, 495).disabled(),
       R(Kind::Button, "Command4", "退出", 4200, 3840, 1215, 495),
-      // Taller than the classic 255 twips: the CJK font's line needs the room for its descenders.
-      R(Kind::Label, "Label4", "备份时文件名需为mqzosjk", 2880, 4560, 2655, 300),
+      R(Kind::Label, "Label4", "备份时文件名需为mqzosjk", 2880, 4560, 2655, 255),
       R(Kind::Label, "Label3", "", 0, 0, 0, 0).hidden(),
       R(Kind::TextBox, "Text1", "", 0, 0, 0, 0).hidden(),
   };

@@ -24,8 +24,7 @@ std::vector<ui::Control> controls() {
       R(Kind::Progress, "ProgressBar1", "", 3000, 3480, 2415, 375),
       R(Kind::Button, "Command3", "开始恢复", 2280, 3960, 1695, 495).disabled(),
       R(Kind::Button, "Command4", "退出", 4200, 3960, 1215, 495),
-      // Taller than the classic 255 twips: the CJK font's line needs the room for its descenders.
-      R(Kind::Label, "Label4", "恢复时文件名需为mqzosjk", 2640, 4800, 2655, 300),
+      R(Kind::Label, "Label4", "恢复时文件名需为mqzosjk", 2640, 4800, 2655, 255),
       R(Kind::Label, "Label3", "", 0, 0, 0, 0).hidden(),
       R(Kind::TextBox, "Text2", "", 0, 0, 0, 0).hidden(),
   };

@@ -25,7 +25,7 @@ std::vector<ui::Control> controls() {
   using R = ui::ControlRow;
   return {
       // 240 twips high (not 180): the font's line needs them, and the box below starts there.
-      R(Kind::Label, "Label1", "要修复的数据库", 1110, 1080, 1260, 240).colored("#ff0000"),
+      R(Kind::Label, "Label1", "要修复的数据库", 1110, 1080, 1260, 180).colored("#ff0000"),
       R(Kind::TextBox, "Text1", "", 1080, 1320, 4140, 375),
       R(Kind::Button, "Command3", "....", 5250, 1320, 615, 405),
       R(Kind::Check, "Check1", "修复前备份数据库", 1230, 2010, 1935, 300).colored("#0000ff"),

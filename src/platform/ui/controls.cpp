@@ -163,8 +163,11 @@ void buildControls(QWidget* form, const std::vector<Control>& table) {
     applyFont(w, c.font);
     // A label is never shorter than its font's line: the CJK fonts are taller than the fonts the
     // table's heights were measured in, and a label cut at the bottom loses the feet of its text.
-    if (c.kind == Kind::Label && !c.caption.isEmpty() && w->height() < w->fontMetrics().height())
-      w->resize(w->width(), w->fontMetrics().height());
+    // (The ink of a line reaches a little below its descent, hence the two pixels.)
+    if (c.kind == Kind::Label && !c.caption.isEmpty()) {
+      const int line = w->fontMetrics().height() + 2;
+      if (w->height() < line) w->resize(w->width(), line);
+    }
     QString style;
     if (!c.color.isEmpty()) style += QStringLiteral("color:%1;").arg(c.color);
     if (!c.background.isEmpty()) style += QStringLiteral("background-color:%1;").arg(c.background);
