@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace app::dbfile {
+namespace db::dbfile {
 
 // A failure, its text ready for a message box.
 class Error : public std::runtime_error {
@@ -50,4 +50,4 @@ QStringList integrityProblems(const QString& path);
 // Rebuilds the file `path` (VACUUM). Throws Error.
 void vacuum(const QString& path);
 
-}  // namespace app::dbfile
+}  // namespace db::dbfile

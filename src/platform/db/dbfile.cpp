@@ -1,4 +1,4 @@
-#include "app/dbfile.h"
+#include "platform/db/dbfile.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,7 @@
 
 #include "platform/db/schema.h"
 
-namespace app::dbfile {
+namespace db::dbfile {
 namespace {
 
 // One raw connection to a file that must exist already (nothing is created).
@@ -276,4 +276,4 @@ void vacuum(const QString& path) {
   c.exec("VACUUM");
 }
 
-}  // namespace app::dbfile
+}  // namespace db::dbfile
