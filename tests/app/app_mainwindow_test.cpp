@@ -495,13 +495,16 @@ TEST_F(MainWindowTest, AFormBesideIsBroughtToTheFrontNotLoadedAgain) {
 TEST_F(MainWindowTest, TheClockFollowsTheTimeEveryTick) {
   QDateTime now(QDate(2024, 3, 5), QTime(14, 3, 5));
   w->setClock([&now] { return now; });
-  QTest::qWait(150);
+  // The timer ticks every 100 ms; a loaded machine may delay a tick, so wait for it.
+  const auto shows = [&](const QDateTime& t) {
+    return QTest::qWaitFor(
+        [&] { return w->panelText(2) == app::Zbd::clockText(QLocale::system(), t); }, 5000);
+  };
+  EXPECT_TRUE(shows(now));
   const QString first = w->panelText(2);
-  EXPECT_EQ(first, app::Zbd::clockText(QLocale::system(), now));
   now = now.addSecs(1);
-  QTest::qWait(150);
+  EXPECT_TRUE(shows(now));
   EXPECT_NE(w->panelText(2), first);
-  EXPECT_EQ(w->panelText(2), app::Zbd::clockText(QLocale::system(), now));
   // The panel is wide enough for the whole text.
   auto* panel = w->findChild<QLabel*>("Panel2");
   EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()));
