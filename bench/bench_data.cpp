@@ -16,7 +16,7 @@
 
 #include "platform/db/database.h"
 #include "platform/numtext.h"
-#include "platform/db/schema.h"
+#include "data/tables.h"
 
 namespace bench {
 namespace {
@@ -78,7 +78,7 @@ QString money(double value) { return num::str(std::round(value * 100) / 100); }
 
 void insertRows(db::Database& db, const QString& table, int count,
                 const std::function<QVariantList(int)>& row) {
-  const int width = static_cast<int>(db::tableDef(table)->columns.size());
+  const int width = static_cast<int>(data::tableDef(table)->columns.size());
   QStringList marks;
   for (int i = 0; i < width; ++i) marks << "?";
   db::Statement insert(db, QString("insert into %1 values (%2)").arg(table, marks.join(",")),

@@ -13,7 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/print/printer.h"
 #include "platform/ui/prompts.h"
-#include "shared/stock_booking.h"
+#include "notes/stock_engine.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void BM_PrintAndSaveFiveLines(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     for (int k = 1; k <= 5; ++k) {
-      const shared::LineBoxes& b = shared::standardNoteLines()[size_t(k - 1)];
+      const notes::LineBoxes& b = notes::standardNoteLines()[size_t(k - 1)];
       const QStringList& items = bigDatabase().itemNumbers;
       form.setText(b.hh, items[(note * 5 + k) % items.size()]);
       form.setText(b.nameSpec, QStringLiteral("产品"));

@@ -14,7 +14,7 @@
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
 #include "products/pmgg2.h"
-#include "products/pmggxz.h"
+#include "pickers/pmggxz.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void BM_ManagementFormSearch(benchmark::State& state) {
 BENCHMARK(BM_ManagementFormSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_PickerSearch(benchmark::State& state) {
-  searchFromForm<products::Pmggxz>(state, "Text5", &products::Pmggxz::search);
+  searchFromForm<pickers::Pmggxz>(state, "Text5", &pickers::Pmggxz::search);
 }
 BENCHMARK(BM_PickerSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

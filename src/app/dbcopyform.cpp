@@ -42,7 +42,7 @@ void DbCopyForm::refuse(const QString& text) {
 
 void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString& done,
                          const QString& failed,
-                         const std::function<void(const dbfile::Progress&)>& work) {
+                         const std::function<void(const db::dbfile::Progress&)>& work) {
   if (QProgressBar* b = bar()) {
     b->setRange(0, kSteps);
     b->setValue(0);
@@ -54,7 +54,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
     showProgress(kSteps, kSteps);
     setText("Command3", idle);
     ui::prompts().message(done, QString::fromUtf8(kTitle), ui::Icon::None, ui::Buttons::Ok);
-  } catch (const dbfile::Error& e) {
+  } catch (const db::dbfile::Error& e) {
     if (QProgressBar* b = bar()) b->setValue(0);
     setText("Command3", idle);
     ui::inform(failed + e.text(), QString::fromUtf8(kTitle), ui::Icon::Warning);

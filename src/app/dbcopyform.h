@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/dbfile.h"
+#include "platform/db/dbfile.h"
 #include "platform/ui/form.h"
 
 class QProgressBar;
@@ -29,7 +29,7 @@ class DbCopyForm : public ui::Form {
   // it; on success shows `done`, on failure the error after `failed`. The caption returns to
   // `idle` either way.
   void runCopy(const QString& busy, const QString& idle, const QString& done, const QString& failed,
-               const std::function<void(const dbfile::Progress&)>& work);
+               const std::function<void(const db::dbfile::Progress&)>& work);
   // A refusal before anything is copied.
   static void refuse(const QString& text);
 

@@ -50,13 +50,13 @@ void Sjbf::Command3_Click() {
   if (target.trimmed().isEmpty()) return refuse(QStringLiteral("请选择备份文件路径"));
   if (!QFileInfo(source).isFile())
     return refuse(QStringLiteral("数据库文件不存在：%1").arg(source));
-  if (dbfile::samePath(source, target))
+  if (db::dbfile::samePath(source, target))
     return refuse(QStringLiteral("备份文件不能是正在使用的数据库文件"));
   if (QFileInfo(target).isDir())
     return refuse(QStringLiteral("所选路径是一个文件夹，请选择备份文件"));
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："),
-          [&](const dbfile::Progress& progress) { dbfile::copy(source, target, progress); });
+          [&](const db::dbfile::Progress& progress) { db::dbfile::copy(source, target, progress); });
 }
 
 void Sjbf::Command4_Click() { unload(); }

@@ -71,16 +71,16 @@ void Sjhf::Command3_Click() {
   const QString live = text("Text2");
   if (chosen.trimmed().isEmpty()) return refuse(QStringLiteral("请选择恢复的数据"));
   if (!QFileInfo(chosen).isFile()) return refuse(QStringLiteral("所选文件不存在：%1").arg(chosen));
-  if (dbfile::samePath(chosen, live))
+  if (db::dbfile::samePath(chosen, live))
     return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
   QString why;
-  if (!dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
+  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
   releaseHiddenForms();
   runCopy(
       QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
-      QStringLiteral("数据恢复失败："), [&](const dbfile::Progress& progress) {
-        dbfile::replace(chosen, live, QString::fromLatin1(db::kMainDb), keptCopyPath(), progress);
+      QStringLiteral("数据恢复失败："), [&](const db::dbfile::Progress& progress) {
+        db::dbfile::replace(chosen, live, QString::fromLatin1(db::kMainDb), keptCopyPath(), progress);
       });
 }
 

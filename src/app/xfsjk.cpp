@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/ui/controls.h"
-#include "app/dbfile.h"
+#include "platform/db/dbfile.h"
 #include "platform/ui/prompts.h"
 
 namespace app {
@@ -78,21 +78,21 @@ void Xfsjk::Command1_Click() {
     if (isChecked("Check1")) {
       try {
         // A byte copy: a damaged file is kept as it is, for whatever can still be read from it.
-        dbfile::copyBytes(path, copyName(path, QDate::currentDate()));
-      } catch (const dbfile::Error& e) {
+        db::dbfile::copyBytes(path, copyName(path, QDate::currentDate()));
+      } catch (const db::dbfile::Error& e) {
         return {QStringLiteral("修复前备份数据库失败，未修复：%1").arg(e.text()), ui::Icon::Warning};
       }
     }
     try {
-      const QStringList before = dbfile::integrityProblems(path);
-      dbfile::vacuum(path);
-      const QStringList after = dbfile::integrityProblems(path);
+      const QStringList before = db::dbfile::integrityProblems(path);
+      db::dbfile::vacuum(path);
+      const QStringList after = db::dbfile::integrityProblems(path);
       if (!after.isEmpty())
         return {QStringLiteral("数据库已损坏，无法修复：%1").arg(after.first()), ui::Icon::Warning};
       return {before.isEmpty() ? QStringLiteral("数据库检查完毕，未发现错误，已整理完成!!")
                                : QStringLiteral("数据库修复完成!!"),
               ui::Icon::Information};
-    } catch (const dbfile::Error& e) {
+    } catch (const db::dbfile::Error& e) {
       return {QStringLiteral("数据库修复失败：%1").arg(e.text()), ui::Icon::Warning};
     }
   }();

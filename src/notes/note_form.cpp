@@ -2,63 +2,82 @@
 
 #include <QDate>
 #include <QTableView>
+#include <stdexcept>
 
+#include "notes/customer_lookup.h"
+#include "notes/note_numbering.h"
+#include "notes/note_store.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
-#include "platform/print/printer.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/controls.h"
 #include "shared/current_records.h"
-#include "shared/customer_search.h"
-#include "shared/note_numbering.h"
 
 namespace notes {
 namespace {
 const QString kInfo = QStringLiteral("信息提示");
 }
 
-std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
-                                          const std::vector<shared::LineBoxes>& lines) {
-  struct Column {
-    int left, width;
-  };
-  static const Column kColumns[] = {{960, 1575}, {2520, 2295}, {4800, 735}, {5520, 975},
-                                    {6480, 975}, {7440, 1095}, {8520, 1455}};
-  std::vector<ui::Control> controls;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int top = firstTop + 360 * int(k);
-    const shared::LineBoxes& b = lines[k];
-    controls.push_back(
-        ui::ControlRow(ui::Kind::Button, b.picker, QStringLiteral("··"), 240, top, 735, 375)
-            .in(parent));
-    const QStringList boxes = b.visible();
-    for (int c = 0; c < boxes.size(); ++c) {
-      controls.push_back(ui::ControlRow(ui::Kind::TextBox, boxes[c], QString(), kColumns[c].left,
-                                        top, kColumns[c].width, 375)
-                             .in(parent));
-    }
-    for (const QString& hidden : {b.hiddenName, b.hiddenSpec}) {
-      controls.push_back(
-          ui::ControlRow(ui::Kind::TextBox, hidden, QString(), 0, 0, 0, 0).in(parent).hidden());
-    }
+QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
+  QStringList named;
+  const NoteBoxes& b = kind.boxes;
+  named << b.customer << b.company << b.maker << b.date << b.remark << b.number << b.systemNumber
+        << b.lastNumber << b.stock << b.capitals << b.total << b.search << b.customerGrid
+        << b.findByInitials << b.findByName << b.refresh << b.print << b.exit << b.editSettings
+        << b.saveSettings << b.makerOn << b.makerOff;
+  for (const LineBoxes& line : kind.lines) {
+    named << line.picker << line.visible() << line.hidden() << line.decider;
   }
-  return controls;
+  const SettingsFields& s = kind.settings;
+  for (const auto& [box, suffix] : s.texts) named << box;
+  for (const auto& [box, suffix] : s.offsets) named << box;
+  for (const auto& [box, suffix] : s.noteTexts) named << box;
+  named << s.fontSize << s.makerFlag << s.defaultRemark << s.editable;
+  for (const RequiredBox& r : kind.required) named << r.box << r.focus;
+  for (const RecordCopy& c : kind.currentRecords) named << c.box;
+  named << kind.paymentBox << kind.printedBoxes << kind.print.button;
+  QStringList missing;
+  for (const QString& name : named) {
+    if (!name.isEmpty() && !built.control(name) && !missing.contains(name)) missing << name;
+  }
+  return missing;
+}
+
+std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
+  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, kind.pickerTakes, kind.boxes.stock);
 }
 
 NoteForm::NoteForm(NoteKind kind)
     : kind_(std::move(kind)),
-      settings_(kind_.settingsFile, kind_.settingsPrefix),
-      block_(*this, kind_.lines, QStringLiteral("Text99"), QStringLiteral("Text98")) {
+      settings_(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes),
+      block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
   setObjectName(kind_.formName);
   setWindowTitle(kind_.caption);
   build(kind_.controls);
   setClientSize(kind_.clientWidth, kind_.clientHeight);
+  if (kind_.print.button.isEmpty()) kind_.print.button = kind_.boxes.print;
+  if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
+    throw std::logic_error(QStringLiteral("note form %1 names controls it does not have: %2")
+                               .arg(kind_.formName, missing.join(QStringLiteral(", ")))
+                               .toStdString());
+  }
+  if (kind_.currentRecords.empty()) {
+    const NoteBoxes& b = kind_.boxes;
+    const RecordCopy copies[] = {{NoteSource::NoteRows, kind_.numberColumn, b.lastNumber},
+                                 {NoteSource::Customers, QStringLiteral("gsmc"), b.customer},
+                                 {NoteSource::Company, QStringLiteral("lxr"), b.maker},
+                                 {NoteSource::Company, QStringLiteral("gsmc"), b.company},
+                                 {NoteSource::Stock, QStringLiteral("sl"), b.stock}};
+    for (const RecordCopy& copy : copies) {
+      if (!copy.box.isEmpty()) kind_.currentRecords.push_back(copy);
+    }
+  }
 
+  const NoteBoxes& b = kind_.boxes;
   block_.wire();
   std::vector<QStringList> chains = block_.enterChains();
-  chains.push_back({QStringLiteral("Text29"), QStringLiteral("Command8")});
+  chains.push_back({b.search, b.findByInitials});
   for (const QStringList& chain : chains) addEnterChain(chain);
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
@@ -66,28 +85,36 @@ NoteForm::NoteForm(NoteKind kind)
       if (kind_.openPicker) kind_.openPicker(kind_.pickerKeys[k - 1]);
     });
   }
-  onClick(QStringLiteral("Command8"), [this] {
+  onClick(b.findByInitials, [this] {
     if (lookup_) lookup_->FindByInitials();
   });
-  onClick(QStringLiteral("Command5"), [this] {
+  onClick(b.findByName, [this] {
     if (lookup_) lookup_->FindByName();
   });
-  onClick(QStringLiteral("Command4"), [this] {
+  onClick(b.refresh, [this] {
     if (lookup_) lookup_->refresh();
   });
-  onClick(QStringLiteral("Command16"), [this] { Command16_Click(); });
-  onClick(QStringLiteral("Command7"), [this] { Command7_Click(); });
-  onClick(QStringLiteral("Command10"), [this] { enableSettings(true); });
-  onClick(QStringLiteral("Command11"), [this] { SavePrintSettings(); });
-  if (control(QStringLiteral("Option1"))) {
-    onClick(QStringLiteral("Option1"),
-            [this] { setText(kind_.makerFlagBox, QStringLiteral("1")); });
-    onClick(QStringLiteral("Option2"),
-            [this] { setText(kind_.makerFlagBox, QStringLiteral("0")); });
+  onClick(kind_.print.button, [this] { printAndSave(); });
+  onClick(b.exit, [this] { Command7_Click(); });
+  onClick(b.editSettings, [this] { enableSettings(true); });
+  onClick(b.saveSettings, [this] { SavePrintSettings(); });
+  if (!b.makerOn.isEmpty()) {
+    onClick(b.makerOn, [this] { setText(kind_.settings.makerFlag, QStringLiteral("1")); });
+    onClick(b.makerOff, [this] { setText(kind_.settings.makerFlag, QStringLiteral("0")); });
   }
 }
 
 NoteForm::~NoteForm() = default;
+
+void NoteForm::addPrintCommand(const PrintCommand& command) {
+  extraCommands_.push_back(command);
+  const size_t index = extraCommands_.size() - 1;
+  onClick(command.button, [this, index] { runPrint(extraCommands_[index]); });
+}
+
+void NoteForm::setBox(const QString& box, const QString& text) {
+  if (!box.isEmpty()) setText(box, text);
+}
 
 // --- loading and activation ----------------------------------------------------------------
 
@@ -101,14 +128,15 @@ void NoteForm::load() {
     return;
   }
   LoadCurrentRecords();
-  setText(QStringLiteral("Text42"), shared::NextNoteNumber(text(QStringLiteral("Text2"))));
+  const NoteBoxes& b = kind_.boxes;
+  setText(b.systemNumber, NextNoteNumber(noteRows_->field(kind_.numberColumn)));
   customerModel_ = ui::bindGrid(
-      ctl<QTableView>(QStringLiteral("DataGrid1")), customers_.get(),
+      ctl<QTableView>(b.customerGrid), customers_.get(),
       {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
       {QStringLiteral("客户名称"), QStringLiteral("公司地址"), QStringLiteral("联系人")},
       [this] { LoadCurrentRecords(); });
   lookup_->setModel(customerModel_);
-  setText(QStringLiteral("Text49"), text(QStringLiteral("Text42")));
+  if (b.number != b.systemNumber) setText(b.number, text(b.systemNumber));
   startNote();
 }
 
@@ -121,53 +149,62 @@ void NoteForm::openDataSources() {
   company_->open(QStringLiteral("select * from bssz "));
   customers_->open(QStringLiteral("select * from khb "));
   openLists();
-  lookup_ = std::make_unique<shared::CustomerLookup>(*this, *customers_,
-                                                     [this] { LoadCurrentRecords(); });
+  lookup_ = std::make_unique<CustomerLookup>(*this, *customers_, [this] { LoadCurrentRecords(); });
+  lookup_->searchBox = kind_.boxes.search;
+  lookup_->exitButton = kind_.boxes.exit;
   opened_ = true;
 }
 
 void NoteForm::activate() { enableSettings(false); }
 
 void NoteForm::startNote() {
-  setText(QStringLiteral("Text32"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-  setText(QStringLiteral("Text36"), settings_.text(shared::setting::kRemark));
+  setText(kind_.boxes.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+  setText(kind_.boxes.remark, settings_.text(kind_.settings.remarkKey));
+}
+
+const db::DataSource* NoteForm::source(NoteSource s) const {
+  switch (s) {
+    case NoteSource::Company: return company_.get();
+    case NoteSource::Customers: return customers_.get();
+    case NoteSource::NoteRows: return noteRows_.get();
+    case NoteSource::Stock: return stock_.get();
+  }
+  return nullptr;
 }
 
 void NoteForm::LoadCurrentRecords() {
   if (!opened_) return;
-  shared::copyCurrentRecords(*this,
-                             {{noteRows_.get(), QStringLiteral("shdxtbh"), QStringLiteral("Text2")},
-                              {customers_.get(), QStringLiteral("gsmc"), QStringLiteral("Text3")},
-                              {company_.get(), QStringLiteral("lxr"), QStringLiteral("Text103")},
-                              {company_.get(), QStringLiteral("gsmc"), QStringLiteral("Text25")},
-                              {stock_.get(), QStringLiteral("sl"), QStringLiteral("Text58")}});
+  std::vector<shared::FieldCopy> copies;
+  for (const RecordCopy& c : kind_.currentRecords) copies.push_back({source(c.source), c.column, c.box});
+  shared::copyCurrentRecords(*this, copies);
 }
 
 // --- print settings -------------------------------------------------------------------------
 
 void NoteForm::LoadPrintSettings() {
-  settings_ = shared::LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix);
-  for (const auto& [box, suffix] : kind_.noteTexts) setText(box, settings_.text(suffix));
-  setText(kind_.defaultRemarkField, settings_.text(shared::setting::kRemark));
-  setText(kind_.makerFlagBox, settings_.raw(shared::setting::kMaker));
-  setText(kind_.fontSizeBox, settings_.text(shared::setting::kCompanySize));
-  for (const auto& [box, suffix] : kind_.settingsOffsets)
-    setText(box, settings_.millimetres(suffix));
-  for (const auto& [box, suffix] : kind_.settingsTexts) setText(box, settings_.text(suffix));
+  const SettingsFields& f = kind_.settings;
+  settings_ = notes::LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix,
+                                       kind_.settingsSuffixes);
+  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
+  setBox(f.defaultRemark, settings_.text(f.remarkKey));
+  setBox(f.makerFlag, settings_.raw(f.makerKey));
+  setBox(f.fontSize, settings_.text(f.fontSizeKey));
+  for (const auto& [box, suffix] : f.offsets) setText(box, settings_.millimetres(suffix));
+  for (const auto& [box, suffix] : f.texts) setText(box, settings_.text(suffix));
 }
 
 void NoteForm::SavePrintSettings() {
-  using namespace shared::setting;
-  settings_.setRaw(kRemark, text(kind_.defaultRemarkField));
-  setText(QStringLiteral("Text36"), text(kind_.defaultRemarkField));
-  for (const auto& [box, suffix] : kind_.settingsTexts) settings_.setRaw(suffix, text(box));
-  for (const auto& [box, suffix] : kind_.noteTexts) setText(box, settings_.text(suffix));
-  for (const auto& [box, suffix] : kind_.settingsOffsets) {
-    settings_.setRaw(suffix, shared::PrintSettings::twipsFromMillimetres(text(box)));
+  const SettingsFields& f = kind_.settings;
+  settings_.setRaw(f.remarkKey, text(f.defaultRemark));
+  setText(kind_.boxes.remark, text(f.defaultRemark));
+  for (const auto& [box, suffix] : f.texts) settings_.setRaw(suffix, text(box));
+  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
+  for (const auto& [box, suffix] : f.offsets) {
+    settings_.setRaw(suffix, PrintSettings::twipsFromMillimetres(text(box)));
   }
-  settings_.setRaw(kMaker, text(kind_.makerFlagBox));
-  settings_.setRaw(kCompanySize, text(kind_.fontSizeBox));
-  if (!shared::SavePrintSettings(settings_)) {
+  if (!f.makerFlag.isEmpty()) settings_.setRaw(f.makerKey, text(f.makerFlag));
+  if (!f.fontSize.isEmpty()) settings_.setRaw(f.fontSizeKey, text(f.fontSize));
+  if (!notes::SavePrintSettings(settings_)) {
     failure(QStringLiteral("打印设置没有保存。"),
             QStringLiteral("写不进设置文件 %1").arg(kind_.settingsFile));
   }
@@ -175,7 +212,7 @@ void NoteForm::SavePrintSettings() {
 }
 
 void NoteForm::enableSettings(bool on) {
-  for (const QString& field : kind_.settingsFields) setEnabled(field, on);
+  for (const QString& field : kind_.settings.editable) setEnabled(field, on);
 }
 
 // --- the print command ----------------------------------------------------------------------
@@ -191,99 +228,89 @@ bool NoteForm::checkOpened() {
   return false;
 }
 
-bool NoteForm::checkDate() {
-  if (QDate::fromString(text(QStringLiteral("Text32")), QStringLiteral("yyyy-MM-dd")).isValid()) {
-    return true;
-  }
-  ui::inform(QStringLiteral("请输入正确的日期"), kInfo);
-  focus(QStringLiteral("Text32"));
-  return false;
-}
-
-bool NoteForm::checkStrayLines() {
-  const shared::StrayLine stray = shared::findStrayLine(block_.lines());
-  if (!stray) return true;
-  ui::inform(shared::strayLineMessage(stray), kInfo);
-  focus(block_.boxes(stray.gap).qty);
-  return false;
-}
-
-bool NoteForm::runStockOut(shared::StockOutPlan& plan) {
-  std::vector<shared::StockLine> lines;
-  const int taken = shared::takenLineCount(block_.lines());
-  for (int k = 1; k <= taken; ++k) {
-    const shared::LineBoxes& b = block_.boxes(k);
-    lines.push_back({k, text(b.hh), text(b.qty), text(b.price)});
-  }
-  try {
-    plan = shared::planStockOut(*db_, lines);
-  } catch (const db::DbError& e) {
-    failure(QStringLiteral("库存查不了，%1没有打印。").arg(kind_.noteName),
-            QString::fromUtf8(e.what()));
-    return false;
-  }
-  for (const shared::StockStep& step : plan.steps) {
-    switch (step.kind) {
-      case shared::StockStep::Missing:
-        // The item stays out of the inventory whatever the answer; the answer only moves the focus.
-        focus(ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"),
-                           QStringLiteral("松石账房"))
-                  ? QStringLiteral("Command16")
-                  : QStringLiteral("Command7"));
-        break;
-      case shared::StockStep::Refused:
-        setText(QStringLiteral("Text58"), num::str(step.stock));
-        ui::inform(shared::stockOutRefusal(step.line), kInfo);
-        focus(block_.boxes(1).qty);
-        return false;
-      case shared::StockStep::Booked:
-        break;
+bool NoteForm::checkRequired() {
+  for (const RequiredBox& required : kind_.required) {
+    if (text(required.box).isEmpty()) {
+      ui::inform(required.message, kInfo);
+      focus(required.focus);
+      return false;
     }
   }
   return true;
 }
 
-bool NoteForm::printPage(const shared::PageLayout& page) {
-  std::unique_ptr<print::Printer> printer = print::newJob(kind_.jobName);
-  shared::drawPage(*printer, page, settings_.twips(shared::setting::kOffsetX),
-                   settings_.twips(shared::setting::kOffsetY),
-                   settings_.fontSize(shared::setting::kCompanySize),
-                   [this](const QString& box) { return text(box); });
-  const bool ended = printer->endDoc();
-  if (ended && !printer->failed()) return true;
-  failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
-          printer->lastError());
+bool NoteForm::checkDate() {
+  const QString& date = kind_.boxes.date;
+  if (QDate::fromString(text(date), QStringLiteral("yyyy-MM-dd")).isValid()) return true;
+  ui::inform(QStringLiteral("请输入正确的日期"), kInfo);
+  focus(date);
   return false;
 }
 
-shared::NoteHeader NoteForm::noteHeader(const QString& payment) const {
-  shared::NoteHeader h;
-  h.systemNumber = text(QStringLiteral("Text42"));
-  h.number = text(QStringLiteral("Text49"));
-  h.customer = text(QStringLiteral("Text3"));
-  h.date = text(QStringLiteral("Text32"));
-  h.payment = payment;
-  h.maker = text(QStringLiteral("Text103"));
+bool NoteForm::checkStrayLines() {
+  const StrayLine stray = findStrayLine(block_.lines());
+  if (!stray) return true;
+  ui::inform(strayLineMessage(stray), kInfo);
+  focus(block_.boxes(stray.gap).decidingBox());
+  return false;
+}
+
+NoteHeader readHeader(const ui::Form& form, const NoteBoxes& b) {
+  auto textOf = [&form](const QString& box) { return box.isEmpty() ? QString() : form.text(box); };
+  NoteHeader h;
+  h.systemNumber = textOf(b.systemNumber);
+  h.number = textOf(b.number);
+  h.customer = textOf(b.customer);
+  h.date = textOf(b.date);
+  h.company = textOf(b.company);
+  h.maker = textOf(b.maker);
+  h.remark = textOf(b.remark);
+  h.total = textOf(b.total);
+  h.capitals = textOf(b.capitals);
   return h;
 }
 
-std::vector<shared::SavedLine> NoteForm::takenLines() const {
-  const std::vector<shared::NoteLine> lines = block_.lines();
-  const int taken = shared::takenLineCount(lines);
-  std::vector<shared::SavedLine> saved;
-  for (int k = 0; k < taken; ++k) {
-    const shared::NoteLine& l = lines[size_t(k)];
-    saved.push_back(
-        {l.hh, l.savedName(), l.savedSpec(), l.unit, l.qty, l.price, l.amount, l.remark});
-  }
-  return saved;
+Note NoteForm::readNote(bool withPayment) const {
+  Note note;
+  note.header = readHeader(*this, kind_.boxes);
+  NoteHeader& h = note.header;
+  if (withPayment && !kind_.paymentBox.isEmpty()) h.payment = text(kind_.paymentBox);
+  h.state = kind_.state;
+  h.dz = kind_.dz;
+  note.lines = block_.takenLines();
+  for (const QString& box : kind_.printedBoxes) note.extras.insert(box, text(box));
+  return note;
 }
 
-bool NoteForm::bookAndSave(const shared::StockOutPlan& plan, const shared::NoteHeader& header) {
+bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan& plan) {
+  const NoteBoxes& b = kind_.boxes;
+  try {
+    plan = engine.plan(*db_, note, [this, &b](int) {
+      // The answer moves the focus on every kind; stock-in also adds the item on Yes.
+      const bool yes = ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"),
+                                    QStringLiteral("松石账房"));
+      focus(yes ? b.print : b.exit);
+      return yes;
+    });
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("库存查不了，%1没有打印。").arg(kind_.noteName),
+            QString::fromUtf8(e.what()));
+    return false;
+  }
+  if (const StockStep* refusal = plan.refusal()) {
+    setBox(b.stock, num::str(refusal->stock));
+    ui::inform(stockOutRefusal(refusal->line), kInfo);
+    focus(block_.boxes(1).qty);
+    return false;
+  }
+  return true;
+}
+
+bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note) {
   try {
     db::Transaction transaction(*db_);
-    shared::bookStockOut(*db_, plan);
-    shared::SaveNoteLines(*noteRows_, header, takenLines());
+    engine.book(*db_, plan);
+    NoteStore(*db_, kind_.lineTable).write(note);
     transaction.commit();
   } catch (const db::DbError& e) {
     reopenLists();
@@ -292,9 +319,8 @@ bool NoteForm::bookAndSave(const shared::StockOutPlan& plan, const shared::NoteH
             QString::fromUtf8(e.what()));
     return false;
   }
-  for (const shared::StockStep& step : plan.steps) {
-    if (step.kind == shared::StockStep::Booked)
-      setText(QStringLiteral("Text58"), num::str(step.newStock));
+  for (const StockStep& step : plan.steps) {
+    if (step.kind == StockStep::Booked) setBox(kind_.boxes.stock, num::str(step.newStock));
   }
   reopenLists();
   return true;
@@ -315,40 +341,39 @@ void NoteForm::reopenLists() {
 }
 
 void NoteForm::finishNote() {
+  const NoteBoxes& b = kind_.boxes;
   block_.clear();
-  setText(QStringLiteral("Text36"), QString());
-  const QString saved = text(QStringLiteral("Text42"));
-  const QString system = shared::NextNoteNumber(saved);
-  setText(QStringLiteral("Text42"), system);
-  // The last saved system number: the one just saved when the box held no number (no note yet).
-  setText(QStringLiteral("Text2"), shared::advanceNoteNumber(text(QStringLiteral("Text2")), saved));
-  setText(QStringLiteral("Text49"),
-          shared::advanceNoteNumber(text(QStringLiteral("Text49")), system));
+  setText(b.remark, QString());
+  const QString saved = text(b.systemNumber);
+  const QString system = NextNoteNumber(saved);
+  setText(b.systemNumber, system);
+  // The last saved number: the one just saved when the box held no number (no note yet).
+  if (!b.lastNumber.isEmpty()) setText(b.lastNumber, advanceNoteNumber(text(b.lastNumber), saved));
+  if (b.number != b.systemNumber) setText(b.number, advanceNoteNumber(text(b.number), system));
   startNote();
 }
 
-void NoteForm::Command16_Click() {
-  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
-    focus(QStringLiteral("Command8"));
+void NoteForm::runPrint(const PrintCommand& command) {
+  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), command.confirmTitle)) {
+    focus(kind_.boxes.findByInitials);
     return;
   }
   if (!checkOpened()) return;
-  for (const RequiredBox& required : kind_.required) {
-    if (text(required.box).isEmpty()) {
-      ui::inform(required.message, kInfo);
-      focus(required.focus);
-      return;
-    }
-  }
+  if (command.checksRequired && !checkRequired()) return;
   if (!checkDate() || !checkStrayLines()) return;
-  shared::StockOutPlan plan;
-  if (kind_.stock == StockEngine::Out && !runStockOut(plan)) return;
-  if (!printPage(kind_.page)) return;
-  const QString payment =
-      kind_.paymentBox.isEmpty() ? QStringLiteral("fkfs") : text(kind_.paymentBox);
-  if (!bookAndSave(plan, noteHeader(payment))) return;
+  const Note note = readNote(command.savesPayment);
+  StockPlan plan;
+  if (!planStock(*command.stock, note, plan)) return;
+  QString error;
+  if (!printNote(kind_.jobName, command.page, note, settings_, command.variant, &error)) {
+    failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName), error);
+    return;
+  }
+  if (!bookAndSave(*command.stock, plan, note)) return;
   finishNote();
 }
+
+void NoteForm::printAndSave() { runPrint(kind_.print); }
 
 void NoteForm::Command7_Click() { unload(); }
 

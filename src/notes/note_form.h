@@ -1,32 +1,30 @@
 #pragma once
-// The note form that every live note kind shares (delivery notes, stock-in note, stocktaking
-// gain and loss notes): a note page with the customer look-up, the note-level boxes, five note
+// The note form that every live note kind shares (delivery notes, stock-in notes, stocktaking
+// gain and loss notes): a note page with the customer look-up, the note-level boxes, the note
 // lines with their pickers, the total and its capitals, and a settings page for the print
-// settings; a print command that checks the whole note, prints it, and then books the stock and
-// saves the note's rows in one transaction.
+// settings; a print command that checks the whole note, reads it from the boxes once into a Note,
+// plans its stock booking, prints it, and then books the stock and saves the note's rows in one
+// transaction.
 //
-// A kind is a NoteKind (title, tables, picker and its keys, settings file and prefix, stock
-// engine, printed page, required boxes) plus the few behaviours its own class adds.
-//
-// Box names are those of the note forms' description and the same on every kind: Text3 customer,
-// Text25 own company, Text103 maker, Text32 date, Text36 remark, Text49 number shown, Text42
-// system number (hidden), Text2 last saved system number (hidden), Text58 stock of the line being
-// checked (hidden), Text74 maker choice (hidden), Text98 capitals, Text99 total, Text29 customer
-// search, DataGrid1 customers, Command8/5/4 search by initials / by name / refresh, Command16
-// print, Command7 exit, Command10/11 settings 修改/保存, Option1/2 maker choice.
+// A kind is a NoteKind (title, controls, the names of its boxes and buttons, tables, numbering,
+// picker and its keys, settings file and prefix, stock engine, printed page) plus the few
+// behaviours its own class adds. Every control name the form uses comes from the kind; a kind
+// that names a control its table lacks is refused when the form is built (std::logic_error).
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "notes/note.h"
+#include "notes/note_controls.h"
+#include "notes/note_lines.h"
+#include "notes/note_picker_keys.h"
+#include "notes/page_layout.h"
+#include "notes/print_settings.h"
+#include "notes/stock_engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "shared/note_lines.h"
-#include "shared/page_layout.h"
-#include "shared/print_settings.h"
-#include "shared/save_note_lines.h"
-#include "shared/stock_booking.h"
 
 namespace db {
 class Database;
@@ -35,18 +33,61 @@ class DataSource;
 namespace ui {
 class DataSourceModel;
 }
-namespace shared {
-class CustomerLookup;
-}
 
 namespace notes {
 
-enum class StockEngine { None, Out };
+class CustomerLookup;
+
+// The names of the boxes and buttons the shared code uses; "" where a kind has no such control.
+struct NoteBoxes {
+  QString customer = QStringLiteral("Text3");
+  QString company = QStringLiteral("Text25");
+  QString maker = QStringLiteral("Text103");
+  QString date = QStringLiteral("Text32");
+  QString remark = QStringLiteral("Text36");
+  QString number = QStringLiteral("Text49");        // the number shown (saved as shdhm)
+  QString systemNumber = QStringLiteral("Text42");  // the system number (printed, shdxtbh)
+  QString lastNumber = QStringLiteral("Text2");     // the last saved note's number (hidden)
+  QString stock = QStringLiteral("Text58");         // the stock of the line being checked
+  QString capitals = QStringLiteral("Text98");
+  QString total = QStringLiteral("Text99");
+  QString search = QStringLiteral("Text29");
+  QString customerGrid = QStringLiteral("DataGrid1");
+  QString findByInitials = QStringLiteral("Command8");
+  QString findByName = QStringLiteral("Command5");
+  QString refresh = QStringLiteral("Command4");
+  QString print = QStringLiteral("Command16");
+  QString exit = QStringLiteral("Command7");
+  QString editSettings = QStringLiteral("Command10");
+  QString saveSettings = QStringLiteral("Command11");
+  QString makerOn = QStringLiteral("Option1");
+  QString makerOff = QStringLiteral("Option2");
+};
 
 // A box the print command requires: when its text is empty, `message` is shown (title "信息提示")
 // and the focus goes to `focus`.
 struct RequiredBox {
   QString box, message, focus;
+};
+
+// The data sources of a note form, for the current-record copies.
+enum class NoteSource { Company, Customers, NoteRows, Stock };
+struct RecordCopy {
+  NoteSource source;
+  QString column;
+  QString box;
+};
+
+// One print command of a kind: its button, its question's title, whether it checks the required
+// boxes, the stock engine, the page and how it is printed, whether the payment method is saved.
+struct PrintCommand {
+  QString button;
+  QString confirmTitle;
+  bool checksRequired = true;
+  const StockEngine* stock = &stockOut();
+  PageLayout page;
+  PrintVariant variant;
+  bool savesPayment = true;
 };
 
 struct NoteKind {
@@ -55,37 +96,52 @@ struct NoteKind {
   int clientWidth = 12000, clientHeight = 9135;  // twips
   std::vector<ui::Control> controls;
   QString noteName;  // how messages name the note ("送货单")
+  NoteBoxes boxes;
 
   // Tables: the own company, the customers, the note lines and the inventory of one file.
   QString dbFile;
   QString lineTable = QStringLiteral("ckb");
-  StockEngine stock = StockEngine::Out;
+  // The column of the note rows' last row whose number the next note continues.
+  QString numberColumn = QStringLiteral("shdxtbh");
+  // The current records copied into boxes (LoadCurrentRecords); empty: the note rows' number
+  // column into lastNumber, the customer's gsmc, the own company's lxr and gsmc into maker and
+  // company, the inventory's sl into stock (each where the kind has the box).
+  std::vector<RecordCopy> currentRecords;
+  // What every saved row carries as its state and in dz.
+  QString state = QStringLiteral("已打印");
+  QString dz = QStringLiteral("dz");
 
-  // Print settings: the file, the key prefix, and where the settings page and the note page show
-  // them. Text fields as (box, suffix); offsets are shown in millimetres.
+  // Print settings: the file, the key prefix, the settings tab's fields.
   QString settingsFile = QStringLiteral("tjyx8.ini");
   QString settingsPrefix = QStringLiteral("gs4");
-  std::vector<std::pair<QString, QString>> settingsTexts;
-  std::vector<std::pair<QString, QString>> settingsOffsets;
-  QString fontSizeBox = QStringLiteral("Combo1");
-  QString makerFlagBox = QStringLiteral("Text74");
-  QString defaultRemarkField = QStringLiteral("Text48");  // settings field of the default remark
-  QStringList settingsFields;  // disabled on activation, enabled by 修改, disabled by 保存
-  // Boxes of the note page that show (and print) a text setting, as (box, suffix).
-  std::vector<std::pair<QString, QString>> noteTexts;
+  QStringList settingsSuffixes = printSettingSuffixes();
+  SettingsFields settings = settingsTabFields();
 
   // The note lines and the picker that fills them, with one key per line.
-  std::vector<shared::LineBoxes> lines = shared::standardNoteLines();
+  std::vector<LineBoxes> lines = standardNoteLines();
   std::function<void(const QString& key)> openPicker;
   QStringList pickerKeys;
+  PickerTakes pickerTakes;
 
-  // The print command.
-  QString confirmTitle;
+  // The print command of the print button (boxes.print), its required boxes, the box whose text
+  // is saved as the payment method ("" : the column holds "fkfs"), the print job's name, and
+  // further boxes whose texts the page prints (Note::extras).
+  PrintCommand print;
   std::vector<RequiredBox> required;
-  QString paymentBox;  // saved as fkfs; empty: the column holds "fkfs"
+  QString paymentBox;
   QString jobName;
-  shared::PageLayout page;
+  QStringList printedBoxes;
 };
+
+// The note-wide boxes of `form` named in `boxes` (a name left empty gives an empty text): what a
+// note form reads into a Note, and what a reprint form's note view reads back before printing.
+NoteHeader readHeader(const ui::Form& form, const NoteBoxes& boxes);
+
+// The controls of `kind`'s table that it names but lacks (empty when it is sound).
+QStringList missingControls(const NoteKind& kind, const ui::Form& built);
+
+// The keys a kind writes into its picker (for pickers::declareCallerKeys).
+std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind);
 
 class NoteForm : public ui::Form {
   Q_OBJECT
@@ -96,14 +152,24 @@ class NoteForm : public ui::Form {
   // The form's steps, by the names of the form's description.
   void LoadCurrentRecords();
   void LoadPrintSettings();
-  void SavePrintSettings();      // settings 保存 (Command11)
-  void enableSettings(bool on);  // settings 修改 (Command10) and activation
-  void Command16_Click();        // print, book and save the note
+  void SavePrintSettings();      // settings 保存
+  void enableSettings(bool on);  // settings 修改 and activation
+  void printAndSave();           // the print button: print, book and save the note
   void Command7_Click();         // exit
+
+  // The note as the boxes hold it now: the header and the lines the note takes; the payment
+  // method where `withPayment` and the kind has one.
+  Note readNote(bool withPayment = true) const;
 
  protected:
   void load() override;
   void activate() override;
+
+  // A further print command on its own button (the hidden compact print of format two).
+  void addPrintCommand(const PrintCommand& command);
+  // Runs a print command: the question, the checks, the stock plan, the print, then the booking
+  // and the saving in one transaction, and the next note.
+  void runPrint(const PrintCommand& command);
 
   // --- steps the kinds' own commands reuse ----------------------------------------------
   // The note's date and default remark, at load and after each saved note.
@@ -114,19 +180,13 @@ class NoteForm : public ui::Form {
   bool checkDate();
   // No filled line stands beyond the lines the note takes; otherwise says so.
   bool checkStrayLines();
-  // Prints `page` with the current offsets; on failure says so and returns false.
-  bool printPage(const shared::PageLayout& page);
-  // Books `plan` and saves the taken lines in one transaction; on failure says so, leaves the
-  // tables as they were and returns false.
-  bool bookAndSave(const shared::StockOutPlan& plan, const shared::NoteHeader& header);
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
-  // The note-wide columns of the rows to save; `payment` is saved as fkfs.
-  shared::NoteHeader noteHeader(const QString& payment) const;
-  // The boxes of the lines the note takes.
-  std::vector<shared::SavedLine> takenLines() const;
   void failure(const QString& what, const QString& detail);
 
+  const NoteKind& noteKind() const { return kind_; }
+  const NoteLineBlock& lineBlock() const { return block_; }
+  const PrintSettings& printSettings() const { return settings_; }
   db::Database& database() { return *db_; }
 
  private:
@@ -135,21 +195,21 @@ class NoteForm : public ui::Form {
   // write and lets a failure pass.
   void openLists();
   void reopenLists();
-  bool runStockOut(shared::StockOutPlan& plan);
+  bool checkRequired();
+  bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
+  bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note);
+  const db::DataSource* source(NoteSource s) const;
+  void setBox(const QString& box, const QString& text);
 
   NoteKind kind_;
-  shared::PrintSettings settings_;
-  shared::NoteLineBlock block_;
+  std::vector<PrintCommand> extraCommands_;
+  PrintSettings settings_;
+  NoteLineBlock block_;
   std::shared_ptr<db::Database> db_;
   std::unique_ptr<db::DataSource> company_, customers_, noteRows_, stock_;
-  std::unique_ptr<shared::CustomerLookup> lookup_;
+  std::unique_ptr<CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
   bool opened_ = false;
 };
-
-// The line rows of a note page with the common geometry: five rows of a picker button "··" and
-// seven boxes, row k at firstTop + 360 × (k − 1), plus each row's two hidden boxes.
-std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
-                                          const std::vector<shared::LineBoxes>& lines);
 
 }  // namespace notes

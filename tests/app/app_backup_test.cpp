@@ -10,12 +10,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "app/dbfile.h"
+#include "platform/db/dbfile.h"
 #include "app/sjbf.h"
 #include "app/sjhf.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/db/schema.h"
+#include "data/tables.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
@@ -33,7 +33,7 @@ QByteArray bytes(const QString& path) {
 QStringList dump(const QString& path) {
   auto d = db::Database::openExisting(path);
   QStringList out;
-  for (const db::TableDef& t : db::tablesOf(db::kMainDb)) {
+  for (const db::TableDef& t : data::tablesOf(db::kMainDb)) {
     db::Statement s(*d, QString("select rowid, * from %1 order by rowid").arg(t.name));
     while (s.step()) {
       QStringList fields;
@@ -102,7 +102,7 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
   EXPECT_EQ(backup.ctl<QProgressBar>("ProgressBar1")->value(), 10000);
   EXPECT_EQ(backup.ctl<QProgressBar>("ProgressBar1")->maximum(), 10000);
   EXPECT_EQ(dump(target), original);
-  EXPECT_TRUE(app::dbfile::integrityProblems(target).isEmpty());
+  EXPECT_TRUE(db::dbfile::integrityProblems(target).isEmpty());
   EXPECT_EQ(QDir(file("备份")).entryList(QDir::Files | QDir::Hidden).size(), 1)
       << "no temporary left";
 
@@ -305,8 +305,8 @@ TEST_F(BackupTest, RestoreLetsGoOfFormsKeptHiddenButNotOfFormsOnShow) {
 }
 
 TEST_F(BackupTest, CopyRefusesTheSameFileAndLeavesTheTargetOnFailure) {
-  EXPECT_THROW(app::dbfile::copy(live_, live_), app::dbfile::Error);
-  EXPECT_THROW(app::dbfile::copy(file("missing.mdb"), file("x.mdb")), app::dbfile::Error);
+  EXPECT_THROW(db::dbfile::copy(live_, live_), db::dbfile::Error);
+  EXPECT_THROW(db::dbfile::copy(file("missing.mdb"), file("x.mdb")), db::dbfile::Error);
   // A source that is not a database: the target keeps what it held and no temporary remains.
   QFile src(file("bad.mdb"));
   ASSERT_TRUE(src.open(QIODevice::WriteOnly));
@@ -317,7 +317,7 @@ TEST_F(BackupTest, CopyRefusesTheSameFileAndLeavesTheTargetOnFailure) {
   dst.write("old");
   dst.close();
   const int filesBefore = QDir(folder()).entryList(QDir::Files | QDir::Hidden).size();
-  EXPECT_THROW(app::dbfile::copy(file("bad.mdb"), file("keep.mdb")), app::dbfile::Error);
+  EXPECT_THROW(db::dbfile::copy(file("bad.mdb"), file("keep.mdb")), db::dbfile::Error);
   EXPECT_EQ(bytes(file("keep.mdb")), QByteArray("old"));
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), filesBefore);
 }
@@ -372,7 +372,7 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   };
   EXPECT_EQ(counts(target), counts(live_));
   EXPECT_EQ(counts(target).first, 1000000 + 30 + 1);
-  EXPECT_TRUE(app::dbfile::integrityProblems(target).isEmpty());
+  EXPECT_TRUE(db::dbfile::integrityProblems(target).isEmpty());
   // The bar moved through the copy, not just from empty to full.
   int between = 0;
   for (int v : values) between += v > 0 && v < 10000;

@@ -14,6 +14,7 @@
 #include "platform/print/printer.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
+#include "support/print_jobs.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
@@ -72,28 +73,17 @@ TEST(PrinterAdjustment, TestPrintOperationsAtTheStoredOffsets) {
   }
 }
 
-// A recording printer whose operations outlive the job (the form drops its printer at once).
-struct KeptPrinter : print::RecordingPrinter {
-  explicit KeptPrinter(std::vector<std::vector<print::PrintOp>>* sink) : sink(sink) {}
-  ~KeptPrinter() override { sink->push_back(ops); }
-  std::vector<std::vector<print::PrintOp>>* sink;
-};
-
 class DyjszTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
     db_ = db::Database::open(db::kSecondDb);
-    print::setPrinterFactory([this](const QString&) {
-      auto p = std::make_unique<KeptPrinter>(&jobs_);
-      p->failOnEndDoc = failPrint_;
-      return p;
-    });
+    jobs_ = std::make_unique<testing_support::PrintJobs>();
   }
   void TearDown() override {
     ui::FormHost::unloadAll();
     settle();
-    print::setPrinterFactory(nullptr);
+    jobs_.reset();
     db_.reset();
     AppFolderTest::TearDown();
   }
@@ -125,17 +115,16 @@ class DyjszTest : public AppFolderTest {
   }
   // The last printed "T" as (x, y).
   std::pair<double, double> printedAt() {
-    EXPECT_FALSE(jobs_.empty());
-    if (jobs_.empty()) return {};
-    const auto& ops = jobs_.back();
+    EXPECT_FALSE(jobs_->empty());
+    if (jobs_->empty()) return {};
+    const auto& ops = jobs_->last().ops;
     EXPECT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops.back().kind, print::PrintOp::EndDoc);
     return {ops.front().x, ops.front().y};
   }
 
   std::shared_ptr<db::Database> db_;
-  std::vector<std::vector<print::PrintOp>> jobs_;
-  bool failPrint_ = false;
+  std::unique_ptr<testing_support::PrintJobs> jobs_;
   ui::ScriptedPrompts prompts_;
 };
 
@@ -207,7 +196,7 @@ TEST_F(DyjszTest, TheTestPrintHandlesAnEmptyTableAndReportsAFailedPrint) {
   EXPECT_EQ(printedAt(), (std::pair<double, double>{1701, 1701}));
   EXPECT_TRUE(prompts_.asked.empty());
 
-  failPrint_ = true;
+  jobs_->failFromNow(true);
   click(f, "Command2");
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith("打印测试失败"));

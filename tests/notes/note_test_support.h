@@ -1,44 +1,23 @@
 #pragma once
 // Shared set-up of the note form tests (header only: each test file is its own program): a seeded
-// main database, scripted prompts, a recording printer that the test keeps, and small drivers for
-// buttons and the stock item picker.
+// main database, scripted prompts, the print jobs kept, and small drivers for buttons and either
+// picker.
 #include <QAbstractButton>
 #include <QVariantList>
 #include <memory>
 
-#include "notes/delivery/ckdmcxz.h"
+#include "pickers/ckdmcxz.h"
+#include "pickers/picker.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/print/printer.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
+#include "support/print_jobs.h"
 #include "support/test_support.h"
 
 namespace note_testing {
-
-// Hands every print job to one recording printer that outlives the job.
-class KeptPrinter : public print::Printer {
- public:
-  explicit KeptPrinter(print::RecordingPrinter& r) : r_(r) {}
-  void setCurrentX(double t) override { r_.setCurrentX(t); }
-  void setCurrentY(double t) override { r_.setCurrentY(t); }
-  double currentX() const override { return r_.currentX(); }
-  double currentY() const override { return r_.currentY(); }
-  void setFontSize(double p) override { r_.setFontSize(p); }
-  double fontSize() const override { return r_.fontSize(); }
-  void setBold(bool b) override { r_.setBold(b); }
-  bool bold() const override { return r_.bold(); }
-  void print(const QString& text) override { r_.print(text); }
-  void line(double x1, double y1, double x2, double y2) override { r_.line(x1, y1, x2, y2); }
-  void newPage() override { r_.newPage(); }
-  bool endDoc() override { return r_.endDoc(); }
-  bool failed() const override { return r_.failed(); }
-  QString lastError() const override { return r_.lastError(); }
-
- private:
-  print::RecordingPrinter& r_;
-};
 
 struct Item {
   const char* hh;
@@ -65,9 +44,9 @@ class NoteFormTest : public testing_support::AppFolderTest {
     return f;
   }
   // Whether the next print jobs fail when their document ends.
-  void failPrints(bool fail) { failPrints_ = fail; }
+  void failPrints(bool fail) { jobs_.failFromNow(fail); }
   // The last print job (an empty one when nothing was printed).
-  print::RecordingPrinter& lastJob() { return jobs_.empty() ? none_ : *jobs_.back(); }
+  print::RecordingPrinter& lastJob() { return jobs_.last(); }
   void addItem(const Item& item);
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
   // The rows of a query as texts.
@@ -79,18 +58,11 @@ class NoteFormTest : public testing_support::AppFolderTest {
 
   std::shared_ptr<db::Database> db_;
   ui::ScriptedPrompts prompts_;
-  std::vector<std::unique_ptr<print::RecordingPrinter>> jobs_;
-  print::RecordingPrinter none_;
-  bool failPrints_ = false;
+  testing_support::PrintJobs jobs_;
 };
 
 inline void NoteFormTest::SetUp() {
   AppFolderTest::SetUp();
-  print::setPrinterFactory([this](const QString&) {
-    jobs_.push_back(std::make_unique<print::RecordingPrinter>());
-    jobs_.back()->failOnEndDoc = failPrints_;
-    return std::make_unique<KeptPrinter>(*jobs_.back());
-  });
   db_ = db::Database::open(db::kMainDb);
   db_->exec("update bssz set gsmc = ?, lxr = ? where rowid = (select min(rowid) from bssz)",
             {"青禾商贸", "张三"});
@@ -112,7 +84,6 @@ inline void NoteFormTest::SetUp() {
 inline void NoteFormTest::TearDown() {
   ui::FormHost::unloadAll();
   testing_support::settle();
-  print::setPrinterFactory(nullptr);
   db_.reset();
   AppFolderTest::TearDown();
 }
@@ -153,8 +124,8 @@ inline void click(ui::Form& form, const QString& name) {
   button->click();
 }
 
-// Makes the picker's current record the inventory row with this item number.
-inline void chooseItem(notes::StockItemPicker& picker, const QString& hh) {
+// Makes the picker's current record the row of its list with this item number (either picker).
+inline void chooseItem(pickers::Picker& picker, const QString& hh) {
   db::DataSource& list = picker.list();
   list.moveFirst();
   while (!list.eof() && list.field("hh") != hh) list.moveNext();
@@ -162,9 +133,11 @@ inline void chooseItem(notes::StockItemPicker& picker, const QString& hh) {
   picker.ShowCurrentRecord();
 }
 
-// Clicks a calling form's picker button, chooses the item and confirms it in the picker.
+// Clicks a calling form's picker button, chooses the item and confirms it in picker P (the stock
+// item picker unless named).
+template <class P = pickers::StockItemPicker>
 inline void pickInto(ui::Form& caller, const QString& button, const QString& hh) {
-  testing_support::whenShown<notes::StockItemPicker>([hh](notes::StockItemPicker& p) {
+  testing_support::whenShown<P>([hh](P& p) {
     chooseItem(p, hh);
     click(p, "Command1");
   });

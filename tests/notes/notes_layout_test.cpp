@@ -4,7 +4,7 @@
 #include <QTableView>
 
 #include "note_test_support.h"
-#include "notes/delivery/ckdmcxz.h"
+#include "pickers/ckdmcxz.h"
 #include "notes/delivery/stjyx2.h"
 #include "support/layout_check.h"
 
@@ -27,7 +27,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
   }
-  notes::StockItemPicker& picker = shown<notes::StockItemPicker>();
+  pickers::StockItemPicker& picker = shown<pickers::StockItemPicker>();
   expectTidyLayout(picker);
   if (auto* grid = picker.findChild<QTableView*>()) expectColumnsInView(*grid);
 }

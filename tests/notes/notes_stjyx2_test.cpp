@@ -76,7 +76,7 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
     const LineEntry entries[] = {
         {"A01", "10"}, {"A02", "5"}, {"B7", "4"}, {"012", "2"}, {"12", "1"}};
     for (int k = 1; k <= 5; ++k) {
-      const shared::LineBoxes& b = shared::standardNoteLines()[size_t(k - 1)];
+      const notes::LineBoxes& b = notes::standardNoteLines()[size_t(k - 1)];
       pickInto(f, b.picker, entries[k - 1].hh);
       EXPECT_EQ(f.text(b.hh), entries[k - 1].hh);
       f.setText(b.qty, entries[k - 1].qty);
@@ -166,11 +166,11 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
          f.setText("Text21", "B7");
          f.setText("Text23", "1");
        },
-       shared::strayLineMessage({3, 2}), "Text16"},
+       notes::strayLineMessage({3, 2}), "Text16"},
       {"line without quantity", [](Stjyx2& f) { f.setText("Text14", "A02"); },
-       shared::strayLineMessage({2, 2}), "Text16"},
+       notes::strayLineMessage({2, 2}), "Text16"},
       {"amount typed below a gap", [](Stjyx2& f) { f.setText("Text75", "100"); },
-       shared::strayLineMessage({4, 2}), "Text16"},
+       notes::strayLineMessage({4, 2}), "Text16"},
       {"above the stock", [](Stjyx2& f) { f.setText("Text9", "101"); }, "1出库数量不能大于库存数量",
        "Text9"},
   };
@@ -363,7 +363,7 @@ TEST_F(Stjyx2Test, TypedDateAndRemarkSurviveThePicker) {
   EXPECT_EQ(f.text("Text32"), "2024-01-02");
   EXPECT_EQ(f.text("Text36"), "急件");
   // After a saved note the form fills them again.
-  for (const QString& box : shared::standardNoteLines()[2].visible()) f.setText(box, "");
+  for (const QString& box : notes::standardNoteLines()[2].visible()) f.setText(box, "");
   fillValidNote(f);
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
@@ -557,7 +557,7 @@ TEST_F(Stjyx2Test, EnterMovesAlongALineAndStopsAtItsUnitPrice) {
   EXPECT_EQ(enterIn("Text29"), "Command8");
   EXPECT_EQ(enterIn("Text78"), "Command15");
   // Enter on the picker button opens the picker for its line.
-  whenShown<notes::StockItemPicker>([](notes::StockItemPicker& p) {
+  whenShown<pickers::StockItemPicker>([](pickers::StockItemPicker& p) {
     EXPECT_EQ(p.text("Label1"), "送货单25");
     chooseItem(p, "C3");
     click(p, "Command1");

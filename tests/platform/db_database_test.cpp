@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/db/database.h"
-#include "platform/db/schema.h"
+#include "data/tables.h"
 #include "support/test_support.h"
 
 using testing_support::AppFolderTest;
@@ -36,18 +36,18 @@ TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
     EXPECT_TRUE(QFile::exists(file(name)));
     EXPECT_EQ(tableNames(*db), tables) << name;
     for (const QString& table : tables) {
-      EXPECT_EQ(db->columns(table), db::tableDef(table)->columns) << table.toStdString();
+      EXPECT_EQ(db->columns(table), data::tableDef(table)->columns) << table.toStdString();
     }
   }
   for (const auto& [table, width] : widths) {
-    EXPECT_EQ(db::tableDef(table)->columns.size(), width) << table;
+    EXPECT_EQ(data::tableDef(table)->columns.size(), width) << table;
   }
-  const QStringList& lines = db::noteLineColumns();
+  const QStringList& lines = data::noteLineColumns();
   EXPECT_EQ(lines.indexOf("hh"), 11);
   EXPECT_EQ(lines.indexOf("shdzt"), 23);
   EXPECT_EQ(lines.last(), "by10");
-  EXPECT_EQ(db::tableDef("kcb")->columns.indexOf("je"), 7);
-  EXPECT_EQ(db::tableDef("khb")->columns.last(), "gsmczmjc");
+  EXPECT_EQ(data::tableDef("kcb")->columns.indexOf("je"), 7);
+  EXPECT_EQ(data::tableDef("khb")->columns.last(), "gsmczmjc");
 }
 
 TEST_F(DatabaseTest, NewFilesHoldTheStartingRows) {
@@ -80,7 +80,7 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
   EXPECT_EQ(db->scalar("select gsmc from bssz where rowid = 1").toString(), "青禾商行");
   EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2);
   EXPECT_EQ(db->scalar("select count(*) from khb").toInt(), 1);
-  EXPECT_EQ(db->columns("pmgg"), db::tableDef("pmgg")->columns);
+  EXPECT_EQ(db->columns("pmgg"), data::tableDef("pmgg")->columns);
 }
 
 TEST_F(DatabaseTest, FilesUseAWriteAheadLogAndNumbersWhereTheyAreNumbers) {

@@ -58,6 +58,7 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
     p.line(399, 3819, 10830, 3819);
     p.newPage();
     p.print("第二页");
+    p.newPage();  // a page asked for and never drawn on takes no sheet
     EXPECT_TRUE(p.endDoc());
     EXPECT_FALSE(p.failed()) << p.lastError().toStdString();
     path = p.pdfPath();

@@ -221,3 +221,28 @@ TEST_F(FormTest, ScriptedPromptsAnswerAndRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name the form lacks is reported by every operation that takes a name (the tests' handler
+// makes it a failure; here it is caught) and changes nothing.
+TEST(FormNames, AnUnknownNameIsReportedNotPassedOver) {
+  Host f;
+  QStringList reported;
+  ui::setUnknownControlHandler(
+      [&reported](const ui::Form&, const QString& name) { reported << name; });
+  EXPECT_EQ(f.text("Text9"), "");
+  f.setText("Text8", "x");
+  f.onClick("Command9", [] {});
+  f.onChange("Text7", [] {});
+  f.focus("Text6");
+  f.setEnabled("Text5", false);
+  EXPECT_EQ(f.control("Text4"), nullptr);  // asking whether a control exists reports nothing
+  ui::setUnknownControlHandler([](const ui::Form& form, const QString& name) {
+    ADD_FAILURE() << "form " << form.objectName().toStdString() << " has no control named \""
+                  << name.toStdString() << "\"";
+  });
+  EXPECT_EQ(reported, (QStringList{"Text9", "Text8", "Command9", "Text7", "Text6", "Text5"}));
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include "products/pmgg1.h"
 #include "products/pmgg2.h"
-#include "products/pmggxz.h"
+#include "pickers/pmggxz.h"
 #include "products_fixture.h"
 #include "support/layout_check.h"
 
@@ -38,7 +38,7 @@ TEST_F(ProductFormsLayout, EveryControlFitsOnItsForm) {
   }
   {
     SCOPED_TRACE("pmggxz");
-    products::Pmggxz& p = ui::form<products::Pmggxz>();
+    pickers::Pmggxz& p = ui::form<pickers::Pmggxz>();
     p.setKey("货单查询与统计选择名称");
     p.show();
     expectTidyLayout(p);

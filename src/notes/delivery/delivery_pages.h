@@ -1,12 +1,11 @@
 #pragma once
-// The printed pages of the delivery note of format two: the note itself, and the compact
-// stock-out note on about a third of a page, which has the same columns and horizontal positions
-// without the two content lines, moved up so that the note number stands on the title's line.
-#include "shared/page_layout.h"
+// The printed page of the delivery note of format two: the compact note's columns and horizontal
+// positions, with the two content lines under the title and everything from the note number down
+// 1710 twips (30 mm) lower. Its hidden compact print uses the compact page (compact_page.h).
+#include "notes/page_layout.h"
 
 namespace notes {
 
-const shared::PageLayout& formatTwoPage();
-const shared::PageLayout& compactStockOutPage();
+const PageLayout& formatTwoPage();
 
 }  // namespace notes

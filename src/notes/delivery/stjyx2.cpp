@@ -1,7 +1,9 @@
 #include "notes/delivery/stjyx2.h"
 
-#include "notes/delivery/ckdmcxz.h"
+#include "pickers/ckdmcxz.h"
+#include "notes/compact_page.h"
 #include "notes/delivery/delivery_pages.h"
+#include "notes/note_controls.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/controls.h"
@@ -14,29 +16,6 @@ using ui::Kind;
 
 const QString kNotePage = QStringLiteral("SSTab1:0");
 const QString kSettingsPage = QStringLiteral("SSTab1:1");
-
-ui::ControlRow label(const QString& parent, const QString& caption, int left, int top,
-                    int width = 0) {
-  return ui::ControlRow(Kind::Label, QString(), caption, left, top,
-                        width ? width : 200 * int(caption.size()), 255)
-      .in(parent);
-}
-ui::ControlRow box(const QString& parent, const QString& name, int left, int top, int width) {
-  return ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375).in(parent);
-}
-ui::ControlRow hidden(const QString& parent, const QString& name) {
-  return ui::ControlRow(Kind::TextBox, name, QString(), 0, 0, 0, 0).in(parent).hidden();
-}
-ui::ControlRow button(const QString& parent, const QString& name, const QString& caption,
-                      int left, int top, int width, int height) {
-  return ui::ControlRow(Kind::Button, name, caption, left, top, width, height).in(parent);
-}
-ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
-                      int left, int top) {
-  return ui::ControlRow(Kind::Option, name, caption, left, top,
-                        300 + 210 * int(caption.size()), 255)
-      .in(parent);
-}
 
 std::vector<Control> notePage() {
   const QString p = kNotePage;
@@ -82,8 +61,7 @@ std::vector<Control> notePage() {
       {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
       {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
   for (auto [left, caption] : heads) c.push_back(label(p, QString::fromUtf8(caption), left, 4920));
-  for (const Control& line : noteLineControls(p, 5280, shared::standardNoteLines()))
-    c.push_back(line);
+  for (const Control& line : noteLineControls(p, 5280, standardNoteLines())) c.push_back(line);
 
   c.push_back(label(p, QStringLiteral("金额大写："), 360, 7140, 960));
   c.push_back(box(p, QStringLiteral("Text98"), 1320, 7080, 4215));
@@ -109,43 +87,6 @@ std::vector<Control> notePage() {
   return c;
 }
 
-std::vector<Control> settingsPage() {
-  const QString p = kSettingsPage;
-  std::vector<Control> c;
-  c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840));
-  c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480));
-  c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
-  c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840));
-  Control size =
-      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), 3120, 960, 975, 375);
-  size.parent = p;
-  size.editable = true;
-  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
-                "18", "20", "22", "24", "26", "28", "36", "48"};
-  c.push_back(size);
-  c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840));
-  c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480));
-  c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));
-  c.push_back(label(p, QStringLiteral("上下"), 3240, 1440, 480));
-  c.push_back(box(p, QStringLiteral("Text34"), 3120, 1680, 975));
-  c.push_back(option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480));
-  c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
-  c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
-  c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
-  c.push_back(label(p, QStringLiteral("内容设置"), 2640, 2400, 840));
-  c.push_back(label(p, QStringLiteral("内容一"), 1320, 2820, 720));
-  c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
-  c.push_back(label(p, QStringLiteral("内容二"), 1320, 3180, 720));
-  c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
-  c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));
-  c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
-  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
-                    1680, 4440, 6000));
-  for (const char* name : {"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"})
-    c.push_back(hidden(p, QString::fromLatin1(name)));
-  return c;
-}
-
 }  // namespace
 
 NoteKind Stjyx2::configuration() {
@@ -158,28 +99,35 @@ NoteKind Stjyx2::configuration() {
   tabs.items = {QStringLiteral("送货单打印(二)"), QStringLiteral("送货单二打印设置")};
   k.controls.push_back(tabs);
   for (const Control& c : notePage()) k.controls.push_back(c);
-  for (const Control& c : settingsPage()) k.controls.push_back(c);
+  for (const Control& c : settingsTabControls(kSettingsPage)) k.controls.push_back(c);
 
   k.dbFile = QString::fromLatin1(db::kMainDb);
-  k.settingsTexts = {{"Text51", "text41"}, {"Text54", "text43"}, {"Text55", "text44"},
-                     {"Text56", "text45"}, {"Text59", "text46"}, {"Text60", "text63"},
-                     {"Text61", "text47"}, {"Text64", "text105"}};
-  k.settingsOffsets = {{"Text52", "text68"}, {"Text33", "text35"}, {"Text34", "text39"}};
-  k.settingsFields = {"Text48", "Text51", "Text52", "Combo1", "Text64", "Text55", "Text56",
-                      "Text59", "Text60", "Text54", "Text33", "Text34", "Text61"};
-  k.noteTexts = {{"gs4Text41", "text41"}, {"gs4Text43", "text43"}};
+  k.settings.noteTexts = {{"gs4Text41", "text41"}, {"gs4Text43", "text43"}};
 
-  k.openPicker = pickStockItem;
+  k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"送货单21", "送货单22", "送货单23", "送货单24", "送货单25"};
 
-  k.confirmTitle = QStringLiteral("送货单打印");
+  k.print.confirmTitle = QStringLiteral("送货单打印");
+  k.print.page = formatTwoPage();
   k.required = {{"Text6", "请选择产品", "Command1"},
                 {"Text62", "请选择付款方式", "Command1"},
                 {"Text9", "请输入数量", "Text9"}};
   k.paymentBox = QStringLiteral("Text62");
   k.jobName = QStringLiteral("送货单");
-  k.page = formatTwoPage();
+  k.printedBoxes = {"gs4Text41", "gs4Text43"};
   return k;
+}
+
+PrintCommand Stjyx2::compactPrint() {
+  PrintCommand c;
+  c.button = QStringLiteral("Command14");
+  c.confirmTitle = QStringLiteral("松石账房");
+  c.checksRequired = false;
+  c.stock = &noStock();
+  c.page = compactPage(kStockOutTitle);
+  c.variant.end = PrintVariant::End::NewPage;
+  c.savesPayment = false;
+  return c;
 }
 
 Stjyx2::Stjyx2() : NoteForm(configuration()) {
@@ -187,20 +135,12 @@ Stjyx2::Stjyx2() : NoteForm(configuration()) {
           [this] { setText(QStringLiteral("Text62"), QStringLiteral("现付")); });
   onClick(QStringLiteral("Option4"),
           [this] { setText(QStringLiteral("Text62"), QStringLiteral("月结")); });
-  onClick(QStringLiteral("Command14"), [this] { Command14_Click(); });
+  addPrintCommand(compactPrint());
 }
 
-void Stjyx2::Command14_Click() {
-  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), QStringLiteral("松石账房"))) {
-    focus(QStringLiteral("Command8"));
-    return;
-  }
-  if (!checkOpened() || !checkDate() || !checkStrayLines()) return;
-  if (!printPage(compactStockOutPage())) return;
-  if (!bookAndSave({}, noteHeader(QStringLiteral("fkfs")))) return;
-  finishNote();
-}
+void Stjyx2::Command14_Click() { runPrint(compactPrint()); }
 
 LEDGER_REGISTER_FORM(Stjyx2, "stjyx2");
+LEDGER_PICKER_KEYS(stjyx2, "ckdmcxz", "stjyx2", [] { return callerKeys(Stjyx2::configuration()); });
 
 }  // namespace notes

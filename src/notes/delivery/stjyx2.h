@@ -14,9 +14,10 @@ class Stjyx2 : public NoteForm {
   // The configuration of the form (controls, tables, keys, page), also for tests.
   static NoteKind configuration();
 
-  // The hidden compact print "打": prints the note on the compact stock-out page and saves it
-  // without touching the inventory; the payment method is not saved.
+  // The hidden compact print "打": prints the note on the compact stock-out page (ending with a
+  // new page) and saves it without touching the inventory; the payment method is not saved.
   void Command14_Click();
+  static PrintCommand compactPrint();
 };
 
 }  // namespace notes

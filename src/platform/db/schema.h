@@ -1,7 +1,10 @@
 #pragma once
-// The tables of each database file, their columns in order, and the rows a new file starts with.
+// What a database file holds, as the program declares it: its tables, their columns in order,
+// and the rows a new file starts with. The declarations themselves live above the platform layer
+// (src/data) and are handed over once at start-up; this layer only creates what it is told.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -14,11 +17,12 @@ struct TableDef {
   QStringList indexedColumns;            // columns searched by value (an index each)
 };
 
-// The tables of a database file by its name (kMainDb, ...); empty for an unknown name.
+// The tables of a file by its name (case ignored); empty for a file nothing is declared for.
+using TableDeclarations = std::function<const std::vector<TableDef>&(const QString& fileName)>;
+
+// Hands over the program's declarations (replacing earlier ones).
+void declareTables(TableDeclarations declarations);
+// The declared tables of a file; empty when none are declared.
 const std::vector<TableDef>& tablesOf(const QString& fileName);
-// The definition of a table by name, looked up across all files; nullptr when unknown.
-const TableDef* tableDef(const QString& table);
-// The column layout shared by ckb, rkb and shdmx (34 columns).
-const QStringList& noteLineColumns();
 
 }  // namespace db

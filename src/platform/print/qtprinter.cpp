@@ -92,6 +92,18 @@ double QtPrinter::toDevice(double twips) const {
 }
 
 bool QtPrinter::ready() {
+  if (!startDocument()) return false;
+  if (pagePending_) {
+    pagePending_ = false;
+    if (!printer_->newPage()) {
+      fail(QStringLiteral("无法开始新的一页"));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool QtPrinter::startDocument() {
   if (failed_) return false;
   if (ended_) {
     fail(QStringLiteral("打印文档已结束，不能再打印"));
@@ -168,8 +180,13 @@ void QtPrinter::line(double x1, double y1, double x2, double y2) {
 }
 
 void QtPrinter::newPage() {
-  if (!ready()) return;
-  if (!printer_->newPage()) fail(QStringLiteral("无法开始新的一页"));
+  if (failed_) return;
+  if (ended_) {
+    fail(QStringLiteral("打印文档已结束，不能再打印"));
+    return;
+  }
+  // Only a page that holds something is closed; the next one begins with its first drawing.
+  if (started_) pagePending_ = true;
   x_ = 0;
   y_ = 0;
 }

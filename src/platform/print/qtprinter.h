@@ -7,7 +7,9 @@
 // Units: positions are twips from the top-left corner of the printable area, converted with the
 // printer's resolution. Text is drawn in Noto Serif CJK SC (so Chinese prints) with the top-left
 // corner of its first character cell (the em square) at the current position; after print() y
-// moves down by the font's line spacing. Lines are 10 twips (half a point) wide.
+// moves down by the font's line spacing. Lines are 10 twips (half a point) wide. A new page
+// begins when something is drawn after newPage(): a job that ends with newPage() has no empty
+// last sheet.
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
@@ -72,7 +74,10 @@ class QtPrinter : public Printer {
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
+  // Starts the document when nothing was drawn yet, and a page asked for by newPage(); false
+  // when the printer cannot draw.
   bool ready();
+  bool startDocument();
   void fail(const QString& message);
   double toDevice(double twips) const;
 
@@ -85,6 +90,7 @@ class QtPrinter : public Printer {
   double x_ = 0, y_ = 0, size_ = 9;
   bool bold_ = false;
   bool started_ = false, ended_ = false, failed_ = false;
+  bool pagePending_ = false;  // newPage() was asked for and nothing drawn since
   QString error_;
 };
 

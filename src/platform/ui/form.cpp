@@ -251,8 +251,31 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
 
 QWidget* Form::control(const QString& name) const { return findChild<QWidget*>(name); }
 
-QString Form::text(const QString& name) const {
+namespace {
+UnknownControlHandler& unknownControlHandler() {
+  static UnknownControlHandler handler;
+  return handler;
+}
+}  // namespace
+
+void setUnknownControlHandler(UnknownControlHandler handler) {
+  unknownControlHandler() = std::move(handler);
+}
+
+QWidget* Form::named(const QString& name) const {
   QWidget* w = control(name);
+  if (!w) {
+    if (unknownControlHandler()) {
+      unknownControlHandler()(*this, name);
+    } else {
+      qWarning("form %s has no control named \"%s\"", qPrintable(objectName()), qPrintable(name));
+    }
+  }
+  return w;
+}
+
+QString Form::text(const QString& name) const {
+  QWidget* w = named(name);
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
@@ -265,7 +288,7 @@ QString Form::text(const QString& name) const {
 }
 
 void Form::setText(const QString& name, const QString& text) {
-  QWidget* w = control(name);
+  QWidget* w = named(name);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     if (e->text() != text) e->setText(text);
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
@@ -286,12 +309,12 @@ void Form::setText(const QString& name, const QString& text) {
 }
 
 bool Form::isChecked(const QString& name) const {
-  auto* b = ctl<QAbstractButton>(name);
+  auto* b = qobject_cast<QAbstractButton*>(named(name));
   return b && b->isChecked();
 }
 
 void Form::setChecked(const QString& name, bool on) {
-  if (auto* b = ctl<QAbstractButton>(name)) {
+  if (auto* b = qobject_cast<QAbstractButton*>(named(name))) {
     if (auto* r = qobject_cast<QRadioButton*>(b); r && !on && r->autoExclusive()) {
       // Clearing a radio button: Qt refuses while it is exclusive.
       r->setAutoExclusive(false);
@@ -304,15 +327,15 @@ void Form::setChecked(const QString& name, bool on) {
 }
 
 void Form::setEnabled(const QString& name, bool on) {
-  if (QWidget* w = control(name)) w->setEnabled(on);
+  if (QWidget* w = named(name)) w->setEnabled(on);
 }
 
 void Form::setVisible(const QString& name, bool on) {
-  if (QWidget* w = control(name)) w->setVisible(on);
+  if (QWidget* w = named(name)) w->setVisible(on);
 }
 
 void Form::focus(const QString& name) {
-  if (QWidget* w = control(name)) {
+  if (QWidget* w = named(name)) {
     if (w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
   }
 }
@@ -327,7 +350,7 @@ QString Form::focusedName() const {
 // ---- events --------------------------------------------------------------------------------
 
 void Form::onClick(const QString& name, std::function<void()> handler) {
-  QWidget* w = control(name);
+  QWidget* w = named(name);
   if (auto* r = qobject_cast<QRadioButton*>(w)) {
     connect(r, &QRadioButton::toggled, this, [handler](bool on) {
       if (on) handler();
@@ -340,7 +363,7 @@ void Form::onClick(const QString& name, std::function<void()> handler) {
 }
 
 void Form::onChange(const QString& name, std::function<void()> handler) {
-  QWidget* w = control(name);
+  QWidget* w = named(name);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     connect(e, &QLineEdit::textChanged, this, [handler] { handler(); });
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {

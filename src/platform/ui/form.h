@@ -43,7 +43,9 @@ class Form : public QDialog {
   int activationCount() const { return activations_; }
 
   // --- controls --------------------------------------------------------------------------
-  // The control named `name`; nullptr when the form has none of that name.
+  // The control named `name`; nullptr when the form has none of that name. The operations below
+  // that take a name report a name the form lacks (see setUnknownControlHandler) and then do
+  // nothing (text() gives an empty text).
   QWidget* control(const QString& name) const;
   template <class T>
   T* ctl(const QString& name) const { return qobject_cast<T*>(control(name)); }
@@ -95,6 +97,8 @@ class Form : public QDialog {
   void runLoad();
   void runActivate();
   bool handleKey(QWidget* w, QKeyEvent* e);
+  // control(name), reporting a name the form lacks.
+  QWidget* named(const QString& name) const;
   bool loaded_ = false;
   bool unloaded_ = false;
   bool activatedSinceLoad_ = false;
@@ -141,6 +145,11 @@ class FormRegistry {
       formName, [](bool modal) {                                                          \
         if (modal) ::ui::showModal<FormClass>(); else ::ui::showBeside<FormClass>();     \
       })
+
+// What happens when a form's code names a control the form lacks: by default a warning on the
+// console; the tests make it a test failure. nullptr restores the default.
+using UnknownControlHandler = std::function<void(const Form& form, const QString& name)>;
+void setUnknownControlHandler(UnknownControlHandler handler);
 
 // Whether a top-level window counts as a form of the program for activation (the main window,
 // which is not a Form, marks itself with this).

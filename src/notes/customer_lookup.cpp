@@ -1,0 +1,51 @@
+#include "notes/customer_lookup.h"
+
+#include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/form.h"
+#include "shared/list_search.h"
+
+namespace notes {
+
+bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text) {
+  const QString column =
+      field == CustomerField::Name ? QStringLiteral("gsmc") : QStringLiteral("gsmczmjc");
+  customers.open(QStringLiteral("select * from khb where %1 like ?").arg(column),
+                 {QStringLiteral("%") + text + QStringLiteral("%")});
+  return !customers.isEmpty();
+}
+
+void listAllCustomers(db::DataSource& customers) {
+  customers.open(QStringLiteral("select * from khb"));
+}
+
+CustomerLookup::CustomerLookup(ui::Form& form, db::DataSource& customers,
+                               std::function<void()> loadCurrentRecords)
+    : form_(form), customers_(customers), loadCurrentRecords_(std::move(loadCurrentRecords)) {}
+
+void CustomerLookup::showAll() {
+  listAllCustomers(customers_);
+  if (model_) model_->reset();
+}
+
+void CustomerLookup::find(CustomerField field) {
+  shared::runListSearch(form_, {searchBox,
+                        field == CustomerField::Name
+                            ? QStringLiteral("请输入公司名称")
+                            : QStringLiteral("请输入公司名称的简码，如青禾软件输入qhrj"),
+                        [this, field](const QString& text) {
+                          const bool found = searchCustomers(customers_, field, text);
+                          if (model_) model_->reset();
+                          return found;
+                        },
+                        [this] { showAll(); }, loadCurrentRecords_, exitButton});
+}
+
+void CustomerLookup::refresh() {
+  form_.setText(searchBox, QString());
+  form_.focus(searchBox);
+  showAll();
+  loadCurrentRecords_();
+}
+
+}  // namespace notes

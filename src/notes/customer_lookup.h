@@ -1,0 +1,53 @@
+#pragma once
+// The customer look-up of the note forms: a search box, the buttons 简码查找(&J), 查找(&F) and
+// 刷新(&R), and a grid over the customer table khb whose current row is the note's customer.
+//
+// A search keeps the customers whose company name (or its pinyin initials) contains the trimmed
+// search text anywhere, letter case ignored; "%" and "_" in the text act as wildcards. The text
+// is bound as a parameter, so a quote in it finds what it should and breaks nothing.
+#include <QString>
+#include <functional>
+
+namespace db {
+class DataSource;
+}
+namespace ui {
+class Form;
+class DataSourceModel;
+}  // namespace ui
+
+namespace notes {
+
+enum class CustomerField { Name, Initials };
+
+// Re-opens `customers` (a data source on khb) on the customers matching `text`; true when any.
+bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text);
+// Re-opens `customers` on the whole table.
+void listAllCustomers(db::DataSource& customers);
+
+// The look-up as every note form runs it, on boxes of the same names: the search box `Text29`
+// and the exit button `Command7`.
+class CustomerLookup {
+ public:
+  CustomerLookup(ui::Form& form, db::DataSource& customers,
+                 std::function<void()> loadCurrentRecords);
+  // The grid model to refresh after each re-query (may be set after the grid is bound).
+  void setModel(ui::DataSourceModel* model) { model_ = model; }
+
+  void FindByName() { find(CustomerField::Name); }
+  void FindByInitials() { find(CustomerField::Initials); }
+  void refresh();
+
+  QString searchBox = QStringLiteral("Text29");
+  QString exitButton = QStringLiteral("Command7");
+
+ private:
+  void find(CustomerField field);
+  void showAll();
+  ui::Form& form_;
+  db::DataSource& customers_;
+  std::function<void()> loadCurrentRecords_;
+  ui::DataSourceModel* model_ = nullptr;
+};
+
+}  // namespace notes

@@ -1,0 +1,104 @@
+#include "notes/note_controls.h"
+
+namespace notes {
+
+using ui::Control;
+using ui::Kind;
+
+ui::ControlRow label(const QString& parent, const QString& caption, int left, int top, int width) {
+  return ui::ControlRow(Kind::Label, QString(), caption, left, top,
+                        width ? width : 200 * int(caption.size()), 255)
+      .in(parent);
+}
+
+ui::ControlRow box(const QString& parent, const QString& name, int left, int top, int width) {
+  return ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375).in(parent);
+}
+
+ui::ControlRow hidden(const QString& parent, const QString& name) {
+  return ui::ControlRow(Kind::TextBox, name, QString(), 0, 0, 0, 0).in(parent).hidden();
+}
+
+ui::ControlRow button(const QString& parent, const QString& name, const QString& caption,
+                      int left, int top, int width, int height) {
+  return ui::ControlRow(Kind::Button, name, caption, left, top, width, height).in(parent);
+}
+
+ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
+                      int left, int top) {
+  return ui::ControlRow(Kind::Option, name, caption, left, top, 300 + 210 * int(caption.size()),
+                        255)
+      .in(parent);
+}
+
+std::vector<Control> noteLineControls(const QString& parent, int firstTop,
+                                      const std::vector<LineBoxes>& lines) {
+  struct Column {
+    int left, width;
+  };
+  static const Column kColumns[] = {{960, 1575}, {2520, 2295}, {4800, 735}, {5520, 975},
+                                    {6480, 975}, {7440, 1095}, {8520, 1455}};
+  std::vector<Control> controls;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int top = firstTop + 360 * int(k);
+    const LineBoxes& b = lines[k];
+    controls.push_back(button(parent, b.picker, QStringLiteral("··"), 240, top, 735, 375));
+    const QStringList boxes = b.visible();
+    for (int c = 0; c < boxes.size(); ++c) {
+      controls.push_back(box(parent, boxes[c], kColumns[c].left, top, kColumns[c].width));
+    }
+    for (const QString& name : b.hidden()) controls.push_back(hidden(parent, name));
+  }
+  return controls;
+}
+
+std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
+  std::vector<Control> c;
+  c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840));
+  c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480));
+  c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
+  c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840));
+  Control size =
+      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), 3120, 960, 975, 375).in(p);
+  size.editable = true;
+  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
+                "18", "20", "22", "24", "26", "28", "36", "48"};
+  c.push_back(size);
+  c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840));
+  c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480));
+  c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));
+  c.push_back(label(p, QStringLiteral("上下"), 3240, 1440, 480));
+  c.push_back(box(p, QStringLiteral("Text34"), 3120, 1680, 975));
+  c.push_back(option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480));
+  c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
+  c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
+  c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
+  c.push_back(label(p, QStringLiteral("内容设置"), 2640, 2400, 840));
+  if (contentLines) {
+    c.push_back(label(p, QStringLiteral("内容一"), 1320, 2820, 720));
+    c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
+    c.push_back(label(p, QStringLiteral("内容二"), 1320, 3180, 720));
+    c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
+  }
+  c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));
+  c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
+  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
+                    1680, 4440, 6000));
+  QStringList hiddenBoxes{"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"};
+  if (!contentLines) hiddenBoxes << "Text51" << "Text54";
+  for (const QString& name : hiddenBoxes) c.push_back(hidden(p, name));
+  return c;
+}
+
+SettingsFields settingsTabFields() {
+  SettingsFields f;
+  f.texts = {{"Text51", "text41"}, {"Text54", "text43"}, {"Text55", "text44"},
+             {"Text56", "text45"}, {"Text59", "text46"}, {"Text60", "text63"},
+             {"Text61", "text47"}, {"Text64", "text105"}};
+  f.offsets = {{"Text52", "text68"}, {"Text33", "text35"}, {"Text34", "text39"}};
+  f.editable = {"Text48", "Text51", "Text52", "Combo1", "Text64", "Text55", "Text56",
+                "Text59", "Text60", "Text54", "Text33", "Text34", "Text61"};
+  return f;
+}
+
+}  // namespace notes

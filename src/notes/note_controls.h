@@ -1,0 +1,56 @@
+#pragma once
+// Building blocks of the note forms' control tables: rows for the labels, boxes, buttons and
+// options of a tab page, the rows of the note lines, and the print settings tab that the note
+// forms sharing the 14-key settings set carry.
+#include <QString>
+#include <vector>
+
+#include "notes/note_lines.h"
+#include "notes/print_settings.h"
+#include "platform/ui/controls.h"
+
+namespace notes {
+
+// A label `width` twips wide (0: 200 twips a character), 255 high.
+ui::ControlRow label(const QString& parent, const QString& caption, int left, int top,
+                     int width = 0);
+// A text box 375 twips high.
+ui::ControlRow box(const QString& parent, const QString& name, int left, int top, int width);
+// A text box that is never shown (a working value of the form).
+ui::ControlRow hidden(const QString& parent, const QString& name);
+ui::ControlRow button(const QString& parent, const QString& name, const QString& caption,
+                      int left, int top, int width, int height);
+// An option button as wide as its caption needs.
+ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
+                      int left, int top);
+
+// The line rows of a note page: per line a picker button "··" and seven boxes, line k at
+// firstTop + 360 × (k − 1), plus each line's hidden boxes.
+std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
+                                          const std::vector<LineBoxes>& lines);
+
+// What the settings tab shows of the print settings, and where the note page shows them.
+struct SettingsFields {
+  // Text settings as (box, suffix); offsets, shown in millimetres, as (box, suffix).
+  std::vector<std::pair<QString, QString>> texts;
+  std::vector<std::pair<QString, QString>> offsets;
+  QString fontSize = QStringLiteral("Combo1");       // the company name's size
+  QString makerFlag = QStringLiteral("Text74");      // the maker choice "1" / "0"
+  QString defaultRemark = QStringLiteral("Text48");  // the default remark
+  // The suffixes of the default remark, the maker choice and the company name's size.
+  QString remarkKey = setting::kRemark;
+  QString makerKey = setting::kMaker;
+  QString fontSizeKey = setting::kCompanySize;
+  QStringList editable;  // disabled on activation, enabled by 修改, disabled by 保存
+  // Boxes of the note page that show (and print) a text setting, as (box, suffix).
+  std::vector<std::pair<QString, QString>> noteTexts;
+};
+
+// The settings tab of the 14-key set (Combo1 size, Text52 company offset, Text33/Text34 whole
+// print offsets, Text51/Text54 content lines, Text48 default remark, the six free texts hidden,
+// Option1/Option2 maker choice, Command10 修改, Command11 保存), and what it shows. Where
+// `contentLines` is false the two content lines are hidden boxes too (carried, not shown).
+std::vector<ui::Control> settingsTabControls(const QString& parent, bool contentLines = true);
+SettingsFields settingsTabFields();
+
+}  // namespace notes

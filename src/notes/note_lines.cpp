@@ -1,0 +1,176 @@
+#include "notes/note_lines.h"
+
+#include "platform/numtext.h"
+#include "platform/ui/form.h"
+#include "shared/amount_in_capitals.h"
+#include "shared/pinyin.h"
+
+namespace notes {
+
+const std::vector<LineBoxes>& standardNoteLines() {
+  static const std::vector<LineBoxes> lines{
+      {"Command1", "Text6", "Text8", "Text67", "Text9", "Text10", "Text11", "Text12", "Text37",
+       "Text38"},
+      {"Command3", "Text14", "Text15", "Text100", "Text16", "Text17", "Text18", "Text19", "Text39",
+       "Text40"},
+      {"Command6", "Text21", "Text22", "Text101", "Text23", "Text24", "Text26", "Text27", "Text41",
+       "Text43"},
+      {"Command9", "Text31", "Text70", "Text102", "Text71", "Text72", "Text75", "Text76", "Text44",
+       "Text45"},
+      {"Command15", "Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83", "Text46",
+       "Text47"},
+  };
+  return lines;
+}
+
+QStringList LineBoxes::hidden() const {
+  QStringList boxes;
+  for (const QString* box : {&hiddenName, &hiddenSpec, &hiddenInitials}) {
+    if (!box->isEmpty()) boxes << *box;
+  }
+  return boxes;
+}
+
+std::vector<LineBoxes> linesWithInitials() {
+  std::vector<LineBoxes> lines = standardNoteLines();
+  const char* initials[] = {"Text62", "Text68", "Text73", "Text77", "Text84"};
+  for (size_t k = 0; k < lines.size(); ++k) lines[k].hiddenInitials = QString::fromLatin1(initials[k]);
+  return lines;
+}
+
+bool NoteLine::filled() const {
+  for (const QString* text : {&hh, &nameSpec, &unit, &qty, &price, &remark}) {
+    if (!text->trimmed().isEmpty()) return true;
+  }
+  // An amount typed by hand counts in the total and is printed, so it makes the line filled.
+  return num::val(amount) != 0;
+}
+
+QString NoteLine::savedName() const { return showsPicked() ? hiddenName : nameSpec; }
+
+QString NoteLine::savedSpec() const { return showsPicked() ? hiddenSpec : QString(); }
+
+QString NoteLine::savedInitials() const {
+  if (showsPicked() && !hiddenInitials.isEmpty()) return hiddenInitials;
+  return pinyin::initials(savedName());
+}
+
+QString lineAmount(const QString& quantity, const QString& unitPrice) {
+  if (quantity.isEmpty() && unitPrice.isEmpty()) return QString();
+  return num::str(num::val(quantity) * num::val(unitPrice));
+}
+
+QString noteTotal(const QStringList& amounts) {
+  double sum = 0;
+  bool any = false;
+  for (const QString& amount : amounts) {
+    if (amount.isEmpty()) continue;
+    any = true;
+    sum += num::val(amount);
+  }
+  return any ? num::str(sum) : QString();
+}
+
+int takenLineCount(const std::vector<NoteLine>& lines) {
+  int taken = lines.empty() ? 0 : 1;
+  while (taken < int(lines.size()) && num::val(lines[size_t(taken)].deciding()) != 0) ++taken;
+  return taken;
+}
+
+StrayLine findStrayLine(const std::vector<NoteLine>& lines) {
+  const int taken = takenLineCount(lines);
+  for (int k = taken + 1; k <= int(lines.size()); ++k) {
+    if (lines[size_t(k - 1)].filled()) return StrayLine{k, taken + 1};
+  }
+  return {};
+}
+
+QString strayLineMessage(const StrayLine& stray) {
+  if (stray.line == stray.gap) {
+    return QStringLiteral("第%1行没有数量：请输入数量，或清空这一行").arg(stray.line);
+  }
+  return QStringLiteral("第%1行前面的第%2行没有数量：请先填好第%2行，或把第%1行移到前面")
+      .arg(stray.line)
+      .arg(stray.gap);
+}
+
+NoteLineBlock::NoteLineBlock(ui::Form& form, std::vector<LineBoxes> lines, QString totalBox,
+                             QString capitalsBox)
+    : form_(form),
+      lines_(std::move(lines)),
+      total_(std::move(totalBox)),
+      capitals_(std::move(capitalsBox)) {}
+
+void NoteLineBlock::wire() {
+  for (int k = 1; k <= count(); ++k) {
+    const LineBoxes& b = boxes(k);
+    form_.onChange(b.qty, [this, k] { recomputeLine(k); });
+    form_.onChange(b.price, [this, k] { recomputeLine(k); });
+    form_.onChange(b.amount, [this] { recomputeTotal(); });
+  }
+  form_.onChange(total_,
+                 [this] { form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_))); });
+}
+
+std::vector<QStringList> NoteLineBlock::enterChains() const {
+  std::vector<QStringList> chains;
+  for (const LineBoxes& b : lines_) {
+    if (!b.picker.isEmpty()) chains.push_back({b.hh, b.picker});
+    chains.push_back({b.nameSpec, b.unit, b.qty, b.price});
+  }
+  return chains;
+}
+
+NoteLine NoteLineBlock::line(int k) const {
+  const LineBoxes& b = boxes(k);
+  auto textOf = [this](const QString& box) { return box.isEmpty() ? QString() : form_.text(box); };
+  NoteLine l{form_.text(b.hh),       form_.text(b.nameSpec), form_.text(b.unit),
+             form_.text(b.qty),      form_.text(b.price),    form_.text(b.amount),
+             form_.text(b.remark),   textOf(b.hiddenName),   textOf(b.hiddenSpec),
+             textOf(b.hiddenInitials), QString()};
+  if (!b.decider.isEmpty()) {
+    l.decider = form_.text(b.decider);
+    if (l.decider.isNull()) l.decider = QStringLiteral("");
+  }
+  return l;
+}
+
+std::vector<NoteLine> NoteLineBlock::lines() const {
+  std::vector<NoteLine> all;
+  for (int k = 1; k <= count(); ++k) all.push_back(line(k));
+  return all;
+}
+
+std::vector<NoteLine> NoteLineBlock::takenLines() const {
+  std::vector<NoteLine> all = lines();
+  all.resize(size_t(takenLineCount(all)));
+  return all;
+}
+
+void NoteLineBlock::clear() {
+  quiet_ = true;
+  for (const LineBoxes& b : lines_) {
+    for (const QString& box : b.visible()) form_.setText(box, QString());
+    for (const QString& box : b.hidden()) form_.setText(box, QString());
+  }
+  quiet_ = false;
+  form_.setText(capitals_, QString());
+  form_.setText(total_, QString());
+  // A total that was empty already sends no change; the capitals still follow it.
+  form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_)));
+}
+
+void NoteLineBlock::recomputeLine(int k) {
+  if (quiet_) return;
+  const LineBoxes& b = boxes(k);
+  form_.setText(b.amount, lineAmount(form_.text(b.qty), form_.text(b.price)));
+}
+
+void NoteLineBlock::recomputeTotal() {
+  if (quiet_) return;
+  QStringList amounts;
+  for (const LineBoxes& b : lines_) amounts << form_.text(b.amount);
+  form_.setText(total_, noteTotal(amounts));
+}
+
+}  // namespace notes

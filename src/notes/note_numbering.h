@@ -1,0 +1,19 @@
+#pragma once
+// Note numbers. A note form proposes the system number of the last row of its note-line table
+// plus one; after each saved note its number boxes each continue from their own value.
+#include <QString>
+
+namespace notes {
+
+// The number proposed for the next note: the leading number of the last saved note's system
+// number plus one, as plain decimal text ("35" → "36", "0099" → "100", "" or "x1" → "1").
+QString NextNoteNumber(const QString& lastSystemNumber);
+
+// A number box after a saved note: its own number plus one. A box that holds no number (empty, or
+// letters typed by the user) continues from `fallback` instead, the note's new system number.
+QString advanceNoteNumber(const QString& number, const QString& fallback);
+
+// Whether a text starts with a number (blanks and a sign allowed in front).
+bool startsWithNumber(const QString& text);
+
+}  // namespace notes

@@ -1,0 +1,105 @@
+#include "notes/note_store.h"
+
+#include <memory>
+
+#include "data/tables.h"
+#include "platform/db/database.h"
+#include "platform/numtext.h"
+
+namespace notes {
+namespace {
+
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+}  // namespace
+
+QVariantList noteLineRow(const NoteHeader& h, const NoteLine& l) {
+  QVariantList row{h.systemNumber,
+                   h.number,
+                   h.customer,
+                   h.date,
+                   h.dz,
+                   QStringLiteral("shch"),
+                   h.payment,
+                   QStringLiteral("lxr"),
+                   QStringLiteral("hthm"),
+                   QStringLiteral("shfs"),
+                   QStringLiteral("lxdh"),
+                   l.hh,
+                   l.savedName(),
+                   l.savedSpec(),
+                   l.unit,
+                   l.qty,
+                   l.price,
+                   l.amount,
+                   l.remark,
+                   QStringLiteral("cbj"),
+                   QStringLiteral("ys"),
+                   QStringLiteral("zk"),
+                   h.maker,
+                   h.state};
+  for (int i = 1; i <= 10; ++i) row << QStringLiteral("by%1").arg(i);
+  return row;
+}
+
+NoteStore::NoteStore(db::Database& db, QString table) : db_(db), table_(std::move(table)) {}
+
+void NoteStore::write(const Note& note) const {
+  const QStringList& columns = data::noteLineColumns();
+  QStringList names, marks;
+  for (const QString& column : columns) {
+    names << quoted(column);
+    marks << QStringLiteral("?");
+  }
+  const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                          .arg(quoted(table_), names.join(QLatin1Char(',')),
+                               marks.join(QLatin1Char(',')));
+  std::unique_ptr<db::Statement> insert;
+  for (const NoteLine& line : note.lines) {
+    const QVariantList row = noteLineRow(note.header, line);
+    if (!insert) {
+      insert = std::make_unique<db::Statement>(db_, sql, row);
+    } else {
+      insert->rebind(row);
+    }
+    insert->step();
+  }
+}
+
+Note NoteStore::read(const QString& number, const QString& column) const {
+  Note note;
+  db::Statement rows(db_,
+                     QStringLiteral("select shdxtbh, shdhm, khmc, rq, dz, fkfs, hh, pm, gg, dw, sl, "
+                                    "dj, je, bz, shr, shdzt from %1 where val(%2) = ? order by rowid")
+                         .arg(quoted(table_), quoted(column)),
+                     {num::val(number)});
+  bool first = true;
+  while (rows.step()) {
+    if (first) {
+      NoteHeader& h = note.header;
+      h.systemNumber = rows.text(0);
+      h.number = rows.text(1);
+      h.customer = rows.text(2);
+      h.date = rows.text(3);
+      h.dz = rows.text(4);
+      h.payment = rows.text(5);
+      h.maker = rows.text(14);
+      h.state = rows.text(15);
+      first = false;
+    }
+    NoteLine l;
+    l.hh = rows.text(6);
+    l.hiddenName = rows.text(7);
+    l.hiddenSpec = rows.text(8);
+    l.nameSpec = l.hiddenName + l.hiddenSpec;
+    l.unit = rows.text(9);
+    l.qty = rows.text(10);
+    l.price = rows.text(11);
+    l.amount = rows.text(12);
+    l.remark = rows.text(13);
+    note.lines.push_back(l);
+  }
+  return note;
+}
+
+}  // namespace notes

@@ -1,0 +1,137 @@
+#include "notes/page_layout.h"
+
+#include <iterator>
+
+#include "platform/print/printer.h"
+
+namespace notes {
+namespace {
+// Positions reach the printer as single-precision numbers.
+double single(double v) { return double(float(v)); }
+
+QString fieldValue(NoteField field, const NoteHeader& h) {
+  switch (field) {
+    case NoteField::Company: return h.company;
+    case NoteField::SystemNumber: return h.systemNumber;
+    case NoteField::Number: return h.number;
+    case NoteField::Customer: return h.customer;
+    case NoteField::Date: return h.date;
+    case NoteField::Capitals: return h.capitals;
+    case NoteField::Total: return h.total;
+    case NoteField::Remark: return h.remark;
+    case NoteField::Maker: return h.maker;
+  }
+  return QString();
+}
+
+QString columnValue(LineColumn column, const NoteLine& l) {
+  switch (column) {
+    case LineColumn::ItemNumber: return l.hh;
+    case LineColumn::NameAndSpec: return l.nameSpec;
+    case LineColumn::Unit: return l.unit;
+    case LineColumn::Quantity: return l.qty;
+    case LineColumn::UnitPrice: return l.price;
+    case LineColumn::Amount: return l.amount;
+    case LineColumn::Remark: return l.remark;
+  }
+  return QString();
+}
+}  // namespace
+
+PageText literalText(double x, double y, double size, const QString& text) {
+  PageText t;
+  t.x = x;
+  t.y = y;
+  t.size = size;
+  t.text = text;
+  return t;
+}
+
+PageText fieldText(double x, double y, double size, NoteField field) {
+  PageText t = literalText(x, y, size, QString());
+  t.source = PageText::Source::Field;
+  t.field = field;
+  t.isNumber = field == NoteField::SystemNumber || field == NoteField::Number;
+  return t;
+}
+
+PageText lineText(double x, double y, double size, int line, LineColumn column) {
+  PageText t = literalText(x, y, size, QString());
+  t.source = PageText::Source::Line;
+  t.line = line;
+  t.column = column;
+  return t;
+}
+
+PageText extraText(double x, double y, double size, const QString& name) {
+  PageText t = literalText(x, y, size, name);
+  t.source = PageText::Source::Extra;
+  return t;
+}
+
+PageText companyText(double x, double y) {
+  PageText t = fieldText(x, y, kDefaultCompanySize, NoteField::Company);
+  t.sizeKey = setting::kCompanySize;
+  return t;
+}
+
+void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY, double step,
+                  double size, int lineCount) {
+  static const LineColumn kColumns[] = {LineColumn::ItemNumber, LineColumn::NameAndSpec,
+                                        LineColumn::Unit,       LineColumn::Quantity,
+                                        LineColumn::UnitPrice,  LineColumn::Amount,
+                                        LineColumn::Remark};
+  for (int k = 1; k <= lineCount; ++k) {
+    for (size_t c = 0; c < xs.size() && c < std::size(kColumns); ++c) {
+      page.texts.push_back(lineText(xs[c], firstY + step * double(k - 1), size, k, kColumns[c]));
+    }
+  }
+}
+
+QString pageValue(const PageText& t, const Note& note) {
+  switch (t.source) {
+    case PageText::Source::Literal: return t.text;
+    case PageText::Source::Field: return fieldValue(t.field, note.header);
+    case PageText::Source::Line:
+      return t.line >= 1 && t.line <= int(note.lines.size())
+                 ? columnValue(t.column, note.lines[size_t(t.line - 1)])
+                 : QString();
+    case PageText::Source::Extra: return note.extras.value(t.text);
+  }
+  return QString();
+}
+
+void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
+              const PrintSettings& settings, double shiftY, bool withNumber) {
+  const double offsetX = settings.twips(page.offsetXKey);
+  const double offsetY = settings.twips(page.offsetYKey) + shiftY;
+  for (const PageRule& r : page.rules) {
+    printer.line(single(r.x1 + offsetX), single(r.y1 + offsetY), single(r.x2 + offsetX),
+                 single(r.y2 + offsetY));
+  }
+  for (const PageText& t : page.texts) {
+    if (t.isNumber && !withNumber) continue;
+    const double x = t.x + offsetX + (t.xKey.isEmpty() ? 0.0 : settings.twips(t.xKey));
+    const double y = t.y + offsetY + (t.yKey.isEmpty() ? 0.0 : settings.twips(t.yKey));
+    printer.setCurrentX(single(x));
+    printer.setCurrentY(single(y));
+    printer.setFontSize(single(t.sizeKey.isEmpty() ? t.size : settings.fontSize(t.sizeKey, t.size)));
+    printer.print(pageValue(t, note));
+  }
+}
+
+bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
+               const PrintSettings& settings, const PrintVariant& variant, QString* error) {
+  std::unique_ptr<print::Printer> printer = print::newJob(jobName);
+  drawPage(*printer, page, note, settings, 0, variant.withNumber);
+  if (variant.twoCopies) {
+    drawPage(*printer, page, note, settings, page.lowerCopyShift, variant.withNumber);
+  }
+  if (variant.end == PrintVariant::End::NewPage) printer->newPage();
+  const bool ended = printer->endDoc();
+  if (ended && !printer->failed()) return true;
+  if (error) *error = printer->lastError();
+  return false;
+}
+
+}  // namespace notes

@@ -1,0 +1,88 @@
+#pragma once
+// Printed notes as data: ruled lines and text items at base positions in twips from the top-left
+// corner of the printable area, and one print routine that draws a note on them.
+//
+// A text item is a literal, a field of the note's header, a box of one of the note's lines, or a
+// further text of the note (Note::extras). Every position is its base plus the whole-print
+// offsets of the print settings, plus the item's own offsets where it names settings keys of its
+// own (the pre-printed note); the company name and any item that names a size key print at the
+// size that key holds.
+#include <QString>
+#include <vector>
+
+#include "notes/note.h"
+#include "notes/print_settings.h"
+
+namespace print {
+class Printer;
+}
+
+namespace notes {
+
+struct PageRule {
+  double x1, y1, x2, y2;
+};
+
+enum class NoteField { Company, SystemNumber, Number, Customer, Date, Capitals, Total, Remark, Maker };
+enum class LineColumn { ItemNumber, NameAndSpec, Unit, Quantity, UnitPrice, Amount, Remark };
+
+struct PageText {
+  enum class Source { Literal, Field, Line, Extra };
+  double x = 0, y = 0;
+  double size = 12;  // points, unless `sizeKey` names a setting
+  Source source = Source::Literal;
+  QString text;  // Literal: the text; Extra: the name of the extra
+  NoteField field = NoteField::Company;
+  int line = 0;  // Line: 1-based; a line the note does not have prints empty
+  LineColumn column = LineColumn::ItemNumber;
+  QString sizeKey;       // a settings suffix whose value is the size (the company name's)
+  QString xKey, yKey;    // settings suffixes of the item's own offsets (twips), added to the rest
+  bool isNumber = false;  // left out by a print without the note number
+};
+
+struct PageLayout {
+  std::vector<PageRule> rules;
+  std::vector<PageText> texts;
+  // The settings suffixes of the whole-print offsets (twips).
+  QString offsetXKey = setting::kOffsetX;
+  QString offsetYKey = setting::kOffsetY;
+  // How far below the upper copy a lower copy stands (twips), for a print of two copies.
+  double lowerCopyShift = 0;
+};
+
+PageText literalText(double x, double y, double size, const QString& text);
+PageText fieldText(double x, double y, double size, NoteField field);
+PageText lineText(double x, double y, double size, int line, LineColumn column);
+PageText extraText(double x, double y, double size, const QString& name);
+// The company name: the field at the size of the company-size setting.
+PageText companyText(double x, double y);
+
+// Adds the texts of `lineCount` note lines: line k (from 1) at y = firstY + step × (k − 1), its
+// seven columns at the positions `xs` from left to right, all at `size` points.
+void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY, double step,
+                  double size, int lineCount);
+
+// The text an item prints for a note.
+QString pageValue(const PageText& text, const Note& note);
+
+// Draws the rules, then the texts, in their order, `shiftY` twips lower than their bases: for
+// each text the current x and y are set (worked out in double precision, handed over in single
+// precision), then the font size, then the text is printed. Neither ends the document nor starts
+// a page. Items marked as the number are left out when `withNumber` is false.
+void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
+              const PrintSettings& settings, double shiftY = 0, bool withNumber = true);
+
+// How one print command prints its page.
+struct PrintVariant {
+  bool withNumber = true;
+  bool twoCopies = false;  // an upper copy, then a lower copy `lowerCopyShift` further down
+  enum class End { Document, NewPage } end = End::Document;
+};
+
+// Prints a note as one print job named `jobName`: the page (one or two copies), a new page where
+// the variant ends with one, and always the end of the document, so that the job reaches the
+// printer. False when the printer failed; `error` then receives its message.
+bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
+               const PrintSettings& settings, const PrintVariant& variant, QString* error);
+
+}  // namespace notes

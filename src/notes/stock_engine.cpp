@@ -1,0 +1,212 @@
+#include "notes/stock_engine.h"
+
+#include <QHash>
+#include <optional>
+
+#include "data/tables.h"
+#include "platform/db/database.h"
+#include "platform/numtext.h"
+
+namespace notes {
+namespace {
+
+// The first inventory row of an item number as written.
+struct Found {
+  qint64 rowid = 0;
+  double stock = 0, value = 0;
+};
+std::optional<Found> findItem(db::Database& db, const QString& itemNumber) {
+  db::Statement find(
+      db, QStringLiteral("select rowid, sl, je from kcb where hh = ? order by rowid limit 1"),
+      {itemNumber.trimmed()});
+  if (!find.step()) return std::nullopt;
+  Found found{find.int64(0), num::val(find.text(1)), num::val(find.text(2))};
+  find.reset();
+  return found;
+}
+
+// Adds a kcb row from its values in column order.
+const QString& insertSql() {
+  static const QString sql = [] {
+    const QStringList& columns = data::tableDef(QStringLiteral("kcb"))->columns;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    return QStringLiteral("insert into kcb (%1) values (%2)")
+        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  }();
+  return sql;
+}
+
+// A number as it will be written as text and read back: plain decimal text.
+double asWritten(double value) { return num::val(num::str(value)); }
+
+class StockOut : public StockEngine {
+ public:
+  StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const override {
+    StockPlan plan;
+    QHash<qint64, double> running;  // stock per inventory row as the earlier lines leave it
+    for (size_t k = 0; k < note.lines.size(); ++k) {
+      const NoteLine& line = note.lines[k];
+      StockStep step;
+      step.line = int(k) + 1;
+      const std::optional<Found> found = findItem(db, line.hh);
+      if (!found) {
+        // The item stays out of the inventory whatever the answer.
+        if (askToAdd) askToAdd(step.line);
+        step.kind = StockStep::Missing;
+        plan.steps.push_back(step);
+        continue;
+      }
+      step.rowid = found->rowid;
+      step.stock = running.contains(step.rowid) ? running.value(step.rowid) : found->stock;
+      const double quantity = num::val(line.qty);
+      if (step.stock < quantity) {
+        step.kind = StockStep::Refused;
+        plan.steps.push_back(step);
+        break;
+      }
+      step.kind = StockStep::Booked;
+      step.newStock = asWritten(step.stock - quantity);
+      step.newValue = step.newStock * num::val(line.price);
+      running[step.rowid] = step.newStock;
+      plan.steps.push_back(step);
+    }
+    return plan;
+  }
+
+  void book(db::Database& db, const StockPlan& plan) const override {
+    for (const StockStep& step : plan.steps) {
+      if (step.kind != StockStep::Booked) continue;
+      db.exec(QStringLiteral("update kcb set sl = ?, je = ? where rowid = ?"),
+              {num::str(step.newStock), step.newValue, step.rowid});
+    }
+  }
+};
+
+class StockIn : public StockEngine {
+ public:
+  explicit StockIn(bool setsRemark) : setsRemark_(setsRemark) {}
+
+  StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const override {
+    StockPlan plan;
+    struct Running {
+      double stock, value;
+    };
+    QHash<qint64, Running> rows;      // inventory rows as the earlier lines leave them
+    QHash<QString, int> added;        // item number → the Added step of this plan
+    for (size_t k = 0; k < note.lines.size(); ++k) {
+      const NoteLine& line = note.lines[k];
+      StockStep step;
+      step.line = int(k) + 1;
+      const QString key = line.hh.trimmed();
+      Running before{0, 0};
+      if (added.contains(key)) {
+        step.addedBy = added.value(key);
+        const StockStep& row = plan.steps[size_t(step.addedBy)];
+        before = {row.newStock, row.newValue};
+      } else if (const std::optional<Found> found = findItem(db, line.hh)) {
+        step.rowid = found->rowid;
+        before = rows.contains(step.rowid) ? rows.value(step.rowid)
+                                           : Running{found->stock, found->value};
+      } else {
+        step.kind = askToAdd && askToAdd(step.line) ? StockStep::Added : StockStep::Missing;
+        if (step.kind == StockStep::Added) {
+          step.newRow = newRow(note.header, line);
+          step.newStock = num::val(line.qty);
+          step.newValue = num::val(line.amount);
+          added.insert(key, int(plan.steps.size()));
+        }
+        plan.steps.push_back(step);
+        continue;
+      }
+      step.kind = StockStep::Booked;
+      step.stock = before.stock;
+      step.newStock = asWritten(before.stock + num::val(line.qty));
+      step.newValue = asWritten(before.value + num::val(line.amount));
+      // While the new stock is 0 there is no average: the row keeps its price.
+      if (step.newStock != 0) step.newPrice = num::fixed2(step.newValue / step.newStock);
+      step.date = note.header.date;
+      step.setsRemark = setsRemark_;
+      step.remark = line.remark;
+      if (step.addedBy >= 0) {
+        StockStep& row = plan.steps[size_t(step.addedBy)];
+        row.newStock = step.newStock;
+        row.newValue = step.newValue;
+      } else {
+        rows[step.rowid] = {step.newStock, step.newValue};
+      }
+      plan.steps.push_back(step);
+    }
+    return plan;
+  }
+
+  void book(db::Database& db, const StockPlan& plan) const override {
+    std::vector<qint64> rowids(plan.steps.size(), 0);
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+      const StockStep& step = plan.steps[i];
+      if (step.kind == StockStep::Added) {
+        db.exec(insertSql(), step.newRow);
+        rowids[i] = db.lastInsertRowid();
+      } else if (step.kind == StockStep::Booked) {
+        const qint64 rowid = step.addedBy >= 0 ? rowids[size_t(step.addedBy)] : step.rowid;
+        QString sql = QStringLiteral("update kcb set sl = ?, je = ?, rkrq = ?");
+        QVariantList values{num::str(step.newStock), step.newValue, step.date};
+        if (!step.newPrice.isEmpty()) {
+          sql += QStringLiteral(", dj = ?");
+          values << step.newPrice;
+        }
+        if (step.setsRemark) {
+          sql += QStringLiteral(", bz = ?");
+          values << step.remark;
+        }
+        values << rowid;
+        db.exec(sql + QStringLiteral(" where rowid = ?"), values);
+      }
+    }
+  }
+
+ private:
+  static QVariantList newRow(const NoteHeader& h, const NoteLine& l) {
+    QVariantList row{h.systemNumber, l.hh,     l.savedName(), l.savedSpec(), l.unit,
+                     l.qty,          l.price,  num::val(l.amount), l.remark,   h.maker,
+                     h.date,         l.savedInitials(), QStringLiteral("1"), QStringLiteral("9999")};
+    for (int i = 1; i <= 10; ++i) row << QStringLiteral("byzd%1").arg(i);
+    return row;
+  }
+
+  bool setsRemark_;
+};
+
+class NoStock : public StockEngine {
+ public:
+  StockPlan plan(db::Database&, const Note&, const AskToAdd&) const override { return {}; }
+  void book(db::Database&, const StockPlan&) const override {}
+};
+
+}  // namespace
+
+const StockEngine& stockOut() {
+  static const StockOut engine;
+  return engine;
+}
+
+const StockEngine& stockIn() {
+  static const StockIn engine(true);
+  return engine;
+}
+
+const StockEngine& stockInKeepingRemarks() {
+  static const StockIn engine(false);
+  return engine;
+}
+
+const StockEngine& noStock() {
+  static const NoStock engine;
+  return engine;
+}
+
+QString stockOutRefusal(int line) {
+  return QString::number(line) + QStringLiteral("出库数量不能大于库存数量");
+}
+
+}  // namespace notes

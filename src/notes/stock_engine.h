@@ -1,0 +1,88 @@
+#pragma once
+// Booking a note's lines in the inventory table kcb: stock-out (delivery and stocktaking-loss
+// notes), stock-in (stock-in and stocktaking-gain notes) or none.
+//
+// Every check runs before anything changes: plan() looks each taken line up and works out what
+// the booking would be, keeping a running stock per inventory row so that two lines of one item
+// see each other; book() then writes the plan inside the caller's transaction, together with the
+// note's rows. Items are found by their item number as written (surrounding blanks dropped), so
+// "A01" and "B7" are different items; when several rows carry the number, the first counts.
+//
+// An item the inventory does not hold is asked about ("仓库里无此货号产品，是否加入？") through
+// the caller's question; stock-out leaves the item out whatever the answer, stock-in adds a new
+// inventory row on Yes (and a later line of the same item then books onto that row).
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <vector>
+
+#include "notes/note.h"
+
+namespace db {
+class Database;
+}
+
+namespace notes {
+
+struct StockStep {
+  enum Kind {
+    Booked,   // found (or added by an earlier line); the stock changes by the quantity
+    Missing,  // the inventory does not hold the item and no row is added for it
+    Added,    // a new inventory row for the item (stock-in, answered Yes)
+    Refused,  // stock-out: the quantity is above the stock; the note must not go on
+  } kind = Booked;
+  int line = 0;         // 1-based
+  qint64 rowid = 0;     // Booked, Refused: the inventory row; 0 when an earlier step adds it
+  int addedBy = -1;     // Booked onto a row this plan adds: the index of that Added step
+  double stock = 0;     // the stock before this line (running; Booked, Refused)
+  double newStock = 0;  // Booked, Added: the stock after it
+  double newValue = 0;  // Booked, Added: the stock value after it
+  QString newPrice;     // stock-in, Booked: the average price "0.00"; empty keeps the row's price
+  QString date;         // stock-in, Booked: the note's date (rkrq)
+  bool setsRemark = false;  // stock-in, Booked: bz becomes `remark`
+  QString remark;
+  QVariantList newRow;  // Added: the 24 values of the new kcb row, in column order
+};
+
+struct StockPlan {
+  std::vector<StockStep> steps;  // in line order; a refusal is the last step
+  const StockStep* refusal() const {
+    return !steps.empty() && steps.back().kind == StockStep::Refused ? &steps.back() : nullptr;
+  }
+};
+
+class StockEngine {
+ public:
+  // Asks whether to add the item of `line` (1-based) to the inventory; true for Yes.
+  using AskToAdd = std::function<bool(int line)>;
+  virtual ~StockEngine() = default;
+  // Looks up every line of the note (the lines it takes) and works out the booking. Reads only.
+  // Throws db::DbError.
+  virtual StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const = 0;
+  // Writes the plan. Throws db::DbError.
+  virtual void book(db::Database& db, const StockPlan& plan) const = 0;
+};
+
+// Stock-out: a line whose quantity is above the running stock is refused and ends the plan (a
+// quantity equal to the stock is accepted); a booked line sets sl to the stock less the quantity
+// (plain decimal text) and je to the new stock × the line's unit price (a number). The answer to
+// the question about a missing item adds nothing.
+const StockEngine& stockOut();
+
+// Stock-in: a known item gets sl + quantity (text), je + the line's amount (a number), dj the new
+// average je ÷ sl as "0.00" (kept as it was while the new stock is 0), rkrq the note's date and,
+// with `stockIn()`, bz the line's remark (`stockInKeepingRemarks()` leaves bz alone, as the
+// stocktaking gain note does). A Yes for a missing item adds a row: kcxtbh the note's system
+// number, the line's item number as typed, its saved name, specification and initials, unit,
+// quantity, unit price and amount, its remark, the maker, the note's date, minimum stock "1",
+// maximum stock "9999" and each spare column its own name.
+const StockEngine& stockIn();
+const StockEngine& stockInKeepingRemarks();
+
+// No booking at all (the half-page stock-in note, the hidden compact print).
+const StockEngine& noStock();
+
+// The message of a refused stock-out line ("2出库数量不能大于库存数量").
+QString stockOutRefusal(int line);
+
+}  // namespace notes

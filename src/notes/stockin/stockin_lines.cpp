@@ -1,0 +1,65 @@
+#include "notes/stockin/stockin_lines.h"
+
+#include "notes/note_picker_keys.h"
+
+namespace notes {
+
+std::vector<LineBoxes> stockInLines() { return linesWithInitials(); }
+
+std::vector<LineBoxes> halfPageLines() {
+  std::vector<LineBoxes> lines = standardNoteLines();
+  lines.push_back({"Command2", "Text37", "Text38", "Text39", "Text40", "Text41", "Text43",
+                   "Text44", "", ""});
+  lines.push_back({"Command13", "Text45", "Text46", "Text47", "Text49", "Text50", "Text53",
+                   "Text57", "", ""});
+  lines.push_back({"Command16", "Text58", "Text62", "Text63", "Text68", "Text73", "Text77",
+                   "Text84", "", ""});
+  lines.push_back({"Command17", "Text85", "Text86", "Text87", "Text88", "Text89", "Text90",
+                   "Text91", "", ""});
+  lines.push_back({"Command18", "Text92", "Text93", "Text94", "Text95", "Text96", "Text97",
+                   "Text105", "", ""});
+  const char* hiddenBoxes[10][2] = {{"Text106", "Text107"}, {"Text108", "Text109"},
+                                    {"Text110", "Text111"}, {"Text112", "Text113"},
+                                    {"Text116", "Text117"}, {"Text118", "Text119"},
+                                    {"Text120", "Text121"}, {"Text122", "Text123"},
+                                    {"Text124", "Text125"}, {"Text126", "Text127"}};
+  for (size_t k = 0; k < lines.size(); ++k) {
+    lines[k].hiddenName = QString::fromLatin1(hiddenBoxes[k][0]);
+    lines[k].hiddenSpec = QString::fromLatin1(hiddenBoxes[k][1]);
+    if (k >= 5) lines[k].decider = lines[k].price;
+  }
+  return lines;
+}
+
+namespace {
+
+QStringList numberedKeys(const QString& stem, int count) {
+  QStringList keys;
+  for (int k = 1; k <= count; ++k) keys << stem + QString::number(k);
+  return keys;
+}
+
+// The catalogue picker's keys of the three stock-in kinds.
+std::vector<pickers::CallerKey> stockInKeys() {
+  return lineKeys("rkddy2", numberedKeys("入库单打印二", 5), stockInLines(), {});
+}
+std::vector<pickers::CallerKey> gainKeys() {
+  return lineKeys("ckpy", numberedKeys("仓库盘盈", 5), stockInLines(), {.remark = false});
+}
+std::vector<pickers::CallerKey> halfPageKeys() {
+  QStringList keys = numberedKeys("货单格式二", 9);
+  keys << QStringLiteral("货单格式二十");
+  std::vector<pickers::CallerKey> result =
+      lineKeys("rkddy", keys, halfPageLines(), {.remark = true, .focusQuantity = false});
+  // Only lines 1 to 4 take the product's remark.
+  for (size_t k = 4; k < result.size(); ++k) result[k].targets.remark.clear();
+  return result;
+}
+
+}  // namespace
+
+LEDGER_PICKER_KEYS(rkddy2, "pmggxz", "rkddy2", stockInKeys);
+LEDGER_PICKER_KEYS(ckpy, "pmggxz", "ckpy", gainKeys);
+LEDGER_PICKER_KEYS(rkddy, "pmggxz", "rkddy", halfPageKeys);
+
+}  // namespace notes

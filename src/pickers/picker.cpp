@@ -1,0 +1,105 @@
+#include "pickers/picker.h"
+
+#include <QApplication>
+#include <QTableView>
+
+#include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
+#include "shared/current_records.h"
+#include "shared/list_search.h"
+
+namespace pickers {
+
+Picker::Picker(PickerConfig config) : config_(std::move(config)) {
+  setObjectName(config_.formName);
+  setWindowTitle(config_.caption);
+  build(config_.controls);
+  setClientSize(config_.clientWidth, config_.clientHeight);
+  onClick(config_.searchButton, [this] { search(); });
+  onClick(config_.refreshButton, [this] { refresh(); });
+  onClick(config_.confirmButton, [this] { confirm(); });
+}
+
+Picker::~Picker() = default;
+
+void Picker::load() {
+  try {
+    list_ = std::make_unique<db::DataSource>(config_.dbFile);
+    list_->open(config_.fullList);
+  } catch (const db::DbError& e) {
+    list_.reset();
+    ui::inform(
+        QStringLiteral("数据库文件打不开，无法列出可选的项目。\n") + QString::fromUtf8(e.what()),
+        QStringLiteral("信息提示"), ui::Icon::Warning);
+    return;
+  }
+  model_ = ui::bindGrid(ctl<QTableView>(config_.grid), list_.get(), config_.gridColumns,
+                        config_.gridCaptions, [this] { ShowCurrentRecord(); });
+  ShowCurrentRecord();
+}
+
+void Picker::setKey(const QString& key) { setText(config_.keyLabel, key); }
+QString Picker::key() const { return text(config_.keyLabel); }
+
+void Picker::ShowCurrentRecord() {
+  if (list_) shared::ShowCurrentRecord(*this, *list_, config_.record);
+}
+
+void Picker::listAll() {
+  list_->open(config_.fullList);
+  if (model_) model_->reset();
+}
+
+void Picker::search() {
+  if (!list_) return;
+  const QString base =
+      config_.fullList.endsWith(QLatin1Char(' ')) ? config_.fullList : config_.fullList + ' ';
+  shared::runListSearch(
+      *this, {config_.searchBox, config_.emptySearchMessage,
+              [this, base](const QString& text) {
+                list_->open(base + QStringLiteral("where %1 like ?").arg(config_.searchColumn),
+                            {QStringLiteral("%") + text + QStringLiteral("%")});
+                if (model_) model_->reset();
+                return !list_->isEmpty();
+              },
+              [this] { listAll(); }, [this] { ShowCurrentRecord(); }, config_.searchBox});
+}
+
+void Picker::refresh() {
+  if (!list_) return;
+  setText(config_.searchBox, QString());
+  focus(config_.searchBox);
+  listAll();
+  ShowCurrentRecord();
+}
+
+ui::Form* Picker::findForm(const QString& formName) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<ui::Form*>(w);
+    if (form && !form->isUnloaded() && form->objectName() == formName) return form;
+  }
+  return nullptr;
+}
+
+void Picker::confirm() {
+  const QString current = key();
+  const KeyAction* action = nullptr;
+  for (const KeyAction& a : config_.keys) {
+    if (a.key == current) action = &a;
+  }
+  if (!action) return;
+  // An empty list has no record to hand over.
+  if (!list_ || list_->isEmpty()) return;
+  ui::Form* caller = findForm(action->form);
+  if (!caller) return;
+  for (const KeyTarget& target : action->targets) {
+    QString value;
+    for (const QString& box : target.from) value += text(box);
+    caller->setText(target.box, value);
+  }
+  hide();
+  if (!action->focus.isEmpty()) caller->focus(action->focus);
+}
+
+}  // namespace pickers

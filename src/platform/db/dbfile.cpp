@@ -1,0 +1,279 @@
+#include "platform/db/dbfile.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/db/schema.h"
+
+namespace db::dbfile {
+namespace {
+
+// One raw connection to a file that must exist already (nothing is created).
+class Connection {
+ public:
+  explicit Connection(const QString& path) {
+    if (!QFileInfo(path).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(path));
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+      QString why =
+          db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw Error(QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, why));
+    }
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~Connection() { close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* handle() const { return db_; }
+  QString error() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+
+  void exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+      QString why = message ? QString::fromUtf8(message) : error();
+      sqlite3_free(message);
+      throw Error(why);
+    }
+  }
+
+  // The first column of every row of `sql` as text.
+  QStringList column(const QString& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw Error(error());
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw Error(error());
+    return out;
+  }
+
+  void close() {
+    if (db_ && sqlite3_close(db_) != SQLITE_OK) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A new empty file beside `target` to write the copy into; removed again unless released.
+class TempBeside {
+ public:
+  explicit TempBeside(const QString& target) {
+    QFileInfo info(target);
+    QTemporaryFile file(
+        info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+    file.setAutoRemove(false);
+    if (!file.open())
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(info.absolutePath(), file.errorString()));
+    path_ = file.fileName();
+    file.close();
+  }
+  ~TempBeside() {
+    if (path_.isEmpty()) return;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path_ + suffix);
+  }
+  TempBeside(const TempBeside&) = delete;
+  TempBeside& operator=(const TempBeside&) = delete;
+  const QString& path() const { return path_; }
+
+  // Renames the temporary file onto `target` (replacing it at once) and lets it go.
+  void renameTo(const QString& target) {
+    // A temporary file is private to its owner; the result gets the permissions of the file it
+    // replaces, or those of an ordinary new file.
+    QFileInfo existing(target);
+    QFile::setPermissions(path_, existing.exists()
+                                     ? existing.permissions()
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                           QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(path_).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
+    if (ec)
+      throw Error(
+          QStringLiteral("无法写入 %1（%2）").arg(target, QString::fromLocal8Bit(ec.message())));
+    path_.clear();
+  }
+
+ private:
+  QString path_;
+};
+
+// Copies every page of `from` into `to` with the online backup, a slice of pages per step.
+void backup(Connection& from, Connection& to, const Progress& progress) {
+  sqlite3_backup* job = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+  if (!job) throw Error(to.error());
+  int pagesPerStep = 64;
+  int waits = 0;
+  int rc;
+  do {
+    rc = sqlite3_backup_step(job, pagesPerStep);
+    int total = sqlite3_backup_pagecount(job);
+    if (progress) progress(total - sqlite3_backup_remaining(job), total);
+    // About two hundred steps for the whole file, so that the progress moves evenly.
+    pagesPerStep = std::max(64, total / 200);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (++waits > 250) break;  // about five seconds
+      sqlite3_sleep(20);
+    }
+  } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+  sqlite3_backup_finish(job);
+  if (rc != SQLITE_DONE) {
+    QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("数据库正被使用")
+                                                           : QString::fromUtf8(sqlite3_errstr(rc));
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(why));
+  }
+}
+
+// Copies `source` into the temporary file and leaves it a standalone file (no write-ahead log).
+void copyInto(const QString& source, const TempBeside& temp, const Progress& progress) {
+  Connection from(source);
+  Connection to(temp.path());
+  backup(from, to, progress);
+  to.exec("PRAGMA journal_mode=DELETE");
+  from.close();
+  to.close();
+}
+
+// Makes sure no journal or write-ahead log of `live` is pending, so that renaming another file
+// onto it cannot mix the two: opening the file settles a journal left behind, and closing the
+// last connection folds the log back into it. Throws when other connections still hold it.
+void settle(const QString& live) {
+  auto pending = [&] {
+    return QFileInfo::exists(live + "-journal") || QFileInfo::exists(live + "-wal");
+  };
+  if (!QFileInfo::exists(live) || !pending()) return;
+  {
+    Connection c(live);
+    c.column(QStringLiteral("PRAGMA schema_version"));
+  }
+  if (pending()) throw Error(QStringLiteral("数据库正在使用中，请关闭其他窗口后再试"));
+}
+
+}  // namespace
+
+bool samePath(const QString& a, const QString& b) {
+  QFileInfo fa(a), fb(b);
+  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+  return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+void copy(const QString& source, const QString& target, const Progress& progress) {
+  if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(source));
+  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+  if (QFileInfo(target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(target));
+  TempBeside temp(target);
+  copyInto(source, temp, progress);
+  temp.renameTo(target);
+}
+
+void copyBytes(const QString& source, const QString& target) {
+  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+  TempBeside temp(target);
+  QFile out(temp.path());
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  QByteArray chunk;
+  while (!(chunk = in.read(1 << 20)).isEmpty())
+    if (out.write(chunk) != chunk.size())
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  if (in.error() != QFileDevice::NoError)
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  out.close();
+  temp.renameTo(target);
+}
+
+bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
+  auto refuse = [&](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  const auto& tables = db::tablesOf(fileName);
+  if (tables.empty()) return refuse(QStringLiteral("未知的数据库：%1").arg(fileName));
+  try {
+    Connection c(path);
+    for (const db::TableDef& t : tables) {
+      QString literal = QString(t.name).replace('\'', QStringLiteral("''"));
+      QStringList have =
+          c.column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(literal));
+      if (have.isEmpty()) return refuse(QStringLiteral("缺少数据表 %1").arg(t.name));
+      QSet<QString> names;
+      for (const QString& n : have) names.insert(n.toLower());
+      for (const QString& col : t.columns)
+        if (!names.contains(col.toLower()))
+          return refuse(QStringLiteral("数据表 %1 缺少字段 %2").arg(t.name, col));
+    }
+  } catch (const Error& e) {
+    return refuse(e.text());
+  }
+  if (why) why->clear();
+  return true;
+}
+
+void replace(const QString& chosen, const QString& live, const QString& fileName,
+             const QString& keepAs, const Progress& progress) {
+  if (samePath(chosen, live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));
+  QString why;
+  if (!isProgramDatabase(chosen, fileName, &why))
+    throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
+  TempBeside temp(live);
+  copyInto(chosen, temp, progress);
+  // What was copied is checked again, in case the chosen file changed or was damaged.
+  if (!isProgramDatabase(temp.path(), fileName, &why))
+    throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
+  QStringList problems = integrityProblems(temp.path());
+  if (!problems.isEmpty())
+    throw Error(QStringLiteral("所选数据库已损坏（%1）").arg(problems.first()));
+  settle(live);
+  bool kept = false;
+  if (QFileInfo::exists(live)) {
+    // With no journal or log pending the file alone holds the data, so its bytes are the whole
+    // of it; a byte copy also keeps a damaged database, the very file a restore is meant to
+    // replace, where the online backup would refuse to read it.
+    copyBytes(live, keepAs);
+    kept = true;
+  }
+  try {
+    temp.renameTo(live);
+  } catch (...) {
+    if (kept) QFile::remove(keepAs);
+    throw;
+  }
+}
+
+QStringList integrityProblems(const QString& path) {
+  Connection c(path);
+  QStringList rows;
+  try {
+    rows = c.column(QStringLiteral("PRAGMA integrity_check"));
+  } catch (const Error& e) {
+    throw Error(QStringLiteral("无法读取数据库 %1（%2）").arg(path, e.text()));
+  }
+  if (rows == QStringList{QStringLiteral("ok")}) return {};
+  return rows;
+}
+
+void vacuum(const QString& path) {
+  Connection c(path);
+  c.exec("VACUUM");
+}
+
+}  // namespace db::dbfile

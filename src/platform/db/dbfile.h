@@ -1,0 +1,53 @@
+#pragma once
+// Whole database files: copies, checks and repair, below the data sources. Backup, restore and
+// repair work on files, not on tables; every copy goes through SQLite's online backup, so it is
+// complete and consistent even while other connections use the source, and is written to a
+// temporary file beside its target and renamed into place, so a target is never half written.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace db::dbfile {
+
+// A failure, its text ready for a message box.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
+  QString text() const { return QString::fromStdString(what()); }
+};
+
+// Called as the copy goes on: pages done out of pages in all (done == total at the end). The
+// total may change when the source is written meanwhile (the copy then starts over).
+using Progress = std::function<void(int done, int total)>;
+
+// Whether two paths name the same file (resolving links when the files exist).
+bool samePath(const QString& a, const QString& b);
+
+// Copies the database file `source` to `target`, replacing what the target held. Throws Error
+// (the target then stays as it was).
+void copy(const QString& source, const QString& target, const Progress& progress = {});
+
+// Copies the file `source` byte for byte to `target` (a damaged database is kept as it is),
+// through a temporary file beside the target. Throws Error (the target then stays as it was).
+void copyBytes(const QString& source, const QString& target);
+
+// Whether `path` is a database file holding every table of the program's database file
+// `fileName` (db::kMainDb, ...) with all its columns. `why` receives the reason when not.
+bool isProgramDatabase(const QString& path, const QString& fileName, QString* why = nullptr);
+
+// Replaces the database file `live` by a copy of `chosen`, which must be a database of the
+// program's file `fileName`. The file it replaces is first kept, byte for byte (damaged or
+// not), as the copy `keepAs`; the replacement is a rename, so `live` holds either the old or the
+// new data, never a mixture.
+// Throws Error, leaving `live` as it was and no `keepAs` behind.
+void replace(const QString& chosen, const QString& live, const QString& fileName,
+             const QString& keepAs, const Progress& progress = {});
+
+// SQLite's integrity check of `path`: the problems it reports, empty when the file is sound.
+// Throws Error when the file cannot be read as a database at all.
+QStringList integrityProblems(const QString& path);
+// Rebuilds the file `path` (VACUUM). Throws Error.
+void vacuum(const QString& path);
+
+}  // namespace db::dbfile

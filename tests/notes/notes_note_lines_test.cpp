@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "notes/note_lines.h"
+
+namespace {
+
+using notes::NoteLine;
+
+NoteLine withQuantity(const QString& qty, const QString& hh = "A1") {
+  NoteLine l;
+  l.hh = hh;
+  l.qty = qty;
+  return l;
+}
+
+TEST(NoteLines, AmountIsQuantityTimesPriceAsTheBoxesStand) {
+  EXPECT_EQ(notes::lineAmount("3", "1.333"), "3.999");
+  EXPECT_EQ(notes::lineAmount("2", "0.1"), "0.2");
+  EXPECT_EQ(notes::lineAmount("-2", "5"), "-10");
+  EXPECT_EQ(notes::lineAmount("7", ""), "0");
+  EXPECT_EQ(notes::lineAmount("2件", "4.5"), "9");
+  EXPECT_EQ(notes::lineAmount("", ""), "");
+}
+
+TEST(NoteLines, TotalIsTheSumOfEveryLine) {
+  EXPECT_EQ(notes::noteTotal({"0.1", "0.2", "", "", ""}), "0.3");
+  EXPECT_EQ(notes::noteTotal({"", "", "", "", "7"}), "7");  // a line below a gap counts too
+  EXPECT_EQ(notes::noteTotal({"-10", "15", "", "", ""}), "5");
+  EXPECT_EQ(notes::noteTotal({"", "", "", "", ""}), "");
+}
+
+TEST(NoteLines, TheNoteTakesLinesUntilAQuantityReadsZero) {
+  const struct {
+    std::vector<const char*> quantities;
+    int taken;
+  } cases[] = {
+      {{"5", "", "", "", ""}, 1},     {{"", "", "", "", ""}, 1},     {{"0", "3", "", "", ""}, 2},
+      {{"1", "2", "3", "4", "5"}, 5}, {{"1", "2", "x", "4", ""}, 2}, {{"1", "-2", "0", "", ""}, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<NoteLine> lines;
+    for (const char* q : c.quantities) lines.push_back(withQuantity(QString::fromUtf8(q)));
+    EXPECT_EQ(notes::takenLineCount(lines), c.taken) << c.quantities[1] << c.quantities[2];
+  }
+}
+
+TEST(NoteLines, AFilledLineTheNoteWouldNotTakeIsFound) {
+  std::vector<NoteLine> lines(5);
+  lines[0] = withQuantity("1");
+  EXPECT_FALSE(notes::findStrayLine(lines));
+  lines[2] = withQuantity("4");  // line 3 filled after an empty line 2
+  notes::StrayLine stray = notes::findStrayLine(lines);
+  EXPECT_EQ(stray.line, 3);
+  EXPECT_EQ(stray.gap, 2);
+  EXPECT_TRUE(notes::strayLineMessage(stray).contains("第3行"));
+  EXPECT_TRUE(notes::strayLineMessage(stray).contains("第2行"));
+
+  lines[2] = NoteLine{};
+  lines[1].hh = "B7";  // line 2 has an item but no quantity
+  stray = notes::findStrayLine(lines);
+  EXPECT_EQ(stray.line, 2);
+  EXPECT_EQ(stray.gap, 2);
+
+  lines[1] = NoteLine{};
+  lines[1].amount = "0";  // a computed amount alone is no content
+  lines[1].remark = "  ";
+  EXPECT_FALSE(notes::findStrayLine(lines));
+
+  lines[3].amount = "100";  // typed into line 4's amount: it would count in the total unsaved
+  stray = notes::findStrayLine(lines);
+  EXPECT_EQ(stray.line, 4);
+  EXPECT_EQ(stray.gap, 2);
+}
+
+TEST(NoteLines, ALineIsSavedWithTheProductItShows) {
+  NoteLine picked;
+  picked.nameSpec = "螺丝M6";
+  picked.hiddenName = "螺丝";
+  picked.hiddenSpec = "M6";
+  EXPECT_EQ(picked.savedName(), "螺丝");
+  EXPECT_EQ(picked.savedSpec(), "M6");
+
+  NoteLine retyped = picked;
+  retyped.nameSpec = "垫片";  // typed over after the pick
+  EXPECT_EQ(retyped.savedName(), "垫片");
+  EXPECT_EQ(retyped.savedSpec(), "");
+
+  NoteLine byHand;
+  byHand.nameSpec = "手写品名";
+  EXPECT_EQ(byHand.savedName(), "手写品名");
+  EXPECT_EQ(byHand.savedSpec(), "");
+}
+
+}  // namespace

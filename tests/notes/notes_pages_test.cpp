@@ -1,0 +1,298 @@
+// The printed pages compared, operation by operation, with the positions their layouts give (base
+// positions in twips plus the whole-print offsets): delivery note format two and the compact
+// page, each from its own table of absolute positions; and the print routine's variants.
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+#include "notes/compact_page.h"
+#include "notes/delivery/delivery_pages.h"
+#include "platform/print/printer.h"
+#include "support/print_jobs.h"
+
+namespace {
+
+struct Rule {
+  double x1, y1, x2, y2;
+};
+struct Item {
+  double x, y, size;  // size 0: the company-name size
+  const char* what;   // a literal in quotes, or a box name
+};
+
+const Rule kFormatTwoRules[] = {
+    {399, 3819, 10830, 3819}, {399, 4218, 10830, 4218},  {399, 4617, 10830, 4617},
+    {399, 5016, 10830, 5016}, {399, 5415, 10830, 5415},  {399, 5814, 10830, 5814},
+    {399, 6213, 10830, 6213}, {399, 6612, 10830, 6612},  {399, 7011, 10830, 7011},
+    {399, 3819, 399, 7011},   {2052, 3819, 2052, 6213},  {5187, 3819, 5187, 6213},
+    {5928, 3819, 5928, 6612}, {6783, 3819, 6783, 6213},  {7923, 3819, 7923, 6213},
+    {9063, 3819, 9063, 6213}, {10830, 3819, 10830, 7011}};
+
+const Item kFormatTwoHead[] = {
+    {3990, 1026, 0, "Text25"},        {3705, 1425, 14, "\"送       货       单\""},
+    {912, 1995, 12, "gs4Text41"},     {912, 2565, 12, "gs4Text43"},
+    {8550, 3135, 12, "\"№：\""},      {9291, 3135, 12, "Text42"},
+    {456, 3477, 12, "\"客   户：\""}, {1767, 3477, 12, "Text3"},
+    {8550, 3477, 12, "\"日期：\""},   {9291, 3477, 12, "Text32"},
+    {912, 3876, 12, "\"货 号\""},     {3078, 3876, 12, "\"品 名 规 格\""},
+    {5244, 3876, 12, "\"单 位\""},    {6099, 3876, 12, "\"数 量\""},
+    {6954, 3876, 12, "\"单 价\""},    {8094, 3876, 12, "\"金 额\""},
+    {9405, 3876, 12, "\"备 注\""}};
+
+const Item kFormatTwoFoot[] = {{456, 6327, 12, "\"金额大写：\""},
+                               {1539, 6327, 12, "Text98"},
+                               {7980, 6327, 12, "\"合计：\""},
+                               {8550, 6327, 12, "Text99"},
+                               {456, 6726, 12, "\"备注：\""},
+                               {1140, 6726, 12, "Text36"},
+                               {456, 7296, 12, "\"客户签名.盖章：\""},
+                               {9633, 7296, 12, "Text103"},
+                               {7467, 7296, 12, "\"制单人签名.盖章：\""}};
+
+const char* kLineBoxes[5][7] = {
+    {"Text6", "Text8", "Text67", "Text9", "Text10", "Text11", "Text12"},
+    {"Text14", "Text15", "Text100", "Text16", "Text17", "Text18", "Text19"},
+    {"Text21", "Text22", "Text101", "Text23", "Text24", "Text26", "Text27"},
+    {"Text31", "Text70", "Text102", "Text71", "Text72", "Text75", "Text76"},
+    {"Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83"}};
+const double kLineX[7] = {456, 2109, 5244, 5985, 6840, 7980, 9120};
+
+// The expected texts: head, the five lines, the foot; `lineY` the first line's y, `shift` added
+// to every y of the head from "№：" on and of the foot.
+std::vector<Item> expectedTexts(const Item* head, size_t headCount, double lineY, const Item* foot,
+                                size_t footCount, double footShift) {
+  std::vector<Item> items(head, head + headCount);
+  for (int k = 0; k < 5; ++k) {
+    for (int c = 0; c < 7; ++c) items.push_back({kLineX[c], lineY + 399 * k, 12, kLineBoxes[k][c]});
+  }
+  for (size_t i = 0; i < footCount; ++i) {
+    Item it = foot[i];
+    it.y += footShift;
+    items.push_back(it);
+  }
+  return items;
+}
+
+QString valueOf(const QString& what) {
+  if (what.startsWith('"')) return what.mid(1, what.size() - 2);
+  return "<" + what + ">";  // a box prints its own text; the boxes are told apart by name here
+}
+
+// A note whose every value is the name of the box of format two that holds it, in brackets.
+notes::Note markerNote() {
+  auto marker = [](const char* box) { return "<" + QString::fromLatin1(box) + ">"; };
+  notes::Note note;
+  notes::NoteHeader& h = note.header;
+  h.company = marker("Text25");
+  h.systemNumber = marker("Text42");
+  h.number = marker("Text49");
+  h.customer = marker("Text3");
+  h.date = marker("Text32");
+  h.capitals = marker("Text98");
+  h.total = marker("Text99");
+  h.remark = marker("Text36");
+  h.maker = marker("Text103");
+  for (const char* (&line)[7] : kLineBoxes) {
+    notes::NoteLine l;
+    l.hh = marker(line[0]);
+    l.nameSpec = marker(line[1]);
+    l.unit = marker(line[2]);
+    l.qty = marker(line[3]);
+    l.price = marker(line[4]);
+    l.amount = marker(line[5]);
+    l.remark = marker(line[6]);
+    note.lines.push_back(l);
+  }
+  note.extras.insert("gs4Text41", marker("gs4Text41"));
+  note.extras.insert("gs4Text43", marker("gs4Text43"));
+  return note;
+}
+
+// Print settings with these offsets (twips) and the company name at 18 points.
+notes::PrintSettings settingsWith(double h, double v) {
+  notes::PrintSettings s("tjyx8.ini", "gs4");
+  s.setRaw(notes::setting::kOffsetX, QString::number(h));
+  s.setRaw(notes::setting::kOffsetY, QString::number(v));
+  s.setRaw(notes::setting::kCompanySize, "18");
+  return s;
+}
+
+void expectPage(const notes::PageLayout& page, const std::vector<Rule>& rules,
+                const std::vector<Item>& texts, double h, double v) {
+  print::RecordingPrinter printer;
+  notes::drawPage(printer, page, markerNote(), settingsWith(h, v));
+  std::vector<const print::PrintOp*> lines, prints;
+  for (const print::PrintOp& op : printer.ops) {
+    if (op.kind == print::PrintOp::Line) lines.push_back(&op);
+    if (op.kind == print::PrintOp::Text) prints.push_back(&op);
+    EXPECT_NE(op.kind, print::PrintOp::EndDoc);
+    EXPECT_NE(op.kind, print::PrintOp::NewPage);
+  }
+  ASSERT_EQ(lines.size(), rules.size());
+  for (size_t i = 0; i < rules.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "rule " << i + 1);
+    EXPECT_FLOAT_EQ(lines[i]->x, rules[i].x1 + h);
+    EXPECT_FLOAT_EQ(lines[i]->y, rules[i].y1 + v);
+    EXPECT_FLOAT_EQ(lines[i]->x2, rules[i].x2 + h);
+    EXPECT_FLOAT_EQ(lines[i]->y2, rules[i].y2 + v);
+  }
+  ASSERT_EQ(prints.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "text " << i + 1 << " " << texts[i].what);
+    EXPECT_FLOAT_EQ(prints[i]->x, texts[i].x + h);
+    EXPECT_FLOAT_EQ(prints[i]->y, texts[i].y + v);
+    EXPECT_DOUBLE_EQ(prints[i]->fontSize, texts[i].size == 0 ? 18 : texts[i].size);
+    EXPECT_EQ(prints[i]->text, valueOf(QString::fromUtf8(texts[i].what)));
+  }
+}
+
+struct Offsets {
+  double h, v;
+};
+const Offsets kOffsets[] = {{0, 0}, {570, -285}, {28.5, 62.7}, {-142.5, 1140}};
+
+TEST(DeliveryPages, FormatTwoStandsWhereItsLayoutSays) {
+  const std::vector<Rule> rules(std::begin(kFormatTwoRules), std::end(kFormatTwoRules));
+  const std::vector<Item> texts = expectedTexts(kFormatTwoHead, std::size(kFormatTwoHead), 4275,
+                                                kFormatTwoFoot, std::size(kFormatTwoFoot), 0);
+  ASSERT_EQ(texts.size(), 61u);
+  for (Offsets o : kOffsets) {
+    SCOPED_TRACE(testing::Message() << "offsets " << o.h << ", " << o.v);
+    expectPage(notes::formatTwoPage(), rules, texts, o.h, o.v);
+  }
+}
+
+// The compact page from its own table: the ruled table with its top-left corner at (399, 2109),
+// the number on the title's line.
+const Rule kCompactRules[] = {
+    {399, 2109, 10830, 2109}, {399, 2508, 10830, 2508},  {399, 2907, 10830, 2907},
+    {399, 3306, 10830, 3306}, {399, 3705, 10830, 3705},  {399, 4104, 10830, 4104},
+    {399, 4503, 10830, 4503}, {399, 4902, 10830, 4902},  {399, 5301, 10830, 5301},
+    {399, 2109, 399, 5301},   {2052, 2109, 2052, 4503},  {5187, 2109, 5187, 4503},
+    {5928, 2109, 5928, 4902}, {6783, 2109, 6783, 4503},  {7923, 2109, 7923, 4503},
+    {9063, 2109, 9063, 4503}, {10830, 2109, 10830, 5301}};
+
+const Item kCompactFoot[] = {{456, 4617, 12, "\"金额大写：\""},
+                             {1539, 4617, 12, "Text98"},
+                             {7980, 4617, 12, "\"合计：\""},
+                             {8550, 4617, 12, "Text99"},
+                             {456, 5016, 12, "\"备注：\""},
+                             {1140, 5016, 12, "Text36"},
+                             {456, 5586, 12, "\"客户签名.盖章：\""},
+                             {9633, 5586, 12, "Text103"},
+                             {7467, 5586, 12, "\"制单人签名.盖章：\""}};
+
+std::vector<Item> compactTexts(const char* title, const char* number) {
+  const Item head[] = {
+      {3990, 1026, 0, "Text25"},        {3705, 1425, 14, title},
+      {8550, 1425, 12, "\"№：\""},      {9291, 1425, 12, number},
+      {456, 1767, 12, "\"客   户：\""}, {1767, 1767, 12, "Text3"},
+      {8550, 1767, 12, "\"日期：\""},   {9291, 1767, 12, "Text32"},
+      {912, 2166, 12, "\"货 号\""},     {3078, 2166, 12, "\"品 名 规 格\""},
+      {5244, 2166, 12, "\"单 位\""},    {6099, 2166, 12, "\"数 量\""},
+      {6954, 2166, 12, "\"单 价\""},    {8094, 2166, 12, "\"金 额\""},
+      {9405, 2166, 12, "\"备 注\""}};
+  return expectedTexts(head, std::size(head), 2565, kCompactFoot, std::size(kCompactFoot), 0);
+}
+
+TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
+  const std::vector<Rule> rules(std::begin(kCompactRules), std::end(kCompactRules));
+  const struct {
+    QString title;
+    notes::NoteField number;
+    const char* expectedTitle;
+    const char* expectedNumber;
+  } cases[] = {
+      {notes::kStockOutTitle, notes::NoteField::SystemNumber, "\"出       库       单\"", "Text42"},
+      {notes::kStockInTitle, notes::NoteField::SystemNumber, "\"入       库       单\"", "Text42"},
+      {"入       库       单(重打)", notes::NoteField::Number, "\"入       库       单(重打)\"",
+       "Text49"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expectedTitle);
+    const std::vector<Item> texts = compactTexts(c.expectedTitle, c.expectedNumber);
+    ASSERT_EQ(texts.size(), 59u);
+    for (Offsets o : kOffsets) {
+      SCOPED_TRACE(testing::Message() << "offsets " << o.h << ", " << o.v);
+      expectPage(notes::compactPage(c.title, c.number), rules, texts, o.h, o.v);
+    }
+  }
+}
+
+// The print routine: one job per note, ended in every variant.
+TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
+  testing_support::PrintJobs jobs;
+  notes::PageLayout page;
+  page.rules.push_back({100, 200, 300, 200});
+  page.texts.push_back(notes::fieldText(10, 20, 12, notes::NoteField::SystemNumber));
+  page.texts.push_back(notes::fieldText(30, 40, 12, notes::NoteField::Customer));
+  page.lowerCopyShift = 7980;
+  notes::Note note;
+  note.header.systemNumber = "17";
+  note.header.customer = "青山建材";
+  const notes::PrintSettings settings = settingsWith(57, -114);
+  QString error;
+
+  // One copy, ending the document.
+  ASSERT_TRUE(notes::printNote("单", page, note, settings, {}, &error));
+  std::vector<print::PrintOp> ops = jobs.last().ops;
+  ASSERT_EQ(ops.size(), 4u);
+  EXPECT_EQ(ops[1].text, "17");
+  EXPECT_FLOAT_EQ(ops[1].x, 67);
+  EXPECT_FLOAT_EQ(ops[1].y, -94);
+  EXPECT_EQ(ops[3].kind, print::PrintOp::EndDoc);
+
+  // Two copies without the number, ending with a new page: the lower copy 7980 twips down.
+  notes::PrintVariant variant;
+  variant.withNumber = false;
+  variant.twoCopies = true;
+  variant.end = notes::PrintVariant::End::NewPage;
+  ASSERT_TRUE(notes::printNote("单", page, note, settings, variant, &error));
+  ops = jobs.last().ops;
+  ASSERT_EQ(ops.size(), 6u);
+  EXPECT_EQ(jobs.last().texts(), (std::vector<QString>{"青山建材", "青山建材"}));
+  EXPECT_FLOAT_EQ(ops[2].y2, 200 - 114 + 7980);
+  EXPECT_FLOAT_EQ(ops[3].y, 40 - 114 + 7980);
+  EXPECT_EQ(ops[4].kind, print::PrintOp::NewPage);
+  EXPECT_EQ(ops[5].kind, print::PrintOp::EndDoc);
+
+  // A printer that fails says why.
+  jobs.failFromNow(true);
+  EXPECT_FALSE(notes::printNote("单", page, note, settings, {}, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+// Items with offsets of their own and a size from a settings key (the pre-printed note's shape).
+TEST(PrintNote, ItemsAddTheirOwnOffsetKeysAndTakeTheirSizeFromAKey) {
+  notes::PageLayout page;
+  page.offsetXKey = "text57";
+  page.offsetYKey = "text58";
+  notes::PageText qty = notes::lineText(6099, 3762, 12, 4, notes::LineColumn::Quantity);
+  qty.xKey = "text94";
+  qty.yKey = "text73";
+  page.texts.push_back(qty);
+  notes::PageText company = notes::companyText(3990, 1026);
+  page.texts.push_back(company);
+  notes::Note note;
+  note.lines.resize(4);
+  note.lines[3].qty = "8";
+  notes::PrintSettings settings("tjyxtd.ini", "", {"text57", "text58", "text94", "text73"});
+  settings.setRaw("text57", "57");
+  settings.setRaw("text58", "-114");
+  settings.setRaw("text94", "28.5");
+  // text73 is not set: its offset counts as 0; gs4's company size is not part of this set.
+  print::RecordingPrinter printer;
+  notes::drawPage(printer, page, note, settings);
+  ASSERT_EQ(printer.ops.size(), 2u);
+  EXPECT_EQ(printer.ops[0].text, "8");
+  EXPECT_FLOAT_EQ(printer.ops[0].x, 6099 + 57 + 28.5);
+  EXPECT_FLOAT_EQ(printer.ops[0].y, 3762 - 114);
+  EXPECT_DOUBLE_EQ(printer.ops[1].fontSize, notes::kDefaultCompanySize);
+  // A line the note does not have prints empty.
+  page.texts[0].line = 5;
+  print::RecordingPrinter again;
+  notes::drawPage(again, page, note, settings);
+  EXPECT_EQ(again.ops[0].text, "");
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The stock engines on their own: what a plan finds and asks, and what booking it writes.
+#include <QStringList>
+
+#include "notes/stock_engine.h"
+#include "platform/db/database.h"
+#include "support/test_support.h"
+
+namespace {
+
+using notes::Note;
+using notes::NoteLine;
+using notes::StockStep;
+
+class StockEngineTest : public testing_support::AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    db_ = db::Database::open(db::kMainDb);
+    addItem("A01", "螺丝", "M6", "100", "0.5", "50", "常用");
+    addItem("012", "扳手", "12寸", "3", "30", "100", "");
+    addItem("Z0", "空货", "", "2", "4", "8", "旧备注");
+  }
+  void addItem(const QString& hh, const QString& pm, const QString& gg, const QString& sl,
+               const QString& dj, const QString& je, const QString& bz) {
+    db_->exec("insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je, bz, rkrq) "
+              "values ('1', ?, ?, ?, '个', ?, ?, ?, ?, '2024-01-01')",
+              {hh, pm, gg, sl, dj, je.toDouble(), bz});
+  }
+  // A line typed by hand (nothing picked), or picked when `hiddenName` is given.
+  static NoteLine line(const QString& hh, const QString& qty, const QString& price,
+                       const QString& nameSpec = "货品", const QString& hiddenName = {},
+                       const QString& hiddenSpec = {}, const QString& initials = {}) {
+    NoteLine l;
+    l.hh = hh;
+    l.nameSpec = nameSpec;
+    l.unit = "个";
+    l.qty = qty;
+    l.price = price;
+    l.amount = QString::number(qty.toDouble() * price.toDouble());
+    l.remark = "新备注";
+    l.hiddenName = hiddenName;
+    l.hiddenSpec = hiddenSpec;
+    l.hiddenInitials = initials;
+    return l;
+  }
+  static Note note(std::vector<NoteLine> lines) {
+    Note n;
+    n.header.systemNumber = "58";
+    n.header.date = "2024-05-06";
+    n.header.maker = "张三";
+    n.lines = std::move(lines);
+    return n;
+  }
+  QStringList row(const QString& hh, const QString& columns = "sl, je, dj, rkrq, bz") {
+    db::Statement s(*db_, "select " + columns + " from kcb where hh = ?", {hh});
+    QStringList out;
+    if (s.step()) {
+      for (int i = 0; i < s.columnCount(); ++i) out << s.text(i);
+    }
+    return out;
+  }
+  QString kcb() {
+    QStringList all;
+    db::Statement s(*db_, "select * from kcb order by rowid");
+    while (s.step()) {
+      for (int i = 0; i < s.columnCount(); ++i) all << s.text(i);
+    }
+    return all.join('|');
+  }
+  // Plans (answering every question with `answer`, noting the lines asked about), checks that
+  // the plan changed nothing, then books it.
+  notes::StockPlan run(const notes::StockEngine& engine, const Note& n, bool answer = true) {
+    asked_.clear();
+    const QString before = kcb();
+    notes::StockPlan plan = engine.plan(*db_, n, [this, answer](int line) {
+      asked_.push_back(line);
+      return answer;
+    });
+    EXPECT_EQ(kcb(), before) << "a plan only reads";
+    db::Transaction t(*db_);
+    engine.book(*db_, plan);
+    t.commit();
+    return plan;
+  }
+
+  std::shared_ptr<db::Database> db_;
+  std::vector<int> asked_;
+};
+
+TEST_F(StockEngineTest, StockOutLowersTheRunningStockAndRefusesAboveIt) {
+  // Two lines of one item see the stock fall; an item number is taken as written.
+  notes::StockPlan plan = run(notes::stockOut(), note({line("012", "2", "35"), line(" 012 ", "1", "35"),
+                                                      line("12", "1", "1")}));
+  ASSERT_EQ(plan.steps.size(), 3u);
+  EXPECT_EQ(plan.steps[1].stock, 1);
+  EXPECT_EQ(plan.steps[2].kind, StockStep::Missing);
+  EXPECT_EQ(asked_, std::vector<int>{3});
+  EXPECT_EQ(row("012", "sl, je, typeof(je), dj"), (QStringList{"0", "0", "real", "30"}));
+  EXPECT_FALSE(kcb().contains("|12|"));  // nothing is added whatever the answer
+
+  // Above the running stock: the plan ends with the refusal.
+  plan = run(notes::stockOut(), note({line("A01", "60", "1"), line("A01", "41", "1")}));
+  ASSERT_NE(plan.refusal(), nullptr);
+  EXPECT_EQ(plan.refusal()->line, 2);
+  EXPECT_EQ(plan.refusal()->stock, 40);
+  EXPECT_EQ(notes::stockOutRefusal(2), "2出库数量不能大于库存数量");
+}
+
+TEST_F(StockEngineTest, StockInRaisesStockAndValueAndAveragesThePrice) {
+  run(notes::stockIn(), note({line("A01", "20", "1"), line("012", "1", "10")}));
+  // 100 + 20 = 120, 50 + 20 = 70, 70 / 120 = 0.583…
+  EXPECT_EQ(row("A01"), (QStringList{"120", "70", "0.58", "2024-05-06", "新备注"}));
+  EXPECT_EQ(row("A01", "typeof(je)"), QStringList{"real"});
+  // 3 + 1 = 4, 100 + 10 = 110: 27.50 with two decimals.
+  EXPECT_EQ(row("012"), (QStringList{"4", "110", "27.50", "2024-05-06", "新备注"}));
+  EXPECT_TRUE(asked_.empty());
+
+  // The stocktaking gain note keeps the rows' remarks.
+  run(notes::stockInKeepingRemarks(), note({line("A01", "1", "1")}));
+  EXPECT_EQ(row("A01", "sl, bz"), (QStringList{"121", "新备注"}));
+  run(notes::stockInKeepingRemarks(), note({line("Z0", "1", "1")}));
+  EXPECT_EQ(row("Z0", "sl, bz"), (QStringList{"3", "旧备注"}));
+}
+
+TEST_F(StockEngineTest, AStockThatStaysZeroKeepsItsPrice) {
+  // 2 − 2 = 0: no average to compute, the price stays; the value still moves.
+  run(notes::stockIn(), note({line("Z0", "-2", "3")}));
+  EXPECT_EQ(row("Z0", "sl, je, dj"), (QStringList{"0", "2", "4"}));
+  // From 0 on, the next stock-in averages again.
+  run(notes::stockIn(), note({line("Z0", "4", "2")}));
+  EXPECT_EQ(row("Z0", "sl, je, dj"), (QStringList{"4", "10", "2.50"}));
+}
+
+TEST_F(StockEngineTest, YesAddsTheItemAndALaterLineBooksOntoIt) {
+  // Line 1 picked from the catalogue, line 2 the same item typed by hand.
+  run(notes::stockIn(), note({line("N9", "3", "12.5", "铜线2.5", "铜线", "2.5", "TX"),
+                              line("N9", "2", "10")}));
+  EXPECT_EQ(asked_, std::vector<int>{1});
+  db::Statement s(*db_, "select * from kcb where hh = 'N9'");
+  ASSERT_TRUE(s.step());
+  QStringList values;
+  for (int i = 0; i < s.columnCount(); ++i) values << s.text(i);
+  // 3 + 2 = 5 in stock, 37.5 + 20 = 57.5 in value, 11.50 the average.
+  QStringList expected{"58",   "N9",     "铜线", "2.5",        "个", "5", "11.50",
+                       "57.5", "新备注", "张三", "2024-05-06", "TX", "1", "9999"};
+  for (int i = 1; i <= 10; ++i) expected << QString("byzd%1").arg(i);
+  EXPECT_EQ(values, expected);
+  EXPECT_FALSE(s.step());  // one row for the item
+}
+
+TEST_F(StockEngineTest, ANewRowTakesTheShownNameAndItsInitialsWhenTypedByHand) {
+  // Picked as 铜线 and then overtyped: the row holds what the line shows.
+  run(notes::stockIn(), note({line("N7", "2", "3", "青禾电线", "铜线", "2.5", "TX")}));
+  EXPECT_EQ(row("N7", "pm, gg, kczjm, sl, dj, je"),
+            (QStringList{"青禾电线", "", "QHDX", "2", "3", "6"}));
+}
+
+TEST_F(StockEngineTest, NoAddsNothingAndTheNextLineOfTheItemAsksAgain) {
+  const QString before = kcb();
+  const notes::StockPlan plan =
+      run(notes::stockIn(), note({line("N9", "3", "1"), line("N9", "2", "1")}), false);
+  EXPECT_EQ(asked_, (std::vector<int>{1, 2}));
+  EXPECT_EQ(plan.steps[0].kind, StockStep::Missing);
+  EXPECT_EQ(kcb(), before);
+}
+
+TEST_F(StockEngineTest, NoStockTouchesNothing) {
+  const QString before = kcb();
+  const notes::StockPlan plan = run(notes::noStock(), note({line("X1", "1", "1")}));
+  EXPECT_TRUE(plan.steps.empty());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(kcb(), before);
+}
+
+}  // namespace
