@@ -140,6 +140,23 @@ TEST_F(DataSourceTest, SearchTextIsBoundNotPasted) {
   EXPECT_EQ(walk(ds), (QStringList{"甲乙商行", "x_y"}));  // an OR condition stays whole
 }
 
+TEST_F(DataSourceTest, StructuredRecordSourceCombinesConditionsWithTheirValues) {
+  addCustomers({"甲'公司", "乙公司", "甲乙商行", "丙 or 1=1"});
+  db::DataSource ds(db::kMainDb);
+  db::RecordSource source{"khb", {}, {}};
+  source.where("gsmc like ?", {"%甲%"}).where("gsmc <> ? or gsmc = ?", {"甲乙商行", "x"});
+  ds.open(source);
+  EXPECT_EQ(walk(ds), QStringList{"甲'公司"});  // each condition stays whole
+  source.orderedBy("gsmc desc");
+  ds.open(source);
+  EXPECT_EQ(ds.recordCount(), 1);
+  ds.open(db::RecordSource{"khb", {}, "gsmc"});
+  EXPECT_EQ(ds.recordCount(), 4);
+  ds.open(db::RecordSource{"khb", {{"gsmc = ?", {"丙 or 1=1"}}}, {}});
+  EXPECT_EQ(walk(ds), QStringList{"丙 or 1=1"});
+  EXPECT_THROW(ds.open(db::RecordSource{}), db::DbError);
+}
+
 TEST_F(DataSourceTest, RowsAddedElsewhereAppearOnlyAfterReopening) {
   addCustomers({"甲", "乙"});
   db::DataSource form(db::kMainDb);

@@ -464,6 +464,15 @@ void DataSource::setRecordSource(const QString& sql, const QVariantList& params)
   d_->orderBy = match.captured(3).trimmed();
 }
 
+void DataSource::setRecordSource(const RecordSource& source) {
+  if (source.table.isEmpty()) fail("record source without a table");
+  sql_ = source.sql();
+  params_ = source.params();
+  table_ = source.table;
+  d_->condition = source.condition();
+  d_->orderBy = source.orderBy;
+}
+
 void DataSource::open() {
   if (sql_.isEmpty()) fail("data source opened without a record source");
   Database& db = *db_;

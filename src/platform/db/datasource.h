@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/db/database.h"
+#include "platform/db/record_source.h"
 
 namespace db {
 
@@ -48,6 +49,13 @@ class DataSource {
   // Runs the record source afresh: the rows it returns now become the members, the first one
   // current (none when there are none). Throws DbError.
   void open();
+  // A record source built as a structure (table, conditions with their values, order): taken as
+  // it is, nothing parsed. Takes effect at the next open().
+  void setRecordSource(const RecordSource& source);
+  void open(const RecordSource& source) {
+    setRecordSource(source);
+    open();
+  }
   // setRecordSource() then open().
   void open(const QString& sql, const QVariantList& params = {}) {
     setRecordSource(sql, params);
