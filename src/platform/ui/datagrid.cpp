@@ -85,4 +85,9 @@ void setColumnWidths(QTableView* grid, const std::vector<int>& twips) {
   for (int i = 0; i < int(twips.size()); ++i) grid->setColumnWidth(i, px(twips[i]));
 }
 
+QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source, QStringList columns,
+                                    QStringList captions) {
+  return bindGrid(grid, source, std::move(columns), std::move(captions));
+}
+
 }  // namespace ui

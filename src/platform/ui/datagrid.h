@@ -46,6 +46,12 @@ class DataSourceModel : public QAbstractTableModel {
 // model->reset()). onRowClicked runs after the clicked row became current; may be empty.
 DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList columns = {},
                           QStringList captions = {}, std::function<void()> onRowClicked = {});
+// Binds a grid to a query result, which may hold a million rows (again after each query: call
+// with the same arguments). It knows the row count at once and keeps a bounded cache of rows
+// read by range, so jumping to the end is immediate and memory stays flat while scrolling. A
+// click on a row does nothing.
+QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source,
+                                    QStringList columns = {}, QStringList captions = {});
 // Sets the widths of a grid's first columns, in twips.
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips);
 
