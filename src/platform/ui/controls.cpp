@@ -1,5 +1,7 @@
 #include "platform/ui/controls.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,9 +143,11 @@ QWidget* create(const Control& c, QWidget* parent) {
       auto* f = new QFrame(parent);
       // A plain one-pixel rule in the control's text colour: a sunken line needs two pixels and
       // draws nothing in a rule one pixel high.
-      f->setFrameShape(QFrame::HLine);
+      // A control taller than wide is a vertical rule; the rule is as thick as the control's
+      // smaller side (at least one pixel).
+      f->setFrameShape(c.height > c.width ? QFrame::VLine : QFrame::HLine);
       f->setFrameShadow(QFrame::Plain);
-      f->setLineWidth(1);
+      f->setLineWidth(std::max(1, px(std::min(c.width, c.height))));
       return f;
     }
   }

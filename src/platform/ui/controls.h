@@ -25,7 +25,8 @@ enum class Kind {
   Date,        // QDateEdit showing yyyy-MM-dd, with a calendar popup
   Tabs,        // QTabWidget; `items` are the tab captions; children name "Tabs:index" as parent
   Progress,    // QProgressBar
-  HLine,       // a rule (QFrame HLine); width gives the length
+  HLine,       // a rule: horizontal, or vertical when taller than wide; as thick as its
+               // smaller side
 };
 
 struct Font {
