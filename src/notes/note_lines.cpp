@@ -160,6 +160,28 @@ void NoteLineBlock::clear() {
   form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_)));
 }
 
+void NoteLineBlock::show(const std::vector<NoteLine>& shown) {
+  quiet_ = true;
+  for (int k = 1; k <= count(); ++k) {
+    const LineBoxes& b = boxes(k);
+    const NoteLine l = k <= int(shown.size()) ? shown[size_t(k - 1)] : NoteLine{};
+    const std::pair<const QString*, const QString*> boxTexts[] = {
+        {&b.hh, &l.hh},         {&b.nameSpec, &l.nameSpec},     {&b.unit, &l.unit},
+        {&b.qty, &l.qty},       {&b.price, &l.price},           {&b.amount, &l.amount},
+        {&b.remark, &l.remark}, {&b.hiddenName, &l.hiddenName}, {&b.hiddenSpec, &l.hiddenSpec},
+        {&b.hiddenInitials, &l.hiddenInitials}};
+    for (const auto& [box, text] : boxTexts) {
+      if (!box->isEmpty()) form_.setText(*box, *text);
+    }
+  }
+  quiet_ = false;
+  for (int k = 1; k <= count(); ++k) {
+    const LineBoxes& b = boxes(k);
+    if (!form_.text(b.qty).isEmpty() || !form_.text(b.price).isEmpty()) recomputeLine(k);
+  }
+  recomputeTotal();
+}
+
 void NoteLineBlock::recomputeLine(int k) {
   if (quiet_) return;
   const LineBoxes& b = boxes(k);

@@ -100,6 +100,10 @@ class NoteLineBlock {
   // Empties every line (visible and hidden boxes), then the total, which puts the capitals of an
   // empty total ("整") into the capitals box.
   void clear();
+  // Shows `lines` in the first lines of the block (those beyond count() are left out) and empties
+  // the rest. A line's amount follows its quantity and unit price as for typed lines (a line with
+  // neither keeps its amount); the total is the sum of the amounts.
+  void show(const std::vector<NoteLine>& lines);
   void recomputeLine(int line);
   void recomputeTotal();
 
