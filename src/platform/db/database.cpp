@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <limits>
 
 #include "platform/appfolder.h"
@@ -104,22 +105,38 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
 
 void Database::createMissingTables() {
   const std::vector<TableDef>& tables = tablesOf(QFileInfo(path_).fileName());
+  // The indexes the declarations ask for: one on each searched column, one on the numeric value
+  // of each column searched by its value. A file made before an index was declared gets it here.
+  struct Index {
+    QString name, table, expression;
+  };
+  std::vector<Index> indexes;
+  for (const TableDef& table : tables) {
+    for (const QString& column : table.indexedColumns) {
+      indexes.push_back({table.name + "_" + column, table.name, quoted(column)});
+    }
+    for (const QString& column : table.indexedValues) {
+      indexes.push_back({table.name + "_val_" + column, table.name, "val(" + quoted(column) + ")"});
+    }
+  }
+  QSet<QString> present;
+  {
+    Statement names(*this, "select lower(name) from sqlite_master where type in ('table', 'index')");
+    while (names.step()) present.insert(names.text(0));
+  }
   bool complete = true;
-  for (const TableDef& table : tables) complete = complete && hasTable(table.name);
+  for (const TableDef& table : tables) complete = complete && present.contains(table.name.toLower());
+  for (const Index& index : indexes) complete = complete && present.contains(index.name.toLower());
   if (complete) return;
 
   Transaction transaction(*this);
   for (const TableDef& table : tables) {
-    if (hasTable(table.name)) continue;
+    if (present.contains(table.name.toLower())) continue;
     QStringList columns;
     for (const QString& column : table.columns) {
       columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
     }
     exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
-    for (const QString& column : table.indexedColumns) {
-      exec(QString("CREATE INDEX %1 ON %2 (%3)")
-               .arg(quoted(table.name + "_" + column), quoted(table.name), quoted(column)));
-    }
     for (const QStringList& row : table.initialRows) {
       QStringList marks;
       QVariantList values;
@@ -129,6 +146,11 @@ void Database::createMissingTables() {
       }
       exec(QString("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(", ")), values);
     }
+  }
+  for (const Index& index : indexes) {
+    if (present.contains(index.name.toLower())) continue;
+    exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+             .arg(quoted(index.name), quoted(index.table), index.expression));
   }
   transaction.commit();
 }

@@ -15,6 +15,8 @@ struct TableDef {
   QStringList numericColumns;            // columns stored as numbers (REAL); the rest are text
   std::vector<QStringList> initialRows;  // rows a new file starts with, by position
   QStringList indexedColumns;            // columns searched by value (an index each)
+  // Columns searched by their numeric value, val(column) (an index on that expression each).
+  QStringList indexedValues;
 };
 
 // The tables of a file by its name (case ignored); empty for a file nothing is declared for.
