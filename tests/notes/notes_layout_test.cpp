@@ -1,4 +1,4 @@
-// The delivery note and the stock item picker as a user sees them: no control off the form, no
+// The delivery note, the note reprints and the stock item picker as a user sees them: no control off the form, no
 // caption cut off, every grid column in view; on both tabs of the note.
 #include <QTabWidget>
 #include <QTableView>
@@ -6,6 +6,7 @@
 #include "note_test_support.h"
 #include "pickers/ckdmcxz.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/reprint/stock_reprints.h"
 #include "support/layout_check.h"
 
 using namespace note_testing;
@@ -26,6 +27,12 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     SCOPED_TRACE(tabs->tabText(page).toStdString());
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
+  }
+  for (ui::Form* reprint : {static_cast<ui::Form*>(&shown<notes::Ckdcd>()),
+                            static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
+    SCOPED_TRACE(reprint->objectName().toStdString());
+    expectTidyLayout(*reprint);
+    expectColumnsInView(*reprint->findChild<QTableView*>());
   }
   pickers::StockItemPicker& picker = shown<pickers::StockItemPicker>();
   expectTidyLayout(picker);
