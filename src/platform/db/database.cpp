@@ -59,8 +59,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                             valFunction, nullptr, nullptr, nullptr);
+  registerFunctions(handle);
   return handle;
 }
 
@@ -69,6 +68,11 @@ QString resolve(const QString& fileName) {
 }
 
 }  // namespace
+
+void registerFunctions(sqlite3* handle) {
+  sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             valFunction, nullptr, nullptr, nullptr);
+}
 
 // --- Database ---------------------------------------------------------------------------------
 
