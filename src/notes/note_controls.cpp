@@ -31,6 +31,17 @@ ui::ControlRow option(const QString& parent, const QString& name, const QString&
       .in(parent);
 }
 
+std::vector<Control> lineHeadings(const QString& parent, int top) {
+  const std::pair<int, const char*> heads[] = {
+      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
+      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
+  std::vector<Control> controls;
+  for (auto [left, caption] : heads) {
+    controls.push_back(label(parent, QString::fromUtf8(caption), left, top));
+  }
+  return controls;
+}
+
 std::vector<Control> noteLineControls(const QString& parent, int firstTop,
                                       const std::vector<LineBoxes>& lines) {
   struct Column {
