@@ -17,35 +17,9 @@
 
 namespace {
 
-// A copy of the benchmark database (1,000,000 ckb rows, 100,000 khb and kcb rows), so that the
-// notes printed here leave the shared file alone; the first items get stock enough for every note.
-class BigDatabase {
- public:
-  BigDatabase() {
-    const QString source = bench::benchDataFolder() + "/" + db::kMainDb;
-    if (!QFile::copy(source, dir_.filePath(db::kMainDb))) throw std::runtime_error("copy failed");
-    platform::setAppFolder(dir_.path());
-    auto database = db::Database::open(db::kMainDb);
-    database->exec("update kcb set sl = '1000000000' where rowid <= 1000");
-    {
-      db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
-      while (numbers.step()) itemNumbers << numbers.text(0);
-    }
-    noteRows = database->scalar("select count(*) from ckb").toLongLong();
-    customers = database->scalar("select count(*) from khb").toLongLong();
-    items = database->scalar("select count(*) from kcb").toLongLong();
-  }
-  ~BigDatabase() { platform::setAppFolder(QString()); }
-
-  QStringList itemNumbers;
-  qint64 noteRows = 0, customers = 0, items = 0;
-
- private:
-  QTemporaryDir dir_;
-};
-
-BigDatabase& bigDatabase() {
-  static BigDatabase big;
+// The benchmark database (1,000,000 ckb rows, 100,000 khb and kcb rows), copied once.
+bench::DatabaseCopy& bigDatabase() {
+  static bench::DatabaseCopy big;
   return big;
 }
 
@@ -55,9 +29,9 @@ void recordingPrinter() {
 }
 
 void counters(benchmark::State& state) {
-  state.counters["ckb"] = double(bigDatabase().noteRows);
-  state.counters["khb"] = double(bigDatabase().customers);
-  state.counters["kcb"] = double(bigDatabase().items);
+  for (const char* table : {"ckb", "khb", "kcb"}) {
+    state.counters[table] = double(bigDatabase().rowsOf(table));
+  }
 }
 
 void BM_OpenStjyx2(benchmark::State& state) {
