@@ -4,13 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "bench_data.h"
+#include "note_bench.h"
 #include "notes/delivery/stjyx2.h"
-#include "platform/appfolder.h"
-#include "platform/db/database.h"
 #include "platform/print/printer.h"
 #include "platform/ui/prompts.h"
 #include "notes/stock_engine.h"
@@ -21,11 +18,6 @@ namespace {
 bench::DatabaseCopy& bigDatabase() {
   static bench::DatabaseCopy big;
   return big;
-}
-
-void recordingPrinter() {
-  print::setPrinterFactory(
-      [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
 }
 
 void counters(benchmark::State& state) {
@@ -55,32 +47,9 @@ BENCHMARK(BM_OpenStjyx2)->Unit(benchmark::kMillisecond);
 
 void BM_PrintAndSaveFiveLines(benchmark::State& state) {
   counters(state);
-  recordingPrinter();
-  ui::ScriptedPrompts prompts;
-  notes::Stjyx2& form = ui::form<notes::Stjyx2>();
-  form.show();
-  QApplication::processEvents();
-  int note = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int k = 1; k <= 5; ++k) {
-      const notes::LineBoxes& b = notes::standardNoteLines()[size_t(k - 1)];
-      const QStringList& items = bigDatabase().itemNumbers;
-      form.setText(b.hh, items[(note * 5 + k) % items.size()]);
-      form.setText(b.nameSpec, QStringLiteral("产品"));
-      form.setText(b.qty, QStringLiteral("2"));
-      form.setText(b.price, QStringLiteral("2.5"));
-    }
-    form.setText("Text62", QStringLiteral("现付"));
-    prompts.answer(ui::Answer::Yes);
-    ++note;
-    state.ResumeTiming();
-    form.ctl<QAbstractButton>("Command16")->click();
-  }
-  if (prompts.messages().size() != size_t(note)) state.SkipWithError("the note was refused");
-  form.unload();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  print::setPrinterFactory(nullptr);
+  bench::timeFiveLineNotes<notes::Stjyx2>(
+      state, notes::standardNoteLines(), bigDatabase().itemNumbers,
+      [](notes::Stjyx2& form) { form.setText("Text62", QStringLiteral("现付")); });
 }
 BENCHMARK(BM_PrintAndSaveFiveLines)->Unit(benchmark::kMillisecond);
 
