@@ -362,6 +362,7 @@ TEST_F(StockInTest, AFailedPrintOrWriteLeavesInventoryAndNotesAsTheyWere) {
 TEST_F(StockInTest, WhatIsShownIsSavedTypedInputSurvivesThePicker) {
   Rkddy2& f = shown<Rkddy2>();
   f.setText("Text3", "手写客户");
+  f.setText("Text103", "李四");
   f.setText("Text32", "2024-03-04");
   f.setText("Text36", "急件");
   pick(f, "Command1", "N9");
@@ -374,9 +375,9 @@ TEST_F(StockInTest, WhatIsShownIsSavedTypedInputSurvivesThePicker) {
   prompts_.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
   click(f, "Command16");
   EXPECT_EQ(rows("select khmc, rq, hh, pm, gg, shr from rkb where shdxtbh = '106'"),
-            (std::vector<QStringList>{{"手写客户", "2024-03-04", "N10", "铝线", "", "张三"}}));
-  EXPECT_EQ(kcbRow("N10", "pm, gg, kczjm, rkrq, sl, je"),
-            (QStringList{"铝线", "", "LX", "2024-03-04", "2", "25"}));
+            (std::vector<QStringList>{{"手写客户", "2024-03-04", "N10", "铝线", "", "李四"}}));
+  EXPECT_EQ(kcbRow("N10", "pm, gg, kczjm, zdr, rkrq, sl, je"),
+            (QStringList{"铝线", "", "LX", "李四", "2024-03-04", "2", "25"}));
   EXPECT_TRUE(kcbRow("N9").isEmpty());
   EXPECT_TRUE(printedTexts()[5] == "手写客户");
 }
