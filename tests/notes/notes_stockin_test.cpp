@@ -2,6 +2,7 @@
 // catalogue picker, the print command with its checks and questions, the inventory raised or an
 // item added, the rows saved to rkb in one numbering, and the print settings of each.
 #include <QDate>
+#include <QLineEdit>
 #include <functional>
 
 #include "note_test_support.h"
@@ -185,6 +186,7 @@ TEST_F(StockInTest, AGainNoteKeepsRemarksGoesOnAfterNoAndContinuesTheStockInNumb
   ini::write("tjyx8.ini", "MyApp", "gs4text36", "盘点");
   Ckpy& g = shown<Ckpy>();
   EXPECT_EQ(g.windowTitle(), "仓库盘盈");
+  EXPECT_TRUE(g.ctl<QLineEdit>("Text3")->isReadOnly());  // the customer comes from the list
   EXPECT_EQ(g.text("Text42"), "107");
   EXPECT_EQ(g.text("Text36"), "盘点");
   g.setText("Text12", "盘点多出");

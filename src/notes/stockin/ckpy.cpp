@@ -13,6 +13,10 @@ NoteKind Ckpy::configuration() {
   k.clientHeight = 8490;
   k.controls = stockInControls({QStringLiteral("仓库盘盈打印(1/3)"), QStringLiteral("仓库盘盈打印设置")},
                                QStringLiteral("仓库盘盈"), 10440, 11880, 8490);
+  // The own company and the customer are shown locked: the customer comes from the list.
+  for (ui::Control& c : k.controls) {
+    if (c.name == QLatin1String("Text25") || c.name == QLatin1String("Text3")) c.readOnly = true;
+  }
   k.noteName = QStringLiteral("盘盈单");
   k.settingsPrefix = QStringLiteral("gs4");
   k.pickerKeys = {"仓库盘盈1", "仓库盘盈2", "仓库盘盈3", "仓库盘盈4", "仓库盘盈5"};
