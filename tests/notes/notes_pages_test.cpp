@@ -1,12 +1,15 @@
 // The printed pages compared, operation by operation, with the positions their layouts give (base
 // positions in twips plus the whole-print offsets): delivery note format two and the compact
-// page, each from its own table of absolute positions; and the print routine's variants.
+// page (as the stock-out, stock-in and stocktaking gain notes print it), each from its own table
+// of absolute positions; and the print routine's variants.
 #include <gtest/gtest.h>
 
 #include <QHash>
 
 #include "notes/compact_page.h"
 #include "notes/delivery/delivery_pages.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "platform/print/printer.h"
 #include "support/print_jobs.h"
 
@@ -198,15 +201,19 @@ std::vector<Item> compactTexts(const char* title, const char* number) {
 TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
   const std::vector<Rule> rules(std::begin(kCompactRules), std::end(kCompactRules));
   const struct {
-    QString title;
-    notes::NoteField number;
+    notes::PageLayout page;
     const char* expectedTitle;
     const char* expectedNumber;
   } cases[] = {
-      {notes::kStockOutTitle, notes::NoteField::SystemNumber, "\"出       库       单\"", "Text42"},
-      {notes::kStockInTitle, notes::NoteField::SystemNumber, "\"入       库       单\"", "Text42"},
-      {"入       库       单(重打)", notes::NoteField::Number, "\"入       库       单(重打)\"",
-       "Text49"},
+      {notes::compactPage(notes::kStockOutTitle, notes::NoteField::SystemNumber),
+       "\"出       库       单\"", "Text42"},
+      {notes::compactPage(notes::kStockInTitle, notes::NoteField::SystemNumber),
+       "\"入       库       单\"", "Text42"},
+      {notes::compactPage("入       库       单(重打)", notes::NoteField::Number),
+       "\"入       库       单(重打)\"", "Text49"},
+      // The pages the stock-in note and the stocktaking gain note print.
+      {notes::Rkddy2::configuration().print.page, "\"入       库       单\"", "Text42"},
+      {notes::Ckpy::configuration().print.page, "\"入       库       单\"", "Text42"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expectedTitle);
@@ -214,7 +221,7 @@ TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
     ASSERT_EQ(texts.size(), 59u);
     for (Offsets o : kOffsets) {
       SCOPED_TRACE(testing::Message() << "offsets " << o.h << ", " << o.v);
-      expectPage(notes::compactPage(c.title, c.number), rules, texts, o.h, o.v);
+      expectPage(c.page, rules, texts, o.h, o.v);
     }
   }
 }
