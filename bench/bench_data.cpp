@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 #include "data/tables.h"
@@ -254,6 +255,22 @@ long peakRssKb() { return statusKb("VmHWM"); }
 void resetPeakRss() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+}
+
+DatabaseCopy::DatabaseCopy() {
+  const QString source = benchDataFolder() + "/" + db::kMainDb;
+  if (!QFile::copy(source, dir_.filePath(db::kMainDb))) throw std::runtime_error("copy failed");
+  platform::setAppFolder(dir_.path());
+  auto database = db::Database::open(db::kMainDb);
+  database->exec("update kcb set sl = '1000000000' where rowid <= 1000");
+  db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
+  while (numbers.step()) itemNumbers << numbers.text(0);
+}
+
+DatabaseCopy::~DatabaseCopy() { platform::setAppFolder(QString()); }
+
+qint64 DatabaseCopy::rowsOf(const QString& table) const {
+  return db::Database::open(db::kMainDb)->scalar("select count(*) from " + table).toLongLong();
 }
 
 }  // namespace bench

@@ -31,6 +31,17 @@ ui::ControlRow option(const QString& parent, const QString& name, const QString&
       .in(parent);
 }
 
+std::vector<Control> lineHeadings(const QString& parent, int top) {
+  const std::pair<int, const char*> heads[] = {
+      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
+      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
+  std::vector<Control> controls;
+  for (auto [left, caption] : heads) {
+    controls.push_back(label(parent, QString::fromUtf8(caption), left, top));
+  }
+  return controls;
+}
+
 std::vector<Control> noteLineControls(const QString& parent, int firstTop,
                                       const std::vector<LineBoxes>& lines) {
   struct Column {
@@ -73,7 +84,8 @@ std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
   c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
   c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
-  c.push_back(label(p, QStringLiteral("内容设置"), 2640, 2400, 840));
+  // Without the content lines the heading stands just above the default remark.
+  c.push_back(label(p, QStringLiteral("内容设置"), 2640, contentLines ? 2400 : 3240, 840));
   if (contentLines) {
     c.push_back(label(p, QStringLiteral("内容一"), 1320, 2820, 720));
     c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));

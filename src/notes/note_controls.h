@@ -24,6 +24,9 @@ ui::ControlRow button(const QString& parent, const QString& name, const QString&
 ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
                       int left, int top);
 
+// The column captions above the note lines ("货号" … "备   注"), at `top`.
+std::vector<ui::Control> lineHeadings(const QString& parent, int top);
+
 // The line rows of a note page: per line a picker button "··" and seven boxes, line k at
 // firstTop + 360 × (k − 1), plus each line's hidden boxes.
 std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,

@@ -35,6 +35,7 @@ QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
   for (const auto& [box, suffix] : s.noteTexts) named << box;
   named << s.fontSize << s.makerFlag << s.defaultRemark << s.editable;
   for (const RequiredBox& r : kind.required) named << r.box << r.focus;
+  for (const PickerCheck& c : kind.pickerChecks) named << c.required.box << c.required.focus;
   for (const RecordCopy& c : kind.currentRecords) named << c.box;
   named << kind.paymentBox << kind.printedBoxes << kind.print.button;
   QStringList missing;
@@ -82,6 +83,9 @@ NoteForm::NoteForm(NoteKind kind)
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {
+      for (const PickerCheck& check : kind_.pickerChecks) {
+        if (check.line == k && !checkBox(check.required)) return;
+      }
       if (kind_.openPicker) kind_.openPicker(kind_.pickerKeys[k - 1]);
     });
   }
@@ -228,13 +232,16 @@ bool NoteForm::checkOpened() {
   return false;
 }
 
+bool NoteForm::checkBox(const RequiredBox& required) {
+  if (!text(required.box).isEmpty()) return true;
+  ui::inform(required.message, kInfo);
+  focus(required.focus);
+  return false;
+}
+
 bool NoteForm::checkRequired() {
   for (const RequiredBox& required : kind_.required) {
-    if (text(required.box).isEmpty()) {
-      ui::inform(required.message, kInfo);
-      focus(required.focus);
-      return false;
-    }
+    if (!checkBox(required)) return false;
   }
   return true;
 }
@@ -298,6 +305,11 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
     return false;
   }
   if (const StockStep* refusal = plan.refusal()) {
+    if (refusal->kind == StockStep::NoItemNumber) {
+      ui::inform(noItemNumberRefusal(refusal->line), kInfo);
+      focus(block_.boxes(refusal->line).picker);
+      return false;
+    }
     setBox(b.stock, num::str(refusal->stock));
     ui::inform(stockOutRefusal(refusal->line), kInfo);
     focus(block_.boxes(1).qty);

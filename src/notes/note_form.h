@@ -70,6 +70,12 @@ struct RequiredBox {
   QString box, message, focus;
 };
 
+// A box a line's picker button requires before it opens the picker (line 1-based).
+struct PickerCheck {
+  int line;
+  RequiredBox required;
+};
+
 // The data sources of a note form, for the current-record copies.
 enum class NoteSource { Company, Customers, NoteRows, Stock };
 struct RecordCopy {
@@ -122,6 +128,7 @@ struct NoteKind {
   std::function<void(const QString& key)> openPicker;
   QStringList pickerKeys;
   PickerTakes pickerTakes;
+  std::vector<PickerCheck> pickerChecks;
 
   // The print command of the print button (boxes.print), its required boxes, the box whose text
   // is saved as the payment method ("" : the column holds "fkfs"), the print job's name, and
@@ -196,6 +203,7 @@ class NoteForm : public ui::Form {
   void openLists();
   void reopenLists();
   bool checkRequired();
+  bool checkBox(const RequiredBox& required);
   bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
   bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note);
   const db::DataSource* source(NoteSource s) const;

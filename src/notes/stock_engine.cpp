@@ -1,6 +1,7 @@
 #include "notes/stock_engine.h"
 
 #include <QHash>
+#include <cmath>
 #include <optional>
 
 #include "data/tables.h"
@@ -89,6 +90,15 @@ class StockIn : public StockEngine {
 
   StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const override {
     StockPlan plan;
+    for (size_t k = 0; k < note.lines.size(); ++k) {
+      if (note.lines[k].hh.trimmed().isEmpty()) {
+        StockStep refused;
+        refused.kind = StockStep::NoItemNumber;
+        refused.line = int(k) + 1;
+        plan.steps.push_back(refused);
+        return plan;
+      }
+    }
     struct Running {
       double stock, value;
     };
@@ -124,7 +134,10 @@ class StockIn : public StockEngine {
       step.newStock = asWritten(before.stock + num::val(line.qty));
       step.newValue = asWritten(before.value + num::val(line.amount));
       // While the new stock is 0 there is no average: the row keeps its price.
-      if (step.newStock != 0) step.newPrice = num::fixed2(step.newValue / step.newStock);
+      if (step.newStock != 0) {
+        const double average = step.newValue / step.newStock;
+        if (std::isfinite(average)) step.newPrice = num::fixed2(average);
+      }
       step.date = note.header.date;
       step.setsRemark = setsRemark_;
       step.remark = line.remark;
@@ -207,6 +220,10 @@ const StockEngine& noStock() {
 
 QString stockOutRefusal(int line) {
   return QString::number(line) + QStringLiteral("出库数量不能大于库存数量");
+}
+
+QString noItemNumberRefusal(int line) {
+  return QStringLiteral("第%1行没有货号，请选择产品").arg(line);
 }
 
 }  // namespace notes

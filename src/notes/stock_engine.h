@@ -30,6 +30,7 @@ struct StockStep {
     Missing,  // the inventory does not hold the item and no row is added for it
     Added,    // a new inventory row for the item (stock-in, answered Yes)
     Refused,  // stock-out: the quantity is above the stock; the note must not go on
+    NoItemNumber,  // stock-in: a line the note takes has no item number; the note must not go on
   } kind = Booked;
   int line = 0;         // 1-based
   qint64 rowid = 0;     // Booked, Refused: the inventory row; 0 when an earlier step adds it
@@ -47,7 +48,10 @@ struct StockStep {
 struct StockPlan {
   std::vector<StockStep> steps;  // in line order; a refusal is the last step
   const StockStep* refusal() const {
-    return !steps.empty() && steps.back().kind == StockStep::Refused ? &steps.back() : nullptr;
+    if (steps.empty()) return nullptr;
+    const StockStep& last = steps.back();
+    return last.kind == StockStep::Refused || last.kind == StockStep::NoItemNumber ? &last
+                                                                                    : nullptr;
   }
 };
 
@@ -69,8 +73,10 @@ class StockEngine {
 // the question about a missing item adds nothing.
 const StockEngine& stockOut();
 
-// Stock-in: a known item gets sl + quantity (text), je + the line's amount (a number), dj the new
-// average je ÷ sl as "0.00" (kept as it was while the new stock is 0), rkrq the note's date and,
+// Stock-in: a line without an item number (blanks only) is refused before any line is looked up or
+// asked about: an inventory row needs its item number. A known item gets sl + quantity (text),
+// je + the line's amount (a number), dj the new average je ÷ sl as "0.00" (kept as it was while
+// the new stock is 0, or where there is no finite average), rkrq the note's date and,
 // with `stockIn()`, bz the line's remark (`stockInKeepingRemarks()` leaves bz alone, as the
 // stocktaking gain note does). A Yes for a missing item adds a row: kcxtbh the note's system
 // number, the line's item number as typed, its saved name, specification and initials, unit,
@@ -84,5 +90,7 @@ const StockEngine& noStock();
 
 // The message of a refused stock-out line ("2出库数量不能大于库存数量").
 QString stockOutRefusal(int line);
+// The message of a stock-in line without an item number.
+QString noItemNumberRefusal(int line);
 
 }  // namespace notes

@@ -4,6 +4,8 @@
 
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_form.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,7 +17,8 @@ class Built : public ui::Form {
 };
 
 TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
-  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration()};
+  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Rkddy2::configuration(),
+                                   notes::Ckpy::configuration()};
   for (const notes::NoteKind& kind : kinds) {
     SCOPED_TRACE(kind.formName.toStdString());
     Built form(kind);

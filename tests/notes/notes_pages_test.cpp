@@ -1,7 +1,7 @@
 // The printed pages compared, operation by operation, with the positions their layouts give (base
 // positions in twips plus the whole-print offsets): delivery note format two and the compact
-// page (with the reprints' pages among its cases), each from its own table of absolute
-// positions; and the print routine's variants.
+// page (as the stock-out, stock-in and stocktaking gain notes and the reprints print it), each
+// from its own table of absolute positions; and the print routine's variants.
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -9,6 +9,8 @@
 #include "notes/compact_page.h"
 #include "notes/delivery/delivery_pages.h"
 #include "notes/reprint/stock_reprints.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "platform/print/printer.h"
 #include "support/print_jobs.h"
 
@@ -209,6 +211,10 @@ TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
        "\"出       库       单\"", "Text42"},
       {"stock-in", notes::compactPage(notes::kStockInTitle, notes::NoteField::SystemNumber),
        "\"入       库       单\"", "Text42"},
+      // The pages the stock-in note and the stocktaking gain note print.
+      {"rkddy2", notes::Rkddy2::configuration().print.page, "\"入       库       单\"", "Text42"},
+      {"ckpy", notes::Ckpy::configuration().print.page, "\"入       库       单\"", "Text42"},
+      // The reprints' pages: the number shown, the stock-in reprint's own title.
       {"ckdcd", notes::Ckdcd::configuration().page, "\"出       库       单\"", "Text49"},
       {"rkdcd", notes::Rkdcd::configuration().page, "\"入       库       单(重打)\"", "Text49"},
   };

@@ -36,7 +36,7 @@ class StockEngineTest : public testing_support::AppFolderTest {
     l.unit = "个";
     l.qty = qty;
     l.price = price;
-    l.amount = QString::number(qty.toDouble() * price.toDouble());
+    l.amount = notes::lineAmount(qty, price);
     l.remark = "新备注";
     l.hiddenName = hiddenName;
     l.hiddenSpec = hiddenSpec;
@@ -129,6 +129,46 @@ TEST_F(StockEngineTest, AStockThatStaysZeroKeepsItsPrice) {
   // From 0 on, the next stock-in averages again.
   run(notes::stockIn(), note({line("Z0", "4", "2")}));
   EXPECT_EQ(row("Z0", "sl, je, dj"), (QStringList{"4", "10", "2.50"}));
+}
+
+// The average price of a known item after a stock-in, from its stored stock, value and price.
+TEST_F(StockEngineTest, TheAveragePriceFollowsEveryStockIn) {
+  const struct {
+    const char* what;
+    const char *sl, *je, *dj;  // stored
+    std::vector<std::pair<const char*, const char*>> lines;  // quantity, unit price
+    const char *newSl, *newJe, *newDj;
+  } cases[] = {
+      {"first stock-in", "0", "0", "暂无", {{"4", "2.5"}}, "4", "10", "2.50"},
+      {"stock back to 0", "2", "8", "4", {{"-2", "4"}}, "0", "0", "4"},
+      {"stays 0 with no quantity", "0", "0", "7", {{"0", "3"}}, "0", "0", "7"},
+      {"mixed prices", "3", "30", "10", {{"2", "12"}, {"5", "9.9"}}, "10", "103.5", "10.35"},
+      {"a third", "0", "0", "", {{"3", "3.3333333"}}, "3", "9.9999999", "3.33"},
+      {"price 暂无", "2", "10", "5", {{"3", "暂无"}}, "5", "10", "2.00"},
+      {"value unreadable", "1", "", "5", {{"1", "6"}}, "2", "6", "3.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("delete from kcb where hh = 'P1'");
+    const QString je = QString::fromUtf8(c.je);
+    db_->exec("insert into kcb (hh, sl, je, dj) values ('P1', ?, ?, ?)",
+              {c.sl, je.isEmpty() ? QVariant() : QVariant(je.toDouble()), QString::fromUtf8(c.dj)});
+    std::vector<NoteLine> lines;
+    for (auto [qty, price] : c.lines) lines.push_back(line("P1", qty, price));
+    run(notes::stockIn(), note(lines));
+    EXPECT_EQ(row("P1", "sl, je, dj"), (QStringList{c.newSl, c.newJe, c.newDj}));
+  }
+}
+
+TEST_F(StockEngineTest, StockInRefusesALineWithoutItemNumberBeforeAskingAnything) {
+  const QString before = kcb();
+  const notes::StockPlan plan =
+      run(notes::stockIn(), note({line("N9", "3", "1"), line("A01", "1", "1"), line(" ", "2", "1")}));
+  ASSERT_NE(plan.refusal(), nullptr);
+  EXPECT_EQ(plan.refusal()->kind, StockStep::NoItemNumber);
+  EXPECT_EQ(plan.refusal()->line, 3);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(kcb(), before);
 }
 
 TEST_F(StockEngineTest, YesAddsTheItemAndALaterLineBooksOntoIt) {

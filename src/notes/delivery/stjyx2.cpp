@@ -57,10 +57,7 @@ std::vector<Control> notePage() {
   c.push_back(label(p, QStringLiteral("日期："), 7920, 4380, 600));
   c.push_back(box(p, QStringLiteral("Text32"), 8520, 4320, 1335));
 
-  const std::pair<int, const char*> heads[] = {
-      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
-      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
-  for (auto [left, caption] : heads) c.push_back(label(p, QString::fromUtf8(caption), left, 4920));
+  for (const Control& heading : lineHeadings(p, 4920)) c.push_back(heading);
   for (const Control& line : noteLineControls(p, 5280, standardNoteLines())) c.push_back(line);
 
   c.push_back(label(p, QStringLiteral("金额大写："), 360, 7140, 960));
