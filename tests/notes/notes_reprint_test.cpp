@@ -1,5 +1,5 @@
-// The two note reprints, driven as a user drives them: a note saved by each note form found by
-// its number, shown and printed again; the find by numeric value with its messages; the note of
+// The two note reprints, driven as a user drives them: a note saved by each note form (and rows
+// written as a stock-in note writes them) found by its number, shown and printed again; the find by numeric value with its messages; the note of
 // more than five lines; the grid click; typing in the view; empty tables.
 #include <QDate>
 #include <QTableView>
@@ -10,6 +10,8 @@
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_store.h"
 #include "notes/reprint/stock_reprints.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "platform/ini/inifile.h"
 #include "shared/amount_in_capitals.h"
 
@@ -101,51 +103,57 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
                                            {"A02", "螺母M6", "个", "3", "0.3", "0.9", "加急"}};
   const std::vector<Line> stockInLines = {{"B7", "垫片Φ8", "片", "10", "0.1", "1", "薄"},
                                           {"C3", "胶带", "卷", "2", "4.5", "9", ""},
-                                          {"D9", "扳手12寸", "把", "1", "35", "35", ""}};
+                                          {"012", "扳手12寸", "把", "1", "35", "35", ""}};
   struct Kind {
     const char* savedBy;
-    std::function<QString()> save;  // saves the note and gives its number
+    // The note form that saves the note; none: rows written as a stock-in note writes them.
+    std::function<notes::NoteForm&()> entry;
     std::function<ReprintForm&()> reprint;
     std::vector<Line> lines;
     QString customer, date, total;
     const char* title;
   };
+  const auto ckdcd = [&]() -> ReprintForm& { return shown<Ckdcd>(); };
+  const auto rkdcd = [&]() -> ReprintForm& { return shown<Rkdcd>(); };
   const Kind kinds[] = {
-      {"stjyx2",
-       [&] {
-         auto& f = shown<notes::Stjyx2>();
-         const QString number = f.text("Text49");
-         f.setText("Text3", "青禾电器");
-         for (size_t k = 0; k < deliveryLines.size(); ++k) {
-           const notes::LineBoxes& b = notes::standardNoteLines()[k];
-           const Line& l = deliveryLines[k];
-           f.setText(b.hh, l.hh);
-           f.setText(b.nameSpec, QString::fromUtf8(l.nameSpec));
-           f.setText(b.unit, QString::fromUtf8(l.unit));
-           f.setText(b.qty, l.qty);
-           f.setText(b.price, l.price);
-           f.setText(b.remark, QString::fromUtf8(l.remark));
-         }
-         click(f, "Option3");
-         prompts_.answer(ui::Answer::Yes);
-         click(f, "Command16");
-         EXPECT_EQ(count("ckb"), 3);
-         f.unload();
-         return number;
-       },
-       [&]() -> ReprintForm& { return shown<Ckdcd>(); }, deliveryLines, "青禾电器", kToday, "1.9",
-       "出       库       单"},
-      {"a stock-in note",
-       [&] {
-         writeNote("rkb", "8", stockInLines, "青山建材", "入库");
-         return QString("8");
-       },
-       [&]() -> ReprintForm& { return shown<Rkdcd>(); }, stockInLines, "青山建材", "2024-03-01",
-       "45", "入       库       单(重打)"},
+      {"stjyx2", [&]() -> notes::NoteForm& { return shown<notes::Stjyx2>(); }, ckdcd,
+       deliveryLines, "青禾电器", kToday, "1.9", "出       库       单"},
+      {"rows of a stock-in note", nullptr, rkdcd, stockInLines, "青山建材", "2024-03-01", "45",
+       "入       库       单(重打)"},
+      {"rkddy2", [&]() -> notes::NoteForm& { return shown<notes::Rkddy2>(); }, rkdcd,
+       stockInLines, "青山建材", kToday, "45", "入       库       单(重打)"},
+      {"ckpy", [&]() -> notes::NoteForm& { return shown<notes::Ckpy>(); }, rkdcd,
+       {stockInLines[1]}, "星河五金", kToday, "9", "入       库       单(重打)"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.savedBy);
-    const QString number = k.save();
+    QString number = "8";
+    if (!k.entry) {
+      writeNote("rkb", number, k.lines, k.customer, "入库");
+    } else {
+      notes::NoteForm& f = k.entry();
+      number = f.text("Text49");
+      f.setText("Text3", k.customer);
+      for (size_t n = 0; n < k.lines.size(); ++n) {
+        const notes::LineBoxes& b = notes::standardNoteLines()[n];
+        const Line& l = k.lines[n];
+        f.setText(b.hh, l.hh);
+        f.setText(b.nameSpec, QString::fromUtf8(l.nameSpec));
+        f.setText(b.unit, QString::fromUtf8(l.unit));
+        f.setText(b.qty, l.qty);
+        f.setText(b.price, l.price);
+        f.setText(b.remark, QString::fromUtf8(l.remark));
+      }
+      if (f.control("Option3")) click(f, "Option3");  // the payment method, where there is one
+      prompts_.clear();
+      prompts_.answer(ui::Answer::Yes);
+      click(f, "Command16");
+      ASSERT_EQ(prompts_.messages(), std::vector<QString>{"是否确认打印？"});
+      EXPECT_EQ(scalar("select count(*) from ckb where shdhm = ?", {number}).toInt() +
+                    scalar("select count(*) from rkb where shdhm = ?", {number}).toInt(),
+                int(k.lines.size()));
+      f.unload();
+    }
     ReprintForm& f = k.reprint();
     prompts_.clear();
     find(f, number);
@@ -170,7 +178,7 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
     for (const print::PrintOp& op : ops) EXPECT_NE(op.kind, print::PrintOp::NewPage);
     const std::vector<QString> printed = printedTexts();
     for (const QString& wanted : QStringList{QString::fromUtf8(k.title), number, k.customer,
-                                             k.date, k.lines[1].hh, k.total, "张三"}) {
+                                             k.date, k.lines.back().hh, k.total, "张三"}) {
       EXPECT_NE(std::find(printed.begin(), printed.end(), wanted), printed.end())
           << wanted.toStdString();
     }
