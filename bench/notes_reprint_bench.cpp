@@ -1,50 +1,36 @@
 // The stock-out note reprint over 1,000,000 note lines: from the click on "查找(&F)" until the
 // view shows the note and the grid its first lines (target: under 0.1 s). Numbers: the first
 // note, one in the middle, the last, and one that no note has (the question answered Yes, the
-// whole table listed again). Also the opening of the form over the same table.
+// whole table listed again). Also the opening of the form over the same table, and the SQL part
+// of a find alone (the note store's read).
 //
-// The work is done on a copy of the shared benchmark file kept in /tmp/ledger-bench-reprint, so
-// that the index the program adds to an existing file (timed once, counter index_s) leaves the
-// shared file alone; the same copy serves to time the plain SQL in the sqlite3 shell, with the
-// val() function loaded from build/bench/ledger_val.so.
+// The work is done on a copy of the shared benchmark file, which gets the index on val(shdhm)
+// when it is first opened, as any existing file does. The plain SQL in the sqlite3 shell, on a
+// copy of that file opened once by the program (or indexed in the shell itself):
+//   sqlite3 mqzosjk.mdb ".load build/bench/ledger_val" ".timer on"
+//     "select * from ckb where val(shdhm) = 166995;"
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTableView>
 
 #include "bench_data.h"
 #include "notes/note_store.h"
 #include "notes/reprint/stock_reprints.h"
-#include "platform/appfolder.h"
 #include "platform/db/database.h"
-#include "platform/db/dbfile.h"
 #include "platform/ui/prompts.h"
 
 namespace {
 
-const QString kFolder = QStringLiteral("/tmp/ledger-bench-reprint");
-
 struct BigCopy {
   BigCopy() {
-    const QString target = kFolder + "/" + db::kMainDb;
-    if (!QFile::exists(target)) {
-      QDir().mkpath(kFolder);
-      db::dbfile::copy(bench::benchDataFolder() + "/" + db::kMainDb, target);
-    }
-    platform::setAppFolder(kFolder);
-    QElapsedTimer timer;
-    timer.start();
-    auto database = db::Database::open(db::kMainDb);  // adds the number index when missing
-    indexSeconds = double(timer.nsecsElapsed()) / 1e9;
+    auto database = db::Database::open(db::kMainDb);
     lines = database->scalar("select count(*) from ckb").toLongLong();
     last = database->scalar("select max(val(shdhm)) from ckb").toString();
     middle = QString::number(last.toLongLong() / 2);
   }
-  double indexSeconds = 0;
+  bench::DatabaseCopy copy;
   qint64 lines = 0;
   QString middle, last;
 };
@@ -56,7 +42,6 @@ BigCopy& big() {
 
 void BM_OpenCkdcd(benchmark::State& state) {
   state.counters["ckb"] = double(big().lines);
-  state.counters["index_s"] = big().indexSeconds;
   for (auto _ : state) {
     notes::Ckdcd& form = ui::form<notes::Ckdcd>();
     form.show();

@@ -1,6 +1,7 @@
 // The two note reprints, driven as a user drives them: a note saved by each note form (and rows
-// written as a stock-in note writes them) found by its number, shown and printed again; the find by numeric value with its messages; the note of
-// more than five lines; the grid click; typing in the view; empty tables.
+// written as a stock-in note writes them) found by its number, shown and printed again; the find
+// by numeric value with its messages; the note of more than five lines; the grid click; typing in
+// the view; empty tables.
 #include <QDate>
 #include <QTableView>
 #include <QTest>
@@ -116,14 +117,20 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
   const auto ckdcd = [&]() -> ReprintForm& { return shown<Ckdcd>(); };
   const auto rkdcd = [&]() -> ReprintForm& { return shown<Rkdcd>(); };
   const Kind kinds[] = {
-      {"stjyx2", [&]() -> notes::NoteForm& { return shown<notes::Stjyx2>(); }, ckdcd,
-       deliveryLines, "青禾电器", kToday, "1.9", "出       库       单"},
+      {"stjyx2", [&]() -> notes::NoteForm& { return shown<notes::Stjyx2>(); }, ckdcd, deliveryLines,
+       "青禾电器", kToday, "1.9", "出       库       单"},
       {"rows of a stock-in note", nullptr, rkdcd, stockInLines, "青山建材", "2024-03-01", "45",
        "入       库       单(重打)"},
-      {"rkddy2", [&]() -> notes::NoteForm& { return shown<notes::Rkddy2>(); }, rkdcd,
-       stockInLines, "青山建材", kToday, "45", "入       库       单(重打)"},
-      {"ckpy", [&]() -> notes::NoteForm& { return shown<notes::Ckpy>(); }, rkdcd,
-       {stockInLines[1]}, "星河五金", kToday, "9", "入       库       单(重打)"},
+      {"rkddy2", [&]() -> notes::NoteForm& { return shown<notes::Rkddy2>(); }, rkdcd, stockInLines,
+       "青山建材", kToday, "45", "入       库       单(重打)"},
+      {"ckpy",
+       [&]() -> notes::NoteForm& { return shown<notes::Ckpy>(); },
+       rkdcd,
+       {stockInLines[1]},
+       "星河五金",
+       kToday,
+       "9",
+       "入       库       单(重打)"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.savedBy);
@@ -177,8 +184,8 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
     EXPECT_EQ(ops.back().kind, print::PrintOp::EndDoc);
     for (const print::PrintOp& op : ops) EXPECT_NE(op.kind, print::PrintOp::NewPage);
     const std::vector<QString> printed = printedTexts();
-    for (const QString& wanted : QStringList{QString::fromUtf8(k.title), number, k.customer,
-                                             k.date, k.lines.back().hh, k.total, "张三"}) {
+    for (const QString& wanted : QStringList{QString::fromUtf8(k.title), number, k.customer, k.date,
+                                             k.lines.back().hh, k.total, "张三"}) {
       EXPECT_NE(std::find(printed.begin(), printed.end(), wanted), printed.end())
           << wanted.toStdString();
     }
@@ -199,9 +206,10 @@ TEST_F(ReprintTest, FindByNumericValueAndItsMessages) {
     const char* typed;
     const char* number;  // the number shown; "" : nothing found
     int lines;
-  } cases[] = {{" 7 ", "7", 1},  {"007", "7", 1},   {"7.0", "7", 1},   {"12", "012", 3},
-               {"abc", "", 0},   {"7 or 1=1", "", 0}, {"  ", "", 0},   {"1); drop table ckb; --", "", 0},
-               {"99", "", 0},    {"12abc", "", 0}};
+  } cases[] = {
+      {" 7 ", "7", 1}, {"007", "7", 1},     {"7.0", "7", 1}, {"12", "012", 3},
+      {"abc", "", 0},  {"7 or 1=1", "", 0}, {"  ", "", 0},   {"1); drop table ckb; --", "", 0},
+      {"99", "", 0},   {"12abc", "", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     prompts_.clear();
@@ -216,7 +224,8 @@ TEST_F(ReprintTest, FindByNumericValueAndItsMessages) {
       EXPECT_EQ(gridRows(f), c.lines);
       EXPECT_EQ(f.focusedName(), "Text29");
     } else {
-      ASSERT_EQ(prompts_.messages(), std::vector<QString>{"没有查询到您所要的出库单，是否重新查询？"});
+      ASSERT_EQ(prompts_.messages(),
+                std::vector<QString>{"没有查询到您所要的出库单，是否重新查询？"});
       EXPECT_EQ(prompts_.asked[0].title, "送货单查询");
       EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
       // No: the number stays, the whole table is listed, the note shown stays whole.
@@ -286,8 +295,9 @@ TEST_F(ReprintTest, LongNotesAreNotShownAndAGridClickShowsItsNote) {
 // Amounts and the total follow the typed quantities and prices; Enter moves along each row's
 // chain and from the number box to the find button, and nowhere from boxes that lead nowhere.
 TEST_F(ReprintTest, TypingInTheViewKeepsAmountsRight) {
-  writeNote("ckb", "20", {{"A01", "螺丝M6", "个", "2", "0.5", "9", ""},  // a stale amount
-                          {"A02", "螺母M6", "个", "3", "0.3", "0.9", ""}});
+  writeNote("ckb", "20",
+            {{"A01", "螺丝M6", "个", "2", "0.5", "9", ""},  // a stale amount
+             {"A02", "螺母M6", "个", "3", "0.3", "0.9", ""}});
   auto& f = shown<Ckdcd>();
   find(f, "20");
   EXPECT_EQ(f.text("Text11"), "1");
@@ -361,14 +371,20 @@ TEST_F(ReprintTest, PrintAsksUsesTheSharedSettingsAndEndsEachJob) {
   EXPECT_TRUE(prompts_.lastMessage().text.contains("打印没有完成"));
 }
 
-// Empty note tables: both reprints open, find nothing and close without an error.
+// Empty note tables: both reprints open by the names the main window's launchers use, find
+// nothing and close without an error.
 TEST_F(ReprintTest, EmptyTablesOpenFindNothingAndClose) {
   db_->exec("delete from ckb");
-  const std::function<ReprintForm&()> forms[] = {[this]() -> ReprintForm& { return shown<Ckdcd>(); },
-                                                 [this]() -> ReprintForm& { return shown<Rkdcd>(); }};
-  for (const auto& open : forms) {
+  const std::pair<const char*, std::function<ReprintForm&()>> forms[] = {
+      {"ckdcd", []() -> ReprintForm& { return ui::form<Ckdcd>(); }},
+      {"rkdcd", []() -> ReprintForm& { return ui::form<Rkdcd>(); }}};
+  for (const auto& [name, form] : forms) {
+    SCOPED_TRACE(name);
     prompts_.clear();
-    ReprintForm& f = open();
+    ASSERT_TRUE(ui::FormRegistry::open(name, false));
+    ReprintForm& f = form();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8(name) == "ckdcd" ? "出库单重打" : "入库单重打");
     EXPECT_TRUE(prompts_.asked.empty());
     EXPECT_EQ(gridRows(f), 0);
     EXPECT_EQ(f.text("Text49"), "");

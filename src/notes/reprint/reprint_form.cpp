@@ -93,8 +93,8 @@ void ReprintForm::load() {
   opened_ = true;
   LoadCurrentRecords();
   model_ = ui::bindGrid(
-      ctl<QTableView>(kind_.grid), lines_.get(), {QStringLiteral("shdhm"), QStringLiteral("rq"),
-                                                  QStringLiteral("khmc")},
+      ctl<QTableView>(kind_.grid), lines_.get(),
+      {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
   ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1155, 2400});

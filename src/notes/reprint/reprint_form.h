@@ -44,10 +44,10 @@ struct ReprintKind {
   QString caption;
   int clientWidth = 11880, clientHeight = 8490;  // twips
   std::vector<ui::Control> controls;
-  bool whiteBackground = false;   // the window background colour; otherwise the button face
-  bool minMaxButtons = true;      // minimise and maximise beside the close box
-  QStringList tabOrder;           // the controls in Tab order
-  QString firstFocus;             // the control that has the focus when the window opens
+  bool whiteBackground = false;  // the window background colour; otherwise the button face
+  bool minMaxButtons = true;     // minimise and maximise beside the close box
+  QStringList tabOrder;          // the controls in Tab order
+  QString firstFocus;            // the control that has the focus when the window opens
 
   // The note-line table and its file, and the column the note is found by.
   QString dbFile;

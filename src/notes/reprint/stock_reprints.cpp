@@ -17,9 +17,9 @@ const QString kSong = QStringLiteral("宋体");
 
 // What the stock-in window does differently from the stock-out window.
 struct Window {
-  QString title;       // Label5
+  QString title;  // Label5
   int titleWidth;
-  QString prompt;      // Label30
+  QString prompt;  // Label30
   int promptLeft, promptTop;
   int numberLeft, numberTop;  // Text29
   int findLeft;               // Command8
@@ -61,8 +61,8 @@ std::vector<Control> windowControls(const Window& w) {
   c.push_back(rule("Line1", 240, 2520, 240, 6960));
   c.push_back(rule("Line46", 9240, 6960, 9240, 2520, 2, blue));
   c.push_back(rule("Line44", 240, 3960, 9240, 3960, 2, blue));
-  for (auto [name, x] : {std::pair{"Line4", 1800}, {"Line5", 4080}, {"Line6", 4800},
-                         {"Line7", 5760}}) {
+  for (auto [name, x] :
+       {std::pair{"Line4", 1800}, {"Line5", 4080}, {"Line6", 4800}, {"Line7", 5760}}) {
     c.push_back(rule(QString::fromLatin1(name), x, 4440, x, 3960));
   }
   c.push_back(rule("Line8", 6720, w.columnRuleTop, 6720, 3960));
@@ -83,13 +83,13 @@ std::vector<Control> windowControls(const Window& w) {
     const char* name;
     const char* caption;
     int left, width, height;
-  } heads[] = {{"Label18", "货号", 600, 735, 375},       {"Label38", "品 名 规 格", 2160, 1215, 375},
-               {"Label9", "单位", 4320, 615, 255},       {"Label39", "数量", 4920, 615, 375},
-               {"Label40", "单价", 6000, 495, 255},      {"Label41", "金额", 6960, 495, 375},
+  } heads[] = {{"Label18", "货号", 600, 735, 375},   {"Label38", "品 名 规 格", 2160, 1215, 375},
+               {"Label9", "单位", 4320, 615, 255},   {"Label39", "数量", 4920, 615, 375},
+               {"Label40", "单价", 6000, 495, 255},  {"Label41", "金额", 6960, 495, 375},
                {"Label7", "备   注", 8040, 735, 255}};
   for (const auto& h : heads) {
-    c.push_back(labelRow(h.name, QString::fromUtf8(h.caption), h.left, 4080, h.width, h.height,
-                         10.5));
+    c.push_back(
+        labelRow(h.name, QString::fromUtf8(h.caption), h.left, 4080, h.width, h.height, 10.5));
   }
   c.push_back(labelRow("Label1", "金额大写", 360, 6360, 975, 255, 10.5));
   ControlRow totalLabel = labelRow("Label49", "合计：", 5760, 6360, 975, 255, 10.5);
@@ -122,9 +122,13 @@ std::vector<Control> windowControls(const Window& w) {
   // Five rows of seven boxes; neighbours overlap by 15 twips, so their borders rule the rows.
   const struct {
     int left, width, alignment;
-  } columns[] = {{240, 1575, Qt::AlignCenter}, {1800, 2295, Qt::AlignCenter}, {4080, 735, 0},
-                 {4800, 975, Qt::AlignCenter}, {5760, 975, Qt::AlignCenter},
-                 {6720, 1095, Qt::AlignCenter}, {7800, 1455, 0}};
+  } columns[] = {{240, 1575, Qt::AlignCenter},
+                 {1800, 2295, Qt::AlignCenter},
+                 {4080, 735, 0},
+                 {4800, 975, Qt::AlignCenter},
+                 {5760, 975, Qt::AlignCenter},
+                 {6720, 1095, Qt::AlignCenter},
+                 {7800, 1455, 0}};
   const std::vector<LineBoxes> lines = noteViewLines();
   for (size_t r = 0; r < lines.size(); ++r) {
     const QStringList boxes = lines[r].visible();
@@ -174,12 +178,12 @@ ReprintKind Ckdcd::configuration() {
   k.formName = QStringLiteral("ckdcd");
   k.caption = QStringLiteral("出库单重打");
   k.controls = windowControls({k.caption, 1935, QStringLiteral("请输入出库单单号"), 600, 960, 2400,
-                               840, 3720, QStringLiteral("出          库         单"), 6120,
-                               4560});
+                               840, 3720, QStringLiteral("出          库         单"), 6120, 4560});
   k.whiteBackground = true;
-  k.tabOrder = QStringList{"Text32", "Text49", "Command7", "Text36", "Text103", "Text99", "Text98"} +
-               rowBoxes(false) + QStringList{"Text3", "Text25", "Text29", "Command8"} +
-               unitBoxes(true) + QStringList{"Command14", "DataGrid1"};
+  k.tabOrder =
+      QStringList{"Text32", "Text49", "Command7", "Text36", "Text103", "Text99", "Text98"} +
+      rowBoxes(false) + QStringList{"Text3", "Text25", "Text29", "Command8"} + unitBoxes(true) +
+      QStringList{"Command14", "DataGrid1"};
   k.firstFocus = QStringLiteral("Text32");
   k.lineTable = QStringLiteral("ckb");
   k.emptyNumberMessage = QStringLiteral("请输入出库单单号！");
@@ -195,13 +199,12 @@ ReprintKind Rkdcd::configuration() {
   k.formName = QStringLiteral("rkdcd");
   k.caption = QStringLiteral("入库单重打");
   k.controls = windowControls({k.caption, 2415, QStringLiteral("请输入入库单单号"), 480, 840, 2280,
-                               720, 3600, QStringLiteral("入          库         单"), 6000,
-                               4440});
+                               720, 3600, QStringLiteral("入          库         单"), 6000, 4440});
   k.minMaxButtons = false;
   k.tabOrder = QStringList{"Command14"} + unitBoxes(false) +
                QStringList{"Command8", "Text29", "Text25", "Text3"} + rowBoxes(true) +
-               QStringList{"Text98", "Text99", "Text103", "Text36", "Command7", "DataGrid1",
-                           "Text49", "Text32"};
+               QStringList{"Text98",   "Text99",    "Text103", "Text36",
+                           "Command7", "DataGrid1", "Text49",  "Text32"};
   k.firstFocus = QStringLiteral("Command14");
   k.lineTable = QStringLiteral("rkb");
   k.emptyNumberMessage = QStringLiteral("请输入库单单号！");
