@@ -3,6 +3,8 @@
 // by numeric value with its messages; the note of more than five lines; the grid click; typing in
 // the view; empty tables.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "notes/reprint/stock_reprints.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
+#include "platform/appfolder.h"
 #include "platform/ini/inifile.h"
 #include "shared/amount_in_capitals.h"
 
@@ -396,6 +399,24 @@ TEST_F(ReprintTest, EmptyTablesOpenFindNothingAndClose) {
     EXPECT_EQ(prompts_.asked.size(), 1u);
     testing_support::settle();
   }
+}
+
+// A database file that cannot be opened is told when the form opens and when a find is asked
+// for; the form stays usable and closes.
+TEST_F(ReprintTest, ADatabaseThatCannotBeOpenedIsTold) {
+  db_.reset();
+  ASSERT_TRUE(QFile::remove(platform::appFile(db::kMainDb)));
+  ASSERT_TRUE(QDir().mkdir(platform::appFile(db::kMainDb)));
+  auto& f = shown<Ckdcd>();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.startsWith("数据库文件打不开"))
+      << prompts_.asked[0].text.toStdString();
+  EXPECT_EQ(f.text("Text49"), "");
+  find(f, "1");
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_TRUE(prompts_.asked[1].text.contains("无法查找"));
+  click(f, "Command7");
+  EXPECT_FALSE(ui::isLoaded<Ckdcd>());
 }
 
 }  // namespace
