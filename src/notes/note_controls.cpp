@@ -80,6 +80,15 @@ std::vector<Control> noteLineTableControls(const QString& p, int headTop,
   return c;
 }
 
+std::vector<Control> noteTotalsControls(const QString& p, int top) {
+  return {label(p, QStringLiteral("金额大写："), 360, top + 120, 960),
+          box(p, QStringLiteral("Text98"), 1320, top, 4215),
+          label(p, QStringLiteral("合计："), 5760, top + 120, 600),
+          box(p, QStringLiteral("Text99"), 6480, top, 1095),
+          label(p, QStringLiteral("备注："), 360, top + 480, 600),
+          box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
+}
+
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   std::vector<Control> c;
   c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840));

@@ -38,6 +38,10 @@ std::vector<ui::Control> customerSearchControls(const QString& parent, int left,
 std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTop,
                                                const std::vector<LineBoxes>& lines);
 
+// Under the lines: the capitals Text98 and the total Text99 on the row at `top`, the remark
+// Text36 on the row below, each after its caption.
+std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
+
 // What the settings tab shows of the print settings, and where the note page shows them.
 struct SettingsFields {
   // Text settings as (box, suffix); offsets, shown in millimetres, as (box, suffix).

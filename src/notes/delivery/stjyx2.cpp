@@ -49,12 +49,7 @@ std::vector<Control> notePage() {
 
   for (const Control& row : noteLineTableControls(p, 4920, standardNoteLines())) c.push_back(row);
 
-  c.push_back(label(p, QStringLiteral("金额大写："), 360, 7140, 960));
-  c.push_back(box(p, QStringLiteral("Text98"), 1320, 7080, 4215));
-  c.push_back(label(p, QStringLiteral("合计："), 5880, 7140, 600));
-  c.push_back(box(p, QStringLiteral("Text99"), 6480, 7080, 1095));
-  c.push_back(label(p, QStringLiteral("备注："), 360, 7500, 600));
-  c.push_back(box(p, QStringLiteral("Text36"), 960, 7440, 9015));
+  for (const Control& row : noteTotalsControls(p, 7080)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("付款方式"), 1920, 7980, 840));
   c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
   c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960 + 120, 7980));
