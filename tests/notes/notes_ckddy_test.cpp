@@ -181,7 +181,7 @@ TYPED_TEST(StockOutNoteTest, ARefusedOrFailedNoteLeavesEveryTableAsItWas) {
   struct Case {
     const char* what;
     std::function<void(TypeParam&)> spoil;
-    bool failPrint;
+    enum { None, Print, Write } failure;
     QString message;
     QString focus;
   };
@@ -192,7 +192,7 @@ TYPED_TEST(StockOutNoteTest, ARefusedOrFailedNoteLeavesEveryTableAsItWas) {
          f.setText("Text14", "A02");
          f.setText("Text16", "51");
        },
-       false, "2出库数量不能大于库存数量", "Text9"},
+       Case::None, "2出库数量不能大于库存数量", "Text9"},
       {"two lines of one item above its stock",
        [](TypeParam& f) {
          f.setText("Text6", "12");
@@ -200,19 +200,21 @@ TYPED_TEST(StockOutNoteTest, ARefusedOrFailedNoteLeavesEveryTableAsItWas) {
          f.setText("Text14", "12");
          f.setText("Text16", "2");
        },
-       false, "2出库数量不能大于库存数量", "Text9"},
+       Case::None, "2出库数量不能大于库存数量", "Text9"},
       {"a filled line after a line without quantity",
        [](TypeParam& f) {
          f.setText("Text21", "B7");
          f.setText("Text23", "1");
        },
-       false, notes::strayLineMessage({3, 2}), "Text16"},
-      {"no product", [](TypeParam& f) { f.setText("Text6", ""); }, false, "请选择产品",
+       Case::None, notes::strayLineMessage({3, 2}), "Text16"},
+      {"no product", [](TypeParam& f) { f.setText("Text6", ""); }, Case::None, "请选择产品",
        "Command1"},
-      {"no quantity", [](TypeParam& f) { f.setText("Text9", ""); }, false, "请输入数量", "Text9"},
-      {"not a date", [](TypeParam& f) { f.setText("Text32", "明天"); }, false, "请输入正确的日期",
-       "Text32"},
-      {"the printer fails", [](TypeParam&) {}, true, "", ""},
+      {"no quantity", [](TypeParam& f) { f.setText("Text9", ""); }, Case::None, "请输入数量",
+       "Text9"},
+      {"not a date", [](TypeParam& f) { f.setText("Text32", "明天"); }, Case::None,
+       "请输入正确的日期", "Text32"},
+      {"the printer fails", [](TypeParam&) {}, Case::Print, "打印没有完成", ""},
+      {"the rows cannot be written", [](TypeParam&) {}, Case::Write, "没有保存成功", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,14 +224,19 @@ TYPED_TEST(StockOutNoteTest, ARefusedOrFailedNoteLeavesEveryTableAsItWas) {
     const NoteFormTest::Snapshot before = this->snapshot();
     this->prompts_.clear();
     this->prompts_.answer(ui::Answer::Yes);
-    this->failPrints(c.failPrint);
+    this->failPrints(c.failure == Case::Print);
+    if (c.failure == Case::Write) {
+      this->db_->exec("create trigger ckb_full before insert on ckb "
+                      "begin select raise(abort, 'disk full'); end");
+    }
     click(f, "Command16");
+    if (c.failure == Case::Write) this->db_->exec("drop trigger ckb_full");
     ASSERT_EQ(this->prompts_.asked.size(), 2u);
     const ui::ScriptedPrompts::Asked& said = this->prompts_.asked[1];
     EXPECT_EQ(said.title, "信息提示");
-    if (c.failPrint) {
-      EXPECT_TRUE(said.text.contains("打印没有完成")) << said.text.toStdString();
-      EXPECT_TRUE(said.text.contains("库存没有改变"));
+    if (c.failure != Case::None) {
+      EXPECT_TRUE(said.text.contains(c.message)) << said.text.toStdString();
+      EXPECT_EQ(f.text("Text6"), "A01");  // the note stays for another try
     } else {
       EXPECT_EQ(said.text, c.message);
       EXPECT_EQ(f.focusedName(), c.focus);
@@ -355,7 +362,8 @@ TEST_F(StockOutNotesTogether, SettingsSavedInFormatOneAreReadByFormatTwoAndTheLo
   prompts_.clear();
   click(f, "Command11");
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_TRUE(prompts_.asked[0].text.contains("打印设置没有保存")) << prompts_.asked[0].text.toStdString();
+  EXPECT_TRUE(prompts_.asked[0].text.contains("打印设置没有保存"))
+      << prompts_.asked[0].text.toStdString();
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
                                      {"012", "扳手", "12寸", "把", "2", "35", "70", ""},
                                      {"12", "钳子", "8寸", "把", "1", "28", "28", ""}};
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(saved[size_t(k)], savedRow({"36", "36", "青山建材", kToday}, "月结", lineColumns[k], "张三"))
+    EXPECT_EQ(saved[size_t(k)],
+              savedRow({"36", "36", "青山建材", kToday}, "月结", lineColumns[k], "张三"))
         << "line " << k + 1;
   }
 

@@ -18,8 +18,8 @@ const QString kSettingsPage = QStringLiteral("SSTab1:1");
 std::vector<Control> notePage() {
   const QString p = kNotePage;
   std::vector<Control> c;
-  c.push_back(ui::ControlRow(Kind::Label, QStringLiteral("Label10"), QStringLiteral("出库单打印(1/3)"),
-                             240, 360, 2655, 375)
+  c.push_back(ui::ControlRow(Kind::Label, QStringLiteral("Label10"),
+                             QStringLiteral("出库单打印(1/3)"), 240, 360, 2655, 375)
                   .in(p)
                   .withFont({QStringLiteral("宋体"), 15.75, true, false})
                   .colored(QStringLiteral("#0000ff")));
@@ -35,7 +35,8 @@ std::vector<Control> notePage() {
   c.push_back(title);
   c.push_back(label(p, QStringLiteral("№："), 7320, 3120, 495));
   c.push_back(box(p, QStringLiteral("Text49"), 7920, 3000, 1455));
-  c.push_back(label(p, QStringLiteral("客  户:"), 480, 3480, 735).colored(QStringLiteral("#0000ff")));
+  c.push_back(
+      label(p, QStringLiteral("客  户:"), 480, 3480, 735).colored(QStringLiteral("#0000ff")));
   Control customer = box(p, QStringLiteral("Text3"), 1200, 3480, 2970);
   customer.readOnly = true;
   customer.font = ui::Font{QStringLiteral("宋体"), 11.25, false, false};
