@@ -63,6 +63,39 @@ std::vector<Control> noteLineControls(const QString& parent, int firstTop,
   return controls;
 }
 
+std::vector<Control> customerSearchControls(const QString& p, int left, int top) {
+  std::vector<Control> c;
+  c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), left - 2040, top + 120, 2055)
+                  .withFont({QStringLiteral("宋体"), 9, true, false}));
+  c.push_back(box(p, QStringLiteral("Text29"), left, top, 2295));
+  c.push_back(button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), left + 2280,
+                     top, 1335, 495));
+  c.push_back(button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), left + 3600, top,
+                     1095, 495));
+  c.push_back(button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), left + 4680, top,
+                     1095, 495));
+  c.push_back(ui::ControlRow(Kind::Grid, QStringLiteral("DataGrid1"), QString(), left - 2040,
+                             top + 480, 5055, 1215)
+                  .in(p));
+  return c;
+}
+
+std::vector<Control> noteLineTableControls(const QString& p, int headTop,
+                                           const std::vector<LineBoxes>& lines) {
+  std::vector<Control> c = lineHeadings(p, headTop);
+  for (const Control& line : noteLineControls(p, headTop + 360, lines)) c.push_back(line);
+  return c;
+}
+
+std::vector<Control> noteTotalsControls(const QString& p, int top) {
+  return {label(p, QStringLiteral("金额大写："), 360, top + 120, 960),
+          box(p, QStringLiteral("Text98"), 1320, top, 4215),
+          label(p, QStringLiteral("合计："), 5760, top + 120, 600),
+          box(p, QStringLiteral("Text99"), 6480, top, 1095),
+          label(p, QStringLiteral("备注："), 360, top + 480, 600),
+          box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
+}
+
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   std::vector<Control> c;
   c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840));

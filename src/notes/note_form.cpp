@@ -25,7 +25,7 @@ QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
   named << b.customer << b.company << b.maker << b.date << b.remark << b.number << b.systemNumber
         << b.lastNumber << b.stock << b.capitals << b.total << b.search << b.customerGrid
         << b.findByInitials << b.findByName << b.refresh << b.print << b.exit << b.editSettings
-        << b.saveSettings << b.makerOn << b.makerOff;
+        << b.saveSettings << b.makerOn << b.makerOff << b.clearPrices;
   for (const LineBoxes& line : kind.lines) {
     named << line.picker << line.visible() << line.hidden() << line.decider;
   }
@@ -102,6 +102,7 @@ NoteForm::NoteForm(NoteKind kind)
   onClick(b.exit, [this] { Command7_Click(); });
   onClick(b.editSettings, [this] { enableSettings(true); });
   onClick(b.saveSettings, [this] { SavePrintSettings(); });
+  if (!b.clearPrices.isEmpty()) onClick(b.clearPrices, [this] { block_.clearPrices(); });
   if (!b.makerOn.isEmpty()) {
     onClick(b.makerOn, [this] { setText(kind_.settings.makerFlag, QStringLiteral("1")); });
     onClick(b.makerOff, [this] { setText(kind_.settings.makerFlag, QStringLiteral("0")); });

@@ -62,6 +62,7 @@ struct NoteBoxes {
   QString saveSettings = QStringLiteral("Command11");
   QString makerOn = QStringLiteral("Option1");
   QString makerOff = QStringLiteral("Option2");
+  QString clearPrices;  // empties the prices, amounts, total and capitals ("" : none)
 };
 
 // A box the print command requires: when its text is empty, `message` is shown (title "信息提示")

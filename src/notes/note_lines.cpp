@@ -160,6 +160,17 @@ void NoteLineBlock::clear() {
   form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_)));
 }
 
+void NoteLineBlock::clearPrices() {
+  quiet_ = true;
+  for (const LineBoxes& b : lines_) {
+    form_.setText(b.price, QString());
+    form_.setText(b.amount, QString());
+  }
+  quiet_ = false;
+  form_.setText(total_, QString());
+  form_.setText(capitals_, QString());
+}
+
 void NoteLineBlock::recomputeLine(int k) {
   if (quiet_) return;
   const LineBoxes& b = boxes(k);

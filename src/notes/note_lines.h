@@ -100,6 +100,9 @@ class NoteLineBlock {
   // Empties every line (visible and hidden boxes), then the total, which puts the capitals of an
   // empty total ("整") into the capitals box.
   void clear();
+  // Empties every line's unit price and amount, then the total and the capitals, which stay empty
+  // (a note printed without prices); the other boxes keep their texts.
+  void clearPrices();
   void recomputeLine(int line);
   void recomputeTotal();
 

@@ -1,13 +1,17 @@
 // The printed pages compared, operation by operation, with the positions their layouts give (base
 // positions in twips plus the whole-print offsets): delivery note format two and the compact
-// page (as the stock-out, stock-in and stocktaking gain notes print it), each from its own table
-// of absolute positions; and the print routine's variants.
+// page (as format two's compact print, format one, the stocktaking-loss note, the stock-in note
+// and the stocktaking gain note print it), each from its own table of absolute positions; and the
+// print routine's variants.
 #include <gtest/gtest.h>
 
 #include <QHash>
 
 #include "notes/compact_page.h"
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/delivery_pages.h"
+#include "notes/delivery/stjyx2.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
 #include "platform/print/printer.h"
@@ -201,22 +205,27 @@ std::vector<Item> compactTexts(const char* title, const char* number) {
 TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
   const std::vector<Rule> rules(std::begin(kCompactRules), std::end(kCompactRules));
   const struct {
+    const char* what;
     notes::PageLayout page;
     const char* expectedTitle;
     const char* expectedNumber;
   } cases[] = {
-      {notes::compactPage(notes::kStockOutTitle, notes::NoteField::SystemNumber),
+      {"format two's compact print", notes::Stjyx2::compactPrint().page,
        "\"出       库       单\"", "Text42"},
-      {notes::compactPage(notes::kStockInTitle, notes::NoteField::SystemNumber),
-       "\"入       库       单\"", "Text42"},
-      {notes::compactPage("入       库       单(重打)", notes::NoteField::Number),
+      {"format one", notes::Ckddy::configuration().print.page, "\"送       货       单\"",
+       "Text42"},
+      {"stocktaking loss", notes::Ckpk::configuration().print.page, "\"送       货       单\"",
+       "Text42"},
+      {"stock-in note", notes::Rkddy2::configuration().print.page, "\"入       库       单\"",
+       "Text42"},
+      {"stocktaking gain", notes::Ckpy::configuration().print.page, "\"入       库       单\"",
+       "Text42"},
+      {"reprint with the number field",
+       notes::compactPage("入       库       单(重打)", notes::NoteField::Number),
        "\"入       库       单(重打)\"", "Text49"},
-      // The pages the stock-in note and the stocktaking gain note print.
-      {notes::Rkddy2::configuration().print.page, "\"入       库       单\"", "Text42"},
-      {notes::Ckpy::configuration().print.page, "\"入       库       单\"", "Text42"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.expectedTitle);
+    SCOPED_TRACE(c.what);
     const std::vector<Item> texts = compactTexts(c.expectedTitle, c.expectedNumber);
     ASSERT_EQ(texts.size(), 59u);
     for (Offsets o : kOffsets) {

@@ -33,13 +33,6 @@ class Stjyx2Test : public NoteFormTest {
     f.setText("Text10", "0.5");
     click(f, "Option3");
   }
-  // Everything a refused or failed print must leave as it was.
-  struct Snapshot {
-    std::vector<QStringList> stock, notes;
-  };
-  Snapshot snapshot() {
-    return {rows("select * from kcb order by rowid"), rows("select * from ckb order by rowid")};
-  }
   // Each of these texts was printed by the last job.
   void expectPrinted(std::initializer_list<const char*> wanted) {
     const std::vector<QString> texts = printedTexts();
@@ -57,20 +50,7 @@ class Stjyx2Test : public NoteFormTest {
 TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
   whenShown<Stjyx2>([this](Stjyx2& f) {
     // Loaded: current records and the proposed number.
-    EXPECT_EQ(f.text("Text3"), "星河五金");
-    EXPECT_EQ(f.text("Text25"), "青禾商贸");
-    EXPECT_EQ(f.text("Text103"), "张三");
-    EXPECT_EQ(f.text("Text42"), "36");
-    EXPECT_EQ(f.text("Text49"), "36");
-    EXPECT_EQ(f.text("Text32"), kToday);
-
-    // The customer by name, then by initials typed in lower case.
-    f.setText("Text29", " 青 ");
-    click(f, "Command5");
-    EXPECT_EQ(f.text("Text3"), "青禾电器");
-    f.setText("Text29", "qs");
-    click(f, "Command8");
-    EXPECT_EQ(f.text("Text3"), "青山建材");
+    openedAndFoundTheCustomer(f);
 
     // Five lines through the picker; "012" and "12" are different items.
     const LineEntry entries[] = {
@@ -123,12 +103,9 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
                                      {"012", "扳手", "12寸", "把", "2", "35", "70", ""},
                                      {"12", "钳子", "8寸", "把", "1", "28", "28", ""}};
   for (int k = 0; k < 5; ++k) {
-    QStringList expected{"36",   "36",  "青山建材", kToday, "dz",  "shch",
-                         "月结", "lxr", "hthm",     "shfs", "lxdh"};
-    expected += lineColumns[k];
-    expected += QStringList{"cbj", "ys", "zk", "张三", "已打印"};
-    for (int i = 1; i <= 10; ++i) expected << QString("by%1").arg(i);
-    EXPECT_EQ(saved[size_t(k)], expected) << "line " << k + 1;
+    EXPECT_EQ(saved[size_t(k)],
+              savedRow({"36", "36", "青山建材", kToday}, "月结", lineColumns[k], "张三"))
+        << "line " << k + 1;
   }
 
   // The stock lowered, the stock value at the note's price.
