@@ -195,19 +195,24 @@ void NoteForm::LoadPrintSettings() {
 
 void NoteForm::SavePrintSettings() {
   const SettingsFields& f = kind_.settings;
-  settings_.setRaw(f.remarkKey, text(f.defaultRemark));
-  setText(kind_.boxes.remark, text(f.defaultRemark));
-  for (const auto& [box, suffix] : f.texts) settings_.setRaw(suffix, text(box));
-  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
+  // The new set is taken only once the file holds all of it: a failed write changes neither the
+  // file nor what the print uses, and the fields stay open with what was typed.
+  PrintSettings next = settings_;
+  next.setRaw(f.remarkKey, text(f.defaultRemark));
+  for (const auto& [box, suffix] : f.texts) next.setRaw(suffix, text(box));
   for (const auto& [box, suffix] : f.offsets) {
-    settings_.setRaw(suffix, PrintSettings::twipsFromMillimetres(text(box)));
+    next.setRaw(suffix, PrintSettings::twipsFromMillimetres(text(box)));
   }
-  if (!f.makerFlag.isEmpty()) settings_.setRaw(f.makerKey, text(f.makerFlag));
-  if (!f.fontSize.isEmpty()) settings_.setRaw(f.fontSizeKey, text(f.fontSize));
-  if (!notes::SavePrintSettings(settings_)) {
+  if (!f.makerFlag.isEmpty()) next.setRaw(f.makerKey, text(f.makerFlag));
+  if (!f.fontSize.isEmpty()) next.setRaw(f.fontSizeKey, text(f.fontSize));
+  if (!notes::SavePrintSettings(next)) {
     failure(QStringLiteral("打印设置没有保存。"),
             QStringLiteral("写不进设置文件 %1").arg(kind_.settingsFile));
+    return;
   }
+  settings_ = next;
+  setText(kind_.boxes.remark, text(f.defaultRemark));
+  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
   enableSettings(false);
 }
 

@@ -1,6 +1,8 @@
 // The delivery note of format two, driven as a user drives it: customer look-up, lines through
 // the stock item picker, the print command with its checks, the stock booking and the saved rows.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTableView>
 #include <QTest>
 
@@ -447,6 +449,34 @@ TEST_F(Stjyx2Test, AnEditWithoutSaveChangesNothingAndAPickerVisitLocksTheFields)
   EXPECT_EQ(lastJob().ops[19].text, "");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text35", "gs4text35"), "570");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text41", "gs4text41"), "gs4text41");
+}
+
+TEST_F(Stjyx2Test, ASettingsSaveThatFailsOnOneKeyLeavesTheFileAsItWas) {
+  ini::write("tjyx8.ini", "MyApp", "gs4text35", "570");
+  ini::write("tjyx8.ini", "MyApp", "gs4text41", "旧内容");
+  QFile file(QDir(folder()).filePath("tjyx8.ini"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  Stjyx2& f = open();
+  click(f, "Command10");
+  f.setText("Text33", "-20");
+  f.setText("Text51", "两\n行");     // would not read back as written
+  click(f, "Command11");
+  EXPECT_EQ(prompts_.lastMessage().text.left(9), "打印设置没有保存。");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  file.close();
+  EXPECT_TRUE(f.control("Text33")->isEnabled());  // still open, as typed
+  EXPECT_EQ(f.text("Text33"), "-20");
+
+  // The print goes on with the settings the file holds.
+  fillValidNote(f);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].x, 3990 + 570);
+  EXPECT_EQ(lastJob().ops[19].text, "旧内容");
 }
 
 TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {
