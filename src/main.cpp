@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  if (!app::claimApplicationFolder()) return 1;
   app::prepareApplication();
   app::Zbd mainWindow;
   mainWindow.show();
