@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QTableView>
+#include <cmath>
+#include <utility>
 #include <stdexcept>
 
 #include "notes/customer_lookup.h"
@@ -260,6 +262,23 @@ bool NoteForm::checkStrayLines() {
   return false;
 }
 
+bool NoteForm::checkNumbers() {
+  const int taken = int(block_.takenLines().size());
+  for (int k = 1; k <= taken; ++k) {
+    const LineBoxes& line = block_.boxes(k);
+    const std::pair<QString, QString> numbers[] = {{line.qty, QStringLiteral("数量")},
+                                                   {line.price, QStringLiteral("单价")},
+                                                   {line.amount, QStringLiteral("金额")}};
+    for (const auto& [box, what] : numbers) {
+      if (std::isfinite(num::val(text(box)))) continue;
+      ui::inform(QStringLiteral("第%1行的%2超出了数字的范围，请重新输入。").arg(k).arg(what), kInfo);
+      focus(box);
+      return false;
+    }
+  }
+  return true;
+}
+
 NoteHeader readHeader(const ui::Form& form, const NoteBoxes& b) {
   auto textOf = [&form](const QString& box) { return box.isEmpty() ? QString() : form.text(box); };
   NoteHeader h;
@@ -365,7 +384,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   }
   if (!checkOpened()) return;
   if (command.checksRequired && !checkRequired()) return;
-  if (!checkDate() || !checkStrayLines()) return;
+  if (!checkDate() || !checkStrayLines() || !checkNumbers()) return;
   const Note note = readNote(command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
