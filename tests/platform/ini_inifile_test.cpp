@@ -98,6 +98,8 @@ TEST_F(IniFileTest, ValuesAreCutTo255BytesOfTheChineseCodePage) {
       {QString(126, u'账') + emoji, QString(126, u'账')},
       {QString(125, u'账') + emoji + QStringLiteral("b"), QString(125, u'账') + emoji + "b"},
       {QString(125, u'账') + emoji + QStringLiteral("bc"), QString(125, u'账') + emoji + "b"},
+      // A character of the basic plane outside GBK takes four bytes too: 63 fit.
+      {QString(100, u'\u0E01'), QString(63, u'\u0E01')},
   };
   for (const Case& c : cases) {
     put("long.ini", ("[MyApp]\nkey=" + c.stored + "\n").toUtf8());

@@ -124,8 +124,8 @@ int gbkBytes(char32_t c) {
 // At most kMaxValueBytes bytes as the Chinese code page counts them (a Chinese character is two
 // bytes), never cutting a character in two.
 QString limit(const QString& value) {
-  // Fast path: no value of this length can pass the limit.
-  if (value.size() * 2 <= kMaxValueBytes) return value;
+  // Fast path: no character takes more than four bytes.
+  if (value.size() * 4 <= kMaxValueBytes) return value;
   int bytes = 0;
   qsizetype end = 0;
   while (end < value.size()) {
