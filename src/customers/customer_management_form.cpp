@@ -148,16 +148,8 @@ void CustomerManagementForm::Command4_Click() {
   if (!confirmFields(*this, Editor::Manage, boxOf)) return;
 
   try {
-    // Renaming a customer to the name of another is refused; a name kept as it was is not
-    // tested, so that rows that already share a name stay editable.
+    // No test for another customer of the same name: a rename to a name present is kept.
     db::Transaction transaction(customers->database());
-    if (nameKey(name) != nameKey(customers->field(QStringLiteral("gsmc"))) &&
-        nameTaken(customers->database(), name, customers->rowid())) {
-      ui::prompts().message(QStringLiteral("此客户已存在！"), kMessageTitle, ui::Icon::None,
-                            ui::Buttons::Ok, ui::Answer::Ok);
-      focus(QStringLiteral("Text1"));
-      return;
-    }
     QHash<QString, QVariant> values;
     const QStringList& names = columnNames();
     for (int column = 0; column < kColumnCount; ++column)

@@ -166,13 +166,13 @@ bool Pmgg1::Text1_KeyDown(int index, int key) {
 void Pmgg1::Command1_Click() {
   setText(box(kPmzjm), initialsOf(text(box(kPm))));
   for (const Check& c : kChecks) {
-    if (!isBlank(text(box(c.index)))) continue;
+    if (!text(box(c.index)).isEmpty()) continue;  // a box of blanks is filled
     ui::inform(QString::fromUtf8(c.message), QString::fromUtf8(c.title));
     focus(box(c.index));
     return;
   }
   for (int n : {kDj, kBz}) {
-    if (isBlank(text(box(n)))) setText(box(n), kNotGiven);
+    if (text(box(n)).isEmpty()) setText(box(n), kNotGiven);
   }
   QStringList values;
   for (int n = 0; n < kColumnCount; ++n) values << text(box(n));
