@@ -120,6 +120,14 @@ TEST_F(AddProduct, UnitOptionsWriteTheirUnitEvenOverATypedOne) {
     QTest::mouseClick(f.control(option), Qt::LeftButton);
     EXPECT_EQ(f.text(box(4)), QString::fromUtf8(unit)) << option;
   }
+  // The second row runs 克, 千克, 米 below the first.
+  const QPoint g = f.control("Option3")->pos(), kg = f.control("Option6")->pos(),
+               m = f.control("Option5")->pos();
+  EXPECT_GT(g.y(), f.control("Option1")->pos().y());
+  EXPECT_EQ(kg.y(), g.y());
+  EXPECT_EQ(m.y(), g.y());
+  EXPECT_LT(g.x(), kg.x());
+  EXPECT_LT(kg.x(), m.x());
   f.setText(box(4), "箱");  // the option already chosen, clicked again
   QTest::mouseClick(f.control("Option8"), Qt::LeftButton);
   EXPECT_EQ(f.text(box(4)), "台");
