@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "platform/appfolder.h"
 
@@ -14,5 +16,13 @@ void AppFolderTest::SetUp() {
 void AppFolderTest::TearDown() { platform::setAppFolder(QString()); }
 
 QString AppFolderTest::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+QString sourceFolder(const char* file) {
+  const QString path = QString::fromUtf8(file);
+  if (QFileInfo(path).isAbsolute()) return QFileInfo(path).absolutePath();
+  QDir buildFolder(QCoreApplication::applicationDirPath());
+  buildFolder.cdUp();
+  return QFileInfo(buildFolder.filePath(path)).absolutePath();
+}
 
 }  // namespace testing_support

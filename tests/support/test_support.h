@@ -18,4 +18,8 @@ class AppFolderTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// The folder of a source file as __FILE__ names it. A compiler cache shared between work trees
+// makes that name relative to the build folder, the parent of the test programs' folder.
+QString sourceFolder(const char* file);
+
 }  // namespace testing_support
