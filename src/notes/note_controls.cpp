@@ -117,12 +117,12 @@ std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
   c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
   c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
-  // Without the content lines the heading stands just above the default remark.
+  // The heading stands above the content lines, or above the remark where there are none.
   c.push_back(label(p, QStringLiteral("内容设置"), 2640, contentLines ? 2400 : 3240, 840));
   if (contentLines) {
-    c.push_back(label(p, QStringLiteral("内容一"), 1320, 2820, 720));
+    c.push_back(label(p, QStringLiteral("内容一"), 1320, 2760, 720));
     c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
-    c.push_back(label(p, QStringLiteral("内容二"), 1320, 3180, 720));
+    c.push_back(label(p, QStringLiteral("内容二"), 1320, 3240, 720));
     c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
   }
   c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));

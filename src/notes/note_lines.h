@@ -97,8 +97,9 @@ class NoteLineBlock {
   // The lines the note takes, in order.
   std::vector<NoteLine> takenLines() const;
 
-  // Empties every line (visible and hidden boxes), then the total, which puts the capitals of an
-  // empty total ("整") into the capitals box.
+  // Empties every line (visible and hidden boxes), the capitals, then the total: a total that
+  // held a value puts the capitals of an empty total ("整") into the capitals box; a total that
+  // was empty leaves it empty.
   void clear();
   // Empties every line's unit price and amount, then the total and the capitals, which stay empty
   // (a note printed without prices); the other boxes keep their texts.

@@ -402,6 +402,22 @@ TEST_F(Stjyx2Test, AmountsTotalAndCapitalsFollowTheBoxes) {
   EXPECT_EQ(f.text("Text98"), "壹拾贰元叁角整");
 }
 
+TEST_F(Stjyx2Test, AfterASaveTheCapitalsAreThoseOfTheEmptiedTotal) {
+  Stjyx2& f = open();
+  // A note whose total was empty: the capitals stay empty.
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command14");
+  ASSERT_EQ(f.text("Text42"), "37");
+  EXPECT_EQ(f.text("Text98"), "");
+  // A total that held a value is emptied: the capitals of an empty total.
+  fillValidNote(f);
+  EXPECT_EQ(f.text("Text98"), "壹元整");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  ASSERT_EQ(f.text("Text42"), "38");
+  EXPECT_EQ(f.text("Text98"), "整");
+}
+
 TEST_F(Stjyx2Test, TypedDateAndRemarkSurviveThePicker) {
   ini::write("tjyx8.ini", "MyApp", "gs4text36", "货物当面点清");
   Stjyx2& f = open();
