@@ -62,6 +62,7 @@ struct NoteBoxes {
   QString saveSettings = QStringLiteral("Command11");
   QString makerOn = QStringLiteral("Option1");
   QString makerOff = QStringLiteral("Option2");
+  QString clearPrices;  // empties the prices, amounts, total and capitals ("" : none)
 };
 
 // A box the print command requires: when its text is empty, `message` is shown (title "信息提示")
@@ -187,6 +188,9 @@ class NoteForm : public ui::Form {
   bool checkDate();
   // No filled line stands beyond the lines the note takes; otherwise says so.
   bool checkStrayLines();
+  // Every quantity, unit price and amount of the lines the note takes reads as a finite number;
+  // otherwise says so and puts the focus on the box.
+  bool checkNumbers();
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
   void failure(const QString& what, const QString& detail);

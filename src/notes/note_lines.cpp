@@ -155,9 +155,20 @@ void NoteLineBlock::clear() {
   }
   quiet_ = false;
   form_.setText(capitals_, QString());
+  // A total that held a value sends its change (the capitals of an empty total, "整"); a total
+  // that was empty already sends none, and the capitals stay empty.
   form_.setText(total_, QString());
-  // A total that was empty already sends no change; the capitals still follow it.
-  form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_)));
+}
+
+void NoteLineBlock::clearPrices() {
+  quiet_ = true;
+  for (const LineBoxes& b : lines_) {
+    form_.setText(b.price, QString());
+    form_.setText(b.amount, QString());
+  }
+  quiet_ = false;
+  form_.setText(total_, QString());
+  form_.setText(capitals_, QString());
 }
 
 void NoteLineBlock::show(const std::vector<NoteLine>& shown) {

@@ -26,6 +26,15 @@ std::optional<Found> findItem(db::Database& db, const QString& itemNumber) {
   return found;
 }
 
+// An inventory row's stock and stock value as they stand now.
+Found readRow(db::Database& db, qint64 rowid) {
+  db::Statement read(db, QStringLiteral("select rowid, sl, je from kcb where rowid = ?"), {rowid});
+  if (!read.step()) return {rowid, 0, 0};
+  Found found{read.int64(0), num::val(read.text(1)), num::val(read.text(2))};
+  read.reset();
+  return found;
+}
+
 // Adds a kcb row from its values in column order.
 const QString& insertSql() {
   static const QString sql = [] {
@@ -67,8 +76,10 @@ class StockOut : public StockEngine {
         break;
       }
       step.kind = StockStep::Booked;
+      step.quantity = quantity;
+      step.price = num::val(line.price);
       step.newStock = asWritten(step.stock - quantity);
-      step.newValue = step.newStock * num::val(line.price);
+      step.newValue = step.newStock * step.price;
       running[step.rowid] = step.newStock;
       plan.steps.push_back(step);
     }
@@ -78,8 +89,9 @@ class StockOut : public StockEngine {
   void book(db::Database& db, const StockPlan& plan) const override {
     for (const StockStep& step : plan.steps) {
       if (step.kind != StockStep::Booked) continue;
+      const double newStock = asWritten(readRow(db, step.rowid).stock - step.quantity);
       db.exec(QStringLiteral("update kcb set sl = ?, je = ? where rowid = ?"),
-              {num::str(step.newStock), step.newValue, step.rowid});
+              {num::str(newStock), newStock * step.price, step.rowid});
     }
   }
 };
@@ -131,8 +143,10 @@ class StockIn : public StockEngine {
       }
       step.kind = StockStep::Booked;
       step.stock = before.stock;
-      step.newStock = asWritten(before.stock + num::val(line.qty));
-      step.newValue = asWritten(before.value + num::val(line.amount));
+      step.quantity = num::val(line.qty);
+      step.amount = num::val(line.amount);
+      step.newStock = asWritten(before.stock + step.quantity);
+      step.newValue = asWritten(before.value + step.amount);
       // While the new stock is 0 there is no average: the row keeps its price.
       if (step.newStock != 0) {
         const double average = step.newValue / step.newStock;
@@ -162,11 +176,15 @@ class StockIn : public StockEngine {
         rowids[i] = db.lastInsertRowid();
       } else if (step.kind == StockStep::Booked) {
         const qint64 rowid = step.addedBy >= 0 ? rowids[size_t(step.addedBy)] : step.rowid;
+        const Found now = readRow(db, rowid);
+        const double newStock = asWritten(now.stock + step.quantity);
+        const double newValue = asWritten(now.value + step.amount);
         QString sql = QStringLiteral("update kcb set sl = ?, je = ?, rkrq = ?");
-        QVariantList values{num::str(step.newStock), step.newValue, step.date};
-        if (!step.newPrice.isEmpty()) {
+        QVariantList values{num::str(newStock), newValue, step.date};
+        // While the new stock is 0 there is no average: the row keeps its price.
+        if (newStock != 0) {
           sql += QStringLiteral(", dj = ?");
-          values << step.newPrice;
+          values << num::fixed2(newValue / newStock);
         }
         if (step.setsRemark) {
           sql += QStringLiteral(", bz = ?");

@@ -4,8 +4,10 @@
 //
 // Every check runs before anything changes: plan() looks each taken line up and works out what
 // the booking would be, keeping a running stock per inventory row so that two lines of one item
-// see each other; book() then writes the plan inside the caller's transaction, together with the
-// note's rows. Items are found by their item number as written (surrounding blanks dropped), so
+// see each other; book() then writes the plan inside the caller's write transaction, together
+// with the note's rows. book() reads each row's stock again inside that transaction and applies
+// the line's quantity to the stock as it stands then, so that a note booked meanwhile through
+// another connection (a second window, a second copy) is never overwritten. Items are found by their item number as written (surrounding blanks dropped), so
 // "A01" and "B7" are different items; when several rows carry the number, the first counts.
 //
 // An item the inventory does not hold is asked about ("仓库里无此货号产品，是否加入？") through
@@ -38,6 +40,9 @@ struct StockStep {
   double stock = 0;     // the stock before this line (running; Booked, Refused)
   double newStock = 0;  // Booked, Added: the stock after it
   double newValue = 0;  // Booked, Added: the stock value after it
+  double quantity = 0;  // Booked: the line's quantity
+  double price = 0;     // stock-out, Booked: the line's unit price (je = new stock × price)
+  double amount = 0;    // stock-in, Booked: the line's amount (je grows by it)
   QString newPrice;     // stock-in, Booked: the average price "0.00"; empty keeps the row's price
   QString date;         // stock-in, Booked: the note's date (rkrq)
   bool setsRemark = false;  // stock-in, Booked: bz becomes `remark`
@@ -63,7 +68,8 @@ class StockEngine {
   // Looks up every line of the note (the lines it takes) and works out the booking. Reads only.
   // Throws db::DbError.
   virtual StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const = 0;
-  // Writes the plan. Throws db::DbError.
+  // Writes the plan inside the caller's transaction, each booked row from its stock as it stands
+  // now. Throws db::DbError.
   virtual void book(db::Database& db, const StockPlan& plan) const = 0;
 };
 

@@ -205,7 +205,7 @@ void Pmgg2::Command4_Click() {
   };
   for (const Step& s : steps) {
     const QString box = QString::fromLatin1(s.box);
-    if (!isBlank(text(box))) continue;
+    if (!text(box).isEmpty()) continue;  // a box of blanks passes; Save trims it away
     if (!s.message) {
       setText(box, kNotGiven);
       continue;

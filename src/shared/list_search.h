@@ -6,7 +6,9 @@
 // into the box. Otherwise the list is searched for the trimmed text; a match makes the first row
 // current and shows it. No match asks "没有查询到客户，是否重新查询？": Yes empties the box, puts
 // the focus into it and lists everything again (the boxes keep the record shown before); No lists
-// everything again, shows its first row and moves the focus to `focusAfterNo`.
+// everything again, shows its first row and moves the focus to `focusAfterNo`. A text longer than
+// kMaxSearchText is refused before anything is searched (see refuseOverlongSearch). A database
+// error of the search is told in a message box; the list is then listed whole again.
 #include <QString>
 #include <functional>
 
@@ -26,5 +28,12 @@ struct ListSearch {
 };
 
 void runListSearch(ui::Form& form, const ListSearch& search);
+
+// The longest search text (in characters) the searches of lists take. No name, number or remark
+// comes near it, and the database takes no search pattern of much more than ten thousand.
+inline constexpr int kMaxSearchText = 1000;
+// A search text longer than kMaxSearchText: says so ("查找内容太长…", title "信息提示"), puts the
+// focus back into `box`, whose text stays as typed, and returns true.
+bool refuseOverlongSearch(ui::Form& form, const QString& box, const QString& text);
 
 }  // namespace shared

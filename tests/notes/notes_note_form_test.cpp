@@ -2,6 +2,8 @@
 // control it lacks is refused when its form is built.
 #include <stdexcept>
 
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_form.h"
 #include "notes/stockin/ckpy.h"
@@ -17,7 +19,8 @@ class Built : public ui::Form {
 };
 
 TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
-  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Rkddy2::configuration(),
+  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Ckddy::configuration(),
+                                   notes::Ckpk::configuration(),   notes::Rkddy2::configuration(),
                                    notes::Ckpy::configuration()};
   for (const notes::NoteKind& kind : kinds) {
     SCOPED_TRACE(kind.formName.toStdString());

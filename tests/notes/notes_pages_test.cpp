@@ -1,13 +1,17 @@
 // The printed pages compared, operation by operation, with the positions their layouts give (base
 // positions in twips plus the whole-print offsets): delivery note format two and the compact
-// page (as the stock-out, stock-in and stocktaking gain notes and the reprints print it), each
-// from its own table of absolute positions; and the print routine's variants.
+// page (as format two's compact print, format one, the stocktaking-loss note, the stock-in note,
+// the stocktaking gain note and the reprints print it), each from its own table of absolute
+// positions; and the print routine's variants.
 #include <gtest/gtest.h>
 
 #include <QHash>
 
 #include "notes/compact_page.h"
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/delivery_pages.h"
+#include "notes/delivery/stjyx2.h"
 #include "notes/reprint/stock_reprints.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
@@ -207,14 +211,17 @@ TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
     const char* expectedTitle;
     const char* expectedNumber;
   } cases[] = {
-      {"stock-out", notes::compactPage(notes::kStockOutTitle, notes::NoteField::SystemNumber),
+      {"format two's compact print", notes::Stjyx2::compactPrint().page,
        "\"出       库       单\"", "Text42"},
-      {"stock-in", notes::compactPage(notes::kStockInTitle, notes::NoteField::SystemNumber),
-       "\"入       库       单\"", "Text42"},
-      // The pages the stock-in note and the stocktaking gain note print.
-      {"rkddy2", notes::Rkddy2::configuration().print.page, "\"入       库       单\"", "Text42"},
-      {"ckpy", notes::Ckpy::configuration().print.page, "\"入       库       单\"", "Text42"},
-      // The reprints' pages: the number shown, the stock-in reprint's own title.
+      {"format one", notes::Ckddy::configuration().print.page, "\"送       货       单\"",
+       "Text42"},
+      {"stocktaking loss", notes::Ckpk::configuration().print.page, "\"送       货       单\"",
+       "Text42"},
+      {"stock-in note", notes::Rkddy2::configuration().print.page, "\"入       库       单\"",
+       "Text42"},
+      {"stocktaking gain", notes::Ckpy::configuration().print.page, "\"入       库       单\"",
+       "Text42"},
+      // The reprints: the number shown, the stock-in reprint's own title.
       {"ckdcd", notes::Ckdcd::configuration().page, "\"出       库       单\"", "Text49"},
       {"rkdcd", notes::Rkdcd::configuration().page, "\"入       库       单(重打)\"", "Text49"},
   };

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "note_test_support.h"
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_store.h"
 #include "notes/reprint/stock_reprints.h"
@@ -122,6 +124,16 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
   const Kind kinds[] = {
       {"stjyx2", [&]() -> notes::NoteForm& { return shown<notes::Stjyx2>(); }, ckdcd, deliveryLines,
        "青禾电器", kToday, "1.9", "出       库       单"},
+      {"ckddy", [&]() -> notes::NoteForm& { return shown<notes::Ckddy>(); }, ckdcd, deliveryLines,
+       "青山建材", kToday, "1.9", "出       库       单"},
+      {"ckpk",
+       [&]() -> notes::NoteForm& { return shown<notes::Ckpk>(); },
+       ckdcd,
+       {deliveryLines[1]},
+       "星河五金",
+       kToday,
+       "0.9",
+       "出       库       单"},
       {"rows of a stock-in note", nullptr, rkdcd, stockInLines, "青山建材", "2024-03-01", "45",
        "入       库       单(重打)"},
       {"rkddy2", [&]() -> notes::NoteForm& { return shown<notes::Rkddy2>(); }, rkdcd, stockInLines,

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/workbook/xlsreader.h"
+#include "support/test_support.h"
 
 namespace {
 

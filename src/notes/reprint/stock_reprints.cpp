@@ -25,7 +25,6 @@ struct Window {
   int findLeft;               // Command8
   QString viewTitle;          // Label37
   int makerLabelLeft;         // Label45
-  int columnRuleTop;          // Line8, Line9
 };
 
 ControlRow labelRow(const QString& name, const QString& caption, int left, int top, int width,
@@ -43,32 +42,25 @@ ControlRow boxRow(const QString& name, int left, int top, int width, double size
   return row;
 }
 
-// A rule from (x1, y1) to (x2, y2), `pixels` thick.
-ControlRow rule(const QString& name, int x1, int y1, int x2, int y2, int pixels = 1,
-                const QString& colour = QString()) {
-  const int thick = 15 * pixels;
-  ControlRow row(Kind::HLine, name, QString(), std::min(x1, x2), std::min(y1, y2),
-                 x1 == x2 ? thick : std::abs(x2 - x1), y1 == y2 ? thick : std::abs(y2 - y1));
-  if (!colour.isEmpty()) row.colored(colour);
-  return row;
-}
-
 std::vector<Control> windowControls(const Window& w) {
   std::vector<Control> c;
   const QString blue = QStringLiteral("#0000ff");
-  // The ruled frame of the note view, drawn first so that the boxes stand above it.
-  c.push_back(rule("Line45", 240, 2520, 9240, 2520, 1, QStringLiteral("#000000")));
-  c.push_back(rule("Line1", 240, 2520, 240, 6960));
-  c.push_back(rule("Line46", 9240, 6960, 9240, 2520, 2, blue));
-  c.push_back(rule("Line44", 240, 3960, 9240, 3960, 2, blue));
+  // The ruled frame of the note view; rules without a colour of their own take the window's text
+  // colour. The left and right edges stand just outside the boxes whose borders meet them, so that
+  // no rule runs under a box.
+  const QString black = QStringLiteral("#000000");
+  c.push_back(ui::rule("Line45", 240, 2520, 9240, 2520).colored(black));
+  c.push_back(ui::rule("Line1", 225, 2520, 225, 6960).colored(black));
+  c.push_back(ui::rule("Line46", 9255, 6960, 9255, 2520, 2).colored(blue));
+  c.push_back(ui::rule("Line44", 240, 3960, 9240, 3960, 2).colored(blue));
   for (auto [name, x] :
        {std::pair{"Line4", 1800}, {"Line5", 4080}, {"Line6", 4800}, {"Line7", 5760}}) {
-    c.push_back(rule(QString::fromLatin1(name), x, 4440, x, 3960));
+    c.push_back(ui::rule(QString::fromLatin1(name), x, 4440, x, 3960).colored(black));
   }
-  c.push_back(rule("Line8", 6720, w.columnRuleTop, 6720, 3960));
-  c.push_back(rule("Line9", 7800, w.columnRuleTop, 7800, 3960));
-  c.push_back(rule("Line3", 960, 6600, 240, 6600));
-  c.push_back(rule("Line2", 960, 6960, 240, 6960));
+  c.push_back(ui::rule("Line8", 6720, 4440, 6720, 3960).colored(black));
+  c.push_back(ui::rule("Line9", 7800, 4440, 7800, 3960).colored(black));
+  c.push_back(ui::rule("Line3", 960, 6600, 240, 6600).colored(black));
+  c.push_back(ui::rule("Line2", 960, 6960, 240, 6960).colored(black));
 
   c.push_back(labelRow("Label5", w.title, 240, 360, w.titleWidth, 375, 0)
                   .withFont({kSong, 15.75, true})
@@ -178,7 +170,7 @@ ReprintKind Ckdcd::configuration() {
   k.formName = QStringLiteral("ckdcd");
   k.caption = QStringLiteral("出库单重打");
   k.controls = windowControls({k.caption, 1935, QStringLiteral("请输入出库单单号"), 600, 960, 2400,
-                               840, 3720, QStringLiteral("出          库         单"), 6120, 4560});
+                               840, 3720, QStringLiteral("出          库         单"), 6120});
   k.whiteBackground = true;
   k.tabOrder =
       QStringList{"Text32", "Text49", "Command7", "Text36", "Text103", "Text99", "Text98"} +
@@ -199,7 +191,7 @@ ReprintKind Rkdcd::configuration() {
   k.formName = QStringLiteral("rkdcd");
   k.caption = QStringLiteral("入库单重打");
   k.controls = windowControls({k.caption, 2415, QStringLiteral("请输入入库单单号"), 480, 840, 2280,
-                               720, 3600, QStringLiteral("入          库         单"), 6000, 4440});
+                               720, 3600, QStringLiteral("入          库         单"), 6000});
   k.minMaxButtons = false;
   k.tabOrder = QStringList{"Command14"} + unitBoxes(false) +
                QStringList{"Command8", "Text29", "Text25", "Text3"} + rowBoxes(true) +

@@ -45,15 +45,8 @@ std::vector<Control> stockInEntryPage(const QString& p, const QString& heading, 
   c.push_back(customer);
   c.push_back(box(p, QStringLiteral("Text3"), 1200, 3480, 2970));
 
-  for (const Control& heading : lineHeadings(p, 4080)) c.push_back(heading);
-  for (const Control& line : noteLineControls(p, 4440, stockInLines())) c.push_back(line);
-
-  c.push_back(label(p, QStringLiteral("金额大写："), 360, 6360, 960));
-  c.push_back(box(p, QStringLiteral("Text98"), 1320, 6240, 4215));
-  c.push_back(label(p, QStringLiteral("合计："), 5760, 6360, 600));
-  c.push_back(box(p, QStringLiteral("Text99"), 6480, 6240, 1095));
-  c.push_back(label(p, QStringLiteral("备注："), 360, 6720, 600));
-  c.push_back(box(p, QStringLiteral("Text36"), 960, 6600, 9015));
+  for (const Control& row : noteLineTableControls(p, 4080, stockInLines())) c.push_back(row);
+  for (const Control& row : noteTotalsControls(p, 6240)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("收货人签名："), 360, 7320, 1215));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6000, 7320, 1800));
   c.push_back(box(p, QStringLiteral("Text103"), 8040, 7200, 1215));

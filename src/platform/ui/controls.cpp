@@ -139,13 +139,12 @@ QWidget* create(const Control& c, QWidget* parent) {
       p->setValue(0);
       return p;
     }
-    case Kind::HLine: {
+    case Kind::HLine:
+    case Kind::VLine: {
       auto* f = new QFrame(parent);
       // A plain one-pixel rule in the control's text colour: a sunken line needs two pixels and
       // draws nothing in a rule one pixel high.
-      // A control taller than wide is a vertical rule; the rule is as thick as the control's
-      // smaller side (at least one pixel).
-      f->setFrameShape(c.height > c.width ? QFrame::VLine : QFrame::HLine);
+      f->setFrameShape(c.kind == Kind::VLine ? QFrame::VLine : QFrame::HLine);
       f->setFrameShadow(QFrame::Plain);
       f->setLineWidth(std::max(1, px(std::min(c.width, c.height))));
       return f;
