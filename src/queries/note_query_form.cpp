@@ -92,6 +92,7 @@ void NoteQueryForm::load() {
   lookup_->exitButton = QStringLiteral("Command1");
   lookup_->setModel(customerModel_);
   resultChanged();
+  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), kind_.gridWidths);
   ShowCurrentRecord();
 }
 
