@@ -3,9 +3,11 @@
 // - BM_QueryFirstRows: the stock-out query's 查询(&F) from the click until the grid holds its
 //   first rows and the total box its total (target: under 0.5 s, and within 1.5 times the
 //   `sqlite3` shell's time for the same SQL, e.g.
-//     sqlite3 mqzosjk.mdb ".timer on" "select * from ckb where khmc like '%青岛%' escape '\'
-//       and rq between '2024-03-01' and '2024-03-31';" > /dev/null);
+//     select * from ckb where (rq between '2024-03-01' and '2024-03-31')
+//       and (khmc like '%青岛%' escape '\') and (pm like '%%' escape '\') and ...;
+//   with ".timer on" in the shell, the form's own conditions in its order);
 //   patterns: a month and a city (one customer in ten), four years and one customer by name.
+// - BM_QueryResultFirstPage: the same without the total: the result opened and its first page.
 // - BM_TotalOfAMillionLines: the total of a result of every line (target: under 1 s).
 // - BM_Export100000Lines: 确认导出 of a result of 100,000 lines (target: under 3 s, memory flat;
 //   the counter peak_rss_MB is the rise of the peak resident memory).
@@ -67,6 +69,28 @@ void BM_QueryFirstRows(benchmark::State& state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_QueryFirstRows)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The part of the same query that the grid waits for: the result opened on the form's record
+// source and its first page of rows read, without the total.
+void BM_QueryResultFirstPage(benchmark::State& state) {
+  platform::setAppFolder(folder());
+  const Pattern& p = kPatterns[state.range(0)];
+  state.SetLabel(p.label);
+  auto& form = ui::form<queries::Ckcx>();
+  form.setText("Text7", QString::fromUtf8(p.company));
+  form.setText("DTPicker1", p.from);
+  form.setText("DTPicker2", p.to);
+  const db::RecordSource query = form.queryFromBoxes();
+  size_t rows = 0;
+  for (auto _ : state) {
+    form.result()->open(query);
+    rows = form.result()->rows(0, 200).size();
+  }
+  state.counters["rows"] = double(rows);
+  form.unload();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_QueryResultFirstPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_TotalOfAMillionLines(benchmark::State& state) {
   platform::setAppFolder(folder());

@@ -115,11 +115,12 @@ void NoteQueryForm::ShowCurrentRecord() {
 }
 
 db::RecordSource NoteQueryForm::queryFromBoxes() const {
+  // The date range first: a scan then compares the texts of the filters only on its rows.
   db::RecordSource source{kind_.table, {}, {}};
+  source.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   for (const auto& [box, column] : kind_.filters) {
     source.conditions.push_back(containsText(column, text(box)));
   }
-  source.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   return source;
 }
 
@@ -146,6 +147,8 @@ void NoteQueryForm::Command1_Click() {
     }
     ShowCurrentRecord();
     resultChanged();
+    // The lines found are on screen before the total, which reads every one of them, is summed.
+    ctl<QTableView>("DataGrid1")->viewport()->repaint();
     setText("Text13", totalOf(result_->database(), query, QStringLiteral("je")));
   } catch (const db::DbError& e) {
     failed(e);

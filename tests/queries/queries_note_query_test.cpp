@@ -137,11 +137,8 @@ TEST_F(NoteQueryTest, FiltersFindWhatTheUserMeansAndTheTotalIsTheirSum) {
   for (const FilterCase& c : cases) {
     NoteQueryForm& f = open(c.form);
     setFilters(f, c.boxes, c.from, c.to);
-    SCOPED_TRACE(QString("%1 %2 %3").arg(c.form, f.queryFromBoxes().params().isEmpty()
-                                                     ? QString()
-                                                     : f.queryFromBoxes().params()[0].toString(),
-                                          c.from)
-                     .toStdString());
+    SCOPED_TRACE(f.queryFromBoxes().sql().toStdString() + " " +
+                 QVariant(f.queryFromBoxes().params()).toStringList().join(",").toStdString());
     prompts_.clear();
     click(f, "Command1");
     EXPECT_EQ(gridColumn(f, 0), c.found);
