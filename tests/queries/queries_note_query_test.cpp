@@ -320,6 +320,21 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   EXPECT_EQ(all[4].value(9), "12.5元");
 }
 
+TEST_F(NoteQueryTest, AResultLargerThanAWorkbookHoldsIsRefusedBeforeAnythingIsWritten) {
+  // 1,048,576 lines: one more than fit below the caption row.
+  db_->exec("insert into rkb (shdhm, rq) with recursive n(k) as (select 7 union all "
+            "select k + 1 from n where k < 1048576) select k, '2026-01-01' from n");
+  NoteQueryForm& f = open("rkcx");
+  f.setText("Text15", "big.xlsx");
+  prompts_.clear();
+  click(f, "Command7");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].contains("1048575")) << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::Warning);
+  QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.filter("big").isEmpty()) << left.join(",").toStdString();
+}
+
 TEST_F(NoteQueryTest, EmptyTablesNeverCrash) {
   for (const char* table : {"khb", "rkb", "ckb"}) db_->exec(QString("delete from %1").arg(table));
   for (const QString name : {"rkcx", "ckcx"}) {
