@@ -63,7 +63,7 @@ NoteQueryKind Ckcx::kind() {
             {"品名", "pm"},    {"规格", "gg"},       {"单位", "dw"},     {"数量", "sl"},
             {"单价", "dj"},    {"金额", "je"},       {"备注", "bz"},     {"送货人", "shr"},
             {"付款方式", "fkfs"}, {"", ""}};
-  k.gridWidths = {800, 1300, 1100, 700, 1000, 800, 500, 600, 600, 700, 800, 700, 900, 200};
+  k.gridWidths = {800, 1200, 1100, 700, 900, 800, 500, 600, 600, 700, 800, 700, 900, 300};
   k.openPicker = pickers::pickStockItem;
   k.pickerKey = kPickerKey;
   return k;
