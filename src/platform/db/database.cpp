@@ -44,7 +44,7 @@ QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 [[noreturn]] void throwError(const QString& what, const QString& path, sqlite3* db) {
   QString message = what + " (" + path + ")";
   if (db != nullptr) message += ": " + errorText(db);
-  throw DbError(message.toStdString());
+  throw DbError(message.toStdString(), db != nullptr ? sqlite3_extended_errcode(db) : 0);
 }
 
 sqlite3* openHandle(const QString& path, int flags) {
@@ -54,7 +54,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   if (rc != SQLITE_OK) {
     const QString message = handle != nullptr ? errorText(handle) : QString(sqlite3_errstr(rc));
     sqlite3_close_v2(handle);
-    throw DbError(QString("cannot open database file %1: %2").arg(path, message).toStdString());
+    throw DbError(QString("cannot open database file %1: %2").arg(path, message).toStdString(), rc);
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
@@ -68,6 +68,11 @@ QString resolve(const QString& fileName) {
 }
 
 }  // namespace
+
+bool DbError::isDamage() const {
+  const int primary = code_ & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 // --- Database ---------------------------------------------------------------------------------
 
@@ -104,30 +109,47 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
 
 void Database::createMissingTables() {
   const std::vector<TableDef>& tables = tablesOf(QFileInfo(path_).fileName());
+  const auto indexName = [](const TableDef& table, const QString& column) {
+    return table.name + "_" + column;
+  };
+  const auto hasIndex = [this](const QString& name) {
+    return scalar("select 1 from sqlite_master where type = 'index' and lower(name) = lower(?)",
+                  {name})
+        .isValid();
+  };
   bool complete = true;
-  for (const TableDef& table : tables) complete = complete && hasTable(table.name);
+  for (const TableDef& table : tables) {
+    complete = complete && hasTable(table.name);
+    for (const QString& column : table.indexedColumns) {
+      complete = complete && hasIndex(indexName(table, column));
+    }
+  }
   if (complete) return;
 
+  // Missing tables are created with their starting rows; a declared index missing from a file
+  // made before it was declared is built now.
   Transaction transaction(*this);
   for (const TableDef& table : tables) {
-    if (hasTable(table.name)) continue;
-    QStringList columns;
-    for (const QString& column : table.columns) {
-      columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
-    }
-    exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
-    for (const QString& column : table.indexedColumns) {
-      exec(QString("CREATE INDEX %1 ON %2 (%3)")
-               .arg(quoted(table.name + "_" + column), quoted(table.name), quoted(column)));
-    }
-    for (const QStringList& row : table.initialRows) {
-      QStringList marks;
-      QVariantList values;
-      for (const QString& value : row) {
-        marks << "?";
-        values << value;
+    if (!hasTable(table.name)) {
+      QStringList columns;
+      for (const QString& column : table.columns) {
+        columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
       }
-      exec(QString("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(", ")), values);
+      exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
+      for (const QStringList& row : table.initialRows) {
+        QStringList marks;
+        QVariantList values;
+        for (const QString& value : row) {
+          marks << "?";
+          values << value;
+        }
+        exec(QString("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(", ")),
+             values);
+      }
+    }
+    for (const QString& column : table.indexedColumns) {
+      exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+               .arg(quoted(indexName(table, column)), quoted(table.name), quoted(column)));
     }
   }
   transaction.commit();
@@ -139,7 +161,8 @@ void Database::exec(const QString& sql, const QVariantList& params) {
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
       const QString text = QString::fromUtf8(message);
       sqlite3_free(message);
-      throw DbError(QString("%1 (%2): %3").arg(sql, path_, text).toStdString());
+      throw DbError(QString("%1 (%2): %3").arg(sql, path_, text).toStdString(),
+                    sqlite3_extended_errcode(db_));
     }
     return;
   }
@@ -254,7 +277,8 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 void Statement::fail(const char* what) const {
   throw DbError(QString("%1 \"%2\" (%3): %4")
                     .arg(QString::fromLatin1(what), sql_, db_.path(), errorText(db_.handle()))
-                    .toStdString());
+                    .toStdString(),
+                sqlite3_extended_errcode(db_.handle()));
 }
 
 void Statement::bind(const QVariantList& params) {

@@ -14,7 +14,8 @@ struct TableDef {
   QStringList columns;                   // in their order; new rows are filled by position
   QStringList numericColumns;            // columns stored as numbers (REAL); the rest are text
   std::vector<QStringList> initialRows;  // rows a new file starts with, by position
-  QStringList indexedColumns;            // columns searched by value (an index each)
+  QStringList indexedColumns;            // an index each (<table>_<column>), built at open
+                                         // for new and existing files alike
 };
 
 // The tables of a file by its name (case ignored); empty for a file nothing is declared for.
