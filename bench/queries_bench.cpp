@@ -26,7 +26,7 @@
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
 #include "queries/ckcx.h"
-#include "queries/query_result.h"
+#include "platform/numtext.h"
 
 namespace {
 
@@ -94,11 +94,10 @@ BENCHMARK(BM_QueryResultFirstPage)->DenseRange(0, 1)->Unit(benchmark::kMilliseco
 
 void BM_TotalOfAMillionLines(benchmark::State& state) {
   platform::setAppFolder(folder());
-  auto database = db::Database::open(db::kMainDb);
-  db::RecordSource all{"ckb", {}, {}};
-  all.where("rq between ? and ?", {"2021-01-01", "2024-12-31"});
+  db::DataSource all(db::kMainDb);
+  all.open(db::RecordSource{"ckb", {{"rq between ? and ?", {"2021-01-01", "2024-12-31"}}}, {}});
   QString total;
-  for (auto _ : state) total = queries::totalOf(*database, all, "je");
+  for (auto _ : state) total = num::str(all.sum("val(je)"));
   state.SetLabel("total " + total.toStdString());
 }
 BENCHMARK(BM_TotalOfAMillionLines)->Unit(benchmark::kMillisecond);

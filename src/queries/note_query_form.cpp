@@ -7,6 +7,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/numtext.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "queries/export_to_excel.h"
@@ -149,7 +150,7 @@ void NoteQueryForm::Command1_Click() {
     resultChanged();
     // The lines found are on screen before the total, which reads every one of them, is summed.
     ctl<QTableView>("DataGrid1")->viewport()->repaint();
-    setText("Text13", totalOf(result_->database(), query, QStringLiteral("je")));
+    setText("Text13", num::str(result_->sum(QStringLiteral("val(je)"))));
   } catch (const db::DbError& e) {
     failed(e);
     return;

@@ -1,8 +1,6 @@
 #include "queries/query_result.h"
 
-#include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/numtext.h"
 
 namespace queries {
 
@@ -36,13 +34,6 @@ std::vector<QStringList> resultRows(const db::DataSource& result, const QStringL
     rows.push_back(std::move(cells));
   }
   return rows;
-}
-
-QString totalOf(db::Database& database, const db::RecordSource& source, const QString& column) {
-  QString sql = QStringLiteral("select sum(val(\"%1\")) from \"%2\"").arg(column, source.table);
-  const QString where = source.condition();
-  if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
-  return num::str(database.scalar(sql, source.params()).toDouble());
 }
 
 }  // namespace queries

@@ -6,9 +6,7 @@
 #include <vector>
 
 namespace db {
-class Database;
 class DataSource;
-struct RecordSource;
 }
 
 namespace queries {
@@ -26,10 +24,5 @@ QStringList fieldsOf(const GridColumns& columns);
 // empty text). Throws db::DbError.
 std::vector<QStringList> resultRows(const db::DataSource& result, const QStringList& fields,
                                     int from, int count);
-
-// The sum of the leading numbers of `column` over the rows of `source`, as plain decimal text of
-// at most 15 significant digits ("0" when there are none), computed by the database in one
-// statement. Throws db::DbError.
-QString totalOf(db::Database& database, const db::RecordSource& source, const QString& column);
 
 }  // namespace queries
