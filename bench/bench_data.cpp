@@ -1,5 +1,9 @@
 #include "bench_data.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +275,16 @@ DatabaseCopy::~DatabaseCopy() { platform::setAppFolder(QString()); }
 
 qint64 DatabaseCopy::rowsOf(const QString& table) const {
   return db::Database::open(db::kMainDb)->scalar("select count(*) from " + table).toLongLong();
+}
+
+int runWithWindows(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench

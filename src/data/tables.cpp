@@ -64,6 +64,13 @@ TableDef noteLines(const QString& name) {
   return t;
 }
 
+// The stock-in and stock-out lines: their queries always ask for a range of note dates.
+TableDef queriedNoteLines(const QString& name) {
+  TableDef t = noteLines(name);
+  t.indexedColumns = {"rq"};
+  return t;
+}
+
 TableDef printerAdjustment() { return {"dytj", {"djpzup", "djpzleft"}, {}, {{"0", "0"}}}; }
 
 // One row per delivery note, its seven item rows held in numbered columns.
@@ -93,8 +100,9 @@ const QStringList& noteLineColumns() {
 }
 
 const std::vector<TableDef>& tablesOf(const QString& fileName) {
-  static const std::vector<TableDef> mainDb{ownCompany(), customers(),      products(),
-                                            inventory(),  noteLines("ckb"), noteLines("rkb")};
+  static const std::vector<TableDef> mainDb{ownCompany(), customers(),
+                                            products(),   inventory(),
+                                            queriedNoteLines("ckb"), queriedNoteLines("rkb")};
   static const std::vector<TableDef> secondDb{printerAdjustment(), ownCompany(),
                                               customers(),         noteLines("shdmx"),
                                               deliveryNotes(),     deliveryNoteList()};

@@ -75,8 +75,12 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
     db->exec("update bssz set gsmc = ? where rowid = 1", {"青禾商行"});
     db->exec("insert into khb (gsmc) values (?)", {"甲公司"});
     db->exec("drop table pmgg");
+    db->exec("drop index ckb_rq");  // a file made before the index was declared
   }
   auto db = db::Database::open(db::kMainDb);
+  const QString indexes = "select group_concat(name) from (select name from sqlite_master "
+                          "where type = 'index' order by name)";
+  EXPECT_EQ(db->scalar(indexes).toString(), "ckb_rq,ckb_val_shdhm,kcb_hh,rkb_rq,rkb_val_shdhm");
   EXPECT_EQ(db->scalar("select gsmc from bssz where rowid = 1").toString(), "青禾商行");
   EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2);
   EXPECT_EQ(db->scalar("select count(*) from khb").toInt(), 1);
@@ -102,8 +106,14 @@ TEST_F(DatabaseTest, OpenExistingRefusesMissingFilesAndNonDatabases) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write(QByteArray(4096, 'x'));
   junk.close();
-  EXPECT_THROW(db::Database::openExisting(file("junk.mdb")), db::DbError);
-  EXPECT_THROW(db::Database::open(file("junk.mdb")), db::DbError);
+  for (const auto& open : {db::Database::openExisting, db::Database::open}) {
+    try {
+      open(file("junk.mdb"));
+      ADD_FAILURE() << "a file that is no database was opened";
+    } catch (const db::DbError& e) {
+      EXPECT_TRUE(e.isDamage()) << e.what();
+    }
+  }
   // An existing database is opened as it is: nothing is added.
   { db::Database::open(file("plain.db"))->exec("create table t (a)"); }
   auto plain = db::Database::openExisting(file("plain.db"));

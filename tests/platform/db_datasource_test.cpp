@@ -1,7 +1,11 @@
 // Data sources: membership and order of the last open(), moves, fields, changes, grids.
+#include <sqlite3.h>
+
+#include <QDate>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <functional>
 
 #include "platform/db/datasource.h"
 #include "support/test_support.h"
@@ -343,6 +347,150 @@ TEST_F(DataSourceTest, OpenDataSourcesHoldNoReadLock) {
   db_->exec("insert into khb (gsmc) values ('丁')");
   EXPECT_NO_THROW(db_->checkpoint());
   EXPECT_EQ(QFileInfo(file(QString(db::kMainDb) + "-wal")).size(), 0);
+}
+
+// The statements a connection runs, with their values, while it is being watched.
+class StatementLog {
+ public:
+  explicit StatementLog(db::Database& db) : db_(db) {
+    sqlite3_trace_v2(db_.handle(), SQLITE_TRACE_STMT, &StatementLog::traced, this);
+  }
+  ~StatementLog() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
+  QStringList containing(const QString& text) const { return sql_.filter(text); }
+
+ private:
+  static int traced(unsigned, void* self, void* statement, void*) {
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    static_cast<StatementLog*>(self)->sql_ << QString::fromUtf8(sql);
+    sqlite3_free(sql);
+    return 0;
+  }
+  db::Database& db_;
+  QStringList sql_;
+};
+
+TEST_F(DataSourceTest, FilteredSourceReadsItsMembersOnce) {
+  QStringList names;
+  for (int i = 0; i < 300; ++i) names << QString("客户%1").arg(i);
+  db::Transaction t(*db_);
+  addCustomers(names);
+  t.commit();
+  db::DataSource ds(db::kMainDb);
+  for (const QString& search : {QString("9"), QString("无此客户")}) {
+    StatementLog log(ds.database());
+    ds.open(db::RecordSource{"khb", {{"gsmc like '%' || ? || '%'", {search}}}, {}});
+    // What a search and its grid ask: the first row, emptiness, count, the first page, the end.
+    ds.field("gsmc");
+    ds.isEmpty();
+    ds.eof();
+    ds.recordCount();
+    ds.rows(0, 50);
+    ds.moveLast();
+    ds.position();
+    EXPECT_EQ(log.containing("gsmc like").size(), 1) << log.containing("gsmc like").join('\n').toStdString();
+  }
+  EXPECT_TRUE(ds.isEmpty());
+  ds.open(db::RecordSource{"khb", {{"gsmc like '%' || ? || '%'", {"9"}}}, {}});
+  EXPECT_EQ(ds.recordCount(), 1 + 18 + 2 * 19);  // the numbers up to 299 with a 9
+}
+
+// Every statement a date-range query over the note lines runs is answered through the date
+// index or by rowid: none reads the whole table.
+TEST_F(DataSourceTest, DateRangeQueriesUseTheDateIndex) {
+  for (const char* table : {"ckb", "rkb"}) {
+    db::Transaction t(*db_);
+    for (int i = 0; i < 200; ++i) {
+      db_->exec(QString("insert into %1 (shdhm, khmc, rq, pm, je) values (?, ?, ?, ?, ?)").arg(table),
+                {i, i % 2 ? "甲公司" : "乙公司", QDate(2024, 1, 1).addDays(i).toString("yyyy-MM-dd"),
+                 "螺丝", "10.5元"});
+    }
+    t.commit();
+    db::DataSource ds(db::kMainDb);
+    StatementLog log(ds.database());
+    db::RecordSource source{table, {}, {}};
+    source.where("khmc like '%' || ? || '%'", {"甲"})
+        .where("pm like '%' || ? || '%'", {""})
+        .where("rq between ? and ?", {QDate(2024, 2, 1), QDate(2024, 2, 29)});
+    ds.open(source);
+    EXPECT_EQ(ds.recordCount(), 15);  // odd days of February 2024
+    ds.rows(0, 20);
+    ds.moveLast();
+    EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 15 * 10.5);
+    const QStringList run = log.containing(QString("from \"%1\"").arg(table));
+    ASSERT_FALSE(run.isEmpty());
+    for (const QString& sql : run) {
+      db::Statement plan(*db_, "explain query plan " + sql);
+      while (plan.step()) {
+        const QString detail = plan.text(3);
+        EXPECT_TRUE(detail.startsWith(QString("SEARCH %1 USING INDEX %1_rq (rq>? AND rq<?)").arg(table)) ||
+                    detail.startsWith(QString("SEARCH %1 USING INTEGER PRIMARY KEY").arg(table)))
+            << sql.toStdString() << ": " << detail.toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(DataSourceTest, SumAddsAnExpressionOverTheMembersAsTheyAreNow) {
+  db::Transaction t(*db_);
+  for (const char* je : {"10", "2.5元", "abc", "0.1", "0.2", "0.3"}) {
+    db_->exec("insert into kcb (pm, je) values (?, ?)", {"甲", je});
+  }
+  db_->exec("insert into kcb (pm, je) values ('乙', '100')");
+  t.commit();
+  db::DataSource ds(db::kMainDb);
+  EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 0);  // not open
+  ds.open(db::RecordSource{"kcb", {{"pm = ?", {"甲"}}}, {}});
+  const qint64 current = ds.rowid();
+  EXPECT_NEAR(ds.sum("val(je)"), 13.1, 1e-9);
+  EXPECT_EQ(ds.rowid(), current);  // no moves
+  ds.addNew({{2, "丙"}, {7, "5"}});  // a member, though it does not match
+  db_->exec("update kcb set pm = '丁', je = '1' where je = '10'");  // stays a member: counts 1
+  db_->exec("delete from kcb where je = 'abc'");
+  db_->exec("insert into kcb (pm, je) values ('甲', '1000')");  // not a member
+  EXPECT_NEAR(ds.sum("val(je)"), 9.1, 1e-9);
+  ds.open(db::RecordSource{"kcb", {}, "pm desc"});
+  EXPECT_NEAR(ds.sum("val(je)"), 1109.1, 1e-9);
+  ds.open("select * from kcb");
+  db_->exec("insert into kcb (pm, je) values ('戊', '7')");  // after open: not a member
+  EXPECT_NEAR(ds.sum("val(je)"), 1109.1, 1e-9);
+  ds.open(db::RecordSource{"kcb", {{"pm = ?", {"无"}}}, {}});
+  EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 0);
+  EXPECT_THROW(ds.sum("nosuchcolumn"), db::DbError);
+}
+
+// A damaged file never shows as fewer rows: every read that meets the damage throws, and says so.
+TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
+  QStringList names;
+  for (int i = 0; i < 3002; ++i) names << QString("北京华盛贸易有限公司%1").arg(i);
+  {
+    db::Transaction t(*db_);
+    addCustomers(names);
+    t.commit();
+  }
+  db_->checkpoint();
+  db_.reset();
+  const qint64 size = QFileInfo(file(db::kMainDb)).size();
+  testing_support::overwriteWithNoise(file(db::kMainDb), size / 2 / 4096 * 4096, 4096);
+
+  const auto damaged = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const db::DbError& e) {
+      return e.isDamage();
+    }
+    return false;
+  };
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb");
+  EXPECT_TRUE(damaged([&] { ds.recordCount(); }));
+  EXPECT_TRUE(damaged([&] {
+    for (ds.moveFirst(); !ds.eof(); ds.moveNext()) {
+    }
+  }));
+  EXPECT_TRUE(damaged([&] { ds.rows(0, 5000); }));
+  EXPECT_TRUE(damaged([&] { ds.sum("val(dh)"); }));
+  EXPECT_TRUE(damaged([&] { ds.open("select * from khb where gsmc like ?", {"%1%"}); }));
+  EXPECT_TRUE(damaged([&] { ds.open("select * from khb order by gsmc"); }));
 }
 
 // Random changes and moves, checked against a plain list of the members after every step.

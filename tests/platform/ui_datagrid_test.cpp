@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
@@ -5,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
 #include "support/test_support.h"
 
 using testing_support::AppFolderTest;
@@ -67,4 +70,78 @@ TEST_F(DataGridTest, RereadShowsTheTableAsItIsNowAndKeepsTheRowsShownAndTheSelec
   other->exec("delete from khb where gsmc = '公司3'");
   model->reread();
   EXPECT_EQ(model->data(model->index(3, 0), Qt::DisplayRole).toString(), "公司4");
+}
+
+TEST_F(DataGridTest, ResultGridShowsTheWholeCountAndKeepsABoundedCache) {
+  {
+    auto db = db::Database::open(db::kMainDb);
+    db::Transaction t(*db);
+    for (int i = 1000; i < 30000; ++i)
+      db->exec("insert into khb (gsmc, gsmczmjc) values (?, ?)", {QString("公司%1").arg(i), QString("GS%1").arg(i)});
+    t.commit();
+  }
+  db::DataSource source(db::kMainDb);
+  source.open(db::RecordSource{"khb", {{"gsmczmjc like ?", {"GS%"}}}, {}});
+  QTableView grid;
+  grid.resize(400, 300);
+  auto* model = qobject_cast<ui::ResultGridModel*>(
+      ui::bindResultGrid(&grid, &source, {"gsmc", "gsmczmjc"}, {"公司名称", "简码"}));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->rowCount(), 30000);  // at once, nothing fetched more
+  EXPECT_EQ(model->cachedRows(), 0);
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "简码");
+  grid.show();
+  grid.scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->data(model->index(29999, 0), Qt::DisplayRole).toString(), "公司29999");
+  EXPECT_LE(model->cachedRows(), 2 * ui::ResultGridModel::kBlockRows);
+  // Scrolling everywhere keeps the cache bounded, and every row where it belongs.
+  for (int row = 0; row < 30000; row += 97) {
+    ASSERT_EQ(model->data(model->index(row, 1), Qt::DisplayRole).toString(), QString("GS%1").arg(row));
+  }
+  EXPECT_LE(model->cachedRows(), ui::ResultGridModel::kCachedBlocks * ui::ResultGridModel::kBlockRows);
+  EXPECT_EQ(source.rowid(), 1);  // reading pages moves nothing
+
+  // A new query, bound again: the same model, counted afresh.
+  source.open(db::RecordSource{"khb", {{"gsmc like ?", {"%999"}}}, {}});
+  EXPECT_EQ(ui::bindResultGrid(&grid, &source, {"gsmc", "gsmczmjc"}), model);
+  EXPECT_EQ(model->rowCount(), 30);
+  EXPECT_EQ(model->data(model->index(29, 0), Qt::DisplayRole).toString(), "公司29999");
+  source.open(db::RecordSource{"khb", {{"gsmc = ?", {"无此公司"}}}, {}});
+  ui::bindResultGrid(&grid, &source, {"gsmc", "gsmczmjc"});
+  EXPECT_EQ(model->rowCount(), 0);
+}
+
+// Both kinds of grid over a damaged file: the user is told, whatever part of the list was read.
+TEST_F(DataGridTest, GridsOverADamagedFileSaySoThroughThePrompts) {
+  {
+    auto db = db::Database::open(db::kMainDb);
+    db::Transaction t(*db);
+    for (int i = 1000; i < 3002; ++i) db->exec("insert into khb (gsmc) values (?)", {QString("公司%1").arg(i)});
+    t.commit();
+    db->checkpoint();
+  }
+  const qint64 size = QFileInfo(file(db::kMainDb)).size();
+  testing_support::overwriteWithNoise(file(db::kMainDb), size / 2 / 4096 * 4096, 4096);
+  const QString damaged = QStringLiteral("数据库已损坏");
+
+  for (bool resultGrid : {false, true}) {
+    ui::ScriptedPrompts prompts;
+    db::DataSource source(db::kMainDb);
+    source.open("select * from khb");
+    QTableView grid;
+    grid.resize(400, 300);
+    QAbstractItemModel* model = resultGrid ? static_cast<QAbstractItemModel*>(ui::bindResultGrid(&grid, &source))
+                                           : ui::bindGrid(&grid, &source);
+    grid.show();
+    for (int i = 0; i < 40 && prompts.messages().empty(); ++i) {
+      if (model->canFetchMore({})) model->fetchMore({});
+      grid.scrollToBottom();
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(prompts.messages().size(), 1u) << resultGrid;
+    EXPECT_TRUE(prompts.messages()[0].startsWith(damaged)) << prompts.messages()[0].toStdString();
+    EXPECT_EQ(prompts.lastMessage().icon, ui::Icon::Critical);
+    EXPECT_TRUE(prompts.messages()[0].contains("数据恢复"));
+  }
 }

@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include "platform/appfolder.h"
 
@@ -14,5 +16,15 @@ void AppFolderTest::SetUp() {
 void AppFolderTest::TearDown() { platform::setAppFolder(QString()); }
 
 QString AppFolderTest::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+  QByteArray noise(bytes, '\0');
+  QRandomGenerator random(seed);
+  for (char& c : noise) c = static_cast<char>(random.bounded(256));
+  ASSERT_TRUE(file.seek(offset));
+  ASSERT_EQ(file.write(noise), bytes);
+}
 
 }  // namespace testing_support

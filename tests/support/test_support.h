@@ -18,4 +18,8 @@ class AppFolderTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// Overwrites `bytes` bytes of a file from `offset` with pseudo-random bytes (always the same for
+// a seed): a damaged database file.
+void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed = 4096);
+
 }  // namespace testing_support

@@ -45,7 +45,7 @@ QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 [[noreturn]] void throwError(const QString& what, const QString& path, sqlite3* db) {
   QString message = what + " (" + path + ")";
   if (db != nullptr) message += ": " + errorText(db);
-  throw DbError(message.toStdString());
+  throw DbError(message.toStdString(), db != nullptr ? sqlite3_extended_errcode(db) : 0);
 }
 
 sqlite3* openHandle(const QString& path, int flags) {
@@ -55,7 +55,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   if (rc != SQLITE_OK) {
     const QString message = handle != nullptr ? errorText(handle) : QString(sqlite3_errstr(rc));
     sqlite3_close_v2(handle);
-    throw DbError(QString("cannot open database file %1: %2").arg(path, message).toStdString());
+    throw DbError(QString("cannot open database file %1: %2").arg(path, message).toStdString(), rc);
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
@@ -72,6 +72,11 @@ QString resolve(const QString& fileName) {
 void registerFunctions(sqlite3* handle) {
   sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              valFunction, nullptr, nullptr, nullptr);
+}
+
+bool DbError::isDamage() const {
+  const int primary = code_ & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // --- Database ---------------------------------------------------------------------------------
@@ -165,7 +170,8 @@ void Database::exec(const QString& sql, const QVariantList& params) {
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
       const QString text = QString::fromUtf8(message);
       sqlite3_free(message);
-      throw DbError(QString("%1 (%2): %3").arg(sql, path_, text).toStdString());
+      throw DbError(QString("%1 (%2): %3").arg(sql, path_, text).toStdString(),
+                    sqlite3_extended_errcode(db_));
     }
     return;
   }
@@ -280,7 +286,8 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 void Statement::fail(const char* what) const {
   throw DbError(QString("%1 \"%2\" (%3): %4")
                     .arg(QString::fromLatin1(what), sql_, db_.path(), errorText(db_.handle()))
-                    .toStdString());
+                    .toStdString(),
+                sqlite3_extended_errcode(db_.handle()));
 }
 
 void Statement::bind(const QVariantList& params) {

@@ -25,7 +25,14 @@ inline constexpr const char* kRecipientDb = "bnuwsjk.mdb";  // recipient company
 
 class DbError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DbError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+  // SQLite's extended result code, 0 for a failure found by this layer itself.
+  int code() const { return code_; }
+  // The file is damaged (or is no database at all): its rows cannot all be read.
+  bool isDamage() const;
+
+ private:
+  int code_;
 };
 
 // Registers the program's SQL functions (val()) on a connection. Every connection to a file of

@@ -52,10 +52,15 @@ class Members {
   virtual bool indexIsCheap() const = 0;
 };
 
-// Members listed once at open(): record sources that order the rows.
+// Members listed once at open(): record sources with a condition or an order. Without an order
+// the list is kept in rowid order (`byRowid`), so that a row is found by a binary search and a row
+// added through the data source takes its place by rowid; with an order, added rows go last.
 class ListMembers : public Members {
  public:
-  explicit ListMembers(std::vector<qint64> rowids) : ids_(std::move(rowids)) {}
+  ListMembers(std::vector<qint64> rowids, bool byRowid)
+      : ids_(std::move(rowids)), byRowid_(byRowid) {
+    if (byRowid_) std::sort(ids_.begin(), ids_.end());
+  }
   std::optional<qint64> first() override { return at(0); }
   std::optional<qint64> last() override { return at(static_cast<int>(ids_.size()) - 1); }
   std::optional<qint64> next(qint64 rowid, int index) override {
@@ -73,25 +78,39 @@ class ListMembers : public Members {
     return ids_[index];
   }
   int indexOf(qint64 rowid) override {
-    const auto it = std::find(ids_.begin(), ids_.end(), rowid);
+    const auto it = find(rowid);
     return it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
   }
-  bool contains(qint64 rowid) override { return indexOf(rowid) >= 0; }
+  bool contains(qint64 rowid) override { return find(rowid) != ids_.end(); }
   std::vector<qint64> slice(int from, int count) override {
     if (from < 0 || count <= 0 || from >= static_cast<int>(ids_.size())) return {};
     const auto begin = ids_.begin() + from;
     return {begin, begin + std::min<size_t>(count, ids_.end() - begin)};
   }
-  void added(qint64 rowid) override { ids_.push_back(rowid); }
+  void added(qint64 rowid) override {
+    if (!byRowid_) {
+      ids_.push_back(rowid);
+      return;
+    }
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), rowid);
+    if (it == ids_.end() || *it != rowid) ids_.insert(it, rowid);  // a rowid used again
+  }
   void changed(qint64) override {}
   void removed(qint64 rowid) override {
-    const auto it = std::find(ids_.begin(), ids_.end(), rowid);
+    const auto it = find(rowid);
     if (it != ids_.end()) ids_.erase(it);
   }
   bool indexIsCheap() const override { return true; }
 
  private:
+  std::vector<qint64>::iterator find(qint64 rowid) {
+    if (!byRowid_) return std::find(ids_.begin(), ids_.end(), rowid);
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), rowid);
+    return it != ids_.end() && *it == rowid ? it : ids_.end();
+  }
+
   std::vector<qint64> ids_;
+  bool byRowid_;
 };
 
 // Members in rowid order, found by keyset queries when asked for. They are the rows with a
@@ -494,19 +513,23 @@ void DataSource::open() {
   d_->readRow = std::make_unique<Statement>(
       db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
 
-  const QString where = d_->condition.isEmpty() ? QString() : " where (" + d_->condition + ")";
-  if (!d_->orderBy.isEmpty()) {
+  if (!d_->condition.isEmpty() || !d_->orderBy.isEmpty()) {
+    // One statement lists the members, through an index where the condition has one; opening,
+    // the first row, the emptiness test, the count and every page then use this list.
+    QString sql = "select rowid from " + quoted(table_);
+    if (!d_->condition.isEmpty()) sql += " where (" + d_->condition + ")";
+    if (!d_->orderBy.isEmpty()) sql += " order by " + d_->orderBy + ", rowid";
     std::vector<qint64> rowids;
-    Statement list(
-        db, "select rowid from " + quoted(table_) + where + " order by " + d_->orderBy + ", rowid",
-        params_);
+    Statement list(db, sql, params_);
     while (list.step()) rowids.push_back(list.int64(0));
-    d_->members = std::make_unique<ListMembers>(std::move(rowids));
+    d_->members = std::make_unique<ListMembers>(std::move(rowids), d_->orderBy.isEmpty());
   } else {
+    // The whole table: nothing is read until it is needed, so that opening costs the same over
+    // ten rows or a million.
     const QVariant max = db.scalar("select max(rowid) from " + quoted(table_));
     std::optional<qint64> maxRowid;
     if (!max.isNull()) maxRowid = max.toLongLong();
-    d_->members = std::make_unique<KeysetMembers>(db, table_, d_->condition, params_, maxRowid);
+    d_->members = std::make_unique<KeysetMembers>(db, table_, QString(), QVariantList(), maxRowid);
   }
   moveFirst();
 }
@@ -782,6 +805,47 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
     result.push_back(std::move(row));
   }
   return result;
+}
+
+double DataSource::sum(const QString& expression) const {
+  if (!d_->members) return 0;
+  const std::vector<qint64> ids = d_->members->slice(0, d_->members->count());
+  // Member positions by rowid, for the rows the statement returns in its own order.
+  std::vector<std::pair<qint64, int>> byRowid(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) byRowid[i] = {ids[i], static_cast<int>(i)};
+  if (!std::is_sorted(ids.begin(), ids.end())) std::sort(byRowid.begin(), byRowid.end());
+  std::vector<double> values(ids.size(), 0.0);
+  std::vector<bool> seen(ids.size(), false);
+  size_t seenCount = 0;
+  {
+    QString sql = "select rowid, (" + expression + ") from " + quoted(table_);
+    if (!d_->condition.isEmpty()) sql += " where (" + d_->condition + ")";
+    Statement statement(*db_, sql, d_->condition.isEmpty() ? QVariantList() : params_);
+    while (statement.step()) {
+      const qint64 rowid = statement.int64(0);
+      const auto it = std::lower_bound(byRowid.begin(), byRowid.end(), std::make_pair(rowid, -1));
+      if (it == byRowid.end() || it->first != rowid) continue;  // not a member
+      values[it->second] = statement.value(1).toDouble();
+      seen[it->second] = true;
+      ++seenCount;
+    }
+  }
+  if (seenCount < ids.size()) {
+    // Members that no longer match the condition (added or changed since open()): one by one.
+    Statement one(*db_, "select (" + expression + ") from " + quoted(table_) + " where rowid = ?",
+                  {0});
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (seen[i]) continue;
+      one.rebind({ids[i]});
+      if (one.step()) {
+        values[i] = one.value(0).toDouble();
+        one.reset();
+      }
+    }
+  }
+  double total = 0;
+  for (double value : values) total += value;
+  return total;
 }
 
 qint64 DataSource::addNewFromBoxes(const QStringList& texts) {

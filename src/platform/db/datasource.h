@@ -1,18 +1,28 @@
 #pragma once
 // A data source: one table of one database file, seen through a record source
-// ("select * from T", optionally with " where ..." bound to parameters, optionally ordered).
+// ("select * from T", optionally with " where ..." bound to parameters, optionally ordered), given
+// as text or as a RecordSource structure.
 //
 // It keeps the membership and order of the rows its last open() returned (rowid order unless
 // the record source orders otherwise), a current record, moves, begin/end tests, a record count,
-// fields by name and position, add, update, delete and re-query. A row added through it stays
-// in it until it is opened again; rows other data sources add meanwhile are not seen until then.
-// Rows are read on demand: opening and moving to the last row do not read the whole table.
-// Without ORDER BY the members are the rows up to the table's last rowid at open() that match
-// the condition, in rowid order, plus the rows added through this data source (and rows it
-// changed so that they no longer match); their values are read when they become current, so a
-// change saved meanwhile through another connection is seen. With ORDER BY the member rowids
-// are listed once at open(). A member removed meanwhile elsewhere is skipped when it is reached.
-// The record count and positions are computed when first asked for, then kept.
+// fields by name and position, add, update, delete, re-query and sums. A row added through it
+// stays in it until it is opened again, and so does a row changed (through it or elsewhere) so
+// that it no longer matches; rows other data sources add meanwhile are not seen until then.
+// Values are read when a row becomes current or a page is asked for, so a change saved meanwhile
+// through another connection is seen; a member removed meanwhile elsewhere is skipped when it is
+// reached.
+//
+// How the members are found:
+// - The whole table (no condition, no order): nothing is listed. The members are the rows up to
+//   the table's last rowid at open(), plus the rows added through the data source; they are found
+//   by keyset queries on the rowid when asked for, so opening and moving to the last row cost the
+//   same over ten rows or a million. The count and positions are computed when first asked for.
+// - A condition or an order: one statement at open() lists the member rowids (a condition on an
+//   indexed column is answered through its index), and the first row, the emptiness test, the
+//   count, positions and the grid's pages all use that list (8 bytes a member).
+//
+// Errors met while reading (a damaged file: SQLITE_CORRUPT, SQLITE_NOTADB; I/O) are thrown as
+// DbError from whatever read the row; they never end a list early.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -111,6 +121,13 @@ class DataSource {
     QStringList fields;
   };
   std::vector<Row> rows(int from, int count) const;
+
+  // The sum of a numeric SQL expression over all members (e.g. "val(je)" for the total of a
+  // query), each member's value as it is now, added in the members' order; 0 when there are
+  // none. One statement over the record source's condition does the work (through its index
+  // where it has one), so a million members cost no walk and no moves: the current record stays.
+  // The expression is the program's own text, never the user's. Throws DbError.
+  double sum(const QString& expression) const;
 
  private:
   struct Impl;

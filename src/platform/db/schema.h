@@ -14,8 +14,9 @@ struct TableDef {
   QStringList columns;                   // in their order; new rows are filled by position
   QStringList numericColumns;            // columns stored as numbers (REAL); the rest are text
   std::vector<QStringList> initialRows;  // rows a new file starts with, by position
-  QStringList indexedColumns;            // columns searched by value (an index each)
+  QStringList indexedColumns;            // an index each (<table>_<column>)
   // Columns searched by their numeric value, val(column) (an index on that expression each).
+  // Declared indexes are built at open, for new and existing files alike.
   QStringList indexedValues;
 };
 

@@ -1,13 +1,60 @@
 #include "platform/ui/datagrid.h"
 
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QTableView>
+#include <algorithm>
 
+#include "platform/db/database.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
 
 namespace ui {
 namespace {
 constexpr int kPage = 200;
+
+// From inside a view's painting or layout a message box would run an event loop there: the
+// message is shown once control is back in the event loop.
+void showReadErrorLater(QObject* context, const std::exception& error) {
+  QMetaObject::invokeMethod(
+      context, [text = readErrorText(error)] { inform(text, QStringLiteral("提示"), Icon::Critical); },
+      Qt::QueuedConnection);
+}
+
+QVariant cell(const db::DataSource::Row& row, const std::vector<int>& positions, int column) {
+  const int pos = positions[size_t(column)];
+  if (pos < 0 || pos >= row.fields.size()) return {};
+  return row.fields[pos];
+}
+
+// Puts the model into the grid, dropping the grid's previous model.
+void install(QTableView* grid, QAbstractItemModel* model) {
+  QAbstractItemModel* previous = grid->model();
+  grid->setModel(model);
+  if (previous && previous->parent() == grid) previous->deleteLater();
+}
+
+std::vector<int> positionsOf(const db::DataSource& source, const QStringList& columns) {
+  std::vector<int> positions;
+  const QStringList all = source.columns();
+  for (const QString& c : columns) positions.push_back(int(all.indexOf(c)));
+  return positions;
+}
+
+}  // namespace
+
+QString readErrorText(const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  if (dbError && dbError->isDamage()) {
+    return QStringLiteral(
+        "数据库已损坏，有些记录读不出来，列表不完整。\n"
+        "请用“数据库修复”修复数据库（修复前请备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+  }
+  return QStringLiteral("读取数据失败，列表不完整：\n%1").arg(QString::fromUtf8(error.what()));
+}
+
+void showReadError(const std::exception& error) {
+  inform(readErrorText(error), QStringLiteral("提示"), Icon::Critical);
 }
 
 DataSourceModel::DataSourceModel(db::DataSource* source, QStringList columns, QStringList captions,
@@ -15,17 +62,22 @@ DataSourceModel::DataSourceModel(db::DataSource* source, QStringList columns, QS
     : QAbstractTableModel(parent), source_(source), columns_(std::move(columns)), captions_(std::move(captions)) {
   if (columns_.isEmpty()) columns_ = source_->columns();
   if (captions_.isEmpty()) captions_ = columns_;
-  QStringList all = source_->columns();
-  for (const QString& c : columns_) positions_.push_back(int(all.indexOf(c)));
+  positions_ = positionsOf(*source_, columns_);
   reset();
 }
 
 void DataSourceModel::reset() {
   beginResetModel();
   rows_.clear();
-  atEnd_ = false;
-  rows_ = source_->rows(0, kPage);
-  atEnd_ = int(rows_.size()) < kPage;
+  atEnd_ = true;
+  try {
+    rows_ = source_->rows(0, kPage);
+    atEnd_ = int(rows_.size()) < kPage;
+  } catch (const std::exception& e) {
+    endResetModel();
+    showReadError(e);
+    return;
+  }
   endResetModel();
 }
 
@@ -43,10 +95,7 @@ int DataSourceModel::columnCount(const QModelIndex& parent) const { return paren
 
 QVariant DataSourceModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-  const auto& row = rows_[size_t(index.row())];
-  int pos = positions_[size_t(index.column())];
-  if (pos < 0 || pos >= row.fields.size()) return {};
-  return row.fields[pos];
+  return cell(rows_[size_t(index.row())], positions_, index.column());
 }
 
 QVariant DataSourceModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -59,7 +108,14 @@ bool DataSourceModel::canFetchMore(const QModelIndex& parent) const { return !pa
 
 void DataSourceModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || atEnd_) return;
-  auto more = source_->rows(int(rows_.size()), kPage);
+  std::vector<db::DataSource::Row> more;
+  try {
+    more = source_->rows(int(rows_.size()), kPage);
+  } catch (const std::exception& e) {
+    atEnd_ = true;
+    showReadErrorLater(this, e);
+    return;
+  }
   atEnd_ = int(more.size()) < kPage;
   if (more.empty()) return;
   beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size()) - 1);
@@ -79,12 +135,16 @@ DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList 
     return old;
   }
   auto* model = new DataSourceModel(source, std::move(columns), std::move(captions), grid);
-  QAbstractItemModel* previous = grid->model();
-  grid->setModel(model);
-  if (previous && previous->parent() == grid) previous->deleteLater();
+  install(grid, model);
   QObject::connect(grid, &QTableView::clicked, model, [model, onRowClicked](const QModelIndex& index) {
-    qint64 rowid = model->rowidAt(index.row());
-    if (rowid && model->source()->moveToRowid(rowid) && onRowClicked) onRowClicked();
+    const qint64 rowid = model->rowidAt(index.row());
+    bool current = false;
+    try {
+      current = rowid && model->source()->moveToRowid(rowid);
+    } catch (const std::exception& e) {
+      showReadError(e);
+    }
+    if (current && onRowClicked) onRowClicked();
   });
   return model;
 }
@@ -93,9 +153,104 @@ void setColumnWidths(QTableView* grid, const std::vector<int>& twips) {
   for (int i = 0; i < int(twips.size()); ++i) grid->setColumnWidth(i, px(twips[i]));
 }
 
+// --- result grids -------------------------------------------------------------------------------
+
+ResultGridModel::ResultGridModel(db::DataSource* source, QStringList columns, QStringList captions,
+                                 QObject* parent)
+    : QAbstractTableModel(parent),
+      source_(source),
+      columns_(std::move(columns)),
+      captions_(std::move(captions)) {
+  if (columns_.isEmpty()) columns_ = source_->columns();
+  if (captions_.isEmpty()) captions_ = columns_;
+  positions_ = positionsOf(*source_, columns_);
+  reset();
+}
+
+void ResultGridModel::reset() {
+  beginResetModel();
+  blocks_.clear();
+  failed_ = false;
+  count_ = 0;
+  try {
+    count_ = source_->recordCount();
+  } catch (const std::exception& e) {
+    failed_ = true;
+    endResetModel();
+    showReadError(e);
+    return;
+  }
+  endResetModel();
+}
+
+int ResultGridModel::cachedRows() const {
+  int rows = 0;
+  for (const Block& block : blocks_) rows += int(block.rows.size());
+  return rows;
+}
+
+const db::DataSource::Row* ResultGridModel::row(int index) const {
+  const int first = index - index % kBlockRows;
+  auto it = std::find_if(blocks_.begin(), blocks_.end(),
+                         [first](const Block& b) { return b.first == first; });
+  if (it == blocks_.end()) {
+    if (failed_) return nullptr;
+    Block block;
+    block.first = first;
+    try {
+      block.rows = source_->rows(first, kBlockRows);
+    } catch (const std::exception& e) {
+      failed(e);
+      return nullptr;
+    }
+    // Rows removed meanwhile elsewhere leave the block short: its last places show empty until
+    // the next query.
+    block.rows.resize(size_t(std::min(kBlockRows, count_ - first)));
+    if (int(blocks_.size()) >= kCachedBlocks) {
+      blocks_.erase(std::min_element(blocks_.begin(), blocks_.end(), [](const Block& a, const Block& b) {
+        return a.used < b.used;
+      }));
+    }
+    blocks_.push_back(std::move(block));
+    it = blocks_.end() - 1;
+  }
+  it->used = ++clock_;
+  const size_t offset = size_t(index - first);
+  return offset < it->rows.size() ? &it->rows[offset] : nullptr;
+}
+
+void ResultGridModel::failed(const std::exception& error) const {
+  failed_ = true;
+  showReadErrorLater(const_cast<ResultGridModel*>(this), error);
+}
+
+int ResultGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+int ResultGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+  const db::DataSource::Row* r = row(index.row());
+  return r ? cell(*r, positions_, index.column()) : QVariant();
+}
+
+QVariant ResultGridModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (role != Qt::DisplayRole || o != Qt::Horizontal) return {};
+  return section < captions_.size() ? captions_[section] : QVariant();
+}
+
 QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source, QStringList columns,
                                     QStringList captions) {
-  return bindGrid(grid, source, std::move(columns), std::move(captions));
+  if (auto* old = qobject_cast<ResultGridModel*>(grid->model());
+      old && old->source() == source && (columns.isEmpty() || old->columns() == columns)) {
+    old->reset();
+    return old;
+  }
+  auto* model = new ResultGridModel(source, std::move(columns), std::move(captions), grid);
+  install(grid, model);
+  return model;
 }
 
 }  // namespace ui

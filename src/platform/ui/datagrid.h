@@ -1,9 +1,16 @@
 #pragma once
-// A read-only grid over a data source. Rows are read on demand as the grid scrolls, so a grid
-// over a million rows opens as fast as one over ten. A click on a row makes it the data
-// source's current record and then calls the form's handler.
+// Read-only grids over a data source, in two kinds:
+// - bindGrid (lists: customers, products, pickers): rows are read page by page as the grid
+//   scrolls down (fetch-more), and a click on a row makes it the data source's current record
+//   and then calls the form's handler;
+// - bindResultGrid (query results, up to millions of rows): the full row count is shown at once
+//   and rows are read by range into a bounded cache, so jumping to the end is immediate and
+//   memory stays flat however far the user scrolls.
+// A read that fails never shows as a shorter list: the grid stops reading and the user is told
+// through ui::prompts() (showReadError).
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -45,14 +52,59 @@ class DataSourceModel : public QAbstractTableModel {
   bool atEnd_ = false;
 };
 
+// A bounded cache of a data source's rows for a result grid: blocks of kBlockRows rows, at most
+// kCachedBlocks of them, the least recently used one dropped first.
+class ResultGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kBlockRows = 256;
+  static constexpr int kCachedBlocks = 16;
+
+  ResultGridModel(db::DataSource* source, QStringList columns = {}, QStringList captions = {},
+                  QObject* parent = nullptr);
+  // Counts the rows again and empties the cache (after the data source was opened again).
+  void reset();
+  db::DataSource* source() const { return source_; }
+  QStringList columns() const { return columns_; }
+  // Rows held in the cache now.
+  int cachedRows() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+ private:
+  struct Block {
+    int first = 0;  // index of its first row
+    std::vector<db::DataSource::Row> rows;
+    quint64 used = 0;
+  };
+  const db::DataSource::Row* row(int index) const;
+  void failed(const std::exception& error) const;
+
+  db::DataSource* source_;
+  QStringList columns_, captions_;
+  std::vector<int> positions_;
+  int count_ = 0;
+  mutable std::vector<Block> blocks_;
+  mutable quint64 clock_ = 0;
+  mutable bool failed_ = false;  // a read failed: nothing more is read until reset()
+};
+
+// Tells the user that rows could not be read: for a damaged file "数据库已损坏…" with the way
+// to the repair and the restore, otherwise the reason. Shown through ui::prompts().
+void showReadError(const std::exception& error);
+QString readErrorText(const std::exception& error);
+
 // Binds a grid to a data source (again after each search: call with the same arguments, or
 // model->reset()). onRowClicked runs after the clicked row became current; may be empty.
 DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList columns = {},
                           QStringList captions = {}, std::function<void()> onRowClicked = {});
 // Binds a grid to a query result, which may hold a million rows (again after each query: call
-// with the same arguments). It knows the row count at once and keeps a bounded cache of rows
-// read by range, so jumping to the end is immediate and memory stays flat while scrolling. A
-// click on a row does nothing.
+// with the same arguments, or model->reset()). It knows the row count at once and keeps a
+// bounded cache of rows read by range (ResultGridModel), so jumping to the end is immediate and
+// memory stays flat while scrolling. A click on a row does nothing.
 QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source,
                                     QStringList columns = {}, QStringList captions = {});
 // Sets the widths of a grid's first columns, in twips.
