@@ -14,12 +14,14 @@ void runListSearch(ui::Form& form, const ListSearch& s) {
   }
   if (s.search(typed.trimmed())) {
     s.showCurrent();
+    if (!s.focusAfterMatch.isEmpty()) form.focus(s.focusAfterMatch);
     return;
   }
-  if (ui::askYesNo(QStringLiteral("没有查询到客户，是否重新查询？"), QStringLiteral("客户查询"))) {
+  if (ui::askYesNo(s.notFoundQuestion, QStringLiteral("客户查询"))) {
     form.setText(s.box, QString());
     form.focus(s.box);
     s.listAll();
+    if (s.afterYes) s.afterYes();
   } else {
     s.listAll();
     s.showCurrent();
