@@ -1,5 +1,9 @@
 #include "bench_data.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +258,16 @@ long peakRssKb() { return statusKb("VmHWM"); }
 void resetPeakRss() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+}
+
+int runWithWindows(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench

@@ -26,4 +26,8 @@ long currentRssKb();
 long peakRssKb();
 void resetPeakRss();
 
+// The main of a benchmark program with windows: a QApplication (on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise), then the benchmarks the command line selects.
+int runWithWindows(int argc, char** argv);
+
 }  // namespace bench

@@ -16,8 +16,6 @@ std::vector<ui::Control> controls() {
                             .colored("#0000ff");
   heading.font.size = 15.75;
   heading.font.bold = true;
-  ui::Control total = ControlRow(Kind::TextBox, "Text13", "", 8880, 7440, 1335, 495);
-  total.readOnly = true;
   return {heading,
           ControlRow(Kind::Label, "Label3", "请输入公司名称", 1800, 360, 1575, 255),
           ControlRow(Kind::TextBox, "Text1", "", 3480, 240, 2055, 375),
@@ -45,7 +43,7 @@ std::vector<ui::Control> controls() {
           ControlRow(Kind::Button, "Command4", "退出(&X)", 9720, 2640, 1095, 495),
           ControlRow(Kind::Grid, "DataGrid1", "", 240, 3240, 11295, 4095),
           ControlRow(Kind::Label, "Label4", "总金额", 8160, 7560, 735, 255),
-          total,
+          ControlRow(Kind::TextBox, "Text13", "", 8880, 7440, 1335, 495),
           ControlRow(Kind::TextBox, "Text15", "", 240, 8040, 2175, 375),
           ControlRow(Kind::Button, "Command6", "选择保存位置", 2520, 7920, 1575, 495),
           ControlRow(Kind::Button, "Command7", "确认导出", 4200, 7920, 1335, 495)};
@@ -65,6 +63,7 @@ NoteQueryKind Ckcx::kind() {
             {"品名", "pm"},    {"规格", "gg"},       {"单位", "dw"},     {"数量", "sl"},
             {"单价", "dj"},    {"金额", "je"},       {"备注", "bz"},     {"送货人", "shr"},
             {"付款方式", "fkfs"}, {"", ""}};
+  k.gridWidths = {800, 1200, 1100, 700, 900, 800, 500, 600, 600, 700, 800, 700, 900, 300};
   k.openPicker = pickers::pickStockItem;
   k.pickerKey = kPickerKey;
   return k;

@@ -93,6 +93,7 @@ void NoteQueryForm::load() {
   lookup_->exitButton = QStringLiteral("Command1");
   lookup_->setModel(customerModel_);
   resultChanged();
+  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), kind_.gridWidths);
   ShowCurrentRecord();
 }
 
@@ -115,11 +116,12 @@ void NoteQueryForm::ShowCurrentRecord() {
 }
 
 db::RecordSource NoteQueryForm::queryFromBoxes() const {
+  // The date range first: a scan then compares the texts of the filters only on its rows.
   db::RecordSource source{kind_.table, {}, {}};
+  source.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   for (const auto& [box, column] : kind_.filters) {
     source.conditions.push_back(containsText(column, text(box)));
   }
-  source.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   return source;
 }
 

@@ -47,6 +47,7 @@ struct NoteQueryKind {
   // The containment filters, in the order of the query: (box, column).
   std::vector<std::pair<QString, QString>> filters;
   GridColumns grid;  // the result grid; its captions and fields are also what the export writes
+  std::vector<int> gridWidths;  // twips, column by column
   std::function<void(const QString& key)> openPicker;
   QString pickerKey;
 };

@@ -56,6 +56,7 @@ NoteQueryKind Rkcx::kind() {
   k.grid = {{"单号", "shdhm"}, {"客户名称", "khmc"}, {"日期", "rq"}, {"货号", "hh"},
             {"品名", "pm"},    {"规格", "gg"},       {"单位", "dw"}, {"数量", "sl"},
             {"单价", "dj"},    {"金额", "je"},       {"送货人", "shr"}, {"入库单状态", "shdzt"}};
+  k.gridWidths = {900, 1500, 1100, 800, 1100, 900, 600, 700, 700, 800, 800, 1100};
   k.openPicker = pickers::pickProduct;
   k.pickerKey = kPickerKey;
   return k;

@@ -1,5 +1,7 @@
 #include "queries/run_query.h"
 
+#include <QTableView>
+
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/record_source.h"
@@ -29,6 +31,8 @@ void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& qu
     }
     run.showCurrent();
     run.resultChanged();
+    // The rows found are on screen before the total, which reads every one of them, is summed.
+    if (auto* grid = form.ctl<QTableView>(QStringLiteral("DataGrid1"))) grid->viewport()->repaint();
     form.setText(QStringLiteral("Text13"), totalOf(result.database(), query, run.totalColumn));
   } catch (const db::DbError& e) {
     ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(e.what())),

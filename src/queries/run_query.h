@@ -5,7 +5,8 @@
 //   Yes preselected, title "客户查询") and lists everything again either way: Yes runs
 //   `afterYes`; No shows the first row and puts the focus on 查询(&F) `Command1`; the total box
 //   stays empty;
-// - otherwise shows the first row found, binds the grid again, writes the total of `totalColumn`
+// - otherwise shows the first row found, binds the grid again and draws it (the rows found are on
+//   screen before the total is summed), writes the total of `totalColumn`
 //   over the rows found into `Text13` and says "查询结束，按确定后退出" (title "提示").
 // A database failure is told under the form's title and ends the query.
 #include <QString>

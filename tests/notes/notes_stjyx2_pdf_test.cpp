@@ -1,39 +1,20 @@
 // A delivery note printed on the system's default printer: with the PDF print queue that ./test
 // sets up, the job comes out as a PDF whose text holds the note's customer, items and amount in
 // capitals. Skipped where there is no such queue (LEDGER_PDF_OUT unset).
-#include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QThread>
-
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
+#include "support/pdf_queue.h"
 
 using namespace note_testing;
 
 namespace {
 
-QStringList pdfsIn(const QStringList& folders) {
-  QStringList files;
-  for (const QString& folder : folders) {
-    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.pdf"}, QDir::Files))
-      files << info.absoluteFilePath();
-  }
-  return files;
-}
-
 class Stjyx2PdfTest : public NoteFormTest {};
 
 TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
-  const QString out = qEnvironmentVariable("LEDGER_PDF_OUT");
-  if (out.isEmpty()) GTEST_SKIP() << "no PDF print queue (./test sets one up)";
-  QStringList folders{out};
-  if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON"))
-    folders << qEnvironmentVariable("LEDGER_PDF_ANON");
-  const QStringList before = pdfsIn(folders);
+  const QStringList folders = testing_support::pdfQueueFolders();
+  if (folders.isEmpty()) GTEST_SKIP() << "no PDF print queue (./test sets one up)";
+  const QStringList before = testing_support::pdfsIn(folders);
   print::setPrinterFactory(nullptr);
   qunsetenv("LEDGER_PRINT_TO_PDF");
 
@@ -51,22 +32,8 @@ TEST_F(Stjyx2PdfTest, ANotePrintedOnTheDefaultPrinterComesOutAsAPdf) {
   ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
   EXPECT_EQ(stockOf("A01"), "88");
 
-  // The queue writes the PDF a little later; other tests print into the same folder, so the
-  // note's file is the new one that holds its customer.
-  QString text;
-  const QDeadlineTimer deadline(90 * 1000);
-  while (text.isEmpty() && !deadline.hasExpired()) {
-    for (const QString& file : pdfsIn(folders)) {
-      if (before.contains(file)) continue;
-      QProcess pdftotext;
-      pdftotext.start("pdftotext", {"-enc", "UTF-8", file, "-"});
-      pdftotext.waitForFinished(30000);
-      QString found = QString::fromUtf8(pdftotext.readAllStandardOutput());
-      found.remove(QRegularExpression("\\s"));
-      if (pdftotext.exitCode() == 0 && found.contains("青山建材")) text = found;
-    }
-    if (text.isEmpty()) QThread::msleep(200);
-  }
+  // The queue writes the PDF a little later.
+  const QString text = testing_support::waitForPdf(before, "青山建材").text;
   ASSERT_FALSE(text.isEmpty()) << "no PDF of the note arrived in "
                                << folders.join(", ").toStdString();
   for (const char* wanted :

@@ -10,7 +10,7 @@
 namespace {
 
 QString fixture(const QString& name) {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + name;
+  return QStringLiteral(LEDGER_TESTS_DIR "/platform/fixtures/") + name;
 }
 
 using Status = workbook::XlsSheet::Status;

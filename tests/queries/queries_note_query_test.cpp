@@ -137,11 +137,8 @@ TEST_F(NoteQueryTest, FiltersFindWhatTheUserMeansAndTheTotalIsTheirSum) {
   for (const FilterCase& c : cases) {
     NoteQueryForm& f = open(c.form);
     setFilters(f, c.boxes, c.from, c.to);
-    SCOPED_TRACE(QString("%1 %2 %3").arg(c.form, f.queryFromBoxes().params().isEmpty()
-                                                     ? QString()
-                                                     : f.queryFromBoxes().params()[0].toString(),
-                                          c.from)
-                     .toStdString());
+    SCOPED_TRACE(f.queryFromBoxes().sql().toStdString() + " " +
+                 QVariant(f.queryFromBoxes().params()).toStringList().join(",").toStdString());
     prompts_.clear();
     click(f, "Command1");
     EXPECT_EQ(gridColumn(f, 0), c.found);
@@ -321,6 +318,21 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   EXPECT_EQ(all[5].value(0), "R5");
   EXPECT_EQ(all[5].value(9), "abc");
   EXPECT_EQ(all[4].value(9), "12.5元");
+}
+
+TEST_F(NoteQueryTest, AResultLargerThanAWorkbookHoldsIsRefusedBeforeAnythingIsWritten) {
+  // 1,048,576 lines: one more than fit below the caption row.
+  db_->exec("insert into rkb (shdhm, rq) with recursive n(k) as (select 7 union all "
+            "select k + 1 from n where k < 1048576) select k, '2026-01-01' from n");
+  NoteQueryForm& f = open("rkcx");
+  f.setText("Text15", "big.xlsx");
+  prompts_.clear();
+  click(f, "Command7");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].contains("1048575")) << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::Warning);
+  QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.filter("big").isEmpty()) << left.join(",").toStdString();
 }
 
 TEST_F(NoteQueryTest, EmptyTablesNeverCrash) {
