@@ -10,8 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
-#include "support/form_driver.h"
-#include "support/test_support.h"
+#include "support/main_db_test.h"
 
 namespace queries_test {
 
@@ -20,19 +19,8 @@ struct Item {
   QVariant hh, pm, gg, dw, sl, dj, je, bz, zdkc, zgkc;
 };
 
-class InventoryTest : public testing_support::AppFolderTest {
+class InventoryTest : public testing_support::MainDbTest {
  protected:
-  void SetUp() override {
-    AppFolderTest::SetUp();
-    db_ = db::Database::open(QString::fromLatin1(db::kMainDb));
-  }
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    db_.reset();
-    AppFolderTest::TearDown();
-  }
-
   void add(const Item& i) {
     db_->exec(QStringLiteral("insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je, bz, zdr, rkrq, "
                              "zdkc, zgkc) values ('7', ?, ?, ?, ?, ?, ?, ?, ?, '张三', "
@@ -47,17 +35,7 @@ class InventoryTest : public testing_support::AppFolderTest {
     add({"12A", "垫片", "8", "片", "10000", "0.01", 100.0, "暂无", "1", "9999"});
   }
   // Every row of kcb in rowid order, each as its 24 column texts (NULL as "<null>").
-  std::vector<QStringList> rows() {
-    std::vector<QStringList> out;
-    db::Statement s(*db_, QStringLiteral("select * from kcb order by rowid"));
-    while (s.step()) {
-      QStringList r;
-      for (int i = 0; i < s.columnCount(); ++i)
-        r << (s.isNull(i) ? QStringLiteral("<null>") : s.text(i));
-      out.push_back(r);
-    }
-    return out;
-  }
+  std::vector<QStringList> rows() { return tableRows(QStringLiteral("kcb")); }
   // The item numbers of kcb in rowid order.
   QStringList items() {
     QStringList out;
@@ -78,8 +56,6 @@ class InventoryTest : public testing_support::AppFolderTest {
       out << g->model()->index(r, column).data().toString();
     return out;
   }
-
-  std::shared_ptr<db::Database> db_;
 };
 
 }  // namespace queries_test
