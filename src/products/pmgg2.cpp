@@ -165,15 +165,15 @@ void Pmgg2::Command4_Click() {
     focus(box);  // a locked box takes no focus: it then stays where it was
     return;
   }
-  if (!list_.toShown()) {
-    ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle,
-                          ui::Icon::None);
-    return;
-  }
   auto* picker = ctl<QDateEdit>("DTPicker1");
   const QString date = picker->date() == picker->minimumDate() ? text("Text7").trimmed()
                                                                : entryDateText(picker->date());
   try {
+    if (!list_.toShown()) {
+      ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle,
+                            ui::Icon::None);
+      return;
+    }
     list()->update({{"hh", text("Text1").trimmed()},
                    {"pm", text("Text2").trimmed()},
                    {"gg", text("Text10").trimmed()},

@@ -161,15 +161,15 @@ void InventoryEditor::Command4_Click() {
     focus(box);  // a locked box takes no focus: it then stays where it was
     return;
   }
-  if (!list_.toShown()) {
-    ui::inform(QStringLiteral("没有选中的库存记录，未保存。"), kTitle);
-    return;
-  }
   QHash<QString, QVariant> values;
   for (const Field& f : kFields) {
     values.insert(QString::fromLatin1(f.column), text(QString::fromLatin1(f.box)).trimmed());
   }
   try {
+    if (!list_.toShown()) {
+      ui::inform(QStringLiteral("没有选中的库存记录，未保存。"), kTitle);
+      return;
+    }
     list()->update(values);
   } catch (const db::DbError& e) {
     list_.report(e);

@@ -168,6 +168,7 @@ void InventoryQuery::Command8_Click() {
     listAll();
   } catch (const db::DbError& e) {
     failed(e);
+    return;
   }
   ShowCurrentRecord();
   resultChanged();

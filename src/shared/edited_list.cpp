@@ -54,14 +54,23 @@ bool EditedList::reopenAll() {
 }
 
 void EditedList::changed() {
-  if (model_) model_->reset();
+  try {
+    if (model_) model_->reset();
+  } catch (const db::DbError&) {
+    // The list cannot be read: the step that failed says so; the grid keeps what it showed.
+  }
 }
 
 void EditedList::currentIsShown() {
   shown_ = source_ ? source_->rowid() : 0;
   auto* view = form_.ctl<QTableView>(grid_);
   if (!view || !model_ || !source_) return;
-  const int row = source_->position();
+  int row = -1;
+  try {
+    row = source_->position();
+  } catch (const db::DbError&) {
+    // The list cannot be read: nothing is selected.
+  }
   if (row >= 0 && row < model_->rowCount()) {
     view->selectRow(row);
   } else {
@@ -72,36 +81,48 @@ void EditedList::currentIsShown() {
 bool EditedList::toShown() { return source_ && shown_ && source_->moveToRowid(shown_); }
 
 void EditedList::rememberShown() {
-  if (toShown()) remembered_ = shown_;
+  try {
+    if (toShown()) remembered_ = shown_;
+  } catch (const db::DbError&) {
+    // The list cannot be read: the remembered row stays; Save or Cancel will say so.
+  }
 }
 
 void EditedList::goToRemembered() {
-  if (source_ && remembered_) source_->moveToRowid(remembered_);
+  try {
+    if (source_ && remembered_) source_->moveToRowid(remembered_);
+  } catch (const db::DbError&) {
+    // The list cannot be read: it stays where it is.
+  }
 }
 
 void EditedList::deleteShown(const std::function<bool()>& confirm) {
   if (!source_) return;
-  if (source_->recordCount() < 2) {
-    ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
-                          ui::Icon::None);
-    return;
-  }
-  if (!toShown()) return;
-  const qint64 doomed = source_->rowid();
-  remembered_ = doomed;
-  if (!confirm()) {
-    goToRemembered();
-    return;
-  }
-  source_->moveNext();
-  if (source_->eof()) source_->moveFirst();
-  remembered_ = source_->rowid();
   try {
+    if (source_->recordCount() < 2) {
+      ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
+                            ui::Icon::None);
+      return;
+    }
+    if (!toShown()) return;
+    const qint64 doomed = source_->rowid();
+    remembered_ = doomed;
+    if (!confirm()) {
+      goToRemembered();
+      return;
+    }
+    source_->moveNext();
+    if (source_->eof()) source_->moveFirst();
+    remembered_ = source_->rowid();
     source_->moveToRowid(doomed);
-    source_->deleteCurrent();
+    try {
+      source_->deleteCurrent();
+    } catch (const db::DbError&) {
+      remembered_ = doomed;  // nothing was deleted: stay on the row
+      throw;
+    }
   } catch (const db::DbError& e) {
     report(e);
-    remembered_ = doomed;  // nothing was deleted: stay on the row
   }
   changed();
   goToRemembered();

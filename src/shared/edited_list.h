@@ -41,7 +41,8 @@ class EditedList {
   // Call after the current row was copied into the boxes: the boxes now show it, and the grid
   // selects it.
   void currentIsShown();
-  // Makes the row the boxes show current; false when they show none or it is gone.
+  // Makes the row the boxes show current; false when they show none or it is gone. Throws
+  // db::DbError.
   bool toShown();
   // Remembers the row the boxes show (修改(&M)).
   void rememberShown();

@@ -305,8 +305,9 @@ TEST_F(InventoryEditorTest, AnEmptyTableAndNullColumnsNeverBreakTheForm) {
   EXPECT_EQ(f.text("Text1"), "B2");
 }
 
-// A write the database refuses is told; the row stays as it was and the form stays as it was.
-TEST_F(InventoryEditorTest, ARefusedWriteIsToldAndChangesNothing) {
+// A write the database refuses, or a table it cannot read, is told; the rows stay as they were
+// and the form stays usable.
+TEST_F(InventoryEditorTest, DatabaseFailuresAreToldAndChangeNothing) {
   addFour();
   db_->exec("create trigger no_update before update on kcb begin select raise(abort, 'busy'); end");
   db_->exec("create trigger no_delete before delete on kcb begin select raise(abort, 'busy'); end");
@@ -329,6 +330,31 @@ TEST_F(InventoryEditorTest, ARefusedWriteIsToldAndChangesNothing) {
   EXPECT_EQ(script.lastMessage().icon, ui::Icon::Critical);
   EXPECT_EQ(items().size(), 4);
   EXPECT_EQ(f.text("Text1"), "A01");
+
+  // A table that cannot be read any more: every step says so, and the form still closes.
+  db_->exec("drop table kcb");
+  const std::function<void()> steps[] = {
+      [&] { f.Command6_Click(); },
+      [&] {
+        f.setText("Text21", "12");
+        f.Command9_Click();
+      },
+      [&] { f.Command2_Click(); },
+      [&] {
+        f.Command1_Click();
+        f.Command4_Click();
+      }};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(&step - steps);
+    script.clear();
+    script.answers = {ui::Answer::Ok};
+    step();
+    ASSERT_FALSE(script.asked.empty());
+    EXPECT_EQ(script.asked.back().icon, ui::Icon::Critical);
+  }
+  f.Command3_Click();
+  f.Command5_Click();
+  EXPECT_FALSE(ui::isLoaded<InventoryEditor>());
 }
 
 // The main window's launcher opens the form modally; 退出(&X) closes it, saving nothing.

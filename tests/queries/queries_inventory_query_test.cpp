@@ -230,6 +230,22 @@ TEST_F(InventoryQueryTest, AnEmptyTableNeverBreaksTheForm) {
   EXPECT_FALSE(QFile::exists(file("empty.xlsx")));
 }
 
+// A table the database cannot read any more is told at each step, and the form stays usable.
+TEST_F(InventoryQueryTest, ADatabaseFailureIsToldAndTheFormStaysUsable) {
+  InventoryQuery& f = open();
+  db_->exec("drop table kcb");
+  for (const char* button : {"Command1", "Command2", "Command8"}) {
+    SCOPED_TRACE(button);
+    run(f, button);
+    ASSERT_FALSE(prompts_.asked.empty());
+    EXPECT_TRUE(prompts_.asked[0].text.startsWith("数据库操作失败")) << prompts_.asked[0].text.toStdString();
+    EXPECT_EQ(prompts_.asked[0].title, "库存查询");
+    EXPECT_EQ(prompts_.asked[0].icon, ui::Icon::Critical);
+  }
+  click(f, "Command4");
+  EXPECT_FALSE(ui::isLoaded<InventoryQuery>());
+}
+
 // The main window opens the inventory query beside itself (a second click brings the same form
 // forward) and the inventory editor modally.
 TEST_F(InventoryQueryTest, TheMainWindowOpensTheQueryBesideAndTheEditorModally) {
