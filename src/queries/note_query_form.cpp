@@ -11,6 +11,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "queries/export_to_excel.h"
+#include "queries/run_query.h"
 #include "queries/statistics_report.h"
 
 namespace queries {
@@ -127,36 +128,15 @@ db::RecordSource NoteQueryForm::queryFromBoxes() const {
 
 void NoteQueryForm::Command1_Click() {
   if (!result_) return;
-  setText("Text13", QString());
-  const db::RecordSource query = queryFromBoxes();
-  try {
-    result_->open(query);
-    if (result_->isEmpty()) {
-      const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要求的记录，是否重新查询？"),
-                                      QStringLiteral("客户查询"));
-      if (again) {
-        setText("Text1", QString());
-        focus("Text1");
-      }
-      listAllLines();
-      resultChanged();
-      if (!again) {
-        ShowCurrentRecord();
-        focus("Command1");
-      }
-      return;
-    }
-    ShowCurrentRecord();
-    resultChanged();
-    // The lines found are on screen before the total, which reads every one of them, is summed.
-    ctl<QTableView>("DataGrid1")->viewport()->repaint();
-    setText("Text13", num::str(result_->sum(QStringLiteral("val(je)"))));
-  } catch (const db::DbError& e) {
-    failed(e);
-    return;
-  }
-  ui::prompts().message(QStringLiteral("查询结束，按确定后退出"), QStringLiteral("提示"),
-                        ui::Icon::Question, ui::Buttons::Ok);
+  runQuery(*this, *result_, queryFromBoxes(),
+           {.listAll = [this] { listAllLines(); },
+            .showCurrent = [this] { ShowCurrentRecord(); },
+            .resultChanged = [this] { resultChanged(); },
+            .afterYes =
+                [this] {
+                  setText("Text1", QString());
+                  focus("Text1");
+                }});
 }
 
 void NoteQueryForm::Command2_Click() {

@@ -1,5 +1,4 @@
-// The product filter key of the query forms; the inventory query's declaration stays here until
-// that form is built (the note queries declare theirs beside their forms).
+// The product filter key of the query forms (each form declares its own beside it).
 #include "queries/query_picker_keys.h"
 
 namespace queries {
@@ -12,6 +11,3 @@ std::vector<pickers::CallerKey> productFilterKey(const QString& key, const QStri
 }
 
 }  // namespace queries
-
-LEDGER_PICKER_KEYS(kccx, "pmggxz", "kccx",
-                   [] { return queries::productFilterKey("库存查询", "kccx", ""); });

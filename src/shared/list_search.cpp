@@ -25,11 +25,12 @@ void runListSearch(ui::Form& form, const ListSearch& s) {
   try {
     if (s.search(typed.trimmed())) {
       s.showCurrent();
+      if (!s.focusAfterMatch.isEmpty()) form.focus(s.focusAfterMatch);
       return;
     }
   } catch (const db::DbError& e) {
     ui::inform(QStringLiteral("查找没有完成：数据库出错。\n%1").arg(QString::fromUtf8(e.what())),
-               QStringLiteral("信息提示"), ui::Icon::Warning);
+               QStringLiteral("信息提示"), ui::Icon::Critical);
     form.focus(s.box);
     try {
       s.listAll();
@@ -39,10 +40,11 @@ void runListSearch(ui::Form& form, const ListSearch& s) {
     }
     return;
   }
-  if (ui::askYesNo(QStringLiteral("没有查询到客户，是否重新查询？"), QStringLiteral("客户查询"))) {
+  if (ui::askYesNo(s.notFoundQuestion, QStringLiteral("客户查询"))) {
     form.setText(s.box, QString());
     form.focus(s.box);
     s.listAll();
+    if (s.afterYes) s.afterYes();
   } else {
     s.listAll();
     s.showCurrent();

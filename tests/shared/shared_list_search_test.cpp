@@ -89,6 +89,7 @@ TEST_F(ListSearchTest, ASearchTheDatabaseFailsIsToldAndThePickerGoesOn) {
   click(picker, "Command2");
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith("查找没有完成：数据库出错。")) << prompts_.asked[0].text.toStdString();
+  EXPECT_EQ(prompts_.asked[0].icon, ui::Icon::Critical);
   EXPECT_EQ(picker.text("Text5"), "ls");
   db_->exec("alter table kcb_away rename to kcb");
   prompts_.asked.clear();
