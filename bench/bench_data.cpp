@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -22,7 +25,7 @@ namespace bench {
 namespace {
 
 const QString kRoot = QStringLiteral("/tmp/ledger-bench");
-constexpr int kFormatVersion = 2;  // raise when the generated contents change
+constexpr int kFormatVersion = 3;  // raise when the generated contents or indexes change
 
 struct Word {
   const char* text;
@@ -246,6 +249,16 @@ QString emptyDataFolder() {
     db::Database::open(folder + "/" + file);
   }
   return folder;
+}
+
+int runWithApplication(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 long currentRssKb() { return statusKb("VmRSS"); }

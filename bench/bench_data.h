@@ -26,4 +26,8 @@ long currentRssKb();
 long peakRssKb();
 void resetPeakRss();
 
+// The main() of a benchmark that needs widgets: a QApplication (offscreen unless a platform is
+// set), then the benchmarks chosen on the command line.
+int runWithApplication(int argc, char** argv);
+
 }  // namespace bench
