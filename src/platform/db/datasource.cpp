@@ -114,9 +114,10 @@ class ListMembers : public Members {
 };
 
 // The members of a whole table in rowid order, found by keyset queries on the rowid when asked
-// for. They are the rows with a rowid up to the largest at open() (the base rows, B) plus the rows
-// this data source added above it (the kept rows, X; X and B never overlap). Counts and positions are computed when first needed and then kept; anchors
-// (base index -> rowid) remembered on the way make later jumps short.
+// for. They are the rows with a rowid up to the largest at open() (the base rows, B) plus the
+// rows this data source added above it (the kept rows, X; X and B never overlap). Counts and
+// positions are computed when first needed and then kept; anchors (base index -> rowid)
+// remembered on the way make later jumps short.
 class KeysetMembers : public Members {
  public:
   KeysetMembers(Database& db, const QString& table, std::optional<qint64> maxRowid)
