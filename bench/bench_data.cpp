@@ -1,11 +1,12 @@
 #include "bench_data.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 #include "data/tables.h"
@@ -251,7 +253,31 @@ QString emptyDataFolder() {
   return folder;
 }
 
-int runWithApplication(int argc, char** argv) {
+long currentRssKb() { return statusKb("VmRSS"); }
+long peakRssKb() { return statusKb("VmHWM"); }
+
+void resetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+DatabaseCopy::DatabaseCopy() {
+  const QString source = benchDataFolder() + "/" + db::kMainDb;
+  if (!QFile::copy(source, dir_.filePath(db::kMainDb))) throw std::runtime_error("copy failed");
+  platform::setAppFolder(dir_.path());
+  auto database = db::Database::open(db::kMainDb);
+  database->exec("update kcb set sl = '1000000000' where rowid <= 1000");
+  db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
+  while (numbers.step()) itemNumbers << numbers.text(0);
+}
+
+DatabaseCopy::~DatabaseCopy() { platform::setAppFolder(QString()); }
+
+qint64 DatabaseCopy::rowsOf(const QString& table) const {
+  return db::Database::open(db::kMainDb)->scalar("select count(*) from " + table).toLongLong();
+}
+
+int runWithWindows(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -259,14 +285,6 @@ int runWithApplication(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
-}
-
-long currentRssKb() { return statusKb("VmRSS"); }
-long peakRssKb() { return statusKb("VmHWM"); }
-
-void resetPeakRss() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
 }
 
 }  // namespace bench

@@ -5,6 +5,8 @@
 // runs (and other benchmarks) reuse them: customers, products and inventory rows, and note lines
 // of delivery and stock-in notes (one to five lines per note, dates yyyy-MM-dd over four years).
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 namespace bench {
 
@@ -21,13 +23,32 @@ QString emptyDataFolder();
 // Creates the main database file at `path` and fills it to `size` in one transaction.
 void generateMainDb(const QString& path, const DataSize& size);
 
+// A copy of the benchmark database (default size) in a folder of its own, made the application
+// folder while it lives, so that notes saved by a benchmark leave the shared file alone. The first
+// 1000 inventory rows get stock enough for every note. Throws as benchDataFolder does.
+class DatabaseCopy {
+ public:
+  DatabaseCopy();
+  ~DatabaseCopy();
+  DatabaseCopy(const DatabaseCopy&) = delete;
+  DatabaseCopy& operator=(const DatabaseCopy&) = delete;
+
+  // The item numbers of those 1000 rows, in rowid order.
+  QStringList itemNumbers;
+  // The rows a table of the copy held when it was made.
+  qint64 rowsOf(const QString& table) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
 // Resident memory of this process now, and its peak since the last resetPeakRss(), in kB.
 long currentRssKb();
 long peakRssKb();
 void resetPeakRss();
 
-// The main() of a benchmark that needs widgets: a QApplication (offscreen unless a platform is
-// set), then the benchmarks chosen on the command line.
-int runWithApplication(int argc, char** argv);
+// The main of a benchmark program with windows: a QApplication (on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise), then the benchmarks the command line selects.
+int runWithWindows(int argc, char** argv);
 
 }  // namespace bench

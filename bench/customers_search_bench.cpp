@@ -48,4 +48,4 @@ BENCHMARK(BM_InitialsSearchFirstRows)->DenseRange(0, 3)->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runWithApplication(argc, argv); }
+int main(int argc, char** argv) { return bench::runWithWindows(argc, argv); }

@@ -191,4 +191,4 @@ BENCHMARK(BM_ResultGridJumpToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runWithApplication(argc, argv); }
+int main(int argc, char** argv) { return bench::runWithWindows(argc, argv); }

@@ -9,6 +9,17 @@ namespace app {
 
 LEDGER_REGISTER_FORM(About, "about");
 
+namespace {
+
+// The home page's address as the link shows it: the page of the application folder and its
+// section ("help.html#home"), the address its click opens.
+QString homePageAddress() {
+  const QUrl home = pageUrl(Page::HomePage);
+  return home.fileName() + QLatin1Char('#') + home.fragment();
+}
+
+}  // namespace
+
 About::About(QWidget* parent) : ui::Form(parent) {
   setWindowTitle("关于青禾云杉账本");
   ui::setWhiteBackground(*this);
@@ -22,10 +33,10 @@ About::About(QWidget* parent) : ui::Form(parent) {
           .withFont({"宋体", 10.5, true}),
       ControlRow(Kind::Label, "lblVersion", "版本 1.1.0(20190106)", 720, 1920, 2085, 225),
       ControlRow(Kind::Label, "Label2", "网站：", 720, 2280, 615, 255),
-      ControlRow(Kind::Label, "Label5", "青禾云杉主页", 1440, 2280, 1455, 255)
+      ControlRow(Kind::Label, "Label5", homePageAddress(), 1440, 2280, 1455, 255)
           .withFont({"宋体", 9, false, true})
           .colored("#0000ff"),
-      ControlRow(Kind::HLine, "Line1", "", 120, 2640, 5564, 15).colored("#808080"),
+      ui::rule("Line1", 120, 2640, 5684, 2640),
       ControlRow(Kind::Button, "cmdOK", "确定", 4200, 3000, 1260, 345),
   });
   setClientSize(5880, 3495);

@@ -65,6 +65,29 @@ std::vector<ui::Control> controls() {
     return ControlRow(Kind::Button, name, caption, left, top, width, 495).withFont(kSong);
   };
   std::vector<ui::Control> t;
+  // The box area is ruled into a table: a frame, a rule under each row of fields, one between
+  // the captions and the boxes, and one between the fields that share a row. The remark box
+  // stands in one cell over the telephone, fax and mobile rows.
+  {
+    int line = 1;
+    auto rule = [&](int x1, int y1, int x2, int y2) {
+      t.push_back(ui::rule(QStringLiteral("Line%1").arg(line++), x1, y1, x2, y2));
+    };
+    const int left = 360, right = 8760, top = 120, bottom = 4680;
+    const int rows[] = {727, 1267, 1747, 2227, 2707, 3187, 3667, 4147};  // between the rows
+    rule(left, top, right, top);
+    for (int y : rows) rule(left, y, (y == 2707 || y == 3187) ? 3600 : right, y);
+    rule(left, bottom, right, bottom);
+    rule(left, top, left, bottom);
+    rule(1380, top, 1380, bottom);
+    rule(right, top, right, bottom);
+    rule(5040, 727, 5040, 1267);  // address | province | city
+    rule(6780, 727, 6780, 1267);
+    rule(4990, 1267, 4990, 1747);  // company name | hint
+    rule(2940, 1747, 2940, 2227);  // contact | area code | hint
+    rule(5400, 1747, 5400, 2227);
+    rule(3600, 2227, 3600, 3667);  // telephone, fax, mobile | remark
+  }
   const char* postcode[] = {"Text9", "Text10", "Text11", "Text12", "Text13", "Text14"};
   for (int i = 0; i < 6; ++i) t.push_back(box(postcode[i], 1440 + 480 * i, 240, 375));
   t.push_back(label("Label1", "邮    编", 480, 360));

@@ -35,18 +35,6 @@ std::vector<ui::Control> controls() {
   };
 }
 
-// Plain decimal text of `value` with `digits` significant digits, trailing zeros dropped.
-QString plainDecimal(double value, int digits) {
-  if (value == 0) return QStringLiteral("0");
-  int exponent = int(std::floor(std::log10(std::fabs(value))));
-  QString text = QString::number(value, 'f', std::clamp(digits - 1 - exponent, 0, 340));
-  if (text.contains(QLatin1Char('.'))) {
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-  }
-  return text;
-}
-
 // A whole number of twips, a half going to the even neighbour.
 double roundHalfEven(double v) {
   double r = std::round(v);
@@ -57,13 +45,8 @@ double roundHalfEven(double v) {
 }  // namespace
 
 QString twipsToMillimetres(const QString& twips) {
-  const double stored = num::val(twips);
-  const QString expected = num::str(stored);
-  const double mm = stored / kTwipsPerMillimetre;
-  QString text = num::str(mm);
-  for (int digits = 16; digits <= 17 && millimetresToTwips(text) != expected; ++digits)
-    text = plainDecimal(mm, digits);
-  return text;
+  const double mm = std::floor(num::val(twips) / kTwipsPerMillimetre);
+  return std::isfinite(mm) ? num::str(mm) : QStringLiteral("0");
 }
 
 QString millimetresToTwips(const QString& millimetres) {
@@ -110,8 +93,10 @@ void Dyjsz::load() {
   }
   loadOffsets();
   setFieldsEnabled(false);
-  setText("Text4", twipsToMillimetres(text("Text1")));
-  setText("Text5", twipsToMillimetres(text("Text2")));
+  horizontalShown_ = twipsToMillimetres(text("Text1"));
+  verticalShown_ = twipsToMillimetres(text("Text2"));
+  setText("Text4", horizontalShown_);
+  setText("Text5", verticalShown_);
 }
 
 void Dyjsz::loadOffsets() {
@@ -142,8 +127,10 @@ void Dyjsz::Command3_Click() {
 void Dyjsz::Command4_Click() {
   setFieldsEnabled(false);
   for (const char* b : {"Command1", "Command3", "Command4", "Command5"}) setEnabled(b, true);
-  setText("Text1", millimetresToTwips(text("Text4")));
-  setText("Text2", millimetresToTwips(text("Text5")));
+  // A box left as it stands for the stored twips keeps them, so that an offset never drifts to
+  // whole millimetres; a changed box stores its millimetres × 57.
+  if (text("Text4") != horizontalShown_) setText("Text1", millimetresToTwips(text("Text4")));
+  if (text("Text5") != verticalShown_) setText("Text2", millimetresToTwips(text("Text5")));
   const QString up = text("Text1").trimmed();
   const QString left = text("Text2").trimmed();
   if (!adodc1_) {
@@ -158,6 +145,8 @@ void Dyjsz::Command4_Click() {
     } else {
       adodc1_->update({{QStringLiteral("djpzleft"), left}, {QStringLiteral("djpzup"), up}});
     }
+    horizontalShown_ = text("Text4");
+    verticalShown_ = text("Text5");
   } catch (const db::DbError& e) {
     ui::inform(QStringLiteral("打印调节未能保存：%1").arg(QString::fromUtf8(e.what())), kCaption,
                ui::Icon::Warning);

@@ -15,8 +15,8 @@ namespace app {
 inline constexpr double kTwipsPerMillimetre = 57;
 inline constexpr double kTestPrintBase = 1701;  // twips from the printable area's corner
 
-// Millimetres shown for an offset stored as twips: the stored number ÷ 57, not rounded, written
-// with as many digits as it takes for a save (millimetresToTwips) to store the same number again.
+// Millimetres shown for an offset stored as twips: the stored number ÷ 57 rounded down to a whole
+// number (100 gives 1, -85.5 gives -2). A save of a box left as shown keeps the stored twips.
 QString twipsToMillimetres(const QString& twips);
 // The twips stored for typed millimetres: the plain decimal text of the number × 57.
 QString millimetresToTwips(const QString& millimetres);
@@ -44,6 +44,10 @@ class Dyjsz : public ui::Form {
   void Command5_Click();  // 退出
 
   std::unique_ptr<db::DataSource> adodc1_;
+  // The text of each millimetre box that stands for the stored twips (shown at load, or saved):
+  // a save of a box that still holds it keeps the twips instead of rewriting them from whole
+  // millimetres.
+  QString horizontalShown_, verticalShown_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/appfolder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
@@ -46,8 +47,9 @@ void Sjbf::Command2_Click() {
 
 void Sjbf::Command3_Click() {
   const QString source = text("Text1");
-  const QString target = text("Text2");
-  if (target.trimmed().isEmpty()) return refuse(QStringLiteral("请选择备份文件路径"));
+  if (text("Text2").trimmed().isEmpty()) return refuse(QStringLiteral("请选择备份文件路径"));
+  // A path typed without a folder is a file of the application folder.
+  const QString target = platform::appFile(text("Text2"));
   if (!QFileInfo(source).isFile())
     return refuse(QStringLiteral("数据库文件不存在：%1").arg(source));
   if (db::dbfile::samePath(source, target))

@@ -67,9 +67,10 @@ void Sjhf::Command1_Click() {
 }
 
 void Sjhf::Command3_Click() {
-  const QString chosen = text("Text1");
+  if (text("Text1").trimmed().isEmpty()) return refuse(QStringLiteral("请选择恢复的数据"));
+  // A path typed without a folder is a file of the application folder.
+  const QString chosen = platform::appFile(text("Text1"));
   const QString live = text("Text2");
-  if (chosen.trimmed().isEmpty()) return refuse(QStringLiteral("请选择恢复的数据"));
   if (!QFileInfo(chosen).isFile()) return refuse(QStringLiteral("所选文件不存在：%1").arg(chosen));
   if (db::dbfile::samePath(chosen, live))
     return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));

@@ -1,13 +1,17 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <memory>
 
 #include "app/artwork.h"
 #include "app/helppage.h"
 #include "app/mainwindow.h"
+#include "platform/appfolder.h"
 #include "platform/db/database.h"
+#include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
@@ -33,6 +37,21 @@ QStringList prepareDataFiles() {
     }
   }
   return problems;
+}
+
+bool claimApplicationFolder() {
+  static std::unique_ptr<platform::FolderLock> lock;
+  const QString folder = platform::appFolder();
+  if (lock && lock->folder() == folder && lock->state() == platform::FolderLock::State::Held)
+    return true;
+  lock = std::make_unique<platform::FolderLock>(folder);
+  if (lock->state() != platform::FolderLock::State::HeldByOther) return true;
+  lock.reset();
+  ui::inform(QStringLiteral("青禾云杉账本已经在运行。\n同一个程序文件夹（%1）只能同时打开一个青禾云杉账本，"
+                            "请使用已经打开的窗口。")
+                 .arg(QDir::toNativeSeparators(folder)),
+             kCaption, ui::Icon::Warning);
+  return false;
 }
 
 void prepareApplication() {

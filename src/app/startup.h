@@ -10,6 +10,10 @@ void setUpLook();
 // Opens each database file of the program once, which creates the missing ones. Returns a
 // message for each file that could not be opened or created (empty when all is well).
 QStringList prepareDataFiles();
+// Claims the application folder for this copy of the program, for as long as it runs. False when
+// another copy already runs on the same folder: that is told in a message box, and the caller
+// ends. A folder whose lock file cannot be made does not keep the program from starting.
+bool claimApplicationFolder();
 // Runs the whole preparation; a file that could not be prepared is reported in a message box.
 void prepareApplication();
 

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "platform/appfolder.h"
 #include "platform/ui/controls.h"
+#include "platform/db/database.h"
 #include "platform/db/dbfile.h"
 #include "platform/ui/prompts.h"
 
@@ -44,6 +46,15 @@ void tell(const QString& text, ui::Icon icon = ui::Icon::Warning) {
   ui::inform(text, QString::fromUtf8(kTitle), icon);
 }
 
+bool opensAsDatabase(const QString& path) {
+  try {
+    db::Database::openExisting(path);
+    return true;
+  } catch (const db::DbError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 Xfsjk::Xfsjk() {
@@ -68,8 +79,9 @@ void Xfsjk::Command3_Click() {
 }
 
 void Xfsjk::Command1_Click() {
-  const QString path = text("Text1");
-  if (path.trimmed().isEmpty()) return tell(QStringLiteral("请选择要修复的数据库"));
+  if (text("Text1").trimmed().isEmpty()) return tell(QStringLiteral("请选择要修复的数据库"));
+  // A path typed without a folder is a file of the application folder.
+  const QString path = platform::appFile(text("Text1"));
   if (!QFileInfo(path).isFile()) return tell(QStringLiteral("数据库文件不存在：%1").arg(path));
 
   // The outcome is told once the pointer is back to normal.
@@ -77,8 +89,15 @@ void Xfsjk::Command1_Click() {
     BusyCursor busy;
     if (isChecked("Check1")) {
       try {
-        // A byte copy: a damaged file is kept as it is, for whatever can still be read from it.
-        db::dbfile::copyBytes(path, copyName(path, QDate::currentDate()));
+        // The online copy the backup form makes, so that notes still in the write-ahead log
+        // are in it; a file that does not even open as a database is kept byte for byte, for
+        // whatever can still be read from it.
+        const QString copy = copyName(path, QDate::currentDate());
+        if (opensAsDatabase(path)) {
+          db::dbfile::copy(path, copy);
+        } else {
+          db::dbfile::copyBytes(path, copy);
+        }
       } catch (const db::dbfile::Error& e) {
         return {QStringLiteral("修复前备份数据库失败，未修复：%1").arg(e.text()), ui::Icon::Warning};
       }

@@ -69,7 +69,7 @@ const std::vector<FieldRule>& fieldRules(Editor editor) {
 FieldVerdict checkFields(Editor editor, const std::function<QString(int column)>& valueOf) {
   for (const FieldRule& rule : fieldRules(editor)) {
     QString value = valueOf(rule.column);
-    if (value.trimmed().isEmpty())
+    if (value.isEmpty())
       return {rule.optional ? FieldVerdict::AskToLeaveOut : FieldVerdict::Missing, &rule};
     if (rule.limit > 0 && characterCount(value) > rule.limit) return {FieldVerdict::TooLong, &rule};
   }

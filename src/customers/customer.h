@@ -66,8 +66,9 @@ struct FieldVerdict {
   const FieldRule* rule = nullptr;  // the failing field (nullptr on Pass)
 };
 
-// The first field that fails, given each column's text as typed. A field is empty when its text
-// holds nothing but blanks; its length counts the text as typed, blanks included.
+// The first field that fails, given each column's text as typed. A field is empty only when its
+// text is the empty text (a box of blanks is filled); its length counts the text as typed,
+// blanks included.
 FieldVerdict checkFields(Editor editor, const std::function<QString(int column)>& valueOf);
 
 // ---- names ---------------------------------------------------------------------------------

@@ -26,6 +26,25 @@ std::vector<ui::Control> controlTable() {
                .height = 420,
                .font = {.family = "宋体", .size = 14, .bold = true},
                .alignment = Qt::AlignCenter});
+  // The box area is ruled into a table: a frame, a rule between the rows, one between the
+  // captions and the boxes, and one between the fields that share a row. The remark box stands
+  // in one cell over three rows.
+  {
+    int line = 1;
+    auto rule = [&](int x1, int y1, int x2, int y2) {
+      t.push_back(ui::rule(QStringLiteral("Line%1").arg(line++), x1, y1, x2, y2));
+    };
+    const int left = 120, right = 8790;
+    auto between = [](int row) { return 720 + 480 * row - 52; };  // above the row's boxes
+    for (int row = 0; row <= 7; ++row)
+      rule(left, between(row), (row == 4 || row == 5) ? 4560 : right, between(row));
+    rule(left, between(0), left, between(7));
+    rule(1140, between(0), 1140, between(7));
+    rule(right, between(0), right, between(7));
+    rule(5520, between(1), 5520, between(3));  // address, company name | province, city
+    rule(4560, between(3), 4560, between(7));  // the left fields | remark, country
+    rule(2340, between(4), 2340, between(6));  // area code, fax | telephone, mobile
+  }
   for (ui::Control& c : detailControls(720, 480, {})) t.push_back(std::move(c));
   t.push_back({.name = "Text19",
                .kind = ui::Kind::TextBox,
@@ -148,16 +167,8 @@ void CustomerManagementForm::Command4_Click() {
   if (!confirmFields(*this, Editor::Manage, boxOf)) return;
 
   try {
-    // Renaming a customer to the name of another is refused; a name kept as it was is not
-    // tested, so that rows that already share a name stay editable.
+    // No test for another customer of the same name: a rename to a name present is kept.
     db::Transaction transaction(customers->database());
-    if (nameKey(name) != nameKey(customers->field(QStringLiteral("gsmc"))) &&
-        nameTaken(customers->database(), name, customers->rowid())) {
-      ui::prompts().message(QStringLiteral("此客户已存在！"), kMessageTitle, ui::Icon::None,
-                            ui::Buttons::Ok, ui::Answer::Ok);
-      focus(QStringLiteral("Text1"));
-      return;
-    }
     QHash<QString, QVariant> values;
     const QStringList& names = columnNames();
     for (int column = 0; column < kColumnCount; ++column)

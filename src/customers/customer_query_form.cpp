@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
+#include "shared/list_search.h"
 
 namespace customers {
 
@@ -168,6 +169,7 @@ void CustomerQueryForm::Command1_Click() {
     focus(QStringLiteral("Text19"));
     return;
   }
+  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), value)) return;
   // The value is a parameter of the pattern: a quote is only a quote, while % and _ stay
   // wildcards as the user may type them.
   const QString pattern = chosen->anywhere ? QStringLiteral("%") + value + QStringLiteral("%")
@@ -208,6 +210,7 @@ void CustomerQueryForm::Command3_Click() {
     focus(QStringLiteral("Text19"));
     return;
   }
+  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), typed.trimmed())) return;
   // The initials are kept in upper case; like compares Latin letters in either case.
   if (!adodc1_.requery(QStringLiteral("select * from khb where gsmczmjc like ?"),
                        {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}))

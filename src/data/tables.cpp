@@ -58,7 +58,11 @@ TableDef inventory() {
           {"hh"}};  // notes find their items by item number
 }
 
-TableDef noteLines(const QString& name) { return {name, noteLineColumns(), {}, {}}; }
+TableDef noteLines(const QString& name) {
+  TableDef t{name, noteLineColumns(), {}, {}};
+  t.indexedValues = {"shdhm"};  // notes are found again by the number they were saved under
+  return t;
+}
 
 // The stock-in and stock-out lines: their queries always ask for a range of note dates.
 TableDef queriedNoteLines(const QString& name) {

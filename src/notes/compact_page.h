@@ -18,5 +18,6 @@ PageLayout compactPage(const QString& title, NoteField number = NoteField::Syste
 inline const QString kStockOutTitle = QStringLiteral("出       库       单");
 inline const QString kDeliveryTitle = QStringLiteral("送       货       单");
 inline const QString kStockInTitle = QStringLiteral("入       库       单");
+inline const QString kStockInReprintTitle = QStringLiteral("入       库       单(重打)");
 
 }  // namespace notes

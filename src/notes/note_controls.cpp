@@ -31,6 +31,17 @@ ui::ControlRow option(const QString& parent, const QString& name, const QString&
       .in(parent);
 }
 
+std::vector<Control> lineHeadings(const QString& parent, int top) {
+  const std::pair<int, const char*> heads[] = {
+      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
+      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
+  std::vector<Control> controls;
+  for (auto [left, caption] : heads) {
+    controls.push_back(label(parent, QString::fromUtf8(caption), left, top));
+  }
+  return controls;
+}
+
 std::vector<Control> noteLineControls(const QString& parent, int firstTop,
                                       const std::vector<LineBoxes>& lines) {
   struct Column {
@@ -50,6 +61,39 @@ std::vector<Control> noteLineControls(const QString& parent, int firstTop,
     for (const QString& name : b.hidden()) controls.push_back(hidden(parent, name));
   }
   return controls;
+}
+
+std::vector<Control> customerSearchControls(const QString& p, int left, int top) {
+  std::vector<Control> c;
+  c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), left - 2040, top + 120, 2055)
+                  .withFont({QStringLiteral("宋体"), 9, true, false}));
+  c.push_back(box(p, QStringLiteral("Text29"), left, top, 2295));
+  c.push_back(button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), left + 2280,
+                     top, 1335, 495));
+  c.push_back(button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), left + 3600, top,
+                     1095, 495));
+  c.push_back(button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), left + 4680, top,
+                     1095, 495));
+  c.push_back(ui::ControlRow(Kind::Grid, QStringLiteral("DataGrid1"), QString(), left - 2040,
+                             top + 480, 5055, 1215)
+                  .in(p));
+  return c;
+}
+
+std::vector<Control> noteLineTableControls(const QString& p, int headTop,
+                                           const std::vector<LineBoxes>& lines) {
+  std::vector<Control> c = lineHeadings(p, headTop);
+  for (const Control& line : noteLineControls(p, headTop + 360, lines)) c.push_back(line);
+  return c;
+}
+
+std::vector<Control> noteTotalsControls(const QString& p, int top) {
+  return {label(p, QStringLiteral("金额大写："), 360, top + 120, 960),
+          box(p, QStringLiteral("Text98"), 1320, top, 4215),
+          label(p, QStringLiteral("合计："), 5760, top + 120, 600),
+          box(p, QStringLiteral("Text99"), 6480, top, 1095),
+          label(p, QStringLiteral("备注："), 360, top + 480, 600),
+          box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
 }
 
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
@@ -73,11 +117,12 @@ std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
   c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
   c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
-  c.push_back(label(p, QStringLiteral("内容设置"), 2640, 2400, 840));
+  // The heading stands above the content lines, or above the remark where there are none.
+  c.push_back(label(p, QStringLiteral("内容设置"), 2640, contentLines ? 2400 : 3240, 840));
   if (contentLines) {
-    c.push_back(label(p, QStringLiteral("内容一"), 1320, 2820, 720));
+    c.push_back(label(p, QStringLiteral("内容一"), 1320, 2760, 720));
     c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
-    c.push_back(label(p, QStringLiteral("内容二"), 1320, 3180, 720));
+    c.push_back(label(p, QStringLiteral("内容二"), 1320, 3240, 720));
     c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
   }
   c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QTableView>
+#include <cmath>
+#include <utility>
 #include <stdexcept>
 
 #include "notes/customer_lookup.h"
@@ -25,7 +27,7 @@ QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
   named << b.customer << b.company << b.maker << b.date << b.remark << b.number << b.systemNumber
         << b.lastNumber << b.stock << b.capitals << b.total << b.search << b.customerGrid
         << b.findByInitials << b.findByName << b.refresh << b.print << b.exit << b.editSettings
-        << b.saveSettings << b.makerOn << b.makerOff;
+        << b.saveSettings << b.makerOn << b.makerOff << b.clearPrices;
   for (const LineBoxes& line : kind.lines) {
     named << line.picker << line.visible() << line.hidden() << line.decider;
   }
@@ -35,6 +37,7 @@ QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
   for (const auto& [box, suffix] : s.noteTexts) named << box;
   named << s.fontSize << s.makerFlag << s.defaultRemark << s.editable;
   for (const RequiredBox& r : kind.required) named << r.box << r.focus;
+  for (const PickerCheck& c : kind.pickerChecks) named << c.required.box << c.required.focus;
   for (const RecordCopy& c : kind.currentRecords) named << c.box;
   named << kind.paymentBox << kind.printedBoxes << kind.print.button;
   QStringList missing;
@@ -82,6 +85,9 @@ NoteForm::NoteForm(NoteKind kind)
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {
+      for (const PickerCheck& check : kind_.pickerChecks) {
+        if (check.line == k && !checkBox(check.required)) return;
+      }
       if (kind_.openPicker) kind_.openPicker(kind_.pickerKeys[k - 1]);
     });
   }
@@ -98,6 +104,7 @@ NoteForm::NoteForm(NoteKind kind)
   onClick(b.exit, [this] { Command7_Click(); });
   onClick(b.editSettings, [this] { enableSettings(true); });
   onClick(b.saveSettings, [this] { SavePrintSettings(); });
+  if (!b.clearPrices.isEmpty()) onClick(b.clearPrices, [this] { block_.clearPrices(); });
   if (!b.makerOn.isEmpty()) {
     onClick(b.makerOn, [this] { setText(kind_.settings.makerFlag, QStringLiteral("1")); });
     onClick(b.makerOff, [this] { setText(kind_.settings.makerFlag, QStringLiteral("0")); });
@@ -195,19 +202,24 @@ void NoteForm::LoadPrintSettings() {
 
 void NoteForm::SavePrintSettings() {
   const SettingsFields& f = kind_.settings;
-  settings_.setRaw(f.remarkKey, text(f.defaultRemark));
-  setText(kind_.boxes.remark, text(f.defaultRemark));
-  for (const auto& [box, suffix] : f.texts) settings_.setRaw(suffix, text(box));
-  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
+  // The new set is taken only once the file holds all of it: a failed write changes neither the
+  // file nor what the print uses, and the fields stay open with what was typed.
+  PrintSettings next = settings_;
+  next.setRaw(f.remarkKey, text(f.defaultRemark));
+  for (const auto& [box, suffix] : f.texts) next.setRaw(suffix, text(box));
   for (const auto& [box, suffix] : f.offsets) {
-    settings_.setRaw(suffix, PrintSettings::twipsFromMillimetres(text(box)));
+    next.setRaw(suffix, PrintSettings::twipsFromMillimetres(text(box)));
   }
-  if (!f.makerFlag.isEmpty()) settings_.setRaw(f.makerKey, text(f.makerFlag));
-  if (!f.fontSize.isEmpty()) settings_.setRaw(f.fontSizeKey, text(f.fontSize));
-  if (!notes::SavePrintSettings(settings_)) {
+  if (!f.makerFlag.isEmpty()) next.setRaw(f.makerKey, text(f.makerFlag));
+  if (!f.fontSize.isEmpty()) next.setRaw(f.fontSizeKey, text(f.fontSize));
+  if (!notes::SavePrintSettings(next)) {
     failure(QStringLiteral("打印设置没有保存。"),
             QStringLiteral("写不进设置文件 %1").arg(kind_.settingsFile));
+    return;
   }
+  settings_ = next;
+  setText(kind_.boxes.remark, text(f.defaultRemark));
+  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
   enableSettings(false);
 }
 
@@ -228,13 +240,16 @@ bool NoteForm::checkOpened() {
   return false;
 }
 
+bool NoteForm::checkBox(const RequiredBox& required) {
+  if (!text(required.box).isEmpty()) return true;
+  ui::inform(required.message, kInfo);
+  focus(required.focus);
+  return false;
+}
+
 bool NoteForm::checkRequired() {
   for (const RequiredBox& required : kind_.required) {
-    if (text(required.box).isEmpty()) {
-      ui::inform(required.message, kInfo);
-      focus(required.focus);
-      return false;
-    }
+    if (!checkBox(required)) return false;
   }
   return true;
 }
@@ -253,6 +268,23 @@ bool NoteForm::checkStrayLines() {
   ui::inform(strayLineMessage(stray), kInfo);
   focus(block_.boxes(stray.gap).decidingBox());
   return false;
+}
+
+bool NoteForm::checkNumbers() {
+  const int taken = int(block_.takenLines().size());
+  for (int k = 1; k <= taken; ++k) {
+    const LineBoxes& line = block_.boxes(k);
+    const std::pair<QString, QString> numbers[] = {{line.qty, QStringLiteral("数量")},
+                                                   {line.price, QStringLiteral("单价")},
+                                                   {line.amount, QStringLiteral("金额")}};
+    for (const auto& [box, what] : numbers) {
+      if (std::isfinite(num::val(text(box)))) continue;
+      ui::inform(QStringLiteral("第%1行的%2超出了数字的范围，请重新输入。").arg(k).arg(what), kInfo);
+      focus(box);
+      return false;
+    }
+  }
+  return true;
 }
 
 NoteHeader readHeader(const ui::Form& form, const NoteBoxes& b) {
@@ -298,6 +330,11 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
     return false;
   }
   if (const StockStep* refusal = plan.refusal()) {
+    if (refusal->kind == StockStep::NoItemNumber) {
+      ui::inform(noItemNumberRefusal(refusal->line), kInfo);
+      focus(block_.boxes(refusal->line).picker);
+      return false;
+    }
     setBox(b.stock, num::str(refusal->stock));
     ui::inform(stockOutRefusal(refusal->line), kInfo);
     focus(block_.boxes(1).qty);
@@ -360,7 +397,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   }
   if (!checkOpened()) return;
   if (command.checksRequired && !checkRequired()) return;
-  if (!checkDate() || !checkStrayLines()) return;
+  if (!checkDate() || !checkStrayLines() || !checkNumbers()) return;
   const Note note = readNote(command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;

@@ -62,12 +62,19 @@ struct NoteBoxes {
   QString saveSettings = QStringLiteral("Command11");
   QString makerOn = QStringLiteral("Option1");
   QString makerOff = QStringLiteral("Option2");
+  QString clearPrices;  // empties the prices, amounts, total and capitals ("" : none)
 };
 
 // A box the print command requires: when its text is empty, `message` is shown (title "信息提示")
 // and the focus goes to `focus`.
 struct RequiredBox {
   QString box, message, focus;
+};
+
+// A box a line's picker button requires before it opens the picker (line 1-based).
+struct PickerCheck {
+  int line;
+  RequiredBox required;
 };
 
 // The data sources of a note form, for the current-record copies.
@@ -122,6 +129,7 @@ struct NoteKind {
   std::function<void(const QString& key)> openPicker;
   QStringList pickerKeys;
   PickerTakes pickerTakes;
+  std::vector<PickerCheck> pickerChecks;
 
   // The print command of the print button (boxes.print), its required boxes, the box whose text
   // is saved as the payment method ("" : the column holds "fkfs"), the print job's name, and
@@ -180,6 +188,9 @@ class NoteForm : public ui::Form {
   bool checkDate();
   // No filled line stands beyond the lines the note takes; otherwise says so.
   bool checkStrayLines();
+  // Every quantity, unit price and amount of the lines the note takes reads as a finite number;
+  // otherwise says so and puts the focus on the box.
+  bool checkNumbers();
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
   void failure(const QString& what, const QString& detail);
@@ -196,6 +207,7 @@ class NoteForm : public ui::Form {
   void openLists();
   void reopenLists();
   bool checkRequired();
+  bool checkBox(const RequiredBox& required);
   bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
   bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note);
   const db::DataSource* source(NoteSource s) const;

@@ -155,9 +155,42 @@ void NoteLineBlock::clear() {
   }
   quiet_ = false;
   form_.setText(capitals_, QString());
+  // A total that held a value sends its change (the capitals of an empty total, "整"); a total
+  // that was empty already sends none, and the capitals stay empty.
   form_.setText(total_, QString());
-  // A total that was empty already sends no change; the capitals still follow it.
-  form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_)));
+}
+
+void NoteLineBlock::clearPrices() {
+  quiet_ = true;
+  for (const LineBoxes& b : lines_) {
+    form_.setText(b.price, QString());
+    form_.setText(b.amount, QString());
+  }
+  quiet_ = false;
+  form_.setText(total_, QString());
+  form_.setText(capitals_, QString());
+}
+
+void NoteLineBlock::show(const std::vector<NoteLine>& shown) {
+  quiet_ = true;
+  for (int k = 1; k <= count(); ++k) {
+    const LineBoxes& b = boxes(k);
+    const NoteLine l = k <= int(shown.size()) ? shown[size_t(k - 1)] : NoteLine{};
+    const std::pair<const QString*, const QString*> boxTexts[] = {
+        {&b.hh, &l.hh},         {&b.nameSpec, &l.nameSpec},     {&b.unit, &l.unit},
+        {&b.qty, &l.qty},       {&b.price, &l.price},           {&b.amount, &l.amount},
+        {&b.remark, &l.remark}, {&b.hiddenName, &l.hiddenName}, {&b.hiddenSpec, &l.hiddenSpec},
+        {&b.hiddenInitials, &l.hiddenInitials}};
+    for (const auto& [box, text] : boxTexts) {
+      if (!box->isEmpty()) form_.setText(*box, *text);
+    }
+  }
+  quiet_ = false;
+  for (int k = 1; k <= count(); ++k) {
+    const LineBoxes& b = boxes(k);
+    if (!form_.text(b.qty).isEmpty() || !form_.text(b.price).isEmpty()) recomputeLine(k);
+  }
+  recomputeTotal();
 }
 
 void NoteLineBlock::recomputeLine(int k) {

@@ -97,9 +97,17 @@ class NoteLineBlock {
   // The lines the note takes, in order.
   std::vector<NoteLine> takenLines() const;
 
-  // Empties every line (visible and hidden boxes), then the total, which puts the capitals of an
-  // empty total ("整") into the capitals box.
+  // Empties every line (visible and hidden boxes), the capitals, then the total: a total that
+  // held a value puts the capitals of an empty total ("整") into the capitals box; a total that
+  // was empty leaves it empty.
   void clear();
+  // Shows `lines` in the first lines of the block (those beyond count() are left out) and empties
+  // the rest. A line's amount follows its quantity and unit price as for typed lines (a line with
+  // neither keeps its amount); the total is the sum of the amounts.
+  void show(const std::vector<NoteLine>& lines);
+  // Empties every line's unit price and amount, then the total and the capitals, which stay empty
+  // (a note printed without prices); the other boxes keep their texts.
+  void clearPrices();
   void recomputeLine(int line);
   void recomputeTotal();
 

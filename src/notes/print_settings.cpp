@@ -55,13 +55,12 @@ PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
 }
 
 bool SavePrintSettings(const PrintSettings& settings) {
-  bool ok = true;
+  // One write of the whole set: the file takes every key or, on a failure, keeps what it held.
+  ini::Entries entries;
   for (const QString& suffix : settings.suffixes()) {
-    ok = ini::write(settings.fileName(), QStringLiteral("MyApp"), settings.key(suffix),
-                    settings.raw(suffix)) &&
-         ok;
+    entries.emplace_back(settings.key(suffix), settings.raw(suffix));
   }
-  return ok;
+  return ini::write(settings.fileName(), QStringLiteral("MyApp"), entries);
 }
 
 }  // namespace notes

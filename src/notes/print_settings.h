@@ -70,7 +70,8 @@ class PrintSettings {
 PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
                                 const QStringList& suffixes = printSettingSuffixes());
 // Writes the keys of the set to section "MyApp" of the file, each from its held value (a key that is not
-// set is written as its own name). False when a write failed.
+// set is written as its own name), all at once: false when the write failed, and the file then
+// holds what it held before.
 bool SavePrintSettings(const PrintSettings& settings);
 
 }  // namespace notes

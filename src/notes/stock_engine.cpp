@@ -1,6 +1,7 @@
 #include "notes/stock_engine.h"
 
 #include <QHash>
+#include <cmath>
 #include <optional>
 
 #include "data/tables.h"
@@ -22,6 +23,15 @@ std::optional<Found> findItem(db::Database& db, const QString& itemNumber) {
   if (!find.step()) return std::nullopt;
   Found found{find.int64(0), num::val(find.text(1)), num::val(find.text(2))};
   find.reset();
+  return found;
+}
+
+// An inventory row's stock and stock value as they stand now.
+Found readRow(db::Database& db, qint64 rowid) {
+  db::Statement read(db, QStringLiteral("select rowid, sl, je from kcb where rowid = ?"), {rowid});
+  if (!read.step()) return {rowid, 0, 0};
+  Found found{read.int64(0), num::val(read.text(1)), num::val(read.text(2))};
+  read.reset();
   return found;
 }
 
@@ -66,8 +76,10 @@ class StockOut : public StockEngine {
         break;
       }
       step.kind = StockStep::Booked;
+      step.quantity = quantity;
+      step.price = num::val(line.price);
       step.newStock = asWritten(step.stock - quantity);
-      step.newValue = step.newStock * num::val(line.price);
+      step.newValue = step.newStock * step.price;
       running[step.rowid] = step.newStock;
       plan.steps.push_back(step);
     }
@@ -77,8 +89,9 @@ class StockOut : public StockEngine {
   void book(db::Database& db, const StockPlan& plan) const override {
     for (const StockStep& step : plan.steps) {
       if (step.kind != StockStep::Booked) continue;
+      const double newStock = asWritten(readRow(db, step.rowid).stock - step.quantity);
       db.exec(QStringLiteral("update kcb set sl = ?, je = ? where rowid = ?"),
-              {num::str(step.newStock), step.newValue, step.rowid});
+              {num::str(newStock), newStock * step.price, step.rowid});
     }
   }
 };
@@ -89,6 +102,15 @@ class StockIn : public StockEngine {
 
   StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const override {
     StockPlan plan;
+    for (size_t k = 0; k < note.lines.size(); ++k) {
+      if (note.lines[k].hh.trimmed().isEmpty()) {
+        StockStep refused;
+        refused.kind = StockStep::NoItemNumber;
+        refused.line = int(k) + 1;
+        plan.steps.push_back(refused);
+        return plan;
+      }
+    }
     struct Running {
       double stock, value;
     };
@@ -121,10 +143,15 @@ class StockIn : public StockEngine {
       }
       step.kind = StockStep::Booked;
       step.stock = before.stock;
-      step.newStock = asWritten(before.stock + num::val(line.qty));
-      step.newValue = asWritten(before.value + num::val(line.amount));
+      step.quantity = num::val(line.qty);
+      step.amount = num::val(line.amount);
+      step.newStock = asWritten(before.stock + step.quantity);
+      step.newValue = asWritten(before.value + step.amount);
       // While the new stock is 0 there is no average: the row keeps its price.
-      if (step.newStock != 0) step.newPrice = num::fixed2(step.newValue / step.newStock);
+      if (step.newStock != 0) {
+        const double average = step.newValue / step.newStock;
+        if (std::isfinite(average)) step.newPrice = num::fixed2(average);
+      }
       step.date = note.header.date;
       step.setsRemark = setsRemark_;
       step.remark = line.remark;
@@ -149,11 +176,15 @@ class StockIn : public StockEngine {
         rowids[i] = db.lastInsertRowid();
       } else if (step.kind == StockStep::Booked) {
         const qint64 rowid = step.addedBy >= 0 ? rowids[size_t(step.addedBy)] : step.rowid;
+        const Found now = readRow(db, rowid);
+        const double newStock = asWritten(now.stock + step.quantity);
+        const double newValue = asWritten(now.value + step.amount);
         QString sql = QStringLiteral("update kcb set sl = ?, je = ?, rkrq = ?");
-        QVariantList values{num::str(step.newStock), step.newValue, step.date};
-        if (!step.newPrice.isEmpty()) {
+        QVariantList values{num::str(newStock), newValue, step.date};
+        // While the new stock is 0 there is no average: the row keeps its price.
+        if (newStock != 0) {
           sql += QStringLiteral(", dj = ?");
-          values << step.newPrice;
+          values << num::fixed2(newValue / newStock);
         }
         if (step.setsRemark) {
           sql += QStringLiteral(", bz = ?");
@@ -207,6 +238,10 @@ const StockEngine& noStock() {
 
 QString stockOutRefusal(int line) {
   return QString::number(line) + QStringLiteral("出库数量不能大于库存数量");
+}
+
+QString noItemNumberRefusal(int line) {
+  return QStringLiteral("第%1行没有货号，请选择产品").arg(line);
 }
 
 }  // namespace notes

@@ -4,8 +4,10 @@
 //
 // Every check runs before anything changes: plan() looks each taken line up and works out what
 // the booking would be, keeping a running stock per inventory row so that two lines of one item
-// see each other; book() then writes the plan inside the caller's transaction, together with the
-// note's rows. Items are found by their item number as written (surrounding blanks dropped), so
+// see each other; book() then writes the plan inside the caller's write transaction, together
+// with the note's rows. book() reads each row's stock again inside that transaction and applies
+// the line's quantity to the stock as it stands then, so that a note booked meanwhile through
+// another connection (a second window, a second copy) is never overwritten. Items are found by their item number as written (surrounding blanks dropped), so
 // "A01" and "B7" are different items; when several rows carry the number, the first counts.
 //
 // An item the inventory does not hold is asked about ("仓库里无此货号产品，是否加入？") through
@@ -30,6 +32,7 @@ struct StockStep {
     Missing,  // the inventory does not hold the item and no row is added for it
     Added,    // a new inventory row for the item (stock-in, answered Yes)
     Refused,  // stock-out: the quantity is above the stock; the note must not go on
+    NoItemNumber,  // stock-in: a line the note takes has no item number; the note must not go on
   } kind = Booked;
   int line = 0;         // 1-based
   qint64 rowid = 0;     // Booked, Refused: the inventory row; 0 when an earlier step adds it
@@ -37,6 +40,9 @@ struct StockStep {
   double stock = 0;     // the stock before this line (running; Booked, Refused)
   double newStock = 0;  // Booked, Added: the stock after it
   double newValue = 0;  // Booked, Added: the stock value after it
+  double quantity = 0;  // Booked: the line's quantity
+  double price = 0;     // stock-out, Booked: the line's unit price (je = new stock × price)
+  double amount = 0;    // stock-in, Booked: the line's amount (je grows by it)
   QString newPrice;     // stock-in, Booked: the average price "0.00"; empty keeps the row's price
   QString date;         // stock-in, Booked: the note's date (rkrq)
   bool setsRemark = false;  // stock-in, Booked: bz becomes `remark`
@@ -47,7 +53,10 @@ struct StockStep {
 struct StockPlan {
   std::vector<StockStep> steps;  // in line order; a refusal is the last step
   const StockStep* refusal() const {
-    return !steps.empty() && steps.back().kind == StockStep::Refused ? &steps.back() : nullptr;
+    if (steps.empty()) return nullptr;
+    const StockStep& last = steps.back();
+    return last.kind == StockStep::Refused || last.kind == StockStep::NoItemNumber ? &last
+                                                                                    : nullptr;
   }
 };
 
@@ -59,7 +68,8 @@ class StockEngine {
   // Looks up every line of the note (the lines it takes) and works out the booking. Reads only.
   // Throws db::DbError.
   virtual StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const = 0;
-  // Writes the plan. Throws db::DbError.
+  // Writes the plan inside the caller's transaction, each booked row from its stock as it stands
+  // now. Throws db::DbError.
   virtual void book(db::Database& db, const StockPlan& plan) const = 0;
 };
 
@@ -69,8 +79,10 @@ class StockEngine {
 // the question about a missing item adds nothing.
 const StockEngine& stockOut();
 
-// Stock-in: a known item gets sl + quantity (text), je + the line's amount (a number), dj the new
-// average je ÷ sl as "0.00" (kept as it was while the new stock is 0), rkrq the note's date and,
+// Stock-in: a line without an item number (blanks only) is refused before any line is looked up or
+// asked about: an inventory row needs its item number. A known item gets sl + quantity (text),
+// je + the line's amount (a number), dj the new average je ÷ sl as "0.00" (kept as it was while
+// the new stock is 0, or where there is no finite average), rkrq the note's date and,
 // with `stockIn()`, bz the line's remark (`stockInKeepingRemarks()` leaves bz alone, as the
 // stocktaking gain note does). A Yes for a missing item adds a row: kcxtbh the note's system
 // number, the line's item number as typed, its saved name, specification and initials, unit,
@@ -84,5 +96,7 @@ const StockEngine& noStock();
 
 // The message of a refused stock-out line ("2出库数量不能大于库存数量").
 QString stockOutRefusal(int line);
+// The message of a stock-in line without an item number.
+QString noItemNumberRefusal(int line);
 
 }  // namespace notes

@@ -1,6 +1,7 @@
 #include "pickers/picker.h"
 
 #include <QApplication>
+#include <QShowEvent>
 #include <QTableView>
 
 #include "platform/db/datasource.h"
@@ -43,7 +44,33 @@ void Picker::setKey(const QString& key) { setText(config_.keyLabel, key); }
 QString Picker::key() const { return text(config_.keyLabel); }
 
 void Picker::ShowCurrentRecord() {
-  if (list_) shared::ShowCurrentRecord(*this, *list_, config_.record);
+  if (!list_) return;
+  shared::ShowCurrentRecord(*this, *list_, config_.record);
+  for (const auto& [column, box] : config_.record) shownRecord_.insert(box, text(box));
+  shownRowid_ = list_->rowid();
+}
+
+void Picker::showEvent(QShowEvent* e) {
+  ui::Form::showEvent(e);
+  if (!e->spontaneous()) rereadShownRows();
+}
+
+void Picker::rereadShownRows() {
+  if (!list_) return;
+  try {
+    if (model_) model_->reread();
+    // The boxes follow the current record when they show it (not after a search answered Yes).
+    const qint64 current = list_->rowid();
+    if (!current || current != shownRowid_ || !list_->moveToRowid(current)) return;
+    for (const auto& [column, box] : config_.record) {
+      if (text(box) != shownRecord_.value(box)) continue;  // typed by the user: kept
+      setText(box, list_->field(column));
+      shownRecord_.insert(box, text(box));
+    }
+  } catch (const db::DbError& e) {
+    ui::inform(QStringLiteral("数据库读取失败，列表可能不是最新的。\n") + QString::fromUtf8(e.what()),
+               QStringLiteral("信息提示"), ui::Icon::Warning);
+  }
 }
 
 void Picker::listAll() {

@@ -10,7 +10,11 @@
 // calling form is found by its form name (its objectName) among the program's loaded forms.
 //
 // A picker is created (and loaded) on first use and only hidden after a choice, so it keeps its
-// list, search and current record between uses; closing it with the close box discards it.
+// list, search and current record between uses; closing it with the close box discards it. Each
+// time it is shown it reads the rows it displays and its current record again, so that grid and
+// boxes show the table as it is now (a stock lowered by a note meanwhile); a box the user typed
+// into keeps the typed text.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -87,9 +91,14 @@ class Picker : public ui::Form {
 
  protected:
   void load() override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void listAll();
+  void rereadShownRows();
+  // What ShowCurrentRecord last wrote into each record box, and from which row.
+  QHash<QString, QString> shownRecord_;
+  qint64 shownRowid_ = 0;
   PickerConfig config_;
   std::unique_ptr<db::DataSource> list_;
   ui::DataSourceModel* model_ = nullptr;

@@ -6,8 +6,11 @@
 
 namespace num {
 
-// The leading number of a text: leading blanks skipped, an optional sign, digits with an optional
-// decimal part ("12abc" → 12, "-3.5元" → -3.5, ".5" → 0.5, "abc" → 0, "" → 0).
+// The leading number of a text: an optional sign, digits with an optional decimal part and an
+// optional exponent ("12abc" → 12, "-3.5元" → -3.5, ".5" → 0.5, "1e3" → 1000, "abc" → 0,
+// "" → 0). Blanks, tabs and line feeds anywhere in the number are dropped ("1 000" → 1000,
+// " 12 " → 12); a comma ends it ("1,5" → 1). A number too large for a double reads as an
+// infinity of its sign ("1e309", four hundred digits), one too small as 0.
 double val(const QString& text);
 double val(const char* utf8, int length);
 // Plain decimal text rounded to 15 significant digits, no exponent, no trailing zeros

@@ -22,8 +22,6 @@ const QStringList& spareTexts() {
   return texts;
 }
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
-
 QString initialsOf(const QString& name) { return pinyin::initials(name); }
 
 QString lastSerialNumber(db::DataSource& catalogue) {

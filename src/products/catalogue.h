@@ -47,9 +47,6 @@ const QStringList& spareTexts();
 // What an optional field holds when it is left empty.
 inline const QString kNotGiven = QStringLiteral("暂无");
 
-// A box counts as empty when it holds nothing but blanks.
-bool isBlank(const QString& text);
-
 // The initials kept in pmzjm for a product name: one per character, as pinyin::py gives it.
 QString initialsOf(const QString& name);
 

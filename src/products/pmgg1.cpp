@@ -32,16 +32,17 @@ const Row kRows[] = {
     {8, "录入时间", 4470, false, true},
 };
 
-// The unit options: name, unit, place (row 0 beside the unit box, row 1 below it).
+// The unit options: name, unit, place (row 0 beside the unit box, row 1 below it; a column is
+// 660 twips, a two-character unit takes two).
 struct UnitOption {
   const char* name;
   const char* unit;
   int row, column;
 };
 const UnitOption kUnits[] = {
-    {"Option1", "个", 0, 0},   {"Option2", "只", 0, 1}, {"Option4", "件", 0, 2},
-    {"Option7", "片", 0, 3},   {"Option8", "台", 0, 4}, {"Option3", "克", 1, 0},
-    {"Option5", "米", 1, 1},   {"Option6", "千克", 1, 2},  // the two-character unit last: room
+    {"Option1", "个", 0, 0}, {"Option2", "只", 0, 1},   {"Option4", "件", 0, 2},
+    {"Option7", "片", 0, 3}, {"Option8", "台", 0, 4},   {"Option3", "克", 1, 0},
+    {"Option6", "千克", 1, 1}, {"Option5", "米", 1, 3},
 };
 
 // The required boxes in their check order, with the message and title of each.
@@ -80,7 +81,7 @@ std::vector<ui::Control> controls() {
   for (const UnitOption& o : kUnits) {
     t.push_back(ui::ControlRow(ui::Kind::Option, QString::fromLatin1(o.name),
                                QString::fromUtf8(o.unit), 4140 + o.column * 660, 2340 + o.row * 300,
-                               QString::fromUtf8(o.unit).size() > 1 ? 1200 : 660, 285));
+                               660 * int(QString::fromUtf8(o.unit).size()), 285));
   }
   // Not shown: the initials, the spare texts and the last row's serial number.
   for (int n = kPmzjm; n < kColumnCount; ++n) {
@@ -166,13 +167,13 @@ bool Pmgg1::Text1_KeyDown(int index, int key) {
 void Pmgg1::Command1_Click() {
   setText(box(kPmzjm), initialsOf(text(box(kPm))));
   for (const Check& c : kChecks) {
-    if (!isBlank(text(box(c.index)))) continue;
+    if (!text(box(c.index)).isEmpty()) continue;  // a box of blanks is filled
     ui::inform(QString::fromUtf8(c.message), QString::fromUtf8(c.title));
     focus(box(c.index));
     return;
   }
   for (int n : {kDj, kBz}) {
-    if (isBlank(text(box(n)))) setText(box(n), kNotGiven);
+    if (text(box(n)).isEmpty()) setText(box(n), kNotGiven);
   }
   QStringList values;
   for (int n = 0; n < kColumnCount; ++n) values << text(box(n));

@@ -6,7 +6,6 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
 #include "shared/list_search.h"
@@ -87,7 +86,7 @@ std::vector<ui::Control> controls() {
 
 }  // namespace
 
-Pmgg2::Pmgg2() {
+Pmgg2::Pmgg2() : list_(*this, kTitle, listAll) {
   setWindowTitle(kTitle);
   build(controls());
   setClientSize(10680, 7920);
@@ -106,88 +105,40 @@ Pmgg2::Pmgg2() {
 Pmgg2::~Pmgg2() = default;
 
 void Pmgg2::load() {
-  try {
-    list_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
-    listAll(*list_);
-  } catch (const db::DbError& e) {
-    list_.reset();
-    reportDbError(kTitle, e);
-  }
-  if (list_) {
-    auto* grid = ctl<QTableView>("DataGrid1");
-    model_ = ui::bindGrid(grid, list_.get(), kGridColumns, kGridCaptions,
-                          [this] { DataGrid1_Click(); });
-    ui::setColumnWidths(grid, kGridWidths);
-    remembered_ = list_->rowid();
-  }
+  list_.open("DataGrid1", kGridColumns, kGridCaptions, kGridWidths, [this] { DataGrid1_Click(); });
   ShowCurrentRecord();
   setLocked(true);
 }
 
 void Pmgg2::activate() {
-  if (reopenAll()) ShowCurrentRecord();
-}
-
-bool Pmgg2::reopenAll() {
-  if (!list_) return false;
-  try {
-    listAll(*list_);
-  } catch (const db::DbError& e) {
-    reportDbError(kTitle, e);
-    return false;
-  }
-  listChanged();
-  return true;
+  if (list_.reopenAll()) ShowCurrentRecord();
 }
 
 void Pmgg2::ShowCurrentRecord() {
   for (const auto& [column, box] : kShown) {
-    setText(box, list_ ? list_->field(QString::fromLatin1(column)) : QString());
+    setText(box, list() ? list()->field(QString::fromLatin1(column)) : QString());
   }
-  shown_ = list_ ? list_->rowid() : 0;
+  list_.currentIsShown();
   if (auto* picker = ctl<QDateEdit>("DTPicker1")) {
     const QDate date = parseEntryDate(text("Text7"));
     picker->setDate(date.isValid() ? date : picker->minimumDate());
   }
-  selectCurrentRow();
 }
 
 void Pmgg2::setLocked(bool locked) {
   for (const char* name : kEditingBoxes) setEnabled(QString::fromLatin1(name), !locked);
 }
 
-bool Pmgg2::toShown() { return list_ && shown_ && list_->moveToRowid(shown_); }
-
-void Pmgg2::goToRemembered() {
-  // A remembered row that a search or a refresh left out of the list: stay where the list is.
-  if (list_ && remembered_) list_->moveToRowid(remembered_);
-}
-
-void Pmgg2::listChanged() {
-  if (model_) model_->reset();
-}
-
-void Pmgg2::selectCurrentRow() {
-  auto* grid = ctl<QTableView>("DataGrid1");
-  if (!grid || !model_ || !list_) return;
-  const int row = list_->position();
-  if (row >= 0 && row < model_->rowCount()) {
-    grid->selectRow(row);
-  } else {
-    grid->clearSelection();
-  }
-}
-
 void Pmgg2::Command1_Click() {
   setLocked(false);
   for (const char* b : {"Command1", "Command2", "Command5"}) setEnabled(b, false);
-  if (toShown()) remembered_ = shown_;
+  list_.rememberShown();
 }
 
 void Pmgg2::Command3_Click() {
   setLocked(true);
   for (const char* b : {"Command1", "Command2", "Command4", "Command5"}) setEnabled(b, true);
-  goToRemembered();
+  list_.goToRemembered();
   ShowCurrentRecord();
 }
 
@@ -205,7 +156,7 @@ void Pmgg2::Command4_Click() {
   };
   for (const Step& s : steps) {
     const QString box = QString::fromLatin1(s.box);
-    if (!isBlank(text(box))) continue;
+    if (!text(box).isEmpty()) continue;  // a box of blanks passes; Save trims it away
     if (!s.message) {
       setText(box, kNotGiven);
       continue;
@@ -214,16 +165,16 @@ void Pmgg2::Command4_Click() {
     focus(box);  // a locked box takes no focus: it then stays where it was
     return;
   }
-  if (!toShown()) {
-    ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle,
-                          ui::Icon::None);
-    return;
-  }
   auto* picker = ctl<QDateEdit>("DTPicker1");
   const QString date = picker->date() == picker->minimumDate() ? text("Text7").trimmed()
                                                                : entryDateText(picker->date());
   try {
-    list_->update({{"hh", text("Text1").trimmed()},
+    if (!list_.toShown()) {
+      ui::prompts().message(QStringLiteral("没有选中的品名规格，未保存。"), kEditTitle,
+                            ui::Icon::None);
+      return;
+    }
+    list()->update({{"hh", text("Text1").trimmed()},
                    {"pm", text("Text2").trimmed()},
                    {"gg", text("Text10").trimmed()},
                    {"dw", text("Text3").trimmed()},
@@ -239,41 +190,17 @@ void Pmgg2::Command4_Click() {
   setLocked(true);
   for (const char* b : {"Command1", "Command2", "Command3", "Command4", "Command5"})
     setEnabled(b, true);
-  listChanged();
-  goToRemembered();
+  list_.changed();
+  list_.goToRemembered();
   ShowCurrentRecord();
 }
 
 void Pmgg2::Command2_Click() {
-  if (!list_) return;
-  // One product left in the list, or none: nothing is deleted.
-  if (list_->recordCount() <= 1) {
-    ui::prompts().message(QStringLiteral("客户数据库不可为空"), QStringLiteral("警告"),
-                          ui::Icon::None);
-    return;
-  }
-  if (!toShown()) return;
-  const qint64 doomed = list_->rowid();
-  remembered_ = doomed;
-  if (ui::prompts().message(QStringLiteral("是否确定删除?"), QStringLiteral("删除当前"),
-                            ui::Icon::None, ui::Buttons::OkCancel) != ui::Answer::Ok) {
-    goToRemembered();
-    ShowCurrentRecord();
-    return;
-  }
-  // The product shown afterwards: the next one, or the first when the last one goes.
-  list_->moveNext();
-  if (list_->eof()) list_->moveFirst();
-  remembered_ = list_->rowid();
-  try {
-    list_->moveToRowid(doomed);
-    list_->deleteCurrent();
-  } catch (const db::DbError& e) {
-    reportDbError(QStringLiteral("删除当前"), e);
-    remembered_ = doomed;  // nothing was deleted: stay on the product
-  }
-  listChanged();
-  goToRemembered();
+  if (!list()) return;
+  list_.deleteShown([] {
+    return ui::prompts().message(QStringLiteral("是否确定删除?"), QStringLiteral("删除当前"),
+                                 ui::Icon::None, ui::Buttons::OkCancel) == ui::Answer::Ok;
+  });
   ShowCurrentRecord();
 }
 
@@ -284,26 +211,26 @@ void Pmgg2::Command5_Click() { unload(); }
 void Pmgg2::Command6_Click() {
   setText("Text9", QString());
   focus("Text9");
-  if (reopenAll()) ShowCurrentRecord();
+  if (list_.reopenAll()) ShowCurrentRecord();
 }
 
 void Pmgg2::Command7_Click() {
-  if (!list_) return;
+  if (!list()) return;
   try {
     shared::runListSearch(*this, {"Text9", kSearchPrompt,
                                   [this](const QString& text) {
-                                    const bool found = searchByInitials(*list_, text);
-                                    listChanged();
+                                    const bool found = searchByInitials(*list(), text);
+                                    list_.changed();
                                     return found;
                                   },
                                   [this] {
-                                    listAll(*list_);
-                                    listChanged();
+                                    listAll(*list());
+                                    list_.changed();
                                   },
                                   [this] { ShowCurrentRecord(); }, "Command7"});
   } catch (const db::DbError& e) {
     reportDbError(kTitle, e);
-    if (reopenAll()) ShowCurrentRecord();
+    if (list_.reopenAll()) ShowCurrentRecord();
   }
 }
 

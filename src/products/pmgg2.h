@@ -16,16 +16,9 @@
 // entry date (blank when the row holds no date), and Save writes into the product the boxes show
 // with the date the picker shows.
 #include <QString>
-#include <memory>
 
 #include "platform/ui/form.h"
-
-namespace db {
-class DataSource;
-}
-namespace ui {
-class DataSourceModel;
-}
+#include "shared/edited_list.h"
 
 namespace products {
 
@@ -45,7 +38,7 @@ class Pmgg2 : public ui::Form {
   void DataGrid1_Click();
 
   // The list's rows and current row (tests and the grid).
-  db::DataSource* list() const { return list_.get(); }
+  db::DataSource* list() const { return list_.source(); }
 
  protected:
   void load() override;      // Form_Load
@@ -54,20 +47,11 @@ class Pmgg2 : public ui::Form {
  private:
   void ShowCurrentRecord();
   void setLocked(bool locked);
-  // Makes the product the boxes show the list's current row (after the Yes answer of a search
-  // without result the list stands on its first row while the boxes keep the product shown
-  // before); false when the boxes show none.
-  bool toShown();
-  void goToRemembered();
-  // Lists the whole catalogue again; false (told) when the database fails.
-  bool reopenAll();
-  void listChanged();
-  void selectCurrentRow();
 
-  std::unique_ptr<db::DataSource> list_;  // Adodc1, on pmgg
-  ui::DataSourceModel* model_ = nullptr;
-  qint64 remembered_ = 0;  // rowid of the remembered row (0: none)
-  qint64 shown_ = 0;       // rowid of the product the boxes show (0: none)
+  // Adodc1, on pmgg, with its grid, the product the boxes show and the remembered one (after
+  // the Yes answer of a search without result the list stands on its first row while the boxes
+  // keep the product shown before).
+  shared::EditedList list_;
 };
 
 }  // namespace products

@@ -1,19 +1,13 @@
-// The keys that the query forms write into the pickers: the chosen product's name into the
-// product filter Text2.
-#include "pickers/picker_keys.h"
+// The product filter key of the query forms (each form declares its own beside it).
+#include "queries/query_picker_keys.h"
 
-namespace {
+namespace queries {
 
-std::vector<pickers::CallerKey> filterKey(const QString& key, const QString& form,
-                                          const QString& focus) {
+std::vector<pickers::CallerKey> productFilterKey(const QString& key, const QString& form,
+                                                 const QString& focus) {
   pickers::Targets t;
   t.name = QStringLiteral("Text2");
   return {{key, form, t, focus}};
 }
 
-}  // namespace
-
-LEDGER_PICKER_KEYS(ckcx, "ckdmcxz", "ckcx",
-                   [] { return filterKey("出库单选择名称", "ckcx", "Command1"); });
-LEDGER_PICKER_KEYS(rkcx, "pmggxz", "rkcx", [] { return filterKey("货单查询与统计选择名称", "rkcx", ""); });
-LEDGER_PICKER_KEYS(kccx, "pmggxz", "kccx", [] { return filterKey("库存查询", "kccx", ""); });
+}  // namespace queries

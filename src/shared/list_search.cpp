@@ -1,9 +1,18 @@
 #include "shared/list_search.h"
 
+#include "platform/db/database.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 
 namespace shared {
+
+bool refuseOverlongSearch(ui::Form& form, const QString& box, const QString& text) {
+  if (text.size() <= kMaxSearchText) return false;
+  ui::inform(QStringLiteral("查找内容太长（最多%1个字），请缩短后再查找。").arg(kMaxSearchText),
+             QStringLiteral("信息提示"));
+  form.focus(box);
+  return true;
+}
 
 void runListSearch(ui::Form& form, const ListSearch& s) {
   const QString typed = form.text(s.box);
@@ -12,14 +21,30 @@ void runListSearch(ui::Form& form, const ListSearch& s) {
     form.focus(s.box);
     return;
   }
-  if (s.search(typed.trimmed())) {
-    s.showCurrent();
+  if (refuseOverlongSearch(form, s.box, typed.trimmed())) return;
+  try {
+    if (s.search(typed.trimmed())) {
+      s.showCurrent();
+      if (!s.focusAfterMatch.isEmpty()) form.focus(s.focusAfterMatch);
+      return;
+    }
+  } catch (const db::DbError& e) {
+    ui::inform(QStringLiteral("查找没有完成：数据库出错。\n%1").arg(QString::fromUtf8(e.what())),
+               QStringLiteral("信息提示"), ui::Icon::Critical);
+    form.focus(s.box);
+    try {
+      s.listAll();
+      s.showCurrent();
+    } catch (const db::DbError&) {
+      // The list stays as the failed search left it; the message above has said why.
+    }
     return;
   }
-  if (ui::askYesNo(QStringLiteral("没有查询到客户，是否重新查询？"), QStringLiteral("客户查询"))) {
+  if (ui::askYesNo(s.notFoundQuestion, QStringLiteral("客户查询"))) {
     form.setText(s.box, QString());
     form.focus(s.box);
     s.listAll();
+    if (s.afterYes) s.afterYes();
   } else {
     s.listAll();
     s.showCurrent();

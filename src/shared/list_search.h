@@ -4,9 +4,13 @@
 //
 // An empty box (as typed; blanks count as text) shows the form's prompt and puts the focus back
 // into the box. Otherwise the list is searched for the trimmed text; a match makes the first row
-// current and shows it. No match asks "没有查询到客户，是否重新查询？": Yes empties the box, puts
-// the focus into it and lists everything again (the boxes keep the record shown before); No lists
-// everything again, shows its first row and moves the focus to `focusAfterNo`.
+// current, shows it and moves the focus to `focusAfterMatch` (when one is named). No match asks
+// the form's question ("没有查询到客户，是否重新查询？" unless it names another): Yes empties the
+// box, puts the focus into it, lists everything again (the boxes keep the record shown before)
+// and runs `afterYes`; No lists everything again, shows its first row and moves the focus to
+// `focusAfterNo`. A focus on a disabled control stays where it was. A text longer than
+// kMaxSearchText is refused before anything is searched (see refuseOverlongSearch). A database
+// error of the search is told in a message box; the list is then listed whole again.
 #include <QString>
 #include <functional>
 
@@ -23,8 +27,18 @@ struct ListSearch {
   std::function<void()> listAll;                       // the whole list again
   std::function<void()> showCurrent;                   // the current row into the form's boxes
   QString focusAfterNo;
+  QString notFoundQuestion = QStringLiteral("没有查询到客户，是否重新查询？");
+  QString focusAfterMatch;         // "" : the focus stays
+  std::function<void()> afterYes;  // may be empty
 };
 
 void runListSearch(ui::Form& form, const ListSearch& search);
+
+// The longest search text (in characters) the searches of lists take. No name, number or remark
+// comes near it, and the database takes no search pattern of much more than ten thousand.
+inline constexpr int kMaxSearchText = 1000;
+// A search text longer than kMaxSearchText: says so ("查找内容太长…", title "信息提示"), puts the
+// focus back into `box`, whose text stays as typed, and returns true.
+bool refuseOverlongSearch(ui::Form& form, const QString& box, const QString& text);
 
 }  // namespace shared

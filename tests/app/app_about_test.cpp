@@ -36,7 +36,7 @@ TEST_F(AboutTest, ShowsTitleVersionAndLinkAsRegisteredForm) {
     EXPECT_TRUE(f.ctl<QLabel>("lblTitle")->font().bold());
     EXPECT_EQ(f.text("lblVersion"), "版本 1.1.0(20190106)");
     EXPECT_EQ(f.text("Label2"), "网站：");
-    EXPECT_FALSE(f.text("Label5").isEmpty());
+    EXPECT_EQ(f.text("Label5"), "help.html#home");  // the address its click opens
     EXPECT_TRUE(f.ctl<QLabel>("Label5")->font().underline());
     EXPECT_EQ(f.ctl<QLabel>("Image1")->pixmap().size(), QSize(400, 100));
     EXPECT_FALSE(f.ctl<QLabel>("Image2")->pixmap().isNull());

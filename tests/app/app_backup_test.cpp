@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "platform/db/dbfile.h"
 #include "app/sjbf.h"
@@ -181,6 +182,39 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
   backupTo(file("b.mdb"));
   EXPECT_TRUE(prompts_.lastMessage().text.startsWith("数据库文件不存在"));
   EXPECT_FALSE(QFileInfo::exists(file("b.mdb")));
+}
+
+// A path typed without a folder names a file of the application folder, wherever the program
+// was started from.
+TEST_F(BackupTest, PathsTypedWithoutAFolderAreInTheApplicationFolder) {
+  QTemporaryDir elsewhere;
+  const QString started = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  QDir(folder()).mkdir("backups");
+  const QStringList before = dump(live_);
+  for (const QString& typed : {QStringLiteral("备份.mdb"), QStringLiteral("backups/b.mdb")}) {
+    SCOPED_TRACE(typed.toStdString());
+    prompts_.clear();
+    backupTo(typed);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+    EXPECT_EQ(dump(file(typed)), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath(typed)));
+  }
+  prompts_.clear();
+  backupTo(db::kMainDb);
+  EXPECT_EQ(prompts_.lastMessage().text, "备份文件不能是正在使用的数据库文件");
+
+  // The restore reads the typed name from the application folder too.
+  auto d = db::Database::open(db::kMainDb);
+  d->exec("delete from khb");
+  d.reset();
+  ui::FormHost::unloadAll();
+  settle();
+  prompts_.clear();
+  restoreFrom("备份.mdb");
+  EXPECT_EQ(prompts_.lastMessage().text, "数据恢复完成!!");
+  EXPECT_EQ(dump(live_), before);
+  QDir::setCurrent(started);
 }
 
 TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {

@@ -10,7 +10,6 @@
 
 #include "app/dyjsz.h"
 #include "platform/db/database.h"
-#include "platform/numtext.h"
 #include "platform/print/printer.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
@@ -21,30 +20,16 @@ using namespace testing_support;
 
 namespace {
 
-TEST(PrinterAdjustment, MillimetresAreTheStoredTwipsOverFiftySevenUnrounded) {
+TEST(PrinterAdjustment, MillimetresAreTheStoredTwipsOverFiftySevenRoundedDown) {
   const std::pair<const char*, const char*> cases[] = {
-      {"570", "10"}, {"-114", "-2"}, {"85.5", "1.5"}, {"-85.5", "-1.5"},
-      {"0", "0"},    {"", "0"},      {"abc", "0"},    {"31065", "545"}};
+      {"570", "10"}, {"-114", "-2"}, {"100", "1"},  {"85.5", "1"},    {"-85.5", "-2"},
+      {"56.9", "0"}, {"-1", "-1"},   {"0", "0"},    {"", "0"},        {"abc", "0"},
+      {"31065", "545"}};
   for (auto [twips, mm] : cases) EXPECT_EQ(app::twipsToMillimetres(twips), mm) << twips;
-  EXPECT_TRUE(app::twipsToMillimetres("100").startsWith("1.754385964912")) << "not rounded";
 
   const std::pair<const char*, const char*> saves[] = {
       {"1.5", "85.5"}, {"-2", "-114"}, {"0", "0"}, {"abc", "0"}, {"10毫米", "570"}, {"", "0"}};
   for (auto [mm, twips] : saves) EXPECT_EQ(app::millimetresToTwips(mm), twips) << mm;
-}
-
-TEST(PrinterAdjustment, SavingTheShownMillimetresStoresTheSameTwips) {
-  // Whole twips over and beyond the 16-bit range, and some fractions.
-  auto roundTrips = [](double twips) {
-    const QString stored = num::str(twips);
-    return app::millimetresToTwips(app::twipsToMillimetres(stored)) == stored;
-  };
-  int failures = 0;
-  for (int t = -70000; t <= 70000; ++t)
-    if (!roundTrips(t)) ++failures;
-  for (double t : {0.5, -0.25, 60.1, 1e-4, 123456.789, 1e9 + 0.5, -98765.4321})
-    if (!roundTrips(t)) ++failures;
-  EXPECT_EQ(failures, 0);
 }
 
 TEST(PrinterAdjustment, TestPrintOperationsAtTheStoredOffsets) {
@@ -158,11 +143,11 @@ TEST_F(DyjszTest, SaveRoundTripThroughDytj) {
   }
   reopen();
   app::Dyjsz& f = open();
-  EXPECT_EQ(f.text("Text4"), "1.5");
+  EXPECT_EQ(f.text("Text4"), "1");  // 85.5 twips, whole millimetres rounded down
   EXPECT_EQ(f.text("Text5"), "0");
 }
 
-TEST_F(DyjszTest, SaveWithoutAChangeRewritesTheSameOffsets) {
+TEST_F(DyjszTest, SaveWithoutAChangeKeepsTheStoredOffsets) {
   const std::pair<const char*, const char*> rows[] = {
       {"100", "-85.5"}, {"60", "31066"}, {"1", "-1"}};
   for (auto [up, left] : rows) {
@@ -170,8 +155,35 @@ TEST_F(DyjszTest, SaveWithoutAChangeRewritesTheSameOffsets) {
     app::Dyjsz& f = open();
     click(f, "Command4");  // save is enabled right after loading
     EXPECT_EQ(stored(), (std::pair<QString, QString>{up, left}));
+    click(f, "Command4");  // and again: nothing drifts
+    EXPECT_EQ(stored(), (std::pair<QString, QString>{up, left}));
     reopen();
   }
+}
+
+TEST_F(DyjszTest, AChangedBoxStoresItsMillimetresAndTheOtherKeepsItsTwips) {
+  store("100", "-85.5");
+  {
+    app::Dyjsz& f = open();
+    EXPECT_EQ(f.text("Text4"), "1");
+    EXPECT_EQ(f.text("Text5"), "-2");
+    click(f, "Command1");
+    f.setText("Text4", "2");
+    click(f, "Command4");
+    EXPECT_EQ(stored(), (std::pair<QString, QString>{"114", "-85.5"}));
+    click(f, "Command2");
+    EXPECT_EQ(printedAt(), (std::pair<double, double>{1815, 1615}));
+    // Typed, cancelled, saved: the box shows what was typed, which is saved.
+    click(f, "Command1");
+    f.setText("Text5", "-1");
+    click(f, "Command3");
+    click(f, "Command4");
+    EXPECT_EQ(stored(), (std::pair<QString, QString>{"114", "-57"}));
+  }
+  reopen();
+  app::Dyjsz& f = open();
+  EXPECT_EQ(f.text("Text4"), "2");
+  EXPECT_EQ(f.text("Text5"), "-1");
 }
 
 TEST_F(DyjszTest, CancelKeepsTheTableAndPrintsTheStoredOffsets) {

@@ -1,19 +1,37 @@
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QProcess>
 #include <QUrl>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "app/helppage.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
+#include "platform/folderlock.h"
 #include "platform/ui/prompts.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 
 namespace {
+
+// Started again with LEDGER_HOLD_FOLDER set, this program is a second copy that holds that folder
+// until it is killed: it says "held" once the lock is taken.
+const bool kHolder = [] {
+  const QByteArray folder = qgetenv("LEDGER_HOLD_FOLDER");
+  if (folder.isEmpty()) return false;
+  platform::FolderLock lock(QString::fromLocal8Bit(folder));
+  std::puts(lock.state() == platform::FolderLock::State::Held ? "held" : "not held");
+  std::fflush(stdout);
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}();
 
 class StartupTest : public AppFolderTest {
  protected:
@@ -86,6 +104,37 @@ TEST_F(StartupTest, EveryPageIsASectionOfTheInstalledHelpFile) {
   EXPECT_TRUE(QFile::exists(file("help.html")));
   ASSERT_EQ(prompts.asked.size(), 1u);
   EXPECT_EQ(prompts.asked[0].text, app::pageUrl(app::Page::HomePage).toString());
+}
+
+TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverItEnds) {
+  QProcess first;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LEDGER_HOLD_FOLDER", folder());
+  first.setProcessEnvironment(env);
+  first.start(QCoreApplication::applicationFilePath(), {});
+  ASSERT_TRUE(first.waitForReadyRead(10000));
+  ASSERT_EQ(first.readAll().trimmed(), "held");
+
+  EXPECT_FALSE(app::claimApplicationFolder());
+  ASSERT_EQ(prompts.asked.size(), 1u);
+  EXPECT_EQ(prompts.asked[0].title, "青禾云杉账本");
+  EXPECT_EQ(prompts.asked[0].icon, ui::Icon::Warning);
+  EXPECT_TRUE(prompts.asked[0].text.startsWith("青禾云杉账本已经在运行。"));
+  EXPECT_TRUE(prompts.asked[0].text.contains(QDir::toNativeSeparators(folder())));
+
+  // The first copy crashes: its lock file stays behind, but not its lock.
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_TRUE(QFile::exists(file("running.lock")));
+  EXPECT_TRUE(app::claimApplicationFolder());
+  EXPECT_TRUE(app::claimApplicationFolder());  // asking again in the same copy is no second copy
+  EXPECT_EQ(prompts.asked.size(), 1u);
+  // Now this copy holds the folder against any other.
+  EXPECT_EQ(platform::FolderLock(folder()).state(), platform::FolderLock::State::HeldByOther);
+
+  // Another folder is another program.
+  ASSERT_TRUE(QDir(folder()).mkdir("other"));
+  EXPECT_EQ(platform::FolderLock(file("other")).state(), platform::FolderLock::State::Held);
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ struct CursorPrompts : ui::ScriptedPrompts {
   }
 };
 
+// A database file's pages after its 100-byte header (a copy gets a header of its own: its change
+// counter).
+QByteArray pages(const QByteArray& file) { return file.mid(100); }
+
 class XfsjkTest : public AppFolderTest {
  protected:
   void SetUp() override {
@@ -97,7 +101,7 @@ TEST_F(XfsjkTest, CopiesThenChecksAndRebuildsTheFile) {
   EXPECT_EQ(f.text("Text1"), path_);
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据库检查完毕，未发现错误，已整理完成!!"});
   EXPECT_EQ(prompts_.lastMessage().title, "青禾云杉账本");
-  EXPECT_EQ(bytes(copyPath()), before);               // the copy is the file as it was
+  EXPECT_EQ(pages(bytes(copyPath())), pages(before));  // the copy is the file as it was
   EXPECT_LT(QFileInfo(path_).size(), before.size());  // VACUUM gave the free pages back
   EXPECT_EQ(rows(path_), 10000);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -106,13 +110,29 @@ TEST_F(XfsjkTest, CopiesThenChecksAndRebuildsTheFile) {
   const QByteArray vacuumed = bytes(path_);
   prompts_.clear();
   repair(f, path_);
-  EXPECT_EQ(bytes(copyPath()), vacuumed);
+  EXPECT_EQ(pages(bytes(copyPath())), pages(vacuumed));
+}
+
+TEST_F(XfsjkTest, TheCopyHoldsWhatIsStillInTheWriteAheadLog) {
+  // Rows saved by a connection that is still open, so far only in the write-ahead log.
+  auto live = db::Database::openExisting(path_);
+  live->exec("PRAGMA journal_mode=WAL");
+  live->exec("PRAGMA wal_autocheckpoint=0");
+  live->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+             "insert into khb select 'new' || i, '' from n");
+  ASSERT_GT(QFileInfo(path_ + "-wal").size(), 0);
+  app::Xfsjk& f = open();
+  repair(f, path_);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据库检查完毕，未发现错误，已整理完成!!"});
+  EXPECT_EQ(rows(copyPath()), 10500);
+  EXPECT_FALSE(QFileInfo::exists(copyPath() + "-wal"));  // a file complete on its own
+  EXPECT_EQ(rows(path_), 10500);
 }
 
 TEST_F(XfsjkTest, WithoutTheBoxOnlyTheRepairRuns) {
   app::Xfsjk& f = open();
   f.setChecked("Check1", false);
-  repair(f, path_);
+  repair(f, "shop.mdb");  // typed without a folder: the file of the application folder
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据库检查完毕，未发现错误，已整理完成!!"});
   EXPECT_FALSE(QFileInfo::exists(copyPath()));
 }
@@ -173,7 +193,7 @@ TEST_F(XfsjkTest, ADamagedFileIsReportedAndItsCopyKept) {
               said == "数据库修复完成!!")
       << said.toStdString();
   EXPECT_NE(said, "数据库检查完毕，未发现错误，已整理完成!!");
-  EXPECT_EQ(bytes(copyPath()), damaged);
+  EXPECT_EQ(pages(bytes(copyPath())), pages(damaged));
 }
 
 TEST_F(XfsjkTest, ExitEndsTheProgram) {

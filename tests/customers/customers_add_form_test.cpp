@@ -47,6 +47,23 @@ TEST_F(AddCustomerFormTest, SavesTheTypedRowWithItsInitialsAndEmptiesTheBoxes) {
   EXPECT_EQ(customers_test::storedRow("O'Neil 贸易"), expected);
 }
 
+TEST_F(AddCustomerFormTest, BoxesOfBlanksAreFilledAndStoredAsTyped) {
+  QStringList typed = customers_test::customer("青禾软件");
+  typed[6] = "   ";  // contact
+  typed[7] = "  ";   // fax: no question
+  typed[9] = " ";    // a postcode character
+  run([&](AddCustomerForm& f) {
+    fill(f, typed);
+    click(f, "Command1");
+    EXPECT_TRUE(script.messages().empty());
+  });
+  QStringList row = customers_test::storedRow("青禾软件");
+  ASSERT_EQ(row.size(), 19);
+  EXPECT_EQ(row[6], "   ");
+  EXPECT_EQ(row[7], "  ");
+  EXPECT_EQ(row[9], " ");
+}
+
 TEST_F(AddCustomerFormTest, RefusedFieldsNameTheFieldAndTakeTheFocus) {
   struct Case {
     int box;
@@ -55,13 +72,13 @@ TEST_F(AddCustomerFormTest, RefusedFieldsNameTheFieldAndTakeTheFocus) {
     const char* title;
   };
   const Case cases[] = {
-      {0, "   ", "请输入公司名称", "客户添加"},
+      {0, "", "请输入公司名称", "客户添加"},
       {0, QString(51, u'青'), "公司名称不能大于50个字", "客户添加,信息提示"},
       {3, QString(51, 'a'), "地址不能大于50个字", "客户添加,信息提示"},
       {12, "12", "邮编4不能大于1个字", "客户添加,信息提示"},
       {1, "", "请输入电话区号", "客户添加"},
       {1, QString(11, '0'), "电话区号不能大于10个字", "客户添加,信息提示"},
-      {6, " ", "请输入联系人", "客户添加"},
+      {6, "", "请输入联系人", "客户添加"},
   };
   run([&](AddCustomerForm& f) {
     // With every box empty the postcode is asked for first.

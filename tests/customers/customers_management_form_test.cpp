@@ -96,9 +96,15 @@ TEST_F(CustomerManagementFormTest, RefusalsTellTheFieldAndNeverFocusADisabledBox
   customers_test::addCustomer({"无传真", "010", "1", "北京", "北京", "海淀", "王五", "", "1", "1",
                                "0", "0", "0", "8", "0", "暂无", "暂无", "暂无", "WCZ"});
   run([&](CustomerManagementForm& f) {
-    // Editing: a contact of blanks is refused like an empty one.
+    // Editing: a contact of blanks passes and is stored as the empty text; the next Save of
+    // that customer finds the contact empty.
     click(f, "Command1");
     f.setText("Text6", "   ");
+    click(f, "Command4");
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_FALSE(editing(f));
+    EXPECT_EQ(f.text("Text6"), "");
+    click(f, "Command1");
     click(f, "Command4");
     EXPECT_EQ(script.lastMessage().text, "请输入联系人");
     EXPECT_EQ(script.lastMessage().title, "客户管理,信息提示");
@@ -125,27 +131,22 @@ TEST_F(CustomerManagementFormTest, RefusalsTellTheFieldAndNeverFocusADisabledBox
     click(f, "Command4");
   });
   EXPECT_EQ(customers_test::storedRow("无传真")[7], "暂无");
-  EXPECT_EQ(customers_test::storedRow("甲公司")[6], "张三");
+  EXPECT_EQ(customers_test::storedRow("甲公司")[6], "");
 }
 
-TEST_F(CustomerManagementFormTest, RenamingToAnotherCustomersNameIsRefused) {
+TEST_F(CustomerManagementFormTest, RenamingToAnotherCustomersNameIsAccepted) {
   run([&](CustomerManagementForm& f) {
     clickRow(f, 1);
     click(f, "Command1");
     f.setText("Text1", " 甲公司");
     click(f, "Command4");
-    EXPECT_EQ(script.lastMessage().text, "此客户已存在！");
-    EXPECT_EQ(f.focusedName(), "Text1");
-    EXPECT_TRUE(editing(f));
-    // The row's own name, kept, is no duplicate.
-    f.setText("Text1", "乙公司");
-    f.setText("Text2", "12345");
-    script.clear();
-    click(f, "Command4");
     EXPECT_TRUE(script.messages().empty());
+    EXPECT_FALSE(editing(f));
   });
-  EXPECT_EQ(customers_test::storedRow("乙公司")[2], "12345");
+  EXPECT_TRUE(customers_test::storedRow("乙公司").isEmpty());
   EXPECT_EQ(customers_test::customerCount(), 3);
+  auto database = db::Database::open(db::kMainDb);
+  EXPECT_EQ(database->scalar("select count(*) from khb where gsmc = '甲公司'").toInt(), 2);
 }
 
 TEST_F(CustomerManagementFormTest, ClickingARowWhileEditingSavesIntoThatRowThenReturns) {

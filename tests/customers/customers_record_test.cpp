@@ -49,7 +49,7 @@ TEST(CustomerRecordTest, EmptyFieldsAreFoundInTheirCheckOrder) {
   EXPECT_EQ(check(Editor::Add, values).kind, FieldVerdict::Pass);
 }
 
-TEST(CustomerRecordTest, BlanksAreEmptyAndLengthsCountCharacters) {
+TEST(CustomerRecordTest, OnlyTheEmptyTextIsEmptyAndLengthsCountCharacters) {
   struct Case {
     int column;
     QString value;
@@ -59,10 +59,14 @@ TEST(CustomerRecordTest, BlanksAreEmptyAndLengthsCountCharacters) {
   };
   const QString name50 = QString(50, QChar(u'青'));
   const Case cases[] = {
-      {0, "   ", FieldVerdict::Missing, "请输入公司名称", "请输入公司名称"},
-      {0, "\t", FieldVerdict::Missing, "请输入公司名称", "请输入公司名称"},
-      {6, "   ", FieldVerdict::Missing, "请输入联系人", "请输入联系人"},
-      {7, "  ", FieldVerdict::AskToLeaveOut, "传真暂不输入？", "传真暂不输入？"},
+      // Only the empty text is empty: a box of blanks is filled.
+      {0, "", FieldVerdict::Missing, "请输入公司名称", "请输入公司名称"},
+      {0, "   ", FieldVerdict::Pass, "", ""},
+      {0, "\t", FieldVerdict::Pass, "", ""},
+      {6, "   ", FieldVerdict::Pass, "", ""},
+      {12, " ", FieldVerdict::Pass, "", ""},
+      {7, "", FieldVerdict::AskToLeaveOut, "传真暂不输入？", "传真暂不输入？"},
+      {7, "  ", FieldVerdict::Pass, "", ""},
       {0, name50, FieldVerdict::Pass, "", ""},
       {0, name50 + "x", FieldVerdict::TooLong, "公司名称不能大于50个字", "公司名称不能大于50个字"},
       {0, " " + name50, FieldVerdict::TooLong, "公司名称不能大于50个字", "公司名称不能大于50个字"},

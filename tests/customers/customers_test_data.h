@@ -68,7 +68,7 @@ inline int customerCount() {
 
 // A file of the tests' fixtures folder.
 inline QString fixture(const QString& name) {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + name;
+  return QStringLiteral(LEDGER_TESTS_DIR "/customers/fixtures/") + name;
 }
 
 inline void click(ui::Form& f, const QString& name) {

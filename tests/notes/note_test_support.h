@@ -3,6 +3,7 @@
 // main database, scripted prompts, the print jobs kept, and small drivers for buttons and either
 // picker.
 #include <QAbstractButton>
+#include <QDate>
 #include <QVariantList>
 #include <memory>
 
@@ -55,6 +56,14 @@ class NoteFormTest : public testing_support::AppFolderTest {
   QString stockOf(const QString& hh) { return scalar("select sl from kcb where hh = ?", {hh}); }
   int count(const QString& table) { return scalar("select count(*) from " + table).toInt(); }
   std::vector<QString> printedTexts() { return lastJob().texts(); }
+  // The inventory and the note rows, which a refused or failed note must leave as they were.
+  struct Snapshot {
+    std::vector<QStringList> stock, notes;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() {
+    return {rows("select * from kcb order by rowid"), rows("select * from ckb order by rowid")};
+  }
 
   std::shared_ptr<db::Database> db_;
   ui::ScriptedPrompts prompts_;
@@ -122,6 +131,38 @@ inline void click(ui::Form& form, const QString& name) {
   auto* button = form.ctl<QAbstractButton>(name);
   ASSERT_NE(button, nullptr) << name.toStdString();
   button->click();
+}
+
+// A saved note row as its 34 texts: `head` the number, number field, customer and date, then the
+// payment column, the line's eight columns (item number to remark), the maker and the state; the
+// spare columns hold their own names.
+inline QStringList savedRow(const QStringList& head, const QString& payment,
+                            const QStringList& line, const QString& maker,
+                            const QString& state = QStringLiteral("已打印")) {
+  QStringList row = head;
+  row << "dz" << "shch" << payment << "lxr" << "hthm" << "shfs" << "lxdh";
+  row += line;
+  row << "cbj" << "ys" << "zk" << maker << state;
+  for (int i = 1; i <= 10; ++i) row << QString("by%1").arg(i);
+  return row;
+}
+
+// A note form of the seeded database as it opens (the first customer, the own company and its
+// contact, number 36 proposed, today's date), then its customer found by name (" 青 ") and by
+// initials typed in lower case ("qs").
+inline void openedAndFoundTheCustomer(ui::Form& f) {
+  EXPECT_EQ(f.text("Text3"), "星河五金");
+  EXPECT_EQ(f.text("Text25"), "青禾商贸");
+  EXPECT_EQ(f.text("Text103"), "张三");
+  EXPECT_EQ(f.text("Text42"), "36");
+  EXPECT_EQ(f.text("Text49"), "36");
+  EXPECT_EQ(f.text("Text32"), QDate::currentDate().toString("yyyy-MM-dd"));
+  f.setText("Text29", " 青 ");
+  click(f, "Command5");
+  EXPECT_EQ(f.text("Text3"), "青禾电器");
+  f.setText("Text29", "qs");
+  click(f, "Command8");
+  EXPECT_EQ(f.text("Text3"), "青山建材");
 }
 
 // Makes the picker's current record the row of its list with this item number (either picker).

@@ -2,8 +2,12 @@
 // control it lacks is refused when its form is built.
 #include <stdexcept>
 
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_form.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,7 +19,9 @@ class Built : public ui::Form {
 };
 
 TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
-  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration()};
+  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Ckddy::configuration(),
+                                   notes::Ckpk::configuration(),   notes::Rkddy2::configuration(),
+                                   notes::Ckpy::configuration()};
   for (const notes::NoteKind& kind : kinds) {
     SCOPED_TRACE(kind.formName.toStdString());
     Built form(kind);

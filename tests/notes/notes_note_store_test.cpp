@@ -80,4 +80,18 @@ TEST_F(NoteStoreTest, ReadsANoteBackByTheNumberItReadsAs) {
   EXPECT_TRUE(store.read("").lines.empty());
 }
 
+// A note is found through the index on the numeric value of its number, also in a file made
+// before that index was declared.
+TEST_F(NoteStoreTest, NotesAreFoundThroughTheIndexOnTheirNumbersValue) {
+  notes::NoteStore(*db_, "rkb").write(note("12", 2));
+  db_->exec("drop index rkb_val_shdhm");
+  db_.reset();
+  db_ = db::Database::open(db::kMainDb);
+  QStringList plan;
+  db::Statement explain(*db_, "explain query plan select * from rkb where val(\"shdhm\") = ?", {12});
+  while (explain.step()) plan << explain.text(3);
+  EXPECT_TRUE(plan.join(' ').contains("USING INDEX rkb_val_shdhm")) << plan.join(' ').toStdString();
+  EXPECT_EQ(notes::NoteStore(*db_, "rkb").read("012").lines.size(), 2u);
+}
+
 }  // namespace

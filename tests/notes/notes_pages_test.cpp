@@ -1,12 +1,20 @@
 // The printed pages compared, operation by operation, with the positions their layouts give (base
 // positions in twips plus the whole-print offsets): delivery note format two and the compact
-// page, each from its own table of absolute positions; and the print routine's variants.
+// page (as format two's compact print, format one, the stocktaking-loss note, the stock-in note,
+// the stocktaking gain note and the reprints print it), each from its own table of absolute
+// positions; and the print routine's variants.
 #include <gtest/gtest.h>
 
 #include <QHash>
 
 #include "notes/compact_page.h"
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/delivery_pages.h"
+#include "notes/delivery/stjyx2.h"
+#include "notes/reprint/stock_reprints.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "platform/print/printer.h"
 #include "support/print_jobs.h"
 
@@ -149,7 +157,7 @@ void expectPage(const notes::PageLayout& page, const std::vector<Rule>& rules,
 struct Offsets {
   double h, v;
 };
-const Offsets kOffsets[] = {{0, 0}, {570, -285}, {28.5, 62.7}, {-142.5, 1140}};
+const Offsets kOffsets[] = {{0, 0}, {570, -285}, {28.5, 62.7}, {-142.5, 1140}, {5.7, -114}};
 
 TEST(DeliveryPages, FormatTwoStandsWhereItsLayoutSays) {
   const std::vector<Rule> rules(std::begin(kFormatTwoRules), std::end(kFormatTwoRules));
@@ -198,23 +206,32 @@ std::vector<Item> compactTexts(const char* title, const char* number) {
 TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
   const std::vector<Rule> rules(std::begin(kCompactRules), std::end(kCompactRules));
   const struct {
-    QString title;
-    notes::NoteField number;
+    const char* what;
+    notes::PageLayout page;
     const char* expectedTitle;
     const char* expectedNumber;
   } cases[] = {
-      {notes::kStockOutTitle, notes::NoteField::SystemNumber, "\"出       库       单\"", "Text42"},
-      {notes::kStockInTitle, notes::NoteField::SystemNumber, "\"入       库       单\"", "Text42"},
-      {"入       库       单(重打)", notes::NoteField::Number, "\"入       库       单(重打)\"",
-       "Text49"},
+      {"format two's compact print", notes::Stjyx2::compactPrint().page,
+       "\"出       库       单\"", "Text42"},
+      {"format one", notes::Ckddy::configuration().print.page, "\"送       货       单\"",
+       "Text42"},
+      {"stocktaking loss", notes::Ckpk::configuration().print.page, "\"送       货       单\"",
+       "Text42"},
+      {"stock-in note", notes::Rkddy2::configuration().print.page, "\"入       库       单\"",
+       "Text42"},
+      {"stocktaking gain", notes::Ckpy::configuration().print.page, "\"入       库       单\"",
+       "Text42"},
+      // The reprints: the number shown, the stock-in reprint's own title.
+      {"ckdcd", notes::Ckdcd::configuration().page, "\"出       库       单\"", "Text49"},
+      {"rkdcd", notes::Rkdcd::configuration().page, "\"入       库       单(重打)\"", "Text49"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.expectedTitle);
+    SCOPED_TRACE(c.what);
     const std::vector<Item> texts = compactTexts(c.expectedTitle, c.expectedNumber);
     ASSERT_EQ(texts.size(), 59u);
     for (Offsets o : kOffsets) {
       SCOPED_TRACE(testing::Message() << "offsets " << o.h << ", " << o.v);
-      expectPage(notes::compactPage(c.title, c.number), rules, texts, o.h, o.v);
+      expectPage(c.page, rules, texts, o.h, o.v);
     }
   }
 }

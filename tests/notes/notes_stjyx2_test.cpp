@@ -1,6 +1,8 @@
 // The delivery note of format two, driven as a user drives it: customer look-up, lines through
 // the stock item picker, the print command with its checks, the stock booking and the saved rows.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTableView>
 #include <QTest>
 
@@ -33,13 +35,6 @@ class Stjyx2Test : public NoteFormTest {
     f.setText("Text10", "0.5");
     click(f, "Option3");
   }
-  // Everything a refused or failed print must leave as it was.
-  struct Snapshot {
-    std::vector<QStringList> stock, notes;
-  };
-  Snapshot snapshot() {
-    return {rows("select * from kcb order by rowid"), rows("select * from ckb order by rowid")};
-  }
   // Each of these texts was printed by the last job.
   void expectPrinted(std::initializer_list<const char*> wanted) {
     const std::vector<QString> texts = printedTexts();
@@ -57,20 +52,7 @@ class Stjyx2Test : public NoteFormTest {
 TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
   whenShown<Stjyx2>([this](Stjyx2& f) {
     // Loaded: current records and the proposed number.
-    EXPECT_EQ(f.text("Text3"), "星河五金");
-    EXPECT_EQ(f.text("Text25"), "青禾商贸");
-    EXPECT_EQ(f.text("Text103"), "张三");
-    EXPECT_EQ(f.text("Text42"), "36");
-    EXPECT_EQ(f.text("Text49"), "36");
-    EXPECT_EQ(f.text("Text32"), kToday);
-
-    // The customer by name, then by initials typed in lower case.
-    f.setText("Text29", " 青 ");
-    click(f, "Command5");
-    EXPECT_EQ(f.text("Text3"), "青禾电器");
-    f.setText("Text29", "qs");
-    click(f, "Command8");
-    EXPECT_EQ(f.text("Text3"), "青山建材");
+    openedAndFoundTheCustomer(f);
 
     // Five lines through the picker; "012" and "12" are different items.
     const LineEntry entries[] = {
@@ -123,12 +105,9 @@ TEST_F(Stjyx2Test, TheWholeRoadOfADeliveryNote) {
                                      {"012", "扳手", "12寸", "把", "2", "35", "70", ""},
                                      {"12", "钳子", "8寸", "把", "1", "28", "28", ""}};
   for (int k = 0; k < 5; ++k) {
-    QStringList expected{"36",   "36",  "青山建材", kToday, "dz",  "shch",
-                         "月结", "lxr", "hthm",     "shfs", "lxdh"};
-    expected += lineColumns[k];
-    expected += QStringList{"cbj", "ys", "zk", "张三", "已打印"};
-    for (int i = 1; i <= 10; ++i) expected << QString("by%1").arg(i);
-    EXPECT_EQ(saved[size_t(k)], expected) << "line " << k + 1;
+    EXPECT_EQ(saved[size_t(k)],
+              savedRow({"36", "36", "青山建材", kToday}, "月结", lineColumns[k], "张三"))
+        << "line " << k + 1;
   }
 
   // The stock lowered, the stock value at the note's price.
@@ -264,6 +243,78 @@ TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
   EXPECT_EQ(count("ckb"), 2);
 }
 
+// A quantity with blanks inside, or with a comma, is read the same way for the stock check, the
+// booking, the amount, the print and the saved row: the row keeps the text as typed, which reads
+// back as the booked number.
+TEST_F(Stjyx2Test, AQuantityWithBlanksInsideIsBookedPrintedAndSavedAsItsNumber) {
+  struct Case {
+    const char* typed;
+    double booked;
+    const char* amount;  // at the unit price 0.5
+  } cases[] = {
+      {"1 000", 1000, "500"}, {"1\t000", 1000, "500"}, {"2 000\n", 2000, "1000"},
+      {" 12 ", 12, "6"},      {"1,5", 1, "0.5"},        {"1e3", 1000, "500"},
+  };
+  db_->exec("update kcb set sl = '9000' where hh = 'A01'");
+  Stjyx2& f = open();
+  double stock = 9000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString system = f.text("Text42");
+    fillValidNote(f);
+    f.setText("Text9", QString::fromUtf8(c.typed));
+    EXPECT_EQ(f.text("Text11"), c.amount);
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+    ASSERT_EQ(prompts_.lastMessage().text, "是否确认打印？");  // nothing refused
+    stock -= c.booked;
+    EXPECT_EQ(stockOf("A01").toDouble(), stock);
+    expectPrinted({c.typed, c.amount});
+    EXPECT_EQ(rows("select sl, val(sl), je from ckb where shdxtbh = ?", {system}),
+              (std::vector<QStringList>{{QString::fromUtf8(c.typed), QString::number(c.booked), c.amount}}));
+  }
+  // A quantity above the stock once its blanks are dropped is refused.
+  fillValidNote(f);
+  f.setText("Text9", "9 000");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(prompts_.lastMessage().text, "1出库数量不能大于库存数量");
+}
+
+// A quantity, unit price or amount beyond what a number can hold is refused before anything
+// changes, with the focus on its box.
+TEST_F(Stjyx2Test, NumbersBeyondRangeAreRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* box;
+    QString typed;
+    const char* message;
+  } cases[] = {
+      {"Text9", QString(400, u'9'), "第1行的数量超出了数字的范围，请重新输入。"},
+      {"Text9", "1e309", "第1行的数量超出了数字的范围，请重新输入。"},
+      {"Text17", "1e309", "第2行的单价超出了数字的范围，请重新输入。"},
+      {"Text11", "-1e400", "第1行的金额超出了数字的范围，请重新输入。"},
+  };
+  Stjyx2& f = open();
+  const Snapshot before = snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    prompts_.asked.clear();
+    fillValidNote(f);
+    f.setText("Text14", "A02");
+    f.setText("Text16", "1");
+    f.setText("Text17", "0.3");
+    f.setText(c.box, c.typed);
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+    EXPECT_EQ(prompts_.messages(), (std::vector<QString>{"是否确认打印？", c.message}));
+    EXPECT_EQ(prompts_.lastMessage().title, "信息提示");
+    EXPECT_EQ(f.focusedName(), c.box);
+    EXPECT_EQ(f.text(c.box), c.typed);
+    EXPECT_TRUE(jobs_.empty());
+    expectUnchanged(before);
+  }
+}
+
 TEST_F(Stjyx2Test, AnItemTheInventoryLacksIsAskedAboutAndTheNoteGoesOn) {
   Stjyx2& f = open();
   fillValidNote(f);
@@ -349,6 +400,22 @@ TEST_F(Stjyx2Test, AmountsTotalAndCapitalsFollowTheBoxes) {
   EXPECT_EQ(f.text("Text99"), "97.534");
   f.setText("Text99", "12.3");  // typed into the total
   EXPECT_EQ(f.text("Text98"), "壹拾贰元叁角整");
+}
+
+TEST_F(Stjyx2Test, AfterASaveTheCapitalsAreThoseOfTheEmptiedTotal) {
+  Stjyx2& f = open();
+  // A note whose total was empty: the capitals stay empty.
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command14");
+  ASSERT_EQ(f.text("Text42"), "37");
+  EXPECT_EQ(f.text("Text98"), "");
+  // A total that held a value is emptied: the capitals of an empty total.
+  fillValidNote(f);
+  EXPECT_EQ(f.text("Text98"), "壹元整");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  ASSERT_EQ(f.text("Text42"), "38");
+  EXPECT_EQ(f.text("Text98"), "整");
 }
 
 TEST_F(Stjyx2Test, TypedDateAndRemarkSurviveThePicker) {
@@ -447,6 +514,34 @@ TEST_F(Stjyx2Test, AnEditWithoutSaveChangesNothingAndAPickerVisitLocksTheFields)
   EXPECT_EQ(lastJob().ops[19].text, "");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text35", "gs4text35"), "570");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text41", "gs4text41"), "gs4text41");
+}
+
+TEST_F(Stjyx2Test, ASettingsSaveThatFailsOnOneKeyLeavesTheFileAsItWas) {
+  ini::write("tjyx8.ini", "MyApp", "gs4text35", "570");
+  ini::write("tjyx8.ini", "MyApp", "gs4text41", "旧内容");
+  QFile file(QDir(folder()).filePath("tjyx8.ini"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  Stjyx2& f = open();
+  click(f, "Command10");
+  f.setText("Text33", "-20");
+  f.setText("Text51", "两\n行");     // would not read back as written
+  click(f, "Command11");
+  EXPECT_EQ(prompts_.lastMessage().text.left(9), "打印设置没有保存。");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  file.close();
+  EXPECT_TRUE(f.control("Text33")->isEnabled());  // still open, as typed
+  EXPECT_EQ(f.text("Text33"), "-20");
+
+  // The print goes on with the settings the file holds.
+  fillValidNote(f);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_DOUBLE_EQ(lastJob().ops[17].x, 3990 + 570);
+  EXPECT_EQ(lastJob().ops[19].text, "旧内容");
 }
 
 TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {

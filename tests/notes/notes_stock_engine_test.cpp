@@ -1,6 +1,9 @@
 // The stock engines on their own: what a plan finds and asks, and what booking it writes.
 #include <QStringList>
+#include <atomic>
+#include <thread>
 
+#include "notes/note_store.h"
 #include "notes/stock_engine.h"
 #include "platform/db/database.h"
 #include "support/test_support.h"
@@ -36,7 +39,7 @@ class StockEngineTest : public testing_support::AppFolderTest {
     l.unit = "个";
     l.qty = qty;
     l.price = price;
-    l.amount = QString::number(qty.toDouble() * price.toDouble());
+    l.amount = notes::lineAmount(qty, price);
     l.remark = "新备注";
     l.hiddenName = hiddenName;
     l.hiddenSpec = hiddenSpec;
@@ -131,6 +134,46 @@ TEST_F(StockEngineTest, AStockThatStaysZeroKeepsItsPrice) {
   EXPECT_EQ(row("Z0", "sl, je, dj"), (QStringList{"4", "10", "2.50"}));
 }
 
+// The average price of a known item after a stock-in, from its stored stock, value and price.
+TEST_F(StockEngineTest, TheAveragePriceFollowsEveryStockIn) {
+  const struct {
+    const char* what;
+    const char *sl, *je, *dj;  // stored
+    std::vector<std::pair<const char*, const char*>> lines;  // quantity, unit price
+    const char *newSl, *newJe, *newDj;
+  } cases[] = {
+      {"first stock-in", "0", "0", "暂无", {{"4", "2.5"}}, "4", "10", "2.50"},
+      {"stock back to 0", "2", "8", "4", {{"-2", "4"}}, "0", "0", "4"},
+      {"stays 0 with no quantity", "0", "0", "7", {{"0", "3"}}, "0", "0", "7"},
+      {"mixed prices", "3", "30", "10", {{"2", "12"}, {"5", "9.9"}}, "10", "103.5", "10.35"},
+      {"a third", "0", "0", "", {{"3", "3.3333333"}}, "3", "9.9999999", "3.33"},
+      {"price 暂无", "2", "10", "5", {{"3", "暂无"}}, "5", "10", "2.00"},
+      {"value unreadable", "1", "", "5", {{"1", "6"}}, "2", "6", "3.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("delete from kcb where hh = 'P1'");
+    const QString je = QString::fromUtf8(c.je);
+    db_->exec("insert into kcb (hh, sl, je, dj) values ('P1', ?, ?, ?)",
+              {c.sl, je.isEmpty() ? QVariant() : QVariant(je.toDouble()), QString::fromUtf8(c.dj)});
+    std::vector<NoteLine> lines;
+    for (auto [qty, price] : c.lines) lines.push_back(line("P1", qty, price));
+    run(notes::stockIn(), note(lines));
+    EXPECT_EQ(row("P1", "sl, je, dj"), (QStringList{c.newSl, c.newJe, c.newDj}));
+  }
+}
+
+TEST_F(StockEngineTest, StockInRefusesALineWithoutItemNumberBeforeAskingAnything) {
+  const QString before = kcb();
+  const notes::StockPlan plan =
+      run(notes::stockIn(), note({line("N9", "3", "1"), line("A01", "1", "1"), line(" ", "2", "1")}));
+  ASSERT_NE(plan.refusal(), nullptr);
+  EXPECT_EQ(plan.refusal()->kind, StockStep::NoItemNumber);
+  EXPECT_EQ(plan.refusal()->line, 3);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(kcb(), before);
+}
+
 TEST_F(StockEngineTest, YesAddsTheItemAndALaterLineBooksOntoIt) {
   // Line 1 picked from the catalogue, line 2 the same item typed by hand.
   run(notes::stockIn(), note({line("N9", "3", "12.5", "铜线2.5", "铜线", "2.5", "TX"),
@@ -170,6 +213,65 @@ TEST_F(StockEngineTest, NoStockTouchesNothing) {
   EXPECT_TRUE(plan.steps.empty());
   EXPECT_TRUE(asked_.empty());
   EXPECT_EQ(kcb(), before);
+}
+
+// Two connections on one file: a note planned on one while the other books stays exact, because
+// the booking reads the stock inside its own write transaction.
+TEST_F(StockEngineTest, ANoteBookedMeanwhileOnAnotherConnectionIsNeverOverwritten) {
+  auto other = db::Database::open(db::kMainDb);
+  struct Case {
+    const notes::StockEngine* engine;
+    const char* first;   // quantity on this connection, planned first and booked last
+    const char* second;  // quantity on the other connection, planned and booked in between
+    QStringList expected;  // sl, je, dj of A01 (100 at 0.5, value 50)
+  } cases[] = {
+      {&notes::stockOut(), "30", "20", {"50", "25", "0.5"}},       // 100 - 20 - 30 at 0.5
+      {&notes::stockIn(), "10", "30", {"140", "70", "0.50"}},      // 100 + 30 + 10, 50 + 15 + 5
+  };
+  for (const Case& c : cases) {
+    db_->exec("update kcb set sl = '100', je = 50, dj = '0.5' where hh = 'A01'");
+    const notes::StockPlan mine = c.engine->plan(*db_, note({line("A01", c.first, "0.5")}), {});
+    const notes::StockPlan theirs = c.engine->plan(*other, note({line("A01", c.second, "0.5")}), {});
+    {
+      db::Transaction t(*other);
+      c.engine->book(*other, theirs);
+      t.commit();
+    }
+    db::Transaction t(*db_);
+    c.engine->book(*db_, mine);
+    t.commit();
+    EXPECT_EQ(row("A01", "sl, je, dj"), c.expected);
+  }
+}
+
+// Two connections booking notes side by side in two threads, each note a stock-out of one unit
+// and its rows: every unit is deducted and every note is saved.
+TEST_F(StockEngineTest, TwoConnectionsBookingSideBySideKeepTheStockExact) {
+  constexpr int kNotesEach = 150;
+  std::atomic<int> failures{0};
+  auto clerk = [&failures](int first) {
+    try {
+      auto db = db::Database::open(db::kMainDb);
+      for (int n = 0; n < kNotesEach; ++n) {
+        Note one = note({line("A01", "1", "0.5")});
+        one.header.systemNumber = one.header.number = QString::number(first + n);
+        const notes::StockPlan plan = notes::stockOut().plan(*db, one, {});
+        db::Transaction t(*db);
+        notes::stockOut().book(*db, plan);
+        notes::NoteStore(*db, "ckb").write(one);
+        t.commit();
+      }
+    } catch (const std::exception&) {
+      ++failures;
+    }
+  };
+  db_->exec("update kcb set sl = '1000', je = 500 where hh = 'A01'");
+  std::thread a(clerk, 1), b(clerk, 1001);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(row("A01", "sl, je"), (QStringList{"700", "350"}));
+  EXPECT_EQ(db_->scalar("select count(*) from ckb where hh = 'A01'").toInt(), 2 * kNotesEach);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The stock item picker: its list and search over kcb, and its key protocol, with the delivery
 // note of format two as the calling form and a stand-in for the stock-out query.
 #include <QLabel>
+#include <QTableView>
 
 #include "notes/note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -171,6 +172,47 @@ TEST_F(PickerTest, ThePickerKeepsItsListUntilClosed) {
   whenShown<StockItemPicker>([](StockItemPicker& p) {
     EXPECT_EQ(p.text("Text5"), "");
     EXPECT_EQ(p.list().recordCount(), 6);
+    p.close();
+  });
+  click(f, "Command1");
+}
+
+// The grid's quantity column for an item number, as the grid shows it.
+QString gridStock(StockItemPicker& p, const QString& hh) {
+  QAbstractItemModel* m = p.ctl<QTableView>("DataGrid1")->model();
+  for (int row = 0; row < m->rowCount(); ++row)
+    if (m->index(row, 0).data().toString() == hh) return m->index(row, 5).data().toString();
+  return "(not listed)";
+}
+
+TEST_F(PickerTest, ShownAgainItShowsTheStockAsItIsNowInGridAndBoxes) {
+  Stjyx2& f = note();
+  whenShown<StockItemPicker>([](StockItemPicker& p) {
+    chooseItem(p, "A01");
+    EXPECT_EQ(p.text("Text8"), "100");
+    EXPECT_EQ(gridStock(p, "A01"), "100");
+    click(p, "Command1");
+  });
+  click(f, "Command1");
+  f.setText("Text9", "3");
+  click(f, "Option3");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  ASSERT_EQ(scalar("select sl from kcb where hh = 'A01'"), "97");
+
+  whenShown<StockItemPicker>([](StockItemPicker& p) {
+    EXPECT_EQ(p.text("Text1"), "A01");  // the same record, read again
+    EXPECT_EQ(p.text("Text8"), "97");
+    EXPECT_EQ(gridStock(p, "A01"), "97");
+    p.setText("Text7", "M8");  // typed: survives the next showing
+    click(p, "Command1");
+  });
+  click(f, "Command1");
+  db_->exec("update kcb set sl = '90', gg = 'M10' where hh = 'A01'");
+  whenShown<StockItemPicker>([](StockItemPicker& p) {
+    EXPECT_EQ(p.text("Text8"), "90");
+    EXPECT_EQ(gridStock(p, "A01"), "90");
+    EXPECT_EQ(p.text("Text7"), "M8");
     p.close();
   });
   click(f, "Command1");

@@ -81,24 +81,52 @@ TEST_F(IniFileTest, MissingFileGivesTheDefault) {
   EXPECT_EQ(ini::read("none.ini", "MyApp", "gs4text35", "gs4text35"), "gs4text35");
 }
 
-TEST_F(IniFileTest, ValuesAreCutTo255BytesWithoutSplittingACharacter) {
+TEST_F(IniFileTest, ValuesAreCutTo255BytesOfTheChineseCodePage) {
+  const QString emoji = QString::fromUcs4(U"\U0001F600");  // four bytes in GB18030
   struct Case {
     QString stored;
     QString expected;
   } cases[] = {
       {QString(300, u'a'), QString(255, u'a')},
       {QString(255, u'a'), QString(255, u'a')},
-      // 100 characters of three bytes each: 85 fit exactly.
-      {QString(100, u'账'), QString(85, u'账')},
-      // One byte, then three-byte characters: the 85th would end at byte 256 and is dropped.
-      {QStringLiteral("a") + QString(100, u'账'), QStringLiteral("a") + QString(84, u'账')},
+      // A Chinese character is two bytes: 127 fit (254 bytes), the 128th would end at byte 256.
+      {QString(200, u'账'), QString(127, u'账')},
+      {QString(127, u'账'), QString(127, u'账')},
+      // One byte, then two-byte characters: 1 + 127 × 2 = 255 exactly.
+      {QStringLiteral("a") + QString(200, u'账'), QStringLiteral("a") + QString(127, u'账')},
+      // A character outside GBK takes four bytes and is never split (its surrogates stay whole).
+      {QString(126, u'账') + emoji, QString(126, u'账')},
+      {QString(125, u'账') + emoji + QStringLiteral("b"), QString(125, u'账') + emoji + "b"},
+      {QString(125, u'账') + emoji + QStringLiteral("bc"), QString(125, u'账') + emoji + "b"},
+      // A character of the basic plane outside GBK takes four bytes too: 63 fit.
+      {QString(100, u'\u0E01'), QString(63, u'\u0E01')},
   };
   for (const Case& c : cases) {
     put("long.ini", ("[MyApp]\nkey=" + c.stored + "\n").toUtf8());
     const QString got = ini::read("long.ini", "MyApp", "key", "");
-    EXPECT_EQ(got, c.expected) << got.toUtf8().size() << " bytes";
-    EXPECT_LE(got.toUtf8().size(), 255);
+    EXPECT_EQ(got.size(), c.expected.size());
+    EXPECT_TRUE(got == c.expected);
   }
+  // The default is cut the same way.
+  EXPECT_EQ(ini::read("none.ini", "MyApp", "key", QString(130, u'备')), QString(127, u'备'));
+}
+
+TEST_F(IniFileTest, SeveralKeysAreWrittenAllOrNothing) {
+  put("set.ini", "[MyApp]\ngs4text35=570\n; kept\n[Other]\nx=1\n");
+  ASSERT_TRUE(ini::write("set.ini", "MyApp",
+                         ini::Entries{{"gs4text110", "14"}, {"GS4TEXT35", "-285"}, {"gs4text36", "备注"}}));
+  EXPECT_EQ(contents("set.ini"),
+            QStringLiteral("[MyApp]\nGS4TEXT35=-285\n; kept\ngs4text110=14\ngs4text36=备注\n"
+                           "[Other]\nx=1\n")
+                .toUtf8());
+
+  // One value that would not read back as written: nothing of the set is written.
+  const QByteArray before = contents("set.ini");
+  EXPECT_FALSE(ini::write("set.ini", "MyApp",
+                          ini::Entries{{"gs4text110", "16"}, {"gs4text41", "两\n行"}, {"gs4text43", "x"}}));
+  EXPECT_EQ(contents("set.ini"), before);
+  EXPECT_FALSE(ini::write("set.ini", "MyApp", ini::Entries{{"gs4text110", "16"}, {"a=b", "x"}}));
+  EXPECT_EQ(contents("set.ini"), before);
 }
 
 TEST_F(IniFileTest, FileThatIsNotUtf8IsReadAsGbk) {

@@ -16,16 +16,44 @@ struct LeadingCase {
   double expected;
 };
 
-// Leading blanks are skipped; sign, digits and a decimal part are read; no exponent.
+// Sign, digits, a decimal part and an exponent are read; blanks, tabs and line feeds inside the
+// number are dropped, and anything else (a comma, a letter, a second point) ends it.
 const LeadingCase kLeadingCases[] = {
-    {"12abc", 12},     {"abc", 0},    {"-3.5x", -3.5},
-    {"", 0},           {" 7", 7},     {"\t 8", 8},
-    {"1e3", 1},        {"+4", 4},     {".5", 0.5},
-    {"-.25", -0.25},   {"5.", 5},     {"-", 0},
-    {".", 0},          {"- 3", 0},    {"  -2.50 ", -2.5},
-    {"1,000", 1},      {"００７", 0}, {"0012", 12},
-    {"3.14.15", 3.14}, {"12 34", 12}, {"99999999999999999999", 1e20},
+    {"12abc", 12},     {"abc", 0},      {"-3.5x", -3.5},
+    {"", 0},           {" 7", 7},       {"\t 8", 8},
+    {"1e3", 1000},     {"+4", 4},       {".5", 0.5},
+    {"-.25", -0.25},   {"5.", 5},       {"-", 0},
+    {".", 0},          {"- 3", -3},     {"  -2.50 ", -2.5},
+    {"1,000", 1},      {"００７", 0},   {"0012", 12},
+    {"3.14.15", 3.14}, {"12 34", 1234}, {"99999999999999999999", 1e20},
+    {"1 000", 1000},   {"1\t000", 1000}, {"1\n000", 1000},
+    {"1\r\n000", 1000}, {"1,5", 1},     {" 12 ", 12},
+    {"-3", -3},        {"1.5E-2", 0.015}, {"2e+2", 200},
+    {"1 e 3", 1000},   {"1e", 1},       {"1ex", 1},
+    {"1e+", 1},        {"1e3.5", 1000}, {"e3", 0},
+    {"1e-400", 0},     {"12件", 12},    {"3,5 7", 3},
 };
+
+// Numbers beyond a double read as an infinity of their sign, so that callers can refuse them.
+TEST(NumberText, NumbersBeyondADoubleReadAsInfinite) {
+  const QString digits400(400, u'9');
+  const std::pair<QString, double> cases[] = {
+      {QStringLiteral("1e309"), INFINITY},
+      {QStringLiteral("-1e309"), -INFINITY},
+      {digits400, INFINITY},
+      {QStringLiteral("-") + digits400 + QStringLiteral(".5"), -INFINITY},
+      {QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1e100000000000000000000"),
+       INFINITY},
+      {QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1"), 0},
+      {digits400 + QStringLiteral("e-1000"), 0},
+      {QStringLiteral("1.7976931348623157e308"), 1.7976931348623157e308},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(num::val(text), expected) << text.left(20).toStdString();
+    const QByteArray utf8 = text.toUtf8();
+    EXPECT_EQ(num::val(utf8.constData(), int(utf8.size())), expected);
+  }
+}
 
 TEST(NumberText, LeadingNumberOfText) {
   for (const LeadingCase& c : kLeadingCases) {

@@ -6,11 +6,12 @@
 #include <QTemporaryDir>
 
 #include "platform/workbook/xlsreader.h"
+#include "support/test_support.h"
 
 namespace {
 
 QString fixture(const QString& name) {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + name;
+  return QStringLiteral(LEDGER_TESTS_DIR "/platform/fixtures/") + name;
 }
 
 using Status = workbook::XlsSheet::Status;

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
 
@@ -47,6 +48,28 @@ TEST_F(DataGridTest, ReadsPagesOnDemandAndClickMakesTheRowCurrent) {
   source.open("select * from khb where gsmc like ?", {"%99%"});
   ui::bindGrid(&grid, &source, {"gsmc", "gsmczmjc"});
   EXPECT_EQ(grid.model()->rowCount(), 19);  // 99, 199 … 899, 990 … 999
+}
+
+TEST_F(DataGridTest, RereadShowsTheTableAsItIsNowAndKeepsTheRowsShownAndTheSelection) {
+  db::DataSource source(db::kMainDb);
+  source.open("select * from khb");
+  QTableView grid;
+  auto* model = ui::bindGrid(&grid, &source, {"gsmc", "gsmczmjc"});
+  while (model->canFetchMore({})) model->fetchMore({});
+  grid.selectRow(700);
+
+  auto other = db::Database::open(db::kMainDb);
+  other->exec("update khb set gsmczmjc = 'NEW' where gsmc = '公司700'");
+  EXPECT_EQ(model->data(model->index(700, 1), Qt::DisplayRole).toString(), "GS700");  // as read
+  model->reread();
+  EXPECT_EQ(model->rowCount(), 1000);
+  EXPECT_EQ(model->data(model->index(700, 1), Qt::DisplayRole).toString(), "NEW");
+  EXPECT_EQ(grid.selectionModel()->selectedRows().value(0).row(), 700);
+
+  // A member removed meanwhile: the grid starts again from the first page.
+  other->exec("delete from khb where gsmc = '公司3'");
+  model->reread();
+  EXPECT_EQ(model->data(model->index(3, 0), Qt::DisplayRole).toString(), "公司4");
 }
 
 TEST_F(DataGridTest, ResultGridShowsTheWholeCountAndKeepsABoundedCache) {

@@ -8,8 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
-#include "support/form_driver.h"
-#include "support/test_support.h"
+#include "support/main_db_test.h"
 
 namespace products_test {
 
@@ -17,19 +16,8 @@ struct Product {
   QString pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm;
 };
 
-class CatalogueTest : public testing_support::AppFolderTest {
+class CatalogueTest : public testing_support::MainDbTest {
  protected:
-  void SetUp() override {
-    AppFolderTest::SetUp();
-    db_ = db::Database::open(QString::fromLatin1(db::kMainDb));
-  }
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    db_.reset();
-    AppFolderTest::TearDown();
-  }
-
   void add(const Product& p) {
     db_->exec(QStringLiteral("insert into pmgg (pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm) "
                              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -46,25 +34,13 @@ class CatalogueTest : public testing_support::AppFolderTest {
               {lxr});
   }
   // Every row of pmgg in rowid order, each as its 20 column texts (NULL as "<null>").
-  std::vector<QStringList> rows() {
-    std::vector<QStringList> out;
-    db::Statement s(*db_, QStringLiteral("select * from pmgg order by rowid"));
-    while (s.step()) {
-      QStringList r;
-      for (int i = 0; i < s.columnCount(); ++i)
-        r << (s.isNull(i) ? QStringLiteral("<null>") : s.text(i));
-      out.push_back(r);
-    }
-    return out;
-  }
+  std::vector<QStringList> rows() { return tableRows(QStringLiteral("pmgg")); }
   QString column(int row, const QString& name) {
     return db_
         ->scalar(QStringLiteral("select %1 from pmgg order by rowid limit 1 offset ?").arg(name),
                  {row})
         .toString();
   }
-
-  std::shared_ptr<db::Database> db_;
 };
 
 }  // namespace products_test

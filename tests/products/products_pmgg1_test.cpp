@@ -57,19 +57,23 @@ TEST_F(AddProduct, SaveStoresTheRowByPositionAndClearsForTheNextProduct) {
   fill(f, {"A01", "铜线", "2.5mm", "米", "", "", "张三"});
   f.Command1_Click();
   fill(f, {"A01", "铜线", "4mm", "米", " 3.5", "红色", ""});  // the same item number again
+  f.Command1_Click();
+  // Boxes of blanks are filled: they pass the checks and are stored as typed.
+  fill(f, {"  ", "铜线", " \t", "米", "   ", " ", ""});
   f.setText(box(7), "");
   f.Command1_Click();
 
   auto r = rows();
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[1], (QStringList{"13",     "A01",    "铜线",   "2.5mm",  "米",     "暂无",   "暂无",
                                "张三",   today,    "TX",     "备注一", "备注二", "备注三", "备注四",
                                "备注五", "备注六", "备注七", "备注八", "备注九", "备注十"}));
   EXPECT_EQ(r[2].mid(0, 10),
             (QStringList{"14", "A01", "铜线", "4mm", "米", " 3.5", "红色", "<null>", today, "TX"}));
+  EXPECT_EQ(r[3].mid(0, 7), (QStringList{"15", "  ", "铜线", " \t", "米", "   ", " "}));
   // Boxes 1 to 6 are emptied, the number advances, person and date stay, focus on the item.
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(f.text(box(n)), "") << n;
-  EXPECT_EQ(f.text(box(0)), "15");
+  EXPECT_EQ(f.text(box(0)), "16");
   EXPECT_EQ(f.text(box(8)), today);
   EXPECT_EQ(f.focusedName(), box(1));
 }
@@ -83,10 +87,8 @@ TEST_F(AddProduct, EachCheckTellsItsMessageAndPutsTheFocusIntoItsBox) {
   };
   const Case cases[] = {
       {{"", "", "2.5", "米", "", "", "张三"}, "请输入货号", "内件名称添加", 1},
-      {{"  ", "铜线", "2.5", "米", "", "", "张三"}, "请输入货号", "内件名称添加", 1},
       {{"A01", "", "2.5", "米", "", "", "张三"}, "请输入品名", "内件名称添加", 2},
       {{"A01", "铜线", "", "米", "", "", "张三"}, "请输入规格", "规格添加", 3},
-      {{"A01", "铜线", " \t", "米", "", "", "张三"}, "请输入规格", "规格添加", 3},
       {{"A01", "铜线", "2.5", "", "", "", "张三"}, "请输入单位", "内件名称添加", 4},
   };
   Pmgg1& f = open();
@@ -118,6 +120,14 @@ TEST_F(AddProduct, UnitOptionsWriteTheirUnitEvenOverATypedOne) {
     QTest::mouseClick(f.control(option), Qt::LeftButton);
     EXPECT_EQ(f.text(box(4)), QString::fromUtf8(unit)) << option;
   }
+  // The second row runs 克, 千克, 米 below the first.
+  const QPoint g = f.control("Option3")->pos(), kg = f.control("Option6")->pos(),
+               m = f.control("Option5")->pos();
+  EXPECT_GT(g.y(), f.control("Option1")->pos().y());
+  EXPECT_EQ(kg.y(), g.y());
+  EXPECT_EQ(m.y(), g.y());
+  EXPECT_LT(g.x(), kg.x());
+  EXPECT_LT(kg.x(), m.x());
   f.setText(box(4), "箱");  // the option already chosen, clicked again
   QTest::mouseClick(f.control("Option8"), Qt::LeftButton);
   EXPECT_EQ(f.text(box(4)), "台");

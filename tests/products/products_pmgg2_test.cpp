@@ -64,13 +64,13 @@ TEST_F(ManageProducts, ModifyAndSaveWritesTrimmedValuesAndFreshInitialsIntoTheSh
   EXPECT_FALSE(f.control("Command5")->isEnabled());
   f.setText("Text1", " B8 ");
   f.setText("Text2", " 螺丝钉 ");
-  f.setText("Text4", "   ");  // blanks count as empty: "暂无"
+  f.setText("Text4", "   ");  // blanks pass the check and are trimmed away: stored empty
   f.ctl<QDateEdit>("DTPicker1")->setDate(QDate(2025, 6, 1));
   ui::ScriptedPrompts script;
   f.Command4_Click();
   EXPECT_TRUE(script.asked.empty());
   auto r = rows();
-  EXPECT_EQ(r[1].mid(0, 10), (QStringList{"2", "B8", "螺丝钉", "M4", "个", "暂无", "镀锌", "李四",
+  EXPECT_EQ(r[1].mid(0, 10), (QStringList{"2", "B8", "螺丝钉", "M4", "个", "", "镀锌", "李四",
                                           "2025-06-01", "LSD"}));
   EXPECT_EQ(r[0][1], "A01");  // the others are untouched
   EXPECT_EQ(r[2][1], "C3");
@@ -95,7 +95,7 @@ TEST_F(ManageProducts, EachCheckTellsItsMessageAndPutsTheFocusIntoItsBox) {
   for (const Case& c : cases) {
     f.Command3_Click();
     f.Command1_Click();
-    f.setText(c.box, " ");
+    f.setText(c.box, "");
     ui::ScriptedPrompts script;
     f.Command4_Click();
     ASSERT_EQ(script.asked.size(), 1u) << c.message;

@@ -1,6 +1,7 @@
 #pragma once
 // Layout checks for a shown form, in the fonts it is drawn with: every visible control lies on the
-// form, no label draws outside its box, and every button, option and check box caption fits.
+// form, no label draws outside its box, every button, option and check box caption fits, and no
+// ruled line crosses a box or a button.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -74,6 +77,18 @@ inline QStringList layoutProblems(QWidget& form) {
       if (QFontMetrics(b->font()).horizontalAdvance(drawnCaption(b->text())) + captionMargin(b) >
           b->width())
         out << name + " is too narrow for its caption";
+    }
+    // A ruled line separates fields: it crosses no box, button or option.
+    if (auto* line = qobject_cast<QFrame*>(w);
+        line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)) {
+      for (QWidget* other : form.findChildren<QWidget*>()) {
+        if (other->objectName().isEmpty() || !other->isVisibleTo(&form) ||
+            !(qobject_cast<QLineEdit*>(other) || qobject_cast<QPlainTextEdit*>(other) ||
+              qobject_cast<QAbstractButton*>(other)))
+          continue;
+        if (QRect(other->mapTo(&form, QPoint(0, 0)), other->size()).intersects(onForm))
+          out << name + " crosses " + other->objectName();
+      }
     }
   }
   return out;

@@ -25,17 +25,7 @@ std::vector<Control> notePage() {
   heading.color = QStringLiteral("#0000ff");
   heading.height = 375;
   c.push_back(heading);
-  c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), 240, 720, 2040));
-  c.push_back(box(p, QStringLiteral("Text29"), 2280, 600, 2295));
-  c.push_back(
-      button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), 4560, 600, 1335, 495));
-  c.push_back(
-      button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), 5880, 600, 1095, 495));
-  c.push_back(
-      button(p, QStringLiteral("Command4"), QStringLiteral("刷新(&R)"), 6960, 600, 1095, 495));
-  c.push_back(
-      ui::ControlRow(Kind::Grid, QStringLiteral("DataGrid1"), QString(), 240, 1080, 5055, 1215)
-          .in(p));
+  for (const Control& row : customerSearchControls(p, 2280, 600)) c.push_back(row);
 
   Control company = box(p, QStringLiteral("Text25"), 3240, 2400, 3930);
   company.alignment = Qt::AlignCenter;
@@ -57,22 +47,13 @@ std::vector<Control> notePage() {
   c.push_back(label(p, QStringLiteral("日期："), 7920, 4380, 600));
   c.push_back(box(p, QStringLiteral("Text32"), 8520, 4320, 1335));
 
-  const std::pair<int, const char*> heads[] = {
-      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
-      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
-  for (auto [left, caption] : heads) c.push_back(label(p, QString::fromUtf8(caption), left, 4920));
-  for (const Control& line : noteLineControls(p, 5280, standardNoteLines())) c.push_back(line);
+  for (const Control& row : noteLineTableControls(p, 4920, standardNoteLines())) c.push_back(row);
 
-  c.push_back(label(p, QStringLiteral("金额大写："), 360, 7140, 960));
-  c.push_back(box(p, QStringLiteral("Text98"), 1320, 7080, 4215));
-  c.push_back(label(p, QStringLiteral("合计："), 5880, 7140, 600));
-  c.push_back(box(p, QStringLiteral("Text99"), 6480, 7080, 1095));
-  c.push_back(label(p, QStringLiteral("备注："), 360, 7500, 600));
-  c.push_back(box(p, QStringLiteral("Text36"), 960, 7440, 9015));
+  for (const Control& row : noteTotalsControls(p, 7080)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("付款方式"), 1920, 7980, 840));
   c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
-  c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960 + 120, 7980));
-  c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7980));
+  c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960, 7920));
+  c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7920));
   c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8040, 1500));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6480, 8100, 1800));
   c.push_back(box(p, QStringLiteral("Text103"), 8280, 8040, 1215));

@@ -39,13 +39,7 @@ QStringList numberedKeys(const QString& stem, int count) {
   return keys;
 }
 
-// The catalogue picker's keys of the three stock-in kinds.
-std::vector<pickers::CallerKey> stockInKeys() {
-  return lineKeys("rkddy2", numberedKeys("入库单打印二", 5), stockInLines(), {});
-}
-std::vector<pickers::CallerKey> gainKeys() {
-  return lineKeys("ckpy", numberedKeys("仓库盘盈", 5), stockInLines(), {.remark = false});
-}
+// The catalogue picker's keys of the half-page stock-in note.
 std::vector<pickers::CallerKey> halfPageKeys() {
   QStringList keys = numberedKeys("货单格式二", 9);
   keys << QStringLiteral("货单格式二十");
@@ -58,8 +52,6 @@ std::vector<pickers::CallerKey> halfPageKeys() {
 
 }  // namespace
 
-LEDGER_PICKER_KEYS(rkddy2, "pmggxz", "rkddy2", stockInKeys);
-LEDGER_PICKER_KEYS(ckpy, "pmggxz", "ckpy", gainKeys);
 LEDGER_PICKER_KEYS(rkddy, "pmggxz", "rkddy", halfPageKeys);
 
 }  // namespace notes

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <limits>
 
 #include "platform/appfolder.h"
@@ -58,8 +59,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                             valFunction, nullptr, nullptr, nullptr);
+  registerFunctions(handle);
   return handle;
 }
 
@@ -68,6 +68,11 @@ QString resolve(const QString& fileName) {
 }
 
 }  // namespace
+
+void registerFunctions(sqlite3* handle) {
+  sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             valFunction, nullptr, nullptr, nullptr);
+}
 
 bool DbError::isDamage() const {
   const int primary = code_ & 0xff;
@@ -109,48 +114,52 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
 
 void Database::createMissingTables() {
   const std::vector<TableDef>& tables = tablesOf(QFileInfo(path_).fileName());
-  const auto indexName = [](const TableDef& table, const QString& column) {
-    return table.name + "_" + column;
+  // The indexes the declarations ask for: one on each searched column, one on the numeric value
+  // of each column searched by its value. A file made before an index was declared gets it here.
+  struct Index {
+    QString name, table, expression;
   };
-  const auto hasIndex = [this](const QString& name) {
-    return scalar("select 1 from sqlite_master where type = 'index' and lower(name) = lower(?)",
-                  {name})
-        .isValid();
-  };
-  bool complete = true;
+  std::vector<Index> indexes;
   for (const TableDef& table : tables) {
-    complete = complete && hasTable(table.name);
     for (const QString& column : table.indexedColumns) {
-      complete = complete && hasIndex(indexName(table, column));
+      indexes.push_back({table.name + "_" + column, table.name, quoted(column)});
+    }
+    for (const QString& column : table.indexedValues) {
+      indexes.push_back({table.name + "_val_" + column, table.name, "val(" + quoted(column) + ")"});
     }
   }
+  QSet<QString> present;
+  {
+    Statement names(*this, "select lower(name) from sqlite_master where type in ('table', 'index')");
+    while (names.step()) present.insert(names.text(0));
+  }
+  bool complete = true;
+  for (const TableDef& table : tables) complete = complete && present.contains(table.name.toLower());
+  for (const Index& index : indexes) complete = complete && present.contains(index.name.toLower());
   if (complete) return;
 
-  // Missing tables are created with their starting rows; a declared index missing from a file
-  // made before it was declared is built now.
   Transaction transaction(*this);
   for (const TableDef& table : tables) {
-    if (!hasTable(table.name)) {
-      QStringList columns;
-      for (const QString& column : table.columns) {
-        columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
-      }
-      exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
-      for (const QStringList& row : table.initialRows) {
-        QStringList marks;
-        QVariantList values;
-        for (const QString& value : row) {
-          marks << "?";
-          values << value;
-        }
-        exec(QString("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(", ")),
-             values);
-      }
+    if (present.contains(table.name.toLower())) continue;
+    QStringList columns;
+    for (const QString& column : table.columns) {
+      columns << quoted(column) + (table.numericColumns.contains(column) ? " REAL" : " TEXT");
     }
-    for (const QString& column : table.indexedColumns) {
-      exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-               .arg(quoted(indexName(table, column)), quoted(table.name), quoted(column)));
+    exec(QString("CREATE TABLE %1 (%2)").arg(quoted(table.name), columns.join(", ")));
+    for (const QStringList& row : table.initialRows) {
+      QStringList marks;
+      QVariantList values;
+      for (const QString& value : row) {
+        marks << "?";
+        values << value;
+      }
+      exec(QString("INSERT INTO %1 VALUES (%2)").arg(quoted(table.name), marks.join(", ")), values);
     }
+  }
+  for (const Index& index : indexes) {
+    if (present.contains(index.name.toLower())) continue;
+    exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+             .arg(quoted(index.name), quoted(index.table), index.expression));
   }
   transaction.commit();
 }

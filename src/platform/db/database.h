@@ -35,6 +35,10 @@ class DbError : public std::runtime_error {
   int code_;
 };
 
+// Registers the program's SQL functions (val()) on a connection. Every connection to a file of
+// the program needs them, the raw ones of whole-file operations too: indexes are built on val().
+void registerFunctions(sqlite3* handle);
+
 class Statement;
 
 // One open connection. Shared by the data sources a form opens on the same file, so that

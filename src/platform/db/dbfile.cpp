@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/db/database.h"
 #include "platform/db/schema.h"
 
 namespace db::dbfile {
@@ -30,6 +31,7 @@ class Connection {
       throw Error(QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, why));
     }
     sqlite3_busy_timeout(db_, 5000);
+    registerFunctions(db_);
   }
   ~Connection() { close(); }
   Connection(const Connection&) = delete;

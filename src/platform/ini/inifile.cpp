@@ -104,17 +104,72 @@ bool sameName(const QString& a, const QString& b) {
   return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// At most kMaxValueBytes bytes of UTF-8, never cutting a character in two.
+// The bytes of one character (code point) in the Chinese code page: 1 for ASCII, 2 for a GBK
+// character, 4 for the rest (as GB18030 writes them).
+int gbkBytes(char32_t c) {
+  if (c < 0x80) return 1;
+  if (c > 0xFFFF) return 4;
+  iconv_t cd = iconv_open("GB18030", "UTF-32LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 2;
+  char in[4] = {char(c & 0xFF), char((c >> 8) & 0xFF), 0, 0};
+  char out[8];
+  char* src = in;
+  char* dst = out;
+  size_t inLeft = sizeof in, outLeft = sizeof out;
+  const bool ok = iconv(cd, &src, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  return ok ? int(dst - out) : 2;
+}
+
+// At most kMaxValueBytes bytes as the Chinese code page counts them (a Chinese character is two
+// bytes), never cutting a character in two.
 QString limit(const QString& value) {
-  const QByteArray utf8 = value.toUtf8();
-  if (utf8.size() <= kMaxValueBytes) return value;
-  int n = kMaxValueBytes;
-  while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
-  return QString::fromUtf8(utf8.left(n));
+  // Fast path: no character takes more than four bytes.
+  if (value.size() * 4 <= kMaxValueBytes) return value;
+  int bytes = 0;
+  qsizetype end = 0;
+  while (end < value.size()) {
+    const bool pair = value[end].isHighSurrogate() && end + 1 < value.size() &&
+                      value[end + 1].isLowSurrogate();
+    const char32_t c = pair ? QChar::surrogateToUcs4(value[end], value[end + 1])
+                            : char32_t(value[end].unicode());
+    bytes += gbkBytes(c);
+    if (bytes > kMaxValueBytes) break;
+    end += pair ? 2 : 1;
+  }
+  return end == value.size() ? value : value.left(end);
 }
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+// Sets k=value in the first section named `sec` of `lines`, adding the key at the end of that
+// section, or the section at the end of the file, where missing.
+void setEntry(QStringList& lines, const QString& sec, const QString& k, const QString& value) {
+  const QString entry = k + QLatin1Char('=') + value;
+  int sectionLine = -1;  // the header of the first matching section
+  int lastEntry = -1;    // its last non-blank line
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString name = sectionName(lines[i]);
+    if (!name.isNull()) {
+      if (sectionLine >= 0) break;  // past the end of the matching section
+      if (sameName(name, sec)) sectionLine = lastEntry = i;
+      continue;
+    }
+    if (sectionLine < 0) continue;
+    if (!lines[i].trimmed().isEmpty()) lastEntry = i;
+    QString existing;
+    if (keyValue(lines[i], &existing, nullptr) && sameName(existing, k)) {
+      lines[i] = entry;
+      return;
+    }
+  }
+  if (sectionLine >= 0) {
+    lines.insert(lastEntry + 1, entry);
+  } else {
+    lines << QLatin1Char('[') + sec + QLatin1Char(']') << entry;
+  }
 }
 
 }  // namespace
@@ -141,46 +196,27 @@ QString read(const QString& fileName, const QString& section, const QString& key
 
 bool write(const QString& fileName, const QString& section, const QString& key,
            const QString& value) {
+  return write(fileName, section, {{key, value}});
+}
+
+bool write(const QString& fileName, const QString& section, const Entries& entries) {
   const QString sec = section.trimmed();
-  const QString k = key.trimmed();
-  // Names and values that would not read back as written are refused rather than written.
-  if (sec.isEmpty() || k.isEmpty() || hasLineBreak(sec) || hasLineBreak(k) || hasLineBreak(value) ||
-      sec.contains(QLatin1Char(']')) || k.contains(QLatin1Char('=')) ||
-      k.startsWith(QLatin1Char(';')) || k.startsWith(QLatin1Char('['))) {
-    return false;
+  if (sec.isEmpty() || hasLineBreak(sec) || sec.contains(QLatin1Char(']'))) return false;
+  // Names and values that would not read back as written are refused before anything is
+  // written, so the file changes in full or not at all.
+  for (const auto& [key, value] : entries) {
+    const QString k = key.trimmed();
+    if (k.isEmpty() || hasLineBreak(k) || hasLineBreak(value) || k.contains(QLatin1Char('=')) ||
+        k.startsWith(QLatin1Char(';')) || k.startsWith(QLatin1Char('['))) {
+      return false;
+    }
   }
 
   const QString path = resolve(fileName);
   QStringList lines;
   bool crlf = false;
   if (!loadLines(path, &lines, &crlf)) return false;
-
-  const QString entry = k + QLatin1Char('=') + value;
-  int sectionLine = -1;  // the header of the first matching section
-  int lastEntry = -1;    // its last non-blank line
-  bool done = false;
-  for (int i = 0; i < lines.size() && !done; ++i) {
-    const QString name = sectionName(lines[i]);
-    if (!name.isNull()) {
-      if (sectionLine >= 0) break;  // past the end of the matching section
-      if (sameName(name, sec)) sectionLine = lastEntry = i;
-      continue;
-    }
-    if (sectionLine < 0) continue;
-    if (!lines[i].trimmed().isEmpty()) lastEntry = i;
-    QString existing;
-    if (keyValue(lines[i], &existing, nullptr) && sameName(existing, k)) {
-      lines[i] = entry;
-      done = true;
-    }
-  }
-  if (!done) {
-    if (sectionLine >= 0) {
-      lines.insert(lastEntry + 1, entry);
-    } else {
-      lines << QLatin1Char('[') + sec + QLatin1Char(']') << entry;
-    }
-  }
+  for (const auto& [key, value] : entries) setEntry(lines, sec, key.trimmed(), value);
 
   const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
   QSaveFile file(path);

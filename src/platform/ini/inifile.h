@@ -3,9 +3,12 @@
 // calls: section and key names match without regard to case, a missing key gives the caller's
 // default, a value is read into at most 255 bytes, whitespace around names and values is trimmed.
 // Files are written in UTF-8; a file that is not valid UTF-8 is read as GBK. Lines starting with
-// ";" are comments. The 255-byte limit counts UTF-8 bytes and never cuts a character in two; it
-// applies to the default as well.
+// ";" are comments. The 255-byte limit counts bytes as the Chinese code page (GBK) holds the
+// text: a Chinese character is two bytes, so 127 of them fit; a character is never cut in two.
+// It applies to the default as well.
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace ini {
 
@@ -18,5 +21,9 @@ QString read(const QString& fileName, const QString& section, const QString& key
 // section, "=" in the key, an empty section or key).
 bool write(const QString& fileName, const QString& section, const QString& key,
            const QString& value);
+// Writes several keys of one section at once, in their order, with one replacement of the file:
+// every name and value is checked first, so the file takes all of them or, on false, none.
+using Entries = std::vector<std::pair<QString, QString>>;
+bool write(const QString& fileName, const QString& section, const Entries& entries);
 
 }  // namespace ini

@@ -1,5 +1,7 @@
 #include "platform/ui/controls.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,13 +139,14 @@ QWidget* create(const Control& c, QWidget* parent) {
       p->setValue(0);
       return p;
     }
-    case Kind::HLine: {
+    case Kind::HLine:
+    case Kind::VLine: {
       auto* f = new QFrame(parent);
       // A plain one-pixel rule in the control's text colour: a sunken line needs two pixels and
       // draws nothing in a rule one pixel high.
-      f->setFrameShape(QFrame::HLine);
+      f->setFrameShape(c.kind == Kind::VLine ? QFrame::VLine : QFrame::HLine);
       f->setFrameShadow(QFrame::Plain);
-      f->setLineWidth(1);
+      f->setLineWidth(std::max(1, px(std::min(c.width, c.height))));
       return f;
     }
   }

@@ -4,6 +4,8 @@
 // "Command16"), so that handlers and tests find it.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 class QWidget;
@@ -25,7 +27,8 @@ enum class Kind {
   Date,        // QDateEdit showing yyyy-MM-dd, with a calendar popup
   Tabs,        // QTabWidget; `items` are the tab captions; children name "Tabs:index" as parent
   Progress,    // QProgressBar
-  HLine,       // a rule (QFrame HLine); width gives the length
+  HLine,       // a rule (QFrame HLine); width gives the length, height the thickness
+  VLine,       // a vertical rule (QFrame VLine); height gives the length, width the thickness
 };
 
 struct Font {
@@ -87,6 +90,16 @@ struct ControlRow : Control {
     return *this;
   }
 };
+
+// A ruled line from (x1, y1) to (x2, y2) in twips, horizontal (y1 == y2) or vertical (x1 == x2),
+// `pixels` thick, in the default grey of a form's rules unless coloured otherwise.
+inline ControlRow rule(const QString& name, int x1, int y1, int x2, int y2, int pixels = 1) {
+  const bool vertical = x1 == x2;
+  return ControlRow(vertical ? Kind::VLine : Kind::HLine, name, QString(), std::min(x1, x2),
+                    std::min(y1, y2), vertical ? 15 * pixels : std::abs(x2 - x1),
+                    vertical ? std::abs(y2 - y1) : 15 * pixels)
+      .colored(QStringLiteral("#808080"));
+}
 
 // Maps a font of the form's description to an installed font family.
 QString mapFontFamily(const QString& family);

@@ -81,6 +81,20 @@ void DataSourceModel::reset() {
   endResetModel();
 }
 
+void DataSourceModel::reread() {
+  if (rows_.empty()) return reset();
+  std::vector<db::DataSource::Row> fresh;
+  try {
+    fresh = source_->rows(0, int(rows_.size()));
+  } catch (const std::exception& e) {
+    showReadError(e);
+    return;
+  }
+  if (fresh.size() != rows_.size()) return reset();
+  rows_ = std::move(fresh);
+  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int DataSourceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 int DataSourceModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }

@@ -29,6 +29,9 @@ class DataSourceModel : public QAbstractTableModel {
                   QObject* parent = nullptr);
   // Re-reads the data source after it was opened again (a search) or changed.
   void reset();
+  // Reads the rows it shows again, as the table holds them now, keeping how many are shown, the
+  // selection and the scroll position (a reset when members were removed meanwhile).
+  void reread();
   db::DataSource* source() const { return source_; }
   QStringList columns() const { return columns_; }
   // The rowid of a shown row (0 when there is none).

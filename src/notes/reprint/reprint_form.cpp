@@ -1,0 +1,211 @@
+#include "notes/reprint/reprint_form.h"
+
+#include <QRegularExpression>
+#include <QTableView>
+#include <QWidget>
+
+#include "notes/note_store.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/numtext.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
+#include "shared/current_records.h"
+
+namespace notes {
+namespace {
+
+const QString kInfo = QStringLiteral("信息提示");
+constexpr int kViewRows = 5;
+
+// A number as the user types one: an optional sign, digits with an optional decimal part.
+bool isNumber(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+  return number.match(text).hasMatch();
+}
+
+}  // namespace
+
+std::vector<LineBoxes> noteViewLines() {
+  std::vector<LineBoxes> lines = standardNoteLines();
+  for (LineBoxes& line : lines) {
+    line.picker.clear();
+    line.hiddenName.clear();
+    line.hiddenSpec.clear();
+  }
+  return lines;
+}
+
+NoteBoxes reprintBoxes() {
+  NoteBoxes b;
+  b.systemNumber.clear();
+  return b;
+}
+
+ReprintForm::ReprintForm(ReprintKind kind)
+    : kind_(std::move(kind)),
+      settings_(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes),
+      block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
+  setObjectName(kind_.formName);
+  setWindowTitle(kind_.caption);
+  build(kind_.controls);
+  setClientSize(kind_.clientWidth, kind_.clientHeight);
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  if (kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
+  setWindowFlags(flags);
+  if (kind_.whiteBackground) ui::setWhiteBackground(*this);
+  for (int i = 1; i < kind_.tabOrder.size(); ++i) {
+    QWidget* before = control(kind_.tabOrder[i - 1]);
+    QWidget* after = control(kind_.tabOrder[i]);
+    if (before && after) QWidget::setTabOrder(before, after);
+  }
+
+  block_.wire();
+  for (const QStringList& chain : block_.enterChains()) addEnterChain(chain);
+  addEnterChain({kind_.numberBox, kind_.find});
+  onClick(kind_.find, [this] { Command8_Click(); });
+  onClick(kind_.print, [this] { Command14_Click(); });
+  onClick(kind_.exit, [this] { Command7_Click(); });
+}
+
+ReprintForm::~ReprintForm() = default;
+
+void ReprintForm::failure(const QString& what, const QString& detail) {
+  ui::inform(detail.isEmpty() ? what : what + QStringLiteral("\n") + detail, kInfo,
+             ui::Icon::Warning);
+}
+
+// --- loading and activation ----------------------------------------------------------------
+
+void ReprintForm::load() {
+  settings_ = LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes);
+  try {
+    db_ = db::Database::open(kind_.dbFile);
+    company_ = std::make_unique<db::DataSource>(db_);
+    lines_ = std::make_unique<db::DataSource>(db_);
+    company_->open(QStringLiteral("select * from bssz "));
+    lines_->open(db::RecordSource{kind_.lineTable, {}, {}});
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("数据库文件打不开，%1无法使用。").arg(kind_.caption),
+            QString::fromUtf8(e.what()));
+    return;
+  }
+  opened_ = true;
+  LoadCurrentRecords();
+  model_ = ui::bindGrid(
+      ctl<QTableView>(kind_.grid), lines_.get(),
+      {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
+      {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
+      [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
+  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1155, 2400});
+  if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
+}
+
+void ReprintForm::activate() {
+  setText(kind_.boxes.remark, settings_.text(setting::kRemark));
+  if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
+}
+
+void ReprintForm::LoadCurrentRecords() {
+  if (!opened_) return;
+  const NoteBoxes& b = kind_.boxes;
+  shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), b.company},
+                                     {lines_.get(), kind_.numberColumn, b.number},
+                                     {lines_.get(), QStringLiteral("khmc"), b.customer},
+                                     {lines_.get(), QStringLiteral("rq"), b.date}});
+}
+
+// --- finding a note -------------------------------------------------------------------------
+
+void ReprintForm::listLines(const double* value) {
+  db::RecordSource source{kind_.lineTable, {}, {}};
+  if (value) source.where(QStringLiteral("val(%1) = ?").arg(kind_.numberColumn), {*value});
+  try {
+    lines_->open(source);
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("单据列表读不出来。"), QString::fromUtf8(e.what()));
+  }
+  narrowed_ = value != nullptr;
+  if (model_) model_->reset();
+}
+
+bool ReprintForm::showNote(const QString& number) {
+  if (!opened_ || !isNumber(number)) return false;
+  Note note;
+  try {
+    note = NoteStore(*db_, kind_.lineTable).read(number, kind_.numberColumn);
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("单据读不出来。"), QString::fromUtf8(e.what()));
+    return false;
+  }
+  if (note.lines.empty()) return false;
+  const NoteBoxes& b = kind_.boxes;
+  setText(b.number, note.header.number);
+  setText(b.customer, note.header.customer);
+  setText(b.date, note.header.date);
+  if (int(note.lines.size()) > kViewRows) {
+    // Never shown in part, nor mixed with the note shown before.
+    block_.clear();
+    setText(b.maker, QString());
+    ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
+                   .arg(note.lines.size())
+                   .arg(kViewRows),
+               kind_.findTitle);
+    return true;
+  }
+  block_.show(note.lines);
+  setText(b.maker, note.header.maker);
+  return true;
+}
+
+void ReprintForm::Command8_Click() {
+  const QString typed = text(kind_.numberBox);
+  if (typed.isEmpty()) {
+    ui::inform(kind_.emptyNumberMessage, kInfo);
+    focus(kind_.numberBox);
+    return;
+  }
+  if (!opened_) {
+    failure(QStringLiteral("数据库文件打不开，%1无法查找。").arg(kind_.caption), QString());
+    return;
+  }
+  const QString number = typed.trimmed();
+  focus(kind_.numberBox);
+  if (showNote(number)) {
+    const double value = num::val(number);
+    listLines(&value);
+    return;
+  }
+  const bool again = ui::askYesNo(kind_.notFoundQuestion, kind_.findTitle);
+  if (narrowed_) listLines(nullptr);
+  if (again) {
+    setText(kind_.numberBox, QString());
+    focus(kind_.numberBox);
+  } else {
+    focus(kind_.exit);
+  }
+}
+
+// --- printing and exit ----------------------------------------------------------------------
+
+Note ReprintForm::viewedNote() const {
+  Note note;
+  note.header = readHeader(*this, kind_.boxes);
+  note.lines = block_.lines();
+  return note;
+}
+
+void ReprintForm::Command14_Click() {
+  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
+    focus(kind_.find);
+    return;
+  }
+  QString error;
+  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, kind_.variant, &error)) {
+    failure(QStringLiteral("打印没有完成。"), error);
+  }
+}
+
+void ReprintForm::Command7_Click() { unload(); }
+
+}  // namespace notes

@@ -1,0 +1,129 @@
+#pragma once
+// The reprint form: finds a saved note by its number, shows it in a note view and prints it
+// again. A configuration (ReprintKind) gives the window, the note-line table and its file, the
+// texts of its messages, the print settings it reads and the page it prints; the forms of the
+// configurations are small classes over this one.
+//
+// The note view is the note forms' line block without pickers: the same box names, the amounts
+// following quantity and unit price, the total the sum of the amounts, the capitals the total.
+// The note is read through the note store by the numeric value of its number (a text that is not
+// a number finds nothing and reads nothing). The grid lists the note lines of the table (after a
+// find, the lines found); clicking a row shows that row's note as a find by its number does. A
+// note of more than five lines is not shown: the view is emptied and a message gives the count.
+// Printing asks first, then prints the view as it stands in one complete print job. The form
+// writes no table and no settings file.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "notes/note.h"
+#include "notes/note_form.h"
+#include "notes/note_lines.h"
+#include "notes/page_layout.h"
+#include "notes/print_settings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+namespace db {
+class Database;
+class DataSource;
+}  // namespace db
+namespace ui {
+class DataSourceModel;
+}
+
+namespace notes {
+
+// The five rows of the note view: the note forms' line boxes, without picker buttons and hidden
+// boxes.
+std::vector<LineBoxes> noteViewLines();
+
+struct ReprintKind {
+  QString formName;  // "ckdcd"
+  QString caption;
+  int clientWidth = 11880, clientHeight = 8490;  // twips
+  std::vector<ui::Control> controls;
+  bool whiteBackground = false;  // the window background colour; otherwise the button face
+  bool minMaxButtons = true;     // minimise and maximise beside the close box
+  QStringList tabOrder;          // the controls in Tab order
+  QString firstFocus;            // the control that has the focus when the window opens
+
+  // The note-line table and its file, and the column the note is found by.
+  QString dbFile;
+  QString lineTable;
+  QString numberColumn = QStringLiteral("shdhm");
+
+  // Messages of the find: an empty number box (title "信息提示"), nothing found (a Yes/No
+  // question under `findTitle`); the title of the print's question.
+  QString emptyNumberMessage;
+  QString notFoundQuestion;
+  QString findTitle = QStringLiteral("送货单查询");
+  QString confirmTitle;
+
+  // The print settings read when the form loads (nothing is written).
+  QString settingsFile = QStringLiteral("tjyx8.ini");
+  QString settingsPrefix = QStringLiteral("gs4");
+  QStringList settingsSuffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
+                               setting::kRemark};
+
+  // The page, how it is printed, and the print job's name.
+  PageLayout page;
+  PrintVariant variant;
+  QString jobName;
+
+  // The boxes of the header and the foot (the number shown is `number`; no system number), the
+  // rows of the view, and the controls the form's handlers sit on.
+  NoteBoxes boxes;
+  std::vector<LineBoxes> lines = noteViewLines();
+  QString numberBox = QStringLiteral("Text29");
+  QString find = QStringLiteral("Command8");
+  QString print = QStringLiteral("Command14");
+  QString exit = QStringLiteral("Command7");
+  QString grid = QStringLiteral("DataGrid1");
+};
+
+// The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
+// Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
+NoteBoxes reprintBoxes();
+
+class ReprintForm : public ui::Form {
+  Q_OBJECT
+ public:
+  explicit ReprintForm(ReprintKind kind);
+  ~ReprintForm() override;
+
+  // The form's steps, by the names of the form's description.
+  void LoadCurrentRecords();  // the company's name and the current grid row's header
+  void Command8_Click();      // find the note whose number the number box holds
+  void Command14_Click();     // print the note the view shows, after asking
+  void Command7_Click();      // exit
+
+  // Shows the note saved under `number` as a find does (the grid is left as it is). False when
+  // no note has that number or it could not be read.
+  bool showNote(const QString& number);
+  // The note as the view holds it now, as it would be printed.
+  Note viewedNote() const;
+
+  const ReprintKind& reprintKind() const { return kind_; }
+
+ protected:
+  void load() override;
+  void activate() override;
+
+ private:
+  // Lists the whole table, or only the lines of the note numbered `value`.
+  void listLines(const double* value);
+  void failure(const QString& what, const QString& detail);
+
+  ReprintKind kind_;
+  PrintSettings settings_;
+  NoteLineBlock block_;
+  std::shared_ptr<db::Database> db_;
+  std::unique_ptr<db::DataSource> company_, lines_;
+  ui::DataSourceModel* model_ = nullptr;
+  bool opened_ = false;
+  bool narrowed_ = false;  // the grid lists the lines of one note
+};
+
+}  // namespace notes

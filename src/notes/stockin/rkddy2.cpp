@@ -1,0 +1,52 @@
+#include "notes/stockin/rkddy2.h"
+
+#include "notes/compact_page.h"
+#include "notes/stockin/stockin_lines.h"
+#include "notes/stockin/stockin_page.h"
+#include "pickers/pmggxz.h"
+#include "platform/db/database.h"
+
+namespace notes {
+
+NoteKind Rkddy2::configuration() {
+  NoteKind k;
+  k.formName = QStringLiteral("rkddy2");
+  k.caption = QStringLiteral("入库单打印(1/3)");
+  k.clientWidth = 12000;
+  k.clientHeight = 9000;
+  k.controls = stockInControls({QStringLiteral("入库单打印(1/3)"), QStringLiteral("入库单打印设置")},
+                               QStringLiteral("入库单打印（1/3）"), 10800, 12000, 9000);
+  k.noteName = QStringLiteral("入库单");
+
+  k.dbFile = QString::fromLatin1(db::kMainDb);
+  k.lineTable = QStringLiteral("rkb");
+  k.currentRecords = {{NoteSource::NoteRows, QStringLiteral("shdxtbh"), QStringLiteral("Text2")},
+                      {NoteSource::Customers, QStringLiteral("gsmc"), QStringLiteral("Text3")},
+                      {NoteSource::Company, QStringLiteral("lxr"), QStringLiteral("Text103")},
+                      {NoteSource::Company, QStringLiteral("gsmc"), QStringLiteral("Text25")},
+                      {NoteSource::Stock, QStringLiteral("sl"), QStringLiteral("Text58")},
+                      {NoteSource::Stock, QStringLiteral("je"), QStringLiteral("Text63")}};
+  k.state = QStringLiteral("入库");
+  k.settingsPrefix = QStringLiteral("rkddy2");
+
+  k.lines = stockInLines();
+  k.openPicker = pickers::pickProduct;
+  k.pickerKeys = {"入库单打印二1", "入库单打印二2", "入库单打印二3", "入库单打印二4",
+                  "入库单打印二5"};
+  k.pickerChecks = {{2, {"Text9", "请输入数量", "Text9"}}};
+
+  k.print.confirmTitle = QStringLiteral("入库单打印");
+  k.print.stock = &stockIn();
+  k.print.page = compactPage(kStockInTitle);
+  k.print.savesPayment = false;
+  k.required = {{"Text6", "请选择产品", "Command1"}, {"Text9", "请输入数量", "Text9"}};
+  k.jobName = QStringLiteral("入库单");
+  return k;
+}
+
+Rkddy2::Rkddy2() : NoteForm(configuration()) {}
+
+LEDGER_REGISTER_FORM(Rkddy2, "rkddy2");
+LEDGER_PICKER_KEYS(rkddy2, "pmggxz", "rkddy2", [] { return callerKeys(Rkddy2::configuration()); });
+
+}  // namespace notes

@@ -1,0 +1,43 @@
+#include "platform/folderlock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+FolderLock::FolderLock(const QString& folder) : folder_(folder) {
+  const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("running.lock")));
+  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    error_ = QString::fromLocal8Bit(std::strerror(errno));
+    return;
+  }
+  // An flock belongs to this open file: the system releases it when the process ends.
+  int rc;
+  do {
+    rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) {
+    state_ = State::Held;
+    return;
+  }
+  if (errno == EWOULDBLOCK) {
+    state_ = State::HeldByOther;
+  } else {
+    error_ = QString::fromLocal8Bit(std::strerror(errno));
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include "platform/ui/application.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/ui/prompts.h"
+
+namespace ui {
+namespace {
+
+UncaughtErrorHandler& handler() {
+  static UncaughtErrorHandler h;
+  return h;
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    reportUncaughtError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    reportUncaughtError(QString());
+  }
+  return false;
+}
+
+UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler h) {
+  return std::exchange(handler(), std::move(h));
+}
+
+void reportUncaughtError(const QString& what) {
+  if (handler()) return handler()(what);
+  // The report itself must not throw again out of the guard.
+  try {
+    QString text = QStringLiteral("程序出错，刚才的操作没有完成。");
+    if (!what.isEmpty()) text += QStringLiteral("\n") + what;
+    inform(text, QStringLiteral("信息提示"), Icon::Critical);
+  } catch (...) {
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,186 @@
+#include "platform/workbook/xlsxwriter.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace workbook {
+namespace {
+
+constexpr int kBatch = 2000;
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString libraryError(lxw_error error, int savedErrno) {
+  QString text = QString::fromUtf8(lxw_strerror(error));
+  if (savedErrno) text += QStringLiteral("（%1）").arg(systemError(savedErrno));
+  return text;
+}
+
+// The workbook being written; closed (and so freed) exactly once.
+class Book {
+ public:
+  Book(const QString& file, const QString& tmpDir) : tmpDir_(QFile::encodeName(tmpDir)) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpDir_.data();
+    book_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    if (book_) sheet_ = workbook_add_worksheet(book_, nullptr);
+  }
+  ~Book() { close(); }
+  bool ok() const { return book_ && sheet_; }
+  lxw_worksheet* sheet() const { return sheet_; }
+  // Closing writes the file; the error, with the system's reason where there is one.
+  QString close() {
+    if (!book_) return {};
+    errno = 0;
+    const lxw_error result = workbook_close(book_);
+    const int savedErrno = errno;
+    book_ = nullptr;
+    return result == LXW_NO_ERROR ? QString() : libraryError(result, savedErrno);
+  }
+
+ private:
+  QByteArray tmpDir_;
+  lxw_workbook* book_ = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+};
+
+// Writes one row; the error text, or "".
+QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells) {
+  for (int c = 0; c < cells.size(); ++c) {
+    if (cells[c].size() > kMaxCellText) {
+      return QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
+          .arg(row + 1)
+          .arg(c + 1)
+          .arg(kMaxCellText);
+    }
+    errno = 0;
+    const lxw_error result = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
+                                                    cells[c].toUtf8().constData(), nullptr);
+    if (result != LXW_NO_ERROR) return libraryError(result, errno);
+  }
+  return {};
+}
+
+// The library does not check its writes of the rows to its temporary file: a full disk would
+// leave a short sheet in a workbook that saves without error. Asked here instead.
+QString rowStorageError(lxw_worksheet* sheet) {
+  FILE* rows = sheet->optimize_tmpfile;
+  if (!rows) return {};
+  errno = 0;
+  if (std::fflush(rows) != 0 || std::ferror(rows)) {
+    return QStringLiteral("写入临时数据失败（%1）")
+        .arg(errno ? systemError(errno) : QStringLiteral("磁盘空间不足？"));
+  }
+  return {};
+}
+
+// A complete workbook (a zip file) ends with the zip's end record.
+bool endsComplete(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 22) return false;
+  f.seek(f.size() - 22);
+  return f.read(4) == QByteArray("PK\x05\x06", 4);
+}
+
+QString fillSheet(lxw_worksheet* sheet, const Sheet& s) {
+  if (QString error = writeRow(sheet, 0, s.captions); !error.isEmpty()) return error;
+  for (qint64 from = 0; from < s.rowCount; from += kBatch) {
+    const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
+    const std::vector<QStringList> rows = s.rows(from, count);
+    if (rows.empty()) break;  // the source holds fewer rows than it said
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (QString error = writeRow(sheet, from + qint64(i) + 1, rows[i]); !error.isEmpty()) {
+        return error;
+      }
+    }
+  }
+  return rowStorageError(sheet);
+}
+
+}  // namespace
+
+QString sizeRefusal(qint64 rowCount, int columnCount) {
+  if (rowCount + 1 > kMaxRows) {
+    return QStringLiteral("共有 %1 条记录，超过工作簿一页最多能容纳的 %2 条（另有标题一行），"
+                          "未导出。请缩小查询范围后再导出。")
+        .arg(rowCount)
+        .arg(kMaxRows - 1);
+  }
+  if (columnCount > kMaxColumns) {
+    return QStringLiteral("共有 %1 列，超过工作簿最多能容纳的 %2 列，未导出。")
+        .arg(columnCount)
+        .arg(kMaxColumns);
+  }
+  return {};
+}
+
+SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
+  if (QString refusal = sizeRefusal(sheet.rowCount, int(sheet.captions.size()));
+      !refusal.isEmpty()) {
+    return {false, refusal};
+  }
+  const QFileInfo target(path);
+  if (path.trimmed().isEmpty()) return {false, QStringLiteral("没有给出文件名。")};
+  if (target.isDir()) {
+    return {false, QStringLiteral("“%1”是一个文件夹，请给出要保存的文件名。")
+                       .arg(QDir::toNativeSeparators(path))};
+  }
+  const QString folder = target.absolutePath();
+  if (!QFileInfo(folder).isDir()) {
+    return {false, QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder))};
+  }
+
+  // The temporary file beside the target reserves a name the workbook is written under.
+  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
+                      QStringLiteral(".XXXXXX.tmp"));
+  if (!temp.open()) {
+    return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
+                       .arg(QDir::toNativeSeparators(folder), temp.errorString())};
+  }
+  temp.close();
+  const QString tempName = temp.fileName();
+
+  QString error;
+  {
+    Book book(tempName, folder);
+    if (!book.ok()) {
+      error = QStringLiteral("无法创建工作簿。");
+    } else {
+      try {
+        error = fillSheet(book.sheet(), sheet);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    }
+    const QString closeError = book.close();
+    if (error.isEmpty()) error = closeError;
+    if (error.isEmpty() && !endsComplete(tempName)) {
+      error = QStringLiteral("工作簿没有完整写入（磁盘空间不足？）");
+    }
+  }
+  if (error.isEmpty()) {
+    QFile::setPermissions(tempName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
+    if (std::rename(QFile::encodeName(tempName).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+      error = systemError(errno);
+    }
+  }
+  if (!error.isEmpty()) {
+    QFile::remove(tempName);
+    return {false, error};
+  }
+  temp.setAutoRemove(false);
+  return {true, {}};
+}
+
+}  // namespace workbook

@@ -1,0 +1,33 @@
+#pragma once
+// The workbook export of a query form: 选择保存位置 fills the form's path box through the save
+// dialog, 确认导出 writes the result grid to the workbook the path box names: the grid's captions
+// in row 1, one record per row below, in the order of the result, every cell the text the grid
+// shows.
+//
+// An empty path box (as typed) asks for a location; an empty result writes nothing and says
+// nothing. "数据成功导出" is shown only when the workbook was saved; a failed save says why and
+// leaves no partial file; a result larger than a workbook holds is refused before anything is
+// written. A relative path is taken inside the application folder.
+#include <QString>
+
+#include "queries/query_result.h"
+
+namespace db {
+class DataSource;
+}
+namespace ui {
+class Form;
+}
+
+namespace queries {
+
+// The save dialog offering ".xlsx": the chosen path (".xlsx" added when it has no suffix) into
+// `pathBox`; Cancel changes nothing.
+void chooseSaveLocation(ui::Form& form, const QString& pathBox);
+
+// Exports `columns` of `result` to the workbook named by `pathBox`; true when it was saved.
+// Afterwards the first record of the result is current.
+bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
+                   const GridColumns& columns);
+
+}  // namespace queries

@@ -1,0 +1,48 @@
+#include "queries/run_query.h"
+
+#include <QTableView>
+
+#include "platform/db/database.h"
+#include "platform/numtext.h"
+#include "platform/db/datasource.h"
+#include "platform/db/record_source.h"
+#include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
+#include "queries/query_result.h"
+
+namespace queries {
+
+void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& query,
+              const QueryRun& run) {
+  form.setText(QStringLiteral("Text13"), QString());
+  try {
+    result.open(query);
+    if (result.isEmpty()) {
+      const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要求的记录，是否重新查询？"),
+                                      QStringLiteral("客户查询"));
+      run.listAll();
+      run.resultChanged();
+      if (again) {
+        if (run.afterYes) run.afterYes();
+      } else {
+        run.showCurrent();
+        form.focus(QStringLiteral("Command1"));
+      }
+      return;
+    }
+    run.showCurrent();
+    run.resultChanged();
+    // The rows found are on screen before the total, which reads every one of them, is summed.
+    if (auto* grid = form.ctl<QTableView>(QStringLiteral("DataGrid1"))) grid->viewport()->repaint();
+    form.setText(QStringLiteral("Text13"),
+                 num::str(result.sum("val(" + run.totalColumn + ")")));
+  } catch (const db::DbError& e) {
+    ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(e.what())),
+               form.windowTitle(), ui::Icon::Critical);
+    return;
+  }
+  ui::prompts().message(QStringLiteral("查询结束，按确定后退出"), QStringLiteral("提示"),
+                        ui::Icon::Question, ui::Buttons::Ok);
+}
+
+}  // namespace queries

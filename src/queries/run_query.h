@@ -1,0 +1,36 @@
+#pragma once
+// 查询(&F) of the query forms, one routine for all three: empties the total box, opens the result
+// on the query and then
+// - when nothing matches, asks "没有查询到您所要求的记录，是否重新查询？" (Yes/No, question icon,
+//   Yes preselected, title "客户查询") and lists everything again either way: Yes runs
+//   `afterYes`; No shows the first row and puts the focus on 查询(&F) `Command1`; the total box
+//   stays empty;
+// - otherwise shows the first row found, binds the grid again and draws it (the rows found are on
+//   screen before the total is summed), writes the total of `totalColumn`
+//   over the rows found into `Text13` and says "查询结束，按确定后退出" (title "提示").
+// A database failure is told under the form's title and ends the query.
+#include <QString>
+#include <functional>
+
+namespace db {
+class DataSource;
+struct RecordSource;
+}  // namespace db
+namespace ui {
+class Form;
+}
+
+namespace queries {
+
+struct QueryRun {
+  std::function<void()> listAll;        // reopens the result on everything (throws db::DbError)
+  std::function<void()> showCurrent;    // the current row into the form's boxes
+  std::function<void()> resultChanged;  // binds the result grid again
+  std::function<void()> afterYes;       // may be empty
+  QString totalColumn = QStringLiteral("je");
+};
+
+void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& query,
+              const QueryRun& run);
+
+}  // namespace queries

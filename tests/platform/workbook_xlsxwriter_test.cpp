@@ -1,0 +1,163 @@
+#include "platform/workbook/xlsxwriter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "support/xlsx_sheet.h"
+
+namespace {
+
+using testing_support::readXlsxSheet;
+
+workbook::Sheet sheetOf(const QStringList& captions, const std::vector<QStringList>& rows,
+                        std::vector<std::pair<qint64, int>>* asked = nullptr) {
+  workbook::Sheet s;
+  s.captions = captions;
+  s.rowCount = qint64(rows.size());
+  s.rows = [rows, asked](qint64 from, int count) {
+    if (asked) asked->push_back({from, count});
+    return std::vector<QStringList>(rows.begin() + from, rows.begin() + from + count);
+  };
+  return s;
+}
+
+QStringList entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void writeText(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(XlsxWriter, WritesCaptionsThenRowsInOrderEveryCellAsItsText) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.xlsx");
+  // Texts that a number cell would change: leading zeros, trailing zeros, a unit after a number.
+  std::vector<QStringList> rows = {{"0012", "螺丝", "1.50", "12.5元"},
+                                   {"7", "", "1e3", "-0"},
+                                   {"A01", "扳手 12寸", "0.10", ""}};
+  for (int i = 0; i < 4500; ++i) rows.push_back({QString::number(i), "行", "", ""});
+  std::vector<std::pair<qint64, int>> asked;
+  const auto result =
+      workbook::writeXlsx(path, sheetOf({"单号", "品名", "单价", "金额"}, rows, &asked));
+  ASSERT_TRUE(result.ok) << result.error.toStdString();
+
+  const auto back = readXlsxSheet(path);
+  ASSERT_EQ(back.size(), rows.size() + 1);
+  EXPECT_EQ(back[0], (QStringList{"单号", "品名", "单价", "金额"}));
+  EXPECT_EQ(back[1], (QStringList{"0012", "螺丝", "1.50", "12.5元"}));
+  EXPECT_EQ(back[2], (QStringList{"7", "", "1e3", "-0"}));
+  EXPECT_EQ(back[3].value(2), "0.10");
+  EXPECT_EQ(back.back().value(0), "4499");
+  // The rows were asked for once each, in order, in batches.
+  qint64 next = 0;
+  for (const auto& [from, count] : asked) {
+    EXPECT_EQ(from, next);
+    next = from + count;
+  }
+  EXPECT_EQ(next, qint64(rows.size()));
+  EXPECT_GT(asked.size(), 1u);
+  // No number cells: every cell is a string.
+  EXPECT_FALSE(testing_support::unzipMember(path, "xl/worksheets/sheet1.xml").contains("<v>"));
+  EXPECT_EQ(entries(dir.path()), QStringList{"out.xlsx"});  // no temporary file left behind
+}
+
+TEST(XlsxWriter, AFailedSaveSaysWhyLeavesNoFileAndKeepsTheOldOne) {
+  QTemporaryDir dir;
+  writeText(dir.filePath("plain.txt"), "not a folder");
+  writeText(dir.filePath("kept.xlsx"), "old workbook");
+  QDir(dir.path()).mkdir("folder");
+  struct Case {
+    QString path;
+    QString reasonContains;
+  };
+  const Case cases[] = {
+      {dir.path(), "文件夹"},                           // the folder itself
+      {dir.filePath("folder"), "文件夹"},               // another folder
+      {dir.filePath("missing/out.xlsx"), "不存在"},     // a folder that is not there
+      {dir.filePath("plain.txt/out.xlsx"), "不存在"},   // a file standing where a folder should
+      {"", "文件名"},
+  };
+  for (const Case& c : cases) {
+    const auto result = workbook::writeXlsx(c.path, sheetOf({"a"}, {{"1"}}));
+    EXPECT_FALSE(result.ok) << c.path.toStdString();
+    EXPECT_TRUE(result.error.contains(c.reasonContains)) << result.error.toStdString();
+  }
+  // A source that fails half-way: the old file stays as it was.
+  workbook::Sheet failing = sheetOf({"a"}, {{"1"}});
+  failing.rowCount = 5000;
+  failing.rows = [](qint64 from, int count) {
+    if (from > 0) throw std::runtime_error("database is locked");
+    return std::vector<QStringList>(size_t(count), QStringList{"x"});
+  };
+  const auto result = workbook::writeXlsx(dir.filePath("kept.xlsx"), failing);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "database is locked");
+  EXPECT_EQ(readBytes(dir.filePath("kept.xlsx")), "old workbook");
+  QStringList left = entries(dir.path());
+  left.sort();
+  EXPECT_EQ(left, (QStringList{"folder", "kept.xlsx", "plain.txt"}));
+}
+
+TEST(XlsxWriter, AFullDiskFailsTheSaveWithoutAPartialFile) {
+  QTemporaryDir dir;
+  writeText(dir.filePath("kept.xlsx"), "old workbook");
+  std::vector<QStringList> rows;
+  // Texts that do not compress well, so that the workbook grows past the limit below.
+  quint64 seed = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    rows.push_back({QString::number(i), QString::number(seed, 36) + QString::number(~seed, 36)});
+  }
+  // Files may grow to 64 kB only, as on a disk that is full.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const auto result = workbook::writeXlsx(dir.filePath("kept.xlsx"), sheetOf({"a", "b"}, rows));
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.error.isEmpty());
+  EXPECT_EQ(readBytes(dir.filePath("kept.xlsx")), "old workbook");
+  EXPECT_EQ(entries(dir.path()), QStringList{"kept.xlsx"});
+}
+
+TEST(XlsxWriter, ASheetBeyondTheRowLimitIsRefusedBeforeAnythingIsRead) {
+  EXPECT_EQ(workbook::sizeRefusal(workbook::kMaxRows - 1, 14), QString());
+  EXPECT_FALSE(workbook::sizeRefusal(workbook::kMaxRows, 14).isEmpty());
+  EXPECT_FALSE(workbook::sizeRefusal(1, workbook::kMaxColumns + 1).isEmpty());
+
+  QTemporaryDir dir;
+  workbook::Sheet huge;
+  huge.captions = {"a"};
+  huge.rowCount = workbook::kMaxRows;  // one more than fits below the caption row
+  bool read = false;
+  huge.rows = [&read](qint64, int) {
+    read = true;
+    return std::vector<QStringList>{};
+  };
+  const auto result = workbook::writeXlsx(dir.filePath("big.xlsx"), huge);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.error.contains("1048575")) << result.error.toStdString();
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+}  // namespace

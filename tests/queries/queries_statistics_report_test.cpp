@@ -1,0 +1,160 @@
+#include "queries/statistics_report.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/prompts.h"
+#include "support/print_jobs.h"
+#include "support/test_support.h"
+
+namespace {
+
+using print::PrintOp;
+
+class StatisticsReportTest : public testing_support::AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    db_ = db::Database::open(db::kMainDb);
+  }
+  void TearDown() override {
+    db_.reset();
+    AppFolderTest::TearDown();
+  }
+  // n note lines; line k (1-based) has the number "D<k>" and the amount k/10.
+  void addLines(int n) {
+    for (int k = 1; k <= n; ++k) {
+      db_->exec("insert into rkb (shdhm, rq, hh, pm, gg, dw, sl, dj, je) "
+                "values (?, '2026-03-01', 'A01', '螺丝', 'M6', '个', '1', '1', ?)",
+                {QString("D%1").arg(k), QString::number(k / 10.0)});
+    }
+  }
+  std::vector<PrintOp> print() {
+    db::DataSource result(db_);
+    result.open(QStringLiteral("select * from rkb"));
+    result.moveLast();
+    queries::StatisticsReport(queries::noteQueryHeading("青禾电器", "2026-03-01", "2026-03-31"),
+                              queries::noteQueryReport(), result);
+    EXPECT_EQ(result.position(), result.isEmpty() ? -1 : 0);  // the first record current again
+    return jobs_.last().ops;
+  }
+  static std::vector<PrintOp> texts(const std::vector<PrintOp>& ops, double y) {
+    std::vector<PrintOp> found;
+    for (const PrintOp& op : ops) {
+      if (op.kind == PrintOp::Text && op.y == y) found.push_back(op);
+    }
+    return found;
+  }
+  static int count(const std::vector<PrintOp>& ops, PrintOp::Kind kind) {
+    int n = 0;
+    for (const PrintOp& op : ops) n += op.kind == kind;
+    return n;
+  }
+
+  std::shared_ptr<db::Database> db_;
+  ui::ScriptedPrompts prompts_;
+  testing_support::PrintJobs jobs_;
+};
+
+TEST_F(StatisticsReportTest, ThirtyRowsFillOnePageWithTheTotalInTheThirtyFirstPlace) {
+  addLines(30);
+  const auto ops = print();
+  EXPECT_EQ(count(ops, PrintOp::NewPage), 0);
+  EXPECT_EQ(ops.back().kind, PrintOp::EndDoc);
+  // Heading block, exactly as placed.
+  const std::vector<std::tuple<double, double, double, QString>> heading = {
+      {4104, 855, 14, "统 计 报 表"}, {456, 1368, 10, "公司名称："}, {1368, 1368, 10, "青禾电器"},
+      {7011, 1368, 10, "开始日期："}, {7923, 1368, 10, "2026-03-01"},
+      {9006, 1368, 10, "结束日期："}, {9918, 1368, 10, "2026-03-31"}};
+  for (size_t i = 0; i < heading.size(); ++i) {
+    const auto& [x, y, size, text] = heading[i];
+    EXPECT_EQ(ops[i].kind, PrintOp::Text);
+    EXPECT_EQ(ops[i].x, x);
+    EXPECT_EQ(ops[i].y, y);
+    EXPECT_EQ(ops[i].fontSize, size);
+    EXPECT_EQ(ops[i].text, text);
+  }
+  // Heads at y 1767 in 10 pt, each 57 right of its rule.
+  const auto heads = texts(ops, 1767);
+  ASSERT_EQ(heads.size(), 9u);
+  EXPECT_EQ(heads[3].text, "品 名 ");
+  EXPECT_EQ(heads[4].text, " 规 格");
+  EXPECT_EQ(heads[8].x, 9519);
+  EXPECT_EQ(heads[0].fontSize, 10);
+  // Row 30 at 1767 + 400·30, its cells in 9 pt.
+  const auto row30 = texts(ops, 1767 + 400 * 30);
+  ASSERT_EQ(row30.size(), 9u);
+  EXPECT_EQ(row30[0].text, "D30");
+  EXPECT_EQ(row30[8].text, "3");
+  EXPECT_EQ(row30[0].fontSize, 9);
+  // The total of the rows printed (0.1 + ... + 3.0), in the place of a 31st row.
+  const auto total = texts(ops, 1767 + 400 * 31);
+  ASSERT_EQ(total.size(), 2u);
+  EXPECT_EQ(total[0].text, "总计金额：");
+  EXPECT_EQ(total[0].x, 8208);
+  EXPECT_EQ(total[1].text, "46.5");
+  EXPECT_EQ(total[1].x, 9519);
+  // Rules: the frame's three, then per row the rule under it and ten verticals down to it.
+  int frame = 0;
+  for (const PrintOp& op : ops) {
+    if (op.kind == PrintOp::Line && op.y == op.y2 &&
+        (op.y == 1710 || op.y == 2110 || op.y == 14570) && op.x == 399 && op.x2 == 10830) {
+      ++frame;
+    }
+  }
+  EXPECT_EQ(frame, 3);
+  EXPECT_EQ(count(ops, PrintOp::Line), 3 + 30 * 11);
+  const PrintOp& lastVertical = *std::find_if(ops.rbegin(), ops.rend(), [](const PrintOp& op) {
+    return op.kind == PrintOp::Line && op.x == op.x2;
+  });
+  EXPECT_EQ(lastVertical.x, 10830);
+  EXPECT_EQ(lastVertical.y, 1710);
+  EXPECT_EQ(lastVertical.y2, 2110 + 400 * 30);
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"打印结束，按确定后退出"});
+  EXPECT_EQ(prompts_.lastMessage().title, "提示");
+}
+
+TEST_F(StatisticsReportTest, TheThirtyFirstRowOpensASecondPageWithFrameAndHeads) {
+  addLines(31);
+  const auto ops = print();
+  const auto page = std::find_if(ops.begin(), ops.end(),
+                                 [](const PrintOp& op) { return op.kind == PrintOp::NewPage; });
+  ASSERT_NE(page, ops.end());
+  EXPECT_EQ(count(ops, PrintOp::NewPage), 1);
+  const std::vector<PrintOp> second(page + 1, ops.end());
+  EXPECT_TRUE(texts(second, 855).empty());   // no heading block
+  EXPECT_TRUE(texts(second, 1368).empty());
+  EXPECT_EQ(texts(second, 1767).size(), 9u);  // heads again
+  EXPECT_EQ(count(second, PrintOp::Line), 3 + 11);
+  const auto row1 = texts(second, 2167);
+  ASSERT_EQ(row1.size(), 9u);
+  EXPECT_EQ(row1[0].text, "D31");
+  const auto total = texts(second, 2567);
+  ASSERT_EQ(total.size(), 2u);
+  EXPECT_EQ(total[1].text, "49.6");
+}
+
+TEST_F(StatisticsReportTest, AnEmptyResultPrintsTheHeadingOnlyAndSaysNothing) {
+  const auto ops = print();
+  ASSERT_EQ(ops.size(), 7u + 1);
+  EXPECT_EQ(count(ops, PrintOp::Text), 7);
+  EXPECT_EQ(ops.back().kind, PrintOp::EndDoc);
+  EXPECT_TRUE(prompts_.messages().empty());
+}
+
+TEST_F(StatisticsReportTest, NullCellsPrintEmptyAndAFailedPrintIsReported) {
+  db_->exec("insert into rkb (shdhm) values ('N1')");  // every other column NULL
+  jobs_.failFromNow(true);
+  const auto ops = print();
+  const auto row1 = texts(ops, 2167);
+  ASSERT_EQ(row1.size(), 9u);
+  EXPECT_EQ(row1[0].text, "N1");
+  EXPECT_EQ(row1[8].text, "");
+  EXPECT_EQ(texts(ops, 2567).at(1).text, "0");
+  EXPECT_EQ(ops.back().kind, PrintOp::EndDoc);
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("报表没有打印")) << prompts_.messages()[0].toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Every search box of the program over its list: a text far longer than any name (20,000
+// characters, beyond what the database takes as a search pattern) is refused with a message and
+// stays as typed; a search the database fails is told and the form goes on.
+#include <functional>
+
+#include "customers/customer_query_form.h"
+#include "notes/delivery/stjyx2.h"
+#include "notes/note_test_support.h"
+#include "pickers/ckdmcxz.h"
+#include "pickers/pmggxz.h"
+#include "products/pmgg2.h"
+#include "shared/list_search.h"
+
+using namespace note_testing;
+
+namespace {
+
+const QString kTooLong = QStringLiteral("查找内容太长（最多1000个字），请缩短后再查找。");
+
+struct SearchBox {
+  const char* what;
+  std::function<ui::Form&()> open;
+  QString box, button;
+  QString finds;  // a text that finds a row
+};
+
+class ListSearchTest : public NoteFormTest {
+ protected:
+  void SetUp() override {
+    NoteFormTest::SetUp();
+    db_->exec("insert into pmgg (pmggbh, hh, pm, gg, pmzjm) values ('1', 'A01', '螺丝', 'M6', 'LS')");
+  }
+  std::vector<SearchBox> boxes() {
+    return {
+        {"delivery note, customer by name", [this]() -> ui::Form& { return shown<notes::Stjyx2>(); },
+         "Text29", "Command5", "星河"},
+        {"delivery note, customer by initials",
+         [this]() -> ui::Form& { return shown<notes::Stjyx2>(); }, "Text29", "Command8", "xh"},
+        {"stock item picker", [this]() -> ui::Form& { return shown<pickers::StockItemPicker>(); },
+         "Text5", "Command2", "ls"},
+        {"catalogue picker", [this]() -> ui::Form& { return shown<pickers::Pmggxz>(); }, "Text5",
+         "Command2", "ls"},
+        {"product management", [this]() -> ui::Form& { return shown<products::Pmgg2>(); }, "Text9",
+         "Command7", "ls"},
+        {"customer query, by field",
+         [this]() -> ui::Form& { return shown<customers::CustomerQueryForm>(); }, "Text19",
+         "Command1", "星河"},
+        {"customer query, by initials",
+         [this]() -> ui::Form& { return shown<customers::CustomerQueryForm>(); }, "Text19",
+         "Command3", "xh"},
+    };
+  }
+};
+
+TEST_F(ListSearchTest, ASearchTextOfTwentyThousandCharactersIsRefusedInEverySearchBox) {
+  const QString huge(20000, u'账');
+  const QString longest(shared::kMaxSearchText, u'账');
+  for (const SearchBox& s : boxes()) {
+    SCOPED_TRACE(s.what);
+    ui::Form& f = s.open();
+    prompts_.asked.clear();
+    f.setText(s.box, huge);
+    click(f, s.button);
+    ASSERT_EQ(prompts_.messages(), std::vector<QString>{kTooLong});
+    EXPECT_EQ(prompts_.asked[0].title, "信息提示");
+    EXPECT_EQ(f.text(s.box), huge);
+    EXPECT_EQ(f.focusedName(), s.box);
+
+    // The longest text taken is searched (and finds nothing), a short one finds its row.
+    prompts_.asked.clear();
+    f.setText(s.box, longest);
+    prompts_.answer(ui::Answer::No);
+    click(f, s.button);
+    ASSERT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_NE(prompts_.asked[0].text, kTooLong);
+    prompts_.asked.clear();
+    f.setText(s.box, s.finds);
+    click(f, s.button);
+    EXPECT_TRUE(prompts_.asked.empty());
+    ui::FormHost::unloadAll();
+    testing_support::settle();
+  }
+}
+
+TEST_F(ListSearchTest, ASearchTheDatabaseFailsIsToldAndThePickerGoesOn) {
+  auto& picker = shown<pickers::StockItemPicker>();
+  db_->exec("alter table kcb rename to kcb_away");  // every search of the list now fails
+  picker.setText("Text5", "ls");
+  click(picker, "Command2");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.startsWith("查找没有完成：数据库出错。")) << prompts_.asked[0].text.toStdString();
+  EXPECT_EQ(prompts_.asked[0].icon, ui::Icon::Critical);
+  EXPECT_EQ(picker.text("Text5"), "ls");
+  db_->exec("alter table kcb_away rename to kcb");
+  prompts_.asked.clear();
+  click(picker, "Command2");
+  EXPECT_TRUE(prompts_.asked.empty());
+  EXPECT_EQ(picker.list().field("hh"), "A01");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The PDF print queue that ./test sets up as the default printer (scripts/print-queue.sh): its
+// PDFs arrive in $LEDGER_PDF_OUT (and $LEDGER_PDF_ANON for jobs without a user). Header only.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+
+namespace testing_support {
+
+// The folders the queue writes into; empty when there is no queue.
+inline QStringList pdfQueueFolders() {
+  QStringList folders;
+  if (qEnvironmentVariableIsEmpty("LEDGER_PDF_OUT")) return folders;
+  folders << qEnvironmentVariable("LEDGER_PDF_OUT");
+  if (!qEnvironmentVariableIsEmpty("LEDGER_PDF_ANON"))
+    folders << qEnvironmentVariable("LEDGER_PDF_ANON");
+  return folders;
+}
+
+inline QStringList pdfsIn(const QStringList& folders) {
+  QStringList files;
+  for (const QString& folder : folders) {
+    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.pdf"}, QDir::Files))
+      files << info.absoluteFilePath();
+  }
+  return files;
+}
+
+struct ArrivedPdf {
+  QString file;
+  QString text;  // its text without white space
+};
+
+// Waits (up to 90 s) for a PDF not in `before` whose text holds `marker`: other tests print into
+// the same folders, so the job's file is the new one that holds it. Empty when none came.
+inline ArrivedPdf waitForPdf(const QStringList& before, const QString& marker) {
+  const QStringList folders = pdfQueueFolders();
+  const QDeadlineTimer deadline(90 * 1000);
+  while (!deadline.hasExpired()) {
+    for (const QString& file : pdfsIn(folders)) {
+      if (before.contains(file)) continue;
+      QProcess pdftotext;
+      pdftotext.start("pdftotext", {"-enc", "UTF-8", file, "-"});
+      pdftotext.waitForFinished(30000);
+      QString found = QString::fromUtf8(pdftotext.readAllStandardOutput());
+      found.remove(QRegularExpression("\\s"));
+      if (pdftotext.exitCode() == 0 && found.contains(marker)) return {file, found};
+    }
+    QThread::msleep(200);
+  }
+  return {};
+}
+
+}  // namespace testing_support
