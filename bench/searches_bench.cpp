@@ -5,11 +5,12 @@
 // Counters: ours_ms is the best of the runs, shell_ms the shell's time for one run (many runs in
 // one shell, its output thrown away, less the shell's start), ratio = ours / shell (target: at
 // most 1.5),
-// rows = the rows found. The shell has no val(): where a condition uses it, the shell runs the
-// same statement with cast(x as real), which reads the same numbers from plain numeric texts.
-// Without the sqlite3 shell on the PATH the shell counters are left out.
+// rows = the rows found. The shell gets the program's val() from the ledger_val extension built
+// beside this program, so it runs the very same SQL. Without the sqlite3 shell on the PATH the
+// shell counters are left out.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -73,8 +74,7 @@ QString plainSql(const db::RecordSource& source, const QString& select = "*") {
     const int mark = sql.indexOf('?');
     sql.replace(mark, 1, "'" + value.toString().replace("'", "''") + "'");
   }
-  static const QRegularExpression val(R"(val\((\w+)\))");
-  return sql.replace(val, "cast(\\1 as real)");
+  return sql;
 }
 
 // Runs the statement `times` times in one sqlite3 shell (output thrown away); its wall time in ms,
@@ -85,7 +85,7 @@ double shellRun(const QString& file, const QString& sql, int times) {
   timer.start();
   shell.start("sqlite3", {"-readonly", file});
   if (!shell.waitForStarted()) return -1;
-  QString script = ".output /dev/null\n";
+  QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n.output /dev/null\n";
   for (int i = 0; i < times; ++i) script += sql + ";\n";
   shell.write(script.toUtf8());
   shell.closeWriteChannel();
