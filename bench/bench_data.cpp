@@ -27,7 +27,7 @@ namespace bench {
 namespace {
 
 const QString kRoot = QStringLiteral("/tmp/ledger-bench");
-constexpr int kFormatVersion = 2;  // raise when the generated contents change
+constexpr int kFormatVersion = 3;  // raise when the generated contents or indexes change
 
 struct Word {
   const char* text;

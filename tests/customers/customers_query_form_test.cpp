@@ -189,3 +189,29 @@ TEST_F(CustomerQueryFormTest, EmptyTextsAndWrongFieldsAreTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of 3,002 customers with 4 KB of noise in its middle: the list the form shows is never
+// silently shorter; the user is told the file is damaged and where the repair and restore are.
+TEST_F(CustomerQueryFormTest, ADamagedFileIsToldNotShownAsAShorterList) {
+  {
+    auto db = db::Database::open(db::kMainDb);
+    db::Transaction t(*db);
+    for (int i = 3; i < 3002; ++i) {
+      db->exec("insert into khb (gsmc, gsmczmjc) values (?, ?)", {QString("公司%1").arg(i), "GS"});
+    }
+    t.commit();
+    db->checkpoint();
+  }
+  const QString path = file(db::kMainDb);
+  testing_support::overwriteWithNoise(path, QFileInfo(path).size() / 2 / 4096 * 4096, 4096);
+  run([&](CustomerQueryForm& f) {
+    EXPECT_LT(gridRows(f), 3002);
+    testing_support::settle();
+    ASSERT_FALSE(script.messages().empty());
+    EXPECT_TRUE(script.messages().back().startsWith("数据库已损坏")) << script.messages().back().toStdString();
+  });
+}
+
+}  // namespace

@@ -419,7 +419,8 @@ TEST_F(DataSourceTest, DateRangeQueriesUseTheDateIndex) {
     const QStringList run = log.containing(QString("from \"%1\"").arg(table));
     ASSERT_FALSE(run.isEmpty());
     for (const QString& sql : run) {
-      db::Statement plan(*db_, "explain query plan " + sql);
+      // The membership test of sum() is a function of the data source's own connection.
+      db::Statement plan(*db_, "explain query plan " + QString(sql).replace("ledger_is_member(", "abs("));
       while (plan.step()) {
         const QString detail = plan.text(3);
         EXPECT_TRUE(detail.startsWith(QString("SEARCH %1 USING INDEX %1_rq (rq>? AND rq<?)").arg(table)) ||
@@ -453,9 +454,9 @@ TEST_F(DataSourceTest, SumAddsAnExpressionOverTheMembersAsTheyAreNow) {
   ds.open("select * from kcb");
   db_->exec("insert into kcb (pm, je) values ('戊', '7')");  // after open: not a member
   EXPECT_NEAR(ds.sum("val(je)"), 1109.1, 1e-9);
+  EXPECT_THROW(ds.sum("nosuchcolumn"), db::DbError);
   ds.open(db::RecordSource{"kcb", {{"pm = ?", {"无"}}}, {}});
   EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 0);
-  EXPECT_THROW(ds.sum("nosuchcolumn"), db::DbError);
 }
 
 // A damaged file never shows as fewer rows: every read that meets the damage throws, and says so.

@@ -389,6 +389,8 @@ QString Statement::text(int i) const {
 
 qint64 Statement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
 
+double Statement::real(int i) const { return sqlite3_column_double(stmt_, i); }
+
 QVariant Statement::value(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:

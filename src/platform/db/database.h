@@ -129,6 +129,7 @@ class Statement {
   // A column as text: NULL gives an empty text, numbers their plain decimal text.
   QString text(int i) const;
   qint64 int64(int i) const;
+  double real(int i) const;  // a column as a number (text read as SQLite reads it, NULL as 0)
   // A column as it is stored: null, qint64, double, QString or QByteArray.
   QVariant value(int i) const;
   bool isNull(int i) const;

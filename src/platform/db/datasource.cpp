@@ -113,25 +113,21 @@ class ListMembers : public Members {
   bool byRowid_;
 };
 
-// Members in rowid order, found by keyset queries when asked for. They are the rows with a
-// rowid up to the largest at open() that match the condition (the base rows, B) plus the rows
-// this data source added or changed so that they no longer match (the kept rows, X; X and B
-// never overlap). Counts and positions are computed when first needed and then kept; anchors
-// (base index -> rowid) remembered on the way make later jumps short.
+// The members of a whole table in rowid order, found by keyset queries on the rowid when asked
+// for. They are the rows with a rowid up to the largest at open() (the base rows, B) plus the
+// rows this data source added above it (the kept rows, X; X and B never overlap). Counts and
+// positions are computed when first needed and then kept; anchors (base index -> rowid)
+// remembered on the way make later jumps short.
 class KeysetMembers : public Members {
  public:
-  KeysetMembers(Database& db, const QString& table, const QString& condition, QVariantList params,
-                std::optional<qint64> maxRowid)
-      : db_(db), params_(std::move(params)), maxRowid_(maxRowid) {
-    const QString where = " from " + quoted(table) + " where " +
-                          (condition.isEmpty() ? QString() : "(" + condition + ") and ") +
-                          "rowid between ? and ?";
+  KeysetMembers(Database& db, const QString& table, std::optional<qint64> maxRowid)
+      : db_(db), maxRowid_(maxRowid) {
+    const QString where = " from " + quoted(table) + " where rowid between ? and ?";
     ascSql_ = "select rowid" + where + " order by rowid limit 1 offset ?";
     descSql_ = "select rowid" + where + " order by rowid desc limit 1 offset ?";
     countSql_ = "select count(*)" + where;
-    if (condition.isEmpty()) wholeCountSql_ = "select count(*) from " + quoted(table);
+    wholeCountSql_ = "select count(*) from " + quoted(table);
     pageSql_ = "select rowid" + where + " order by rowid limit ?";
-    statement(asc_, ascSql_, {0, 0, 0});  // prepared now, so that a faulty condition fails open()
   }
 
   std::optional<qint64> first() override {
@@ -276,11 +272,10 @@ class KeysetMembers : public Members {
 
   Statement& statement(std::unique_ptr<Statement>& slot, const QString& sql,
                        const QVariantList& keys) {
-    const QVariantList all = params_ + keys;
     if (!slot) {
-      slot = std::make_unique<Statement>(db_, sql, all);
+      slot = std::make_unique<Statement>(db_, sql, keys);
     } else {
-      slot->rebind(all);
+      slot->rebind(keys);
     }
     return *slot;
   }
@@ -313,16 +308,14 @@ class KeysetMembers : public Members {
     if (baseCount_) return *baseCount_;
     if (!maxRowid_) {
       baseCount_ = 0;
-    } else if (!wholeCountSql_.isEmpty()) {
-      // The whole table: the engine counts a table faster than a range of it.
+    } else {
+      // The engine counts a table faster than a range of it.
       const int all = static_cast<int>(db_.scalar(wholeCountSql_).toLongLong());
       const int above =
           *maxRowid_ == kMaxRowid
               ? 0
               : static_cast<int>(db_.scalar(countSql_, {*maxRowid_ + 1, kMaxRowid}).toLongLong());
       baseCount_ = all - above;
-    } else {
-      baseCount_ = countBase(kMinRowid, *maxRowid_);
     }
     return *baseCount_;
   }
@@ -420,10 +413,9 @@ class KeysetMembers : public Members {
   }
 
   Database& db_;
-  QVariantList params_;
   std::optional<qint64> maxRowid_;  // none: the table had no rows at open()
   QString ascSql_, descSql_, countSql_, pageSql_;
-  QString wholeCountSql_;  // set when there is no condition
+  QString wholeCountSql_;
   std::unique_ptr<Statement> asc_, desc_, count_, page_;
   std::optional<int> baseCount_;
   std::vector<std::pair<int, qint64>> anchors_;  // base index -> rowid, both ascending
@@ -529,7 +521,7 @@ void DataSource::open() {
     const QVariant max = db.scalar("select max(rowid) from " + quoted(table_));
     std::optional<qint64> maxRowid;
     if (!max.isNull()) maxRowid = max.toLongLong();
-    d_->members = std::make_unique<KeysetMembers>(db, table_, QString(), QVariantList(), maxRowid);
+    d_->members = std::make_unique<KeysetMembers>(db, table_, maxRowid);
   }
   moveFirst();
 }
@@ -807,40 +799,99 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
   return result;
 }
 
+namespace {
+
+// The member rowids in rising order, asked about in mostly rising order: the place after the last
+// one found is tried first.
+class SortedRowids {
+ public:
+  explicit SortedRowids(std::vector<qint64> ids) : ids_(std::move(ids)) {
+    if (!std::is_sorted(ids_.begin(), ids_.end())) std::sort(ids_.begin(), ids_.end());
+  }
+  size_t size() const { return ids_.size(); }
+  qint64 at(size_t place) const { return ids_[place]; }
+  // The place of rowid, or -1 when it is not a member.
+  std::ptrdiff_t find(qint64 rowid) {
+    size_t i = hint_;
+    if (i >= ids_.size() || ids_[i] != rowid) {
+      const auto it = std::lower_bound(ids_.begin(), ids_.end(), rowid);
+      if (it == ids_.end() || *it != rowid) return -1;
+      i = static_cast<size_t>(it - ids_.begin());
+    }
+    hint_ = i + 1;
+    return static_cast<std::ptrdiff_t>(i);
+  }
+
+ private:
+  std::vector<qint64> ids_;
+  size_t hint_ = 0;
+};
+
+// The SQL function ledger_is_member(rowid) over a set of rowids, for as long as this lives.
+class MemberFunction {
+ public:
+  MemberFunction(Database& db, SortedRowids& members) : db_(db) {
+    sqlite3_create_function_v2(db_.handle(), kName, 1, SQLITE_UTF8, &members, &call, nullptr,
+                               nullptr, nullptr);
+  }
+  ~MemberFunction() {
+    sqlite3_create_function_v2(db_.handle(), kName, 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+  }
+  static constexpr const char* kName = "ledger_is_member";
+
+ private:
+  static void call(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* members = static_cast<SortedRowids*>(sqlite3_user_data(context));
+    sqlite3_result_int(context, members->find(sqlite3_value_int64(argv[0])) >= 0 ? 1 : 0);
+  }
+  Database& db_;
+};
+
+}  // namespace
+
 double DataSource::sum(const QString& expression) const {
   if (!d_->members) return 0;
   const std::vector<qint64> ids = d_->members->slice(0, d_->members->count());
-  // Member positions by rowid, for the rows the statement returns in its own order.
-  std::vector<std::pair<qint64, int>> byRowid(ids.size());
-  for (size_t i = 0; i < ids.size(); ++i) byRowid[i] = {ids[i], static_cast<int>(i)};
-  if (!std::is_sorted(ids.begin(), ids.end())) std::sort(byRowid.begin(), byRowid.end());
-  std::vector<double> values(ids.size(), 0.0);
-  std::vector<bool> seen(ids.size(), false);
-  size_t seenCount = 0;
+  if (ids.empty()) return 0;
+  const QString from = " from " + quoted(table_) + " where " +
+                       (d_->condition.isEmpty() ? QString() : "(" + d_->condition + ") and ");
+  const QVariantList params = d_->condition.isEmpty() ? QVariantList() : params_;
+  SortedRowids members(ids);
   {
-    QString sql = "select rowid, (" + expression + ") from " + quoted(table_);
-    if (!d_->condition.isEmpty()) sql += " where (" + d_->condition + ")";
-    Statement statement(*db_, sql, d_->condition.isEmpty() ? QVariantList() : params_);
+    // Usually every member still matches the condition: one aggregate over it says so and sums.
+    MemberFunction isMember(*db_, members);
+    Statement statement(*db_,
+                        "select count(*), total(" + expression + ")" + from +
+                            QString::fromLatin1(MemberFunction::kName) + "(rowid)",
+                        params);
+    statement.step();
+    const qint64 counted = statement.int64(0);
+    const double total = statement.real(1);
+    statement.reset();
+    if (counted == static_cast<qint64>(ids.size())) return total;
+  }
+  // Some members no longer match (added or changed since open()): the members that do are summed
+  // from the condition's rows, the others read one by one.
+  std::vector<double> values(members.size(), 0.0);
+  std::vector<bool> seen(members.size(), false);
+  {
+    Statement statement(*db_, "select rowid, (" + expression + ")" + from + "1", params);
     while (statement.step()) {
-      const qint64 rowid = statement.int64(0);
-      const auto it = std::lower_bound(byRowid.begin(), byRowid.end(), std::make_pair(rowid, -1));
-      if (it == byRowid.end() || it->first != rowid) continue;  // not a member
-      values[it->second] = statement.value(1).toDouble();
-      seen[it->second] = true;
-      ++seenCount;
+      const std::ptrdiff_t place = members.find(statement.int64(0));
+      if (place < 0) continue;
+      values[place] = statement.real(1);
+      seen[place] = true;
     }
   }
-  if (seenCount < ids.size()) {
-    // Members that no longer match the condition (added or changed since open()): one by one.
-    Statement one(*db_, "select (" + expression + ") from " + quoted(table_) + " where rowid = ?",
-                  {0});
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (seen[i]) continue;
-      one.rebind({ids[i]});
-      if (one.step()) {
-        values[i] = one.value(0).toDouble();
-        one.reset();
-      }
+  Statement one(*db_, "select (" + expression + ") from " + quoted(table_) + " where rowid = ?",
+                {0});
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (seen[i]) continue;
+    one.rebind({members.at(i)});
+    if (one.step()) {
+      values[i] = one.real(0);
+      one.reset();
     }
   }
   double total = 0;

@@ -123,10 +123,11 @@ class DataSource {
   std::vector<Row> rows(int from, int count) const;
 
   // The sum of a numeric SQL expression over all members (e.g. "val(je)" for the total of a
-  // query), each member's value as it is now, added in the members' order; 0 when there are
-  // none. One statement over the record source's condition does the work (through its index
-  // where it has one), so a million members cost no walk and no moves: the current record stays.
-  // The expression is the program's own text, never the user's. Throws DbError.
+  // query), each member's value as it is now; 0 when there are none. One aggregate over the
+  // record source's condition does the work (through its index where it has one), so a million
+  // members cost no walk and no moves: the current record stays. Members that no longer match
+  // the condition (added or changed since open()) are read one by one. The expression is the
+  // program's own text, never the user's. Throws DbError.
   double sum(const QString& expression) const;
 
  private:

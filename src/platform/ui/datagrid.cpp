@@ -48,7 +48,7 @@ QString readErrorText(const std::exception& error) {
   if (dbError && dbError->isDamage()) {
     return QStringLiteral(
         "数据库已损坏，有些记录读不出来，列表不完整。\n"
-        "请用“数据库修复”修复数据库（修复前请备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+        "请修复数据库（修复前先用“数据备份”备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
   }
   return QStringLiteral("读取数据失败，列表不完整：\n%1").arg(QString::fromUtf8(error.what()));
 }
@@ -83,7 +83,13 @@ void DataSourceModel::reset() {
 
 void DataSourceModel::reread() {
   if (rows_.empty()) return reset();
-  std::vector<db::DataSource::Row> fresh = source_->rows(0, int(rows_.size()));
+  std::vector<db::DataSource::Row> fresh;
+  try {
+    fresh = source_->rows(0, int(rows_.size()));
+  } catch (const std::exception& e) {
+    showReadError(e);
+    return;
+  }
   if (fresh.size() != rows_.size()) return reset();
   rows_ = std::move(fresh);
   emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));

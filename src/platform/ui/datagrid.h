@@ -57,8 +57,8 @@ class DataSourceModel : public QAbstractTableModel {
 class ResultGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  static constexpr int kBlockRows = 256;
-  static constexpr int kCachedBlocks = 16;
+  static constexpr int kBlockRows = 64;
+  static constexpr int kCachedBlocks = 64;
 
   ResultGridModel(db::DataSource* source, QStringList columns = {}, QStringList captions = {},
                   QObject* parent = nullptr);
