@@ -183,7 +183,7 @@ void InventoryQuery::Command7_Click() {
 }
 
 void InventoryQuery::Command16_Click() {
-  if (result_) StatisticsReport({reportTitle()}, report(), *result_);
+  if (result_) StatisticsReport({reportTitle()}, report(), *result_, [this] { ShowCurrentRecord(); });
 }
 
 void InventoryQuery::Command4_Click() { unload(); }

@@ -182,8 +182,10 @@ void NoteQueryForm::Command8_Click() {
 
 void NoteQueryForm::Command16_Click() {
   if (!result_) return;
+  // The heading takes the company box as it stands; the report then leaves in it the current
+  // customer's name, and in the hidden boxes the last line printed.
   StatisticsReport(noteQueryHeading(text("Text7"), text("DTPicker1"), text("DTPicker2")),
-                   noteQueryReport(), *result_);
+                   noteQueryReport(), *result_, [this] { ShowCurrentRecord(); });
 }
 
 }  // namespace queries

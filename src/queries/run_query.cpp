@@ -36,6 +36,11 @@ void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& qu
     if (auto* grid = form.ctl<QTableView>(QStringLiteral("DataGrid1"))) grid->viewport()->repaint();
     form.setText(QStringLiteral("Text13"),
                  num::str(result.sum("val(" + run.totalColumn + ")")));
+    // The total has gone through every row found: the current-row boxes end on the last one,
+    // and the first is current again.
+    result.moveLast();
+    run.showCurrent();
+    result.moveFirst();
   } catch (const db::DbError& e) {
     ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(e.what())),
                form.windowTitle(), ui::Icon::Critical);

@@ -7,7 +7,8 @@
 //   stays empty;
 // - otherwise shows the first row found, binds the grid again and draws it (the rows found are on
 //   screen before the total is summed), writes the total of `totalColumn`
-//   over the rows found into `Text13` and says "查询结束，按确定后退出" (title "提示").
+//   over the rows found into `Text13`, shows the last row found with the first current again
+//   and says "查询结束，按确定后退出" (title "提示").
 // A database failure is told under the form's title and ends the query.
 #include <QString>
 #include <functional>

@@ -107,7 +107,7 @@ QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
 }
 
 bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout& layout,
-                      db::DataSource& result) {
+                      db::DataSource& result, const std::function<void()>& showCurrent) {
   std::unique_ptr<print::Printer> printer = print::newJob(QStringLiteral("统计报表"));
   QString readError;
   bool any = false;
@@ -120,6 +120,10 @@ bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout
   // The job ends whatever happened, so that nothing stays in the queue half begun.
   const bool ended = printer->endDoc();
   try {
+    if (any && readError.isEmpty() && showCurrent) {
+      result.moveLast();
+      showCurrent();
+    }
     result.moveFirst();
   } catch (const db::DbError&) {
   }

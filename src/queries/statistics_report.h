@@ -7,6 +7,7 @@
 // What differs between the queries is configuration: the heading items (resolved texts at their
 // places) and the columns (left rule, head, field). The geometry of the table is shared.
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -62,7 +63,10 @@ QString drawReport(print::Printer& printer, const std::vector<ReportText>& headi
 // 打印(&P): prints the report as one job, ends it, makes the first record of the result current
 // and tells the user: "打印结束，按确定后退出" after a report with rows, nothing after an empty
 // one, the reason after a failed print or a database failure. True when it printed.
+// Every row printed passes through the form's current-row boxes: after a report with rows
+// `showCurrent` (may be empty) runs with the last row current, before the first is made current
+// again, so the boxes end on the last row printed.
 bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout& layout,
-                      db::DataSource& result);
+                      db::DataSource& result, const std::function<void()>& showCurrent = {});
 
 }  // namespace queries

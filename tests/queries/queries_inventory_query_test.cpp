@@ -98,7 +98,9 @@ TEST_F(InventoryQueryTest, EachQueryListsItsRowsAndTheirTotal) {
     EXPECT_EQ(prompts_.lastMessage().title, "提示");
     EXPECT_EQ(gridColumn(f, 0), c.found);
     EXPECT_EQ(f.text("Text13"), c.total);
-    EXPECT_EQ(f.text("Text5"), c.found[0]);
+    // The hidden boxes hold the last row listed; the first is current.
+    EXPECT_EQ(f.text("Text5"), c.found.last());
+    EXPECT_EQ(f.result()->field("hh"), c.found.first());
     EXPECT_EQ(f.text("Text2"), c.name);
   }
   // 刷新(&S): the whole table again; the total of the last query stays.

@@ -145,9 +145,11 @@ TEST_F(NoteQueryTest, FiltersFindWhatTheUserMeansAndTheTotalIsTheirSum) {
     EXPECT_EQ(f.text("Text13"), c.total);
     ASSERT_EQ(prompts_.messages(), std::vector<QString>{"查询结束，按确定后退出"});
     EXPECT_EQ(prompts_.lastMessage().title, "提示");
-    // After a query the company box shows the customer current in the customer grid again.
+    // After a query the company box shows the customer current in the customer grid again, the
+    // hidden boxes the last line found, and the first line is current.
     EXPECT_EQ(f.text("Text7"), "星河五金");
-    EXPECT_EQ(f.text("Text4"), c.found.first());
+    EXPECT_EQ(f.text("Text4"), c.found.last());
+    EXPECT_EQ(f.result()->field("shdhm"), c.found.first());
   }
   // Every value is bound; no typed text reaches the statement.
   NoteQueryForm& f = open("ckcx");
@@ -258,7 +260,11 @@ TEST_F(NoteQueryTest, TheReportPrintsTheResultWithTheTotalOfItsOwnRows) {
   EXPECT_EQ(texts.at(6), "2026-03-31");
   EXPECT_EQ(texts.back(), "0.6");
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"打印结束，按确定后退出"});
-  EXPECT_EQ(f.text("Text7"), "青禾电器");  // the report changes no box
+  // The heading took the typed name; afterwards the company box shows the current customer and
+  // the hidden boxes the last line printed, with the first line current.
+  EXPECT_EQ(f.text("Text7"), "星河五金");
+  EXPECT_EQ(f.text("Text4"), "R3");
+  EXPECT_EQ(f.result()->field("shdhm"), "R1");
   // After 刷新(&S) the box still shows the query's total; the report totals what it prints.
   click(f, "Command8");
   click(f, "Command16");
