@@ -423,8 +423,10 @@ TEST_F(DataSourceTest, DateRangeQueriesUseTheDateIndex) {
       db::Statement plan(*db_, "explain query plan " + QString(sql).replace("ledger_is_member(", "abs("));
       while (plan.step()) {
         const QString detail = plan.text(3);
+        // (A plain "SEARCH" is the largest rowid, read from the end of the table.)
         EXPECT_TRUE(detail.startsWith(QString("SEARCH %1 USING INDEX %1_rq (rq>? AND rq<?)").arg(table)) ||
-                    detail.startsWith(QString("SEARCH %1 USING INTEGER PRIMARY KEY").arg(table)))
+                    detail.startsWith(QString("SEARCH %1 USING INTEGER PRIMARY KEY").arg(table)) ||
+                    detail == QString("SEARCH %1").arg(table))
             << sql.toStdString() << ": " << detail.toStdString();
       }
     }
@@ -457,6 +459,28 @@ TEST_F(DataSourceTest, SumAddsAnExpressionOverTheMembersAsTheyAreNow) {
   EXPECT_THROW(ds.sum("nosuchcolumn"), db::DbError);
   ds.open(db::RecordSource{"kcb", {{"pm = ?", {"无"}}}, {}});
   EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 0);
+
+  // While nothing is written and nearly every row is a member, the condition's own aggregate
+  // sums the members, without a membership test. A write through another connection or through
+  // the data source's own connection (another data source sharing it) that swaps a member for a
+  // non-member, the count unchanged, still leaves the sum that of the members.
+  const std::pair<const char*, db::Database*> writers[] = {{"another connection", db_.get()},
+                                                           {"the same connection", &ds.database()}};
+  for (const auto& [who, writer] : writers) {
+    SCOPED_TRACE(who);
+    db_->exec("delete from kcb");
+    for (int i = 0; i < 9; ++i) db_->exec("insert into kcb (pm, je) values ('甲', '1')");
+    db_->exec("insert into kcb (pm, je) values ('甲', '2'), ('乙', '40')");
+    ds.open(db::RecordSource{"kcb", {{"pm = ?", {"甲"}}}, {}});
+    {
+      StatementLog log(ds.database());
+      EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 11);
+      EXPECT_TRUE(log.containing("ledger_is_member").isEmpty());
+    }
+    writer->exec("update kcb set pm = '乙' where je = '2'");
+    writer->exec("update kcb set pm = '甲' where je = '40'");
+    EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 11);
+  }
 }
 
 // A damaged file never shows as fewer rows: every read that meets the damage throws, and says so.

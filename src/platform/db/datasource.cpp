@@ -424,8 +424,24 @@ class KeysetMembers : public Members {
 
 }  // namespace
 
+// What the data source's file has seen: the commits of other connections (data_version) and the
+// rows written through its own connection, by any data source sharing it (total changes). Equal
+// readings mean that no row of the file was added, changed or deleted in between.
+struct FileMark {
+  qint64 otherCommits = -1;
+  qint64 ownChanges = -1;
+  bool operator==(const FileMark&) const = default;
+};
+
+FileMark markOf(Database& db) {
+  return {db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+          static_cast<qint64>(sqlite3_total_changes64(db.handle()))};
+}
+
 struct DataSource::Impl {
   enum class State { Before, On, After };
+
+  FileMark openedAt;  // the file as it was when the members were found
 
   QString condition;
   QString orderBy;
@@ -504,6 +520,8 @@ void DataSource::open() {
   }
   d_->readRow = std::make_unique<Statement>(
       db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
+  // Taken before the members are found: a change that slips in between shows at the next mark.
+  d_->openedAt = markOf(db);
 
   if (!d_->condition.isEmpty() || !d_->orderBy.isEmpty()) {
     // One statement lists the members, through an index where the condition has one; opening,
@@ -850,13 +868,33 @@ class MemberFunction {
 
 }  // namespace
 
+bool DataSource::nearlyWholeTable() const {
+  if (d_->condition.isEmpty()) return true;
+  const qint64 top = db_->scalar("select max(rowid) from " + quoted(table_)).toLongLong();
+  return qint64(d_->members->count()) * 10 >= top * 9;
+}
+
 double DataSource::sum(const QString& expression) const {
   if (!d_->members) return 0;
+  const QVariantList params = d_->condition.isEmpty() ? QVariantList() : params_;
+  if (markOf(*db_) == d_->openedAt && nearlyWholeTable()) {
+    // No row of the file was written since open(): the members are exactly the rows the record
+    // source returns now, and its own aggregate sums them. Only worth it where nearly every row
+    // is a member: otherwise the membership test, answered from the rowid an index gives, spares
+    // reading the rows that fail the rest of the condition.
+    Statement statement(*db_,
+                        "select total(" + expression + ") from " + quoted(table_) +
+                            (d_->condition.isEmpty() ? QString() : " where (" + d_->condition + ")"),
+                        params);
+    statement.step();
+    const double total = statement.real(0);
+    statement.reset();
+    return total;
+  }
   const std::vector<qint64> ids = d_->members->slice(0, d_->members->count());
   if (ids.empty()) return 0;
   const QString from = " from " + quoted(table_) + " where " +
                        (d_->condition.isEmpty() ? QString() : "(" + d_->condition + ") and ");
-  const QVariantList params = d_->condition.isEmpty() ? QVariantList() : params_;
   SortedRowids members(ids);
   {
     // Usually every member still matches the condition: one aggregate over it says so and sums.

@@ -125,13 +125,17 @@ class DataSource {
   // The sum of a numeric SQL expression over all members (e.g. "val(je)" for the total of a
   // query), each member's value as it is now; 0 when there are none. One aggregate over the
   // record source's condition does the work (through its index where it has one), so a million
-  // members cost no walk and no moves: the current record stays. Members that no longer match
-  // the condition (added or changed since open()) are read one by one. The expression is the
-  // program's own text, never the user's. Throws DbError.
+  // members cost no walk and no moves: the current record stays. While no row of the file was
+  // written since open() (through any connection) and nearly every row of the table is a member,
+  // that aggregate is all; otherwise it runs with a membership test, and members that no longer
+  // match the condition (added or changed since open()) are read one by one. The expression is the program's own text, never the user's.
+  // Throws DbError.
   double sum(const QString& expression) const;
 
  private:
   struct Impl;
+  // Whether (nearly) every row of the table is a member.
+  bool nearlyWholeTable() const;
   std::shared_ptr<Database> db_;
   QString sql_;
   QVariantList params_;
