@@ -165,7 +165,9 @@ TEST_F(InventoryQueryTest, TheReportPrintsTheListedRowsAndTheTotalOfThoseRows) {
   std::vector<std::pair<double, QString>> heads, row1, closing;
   for (const PrintOp& op : ops) {
     if (op.kind != PrintOp::Text) continue;
-    if (op.y == 855) EXPECT_EQ(op.text, "统 计 报 表");
+    if (op.y == 855) {
+      EXPECT_EQ(op.text, "统 计 报 表");
+    }
     if (op.y == 1767) heads.push_back({op.x, op.text});
     if (op.y == 2167) row1.push_back({op.x, op.text});
     if (op.y == 2967) closing.push_back({op.x, op.text});

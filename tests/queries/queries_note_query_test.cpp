@@ -237,7 +237,9 @@ TEST_F(NoteQueryTest, ThePickersFillTheProductFilterAndTheChosenDatesAndPathSurv
     c.pick(f);
     testing_support::settle();
     EXPECT_EQ(f.text("Text2"), c.form == QString("rkcx") ? "螺丝" : "垫片");
-    if (*c.focus) EXPECT_EQ(f.focusedName(), c.focus);
+    if (*c.focus) {
+      EXPECT_EQ(f.focusedName(), c.focus);
+    }
     EXPECT_EQ(f.text("DTPicker1"), "2026-03-01");
     EXPECT_EQ(f.text("DTPicker2"), "2026-03-31");
     EXPECT_EQ(f.text("Text15"), folder() + "/march.xlsx");
