@@ -73,6 +73,10 @@ struct ControlRow : Control {
     parent = parentName;
     return *this;
   }
+  ControlRow& named(const QString& controlName) {
+    name = controlName;
+    return *this;
+  }
   ControlRow& withFont(const Font& f) {
     font = f;
     return *this;
