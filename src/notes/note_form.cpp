@@ -197,7 +197,9 @@ void NoteForm::LoadPrintSettings() {
   setBox(f.makerFlag, settings_.raw(f.makerKey));
   setBox(f.fontSize, settings_.text(f.fontSizeKey));
   for (const auto& [box, suffix] : f.offsets) setText(box, settings_.millimetres(suffix));
-  for (const auto& [box, suffix] : f.texts) setText(box, settings_.text(suffix));
+  for (const auto& [box, suffix] : f.texts) {
+    setText(box, f.textsAsStored ? settings_.raw(suffix) : settings_.text(suffix));
+  }
 }
 
 void NoteForm::SavePrintSettings() {
