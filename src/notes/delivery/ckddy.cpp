@@ -80,6 +80,7 @@ NoteKind Ckddy::configuration() {
   for (const Control& c : notePage()) k.controls.push_back(c);
   // The content lines are carried as the set holds them, not shown.
   for (const Control& c : settingsTabControls(kSettingsPage, false)) k.controls.push_back(c);
+  k.settings.textsAsStored = true;
   k.boxes.clearPrices = QStringLiteral("Command2");
 
   k.dbFile = QString::fromLatin1(db::kMainDb);

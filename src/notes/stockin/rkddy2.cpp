@@ -28,6 +28,8 @@ NoteKind Rkddy2::configuration() {
                       {NoteSource::Stock, QStringLiteral("je"), QStringLiteral("Text63")}};
   k.state = QStringLiteral("入库");
   k.settingsPrefix = QStringLiteral("rkddy2");
+  // The free texts are carried, not shown.
+  k.settings.textsAsStored = true;
 
   k.lines = stockInLines();
   k.openPicker = pickers::pickProduct;
