@@ -369,6 +369,7 @@ void NoteForm::openLists() {
   noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
   noteRows_->moveLast();
   stock_->open(QStringLiteral("select * from kcb "));
+  if (kind_.stockAtLastRow) stock_->moveLast();
 }
 
 void NoteForm::reopenLists() {
