@@ -110,6 +110,8 @@ TEST_F(StockInTest, AStockInNoteRaisesTheStockAddsANewItemOnYesAndSavesItsRows) 
   EXPECT_EQ(f.text("Text25"), "青禾商贸");
   EXPECT_EQ(f.text("Text103"), "张三");
   EXPECT_EQ(f.text("Text32"), kToday);
+  EXPECT_EQ(f.text("Text58"), "10");  // the stock and value of the inventory's last row
+  EXPECT_EQ(f.text("Text63"), "45");
 
   f.setText("Text29", "qs");
   click(f, "Command8");
