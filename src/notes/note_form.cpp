@@ -142,6 +142,7 @@ void NoteForm::load() {
       {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
       {QStringLiteral("客户名称"), QStringLiteral("公司地址"), QStringLiteral("联系人")},
       [this] { LoadCurrentRecords(); });
+  ui::setColumnWidths(ctl<QTableView>(b.customerGrid), {2205, 1515, 1005});
   lookup_->setModel(customerModel_);
   if (b.number != b.systemNumber) setText(b.number, text(b.systemNumber));
   startNote();
