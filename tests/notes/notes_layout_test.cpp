@@ -123,6 +123,13 @@ TEST_F(NotesLayoutTest, TheNoteFormsCaptionsStandInTheirPlacesUnderTheirNames) {
       EXPECT_EQ(f.text(QString::fromLatin1(c.name)), QString::fromUtf8(c.caption));
       EXPECT_EQ(label->pos(), QPoint(ui::px(c.left), ui::px(c.top)));
     }
+    // The customer grid's columns keep their widths through a search.
+    auto* grid = f.findChild<QTableView*>("DataGrid1");
+    f.setText("Text29", "青");
+    click(f, "Command5");
+    for (auto [column, width] : {std::pair{0, 2205}, {1, 1515}, {2, 1005}}) {
+      EXPECT_EQ(grid->columnWidth(column), ui::px(width)) << column;
+    }
     f.unload();
   }
 }
