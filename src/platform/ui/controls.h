@@ -52,7 +52,7 @@ struct Control {
   bool readOnly = false;  // text boxes: locked
   bool editable = false;  // Combo: free text allowed
   QString color;          // text colour "#rrggbb" (optional)
-  QString background;     // background colour "#rrggbb" (optional)
+  QString background;     // background colour "#rrggbb" or a palette role, "palette(button)"
   int alignment = 0;      // Qt::Alignment for labels and text boxes (0: default)
 };
 
