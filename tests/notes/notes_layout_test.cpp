@@ -134,4 +134,20 @@ TEST_F(NotesLayoutTest, TheNoteFormsCaptionsStandInTheirPlacesUnderTheirNames) {
   }
 }
 
+// The stock-out reprint's window is white; its labels stand on the button face all the same.
+TEST_F(NotesLayoutTest, TheReprintsLabelsStandOnTheButtonFace) {
+  for (ui::Form* f : {static_cast<ui::Form*>(&shown<notes::Ckdcd>()),
+                      static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
+    SCOPED_TRACE(f->objectName().toStdString());
+    const QColor face = f->palette().color(QPalette::Button);
+    for (const char* name : {"Label4", "Label46", "Label2"}) {
+      QWidget* label = f->control(QString::fromLatin1(name));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_EQ(label->grab().toImage().pixelColor(label->width() - 2, label->height() - 2), face)
+          << name;
+    }
+  }
+  EXPECT_EQ(shown<notes::Ckdcd>().grab().toImage().pixelColor(2, 2), QColor(Qt::white));
+}
+
 }  // namespace
