@@ -1,4 +1,4 @@
-// The delivery note, the note reprints and the stock item picker as a user sees them: no control off the form, no
+// The note forms, the note reprints and the stock item picker as a user sees them: no control off the form, no
 // caption cut off, every grid column in view; on both tabs of the note.
 #include <QLabel>
 #include <functional>
@@ -33,6 +33,23 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     SCOPED_TRACE(tabs->tabText(page).toStdString());
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
+  }
+  // The other note forms page by page: format one's tab control stands 135 twips taller than its
+  // window, as its description gives them.
+  for (ui::Form* form : {static_cast<ui::Form*>(&shown<notes::Ckddy>()),
+                         static_cast<ui::Form*>(&shown<notes::Ckpk>()),
+                         static_cast<ui::Form*>(&shown<notes::Rkddy2>()),
+                         static_cast<ui::Form*>(&shown<notes::Ckpy>())}) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    auto* formTabs = form->findChild<QTabWidget*>();
+    ASSERT_NE(formTabs, nullptr);
+    for (int page = 0; page < formTabs->count(); ++page) {
+      SCOPED_TRACE(formTabs->tabText(page).toStdString());
+      formTabs->setCurrentIndex(page);
+      expectTidyLayout(*formTabs->widget(page));
+    }
+    expectColumnsInView(*form->findChild<QTableView*>("DataGrid1"));
+    form->unload();
   }
   for (ui::Form* reprint : {static_cast<ui::Form*>(&shown<notes::Ckdcd>()),
                             static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
