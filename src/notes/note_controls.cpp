@@ -32,12 +32,18 @@ ui::ControlRow option(const QString& parent, const QString& name, const QString&
 }
 
 std::vector<Control> lineHeadings(const QString& parent, int top) {
-  const std::pair<int, const char*> heads[] = {
-      {1320, "货号"}, {3000, "品 名 规 格"}, {4920, "单位"},   {5760, "数量"},
-      {6720, "单价"}, {7800, "金额"},        {8880, "备   注"}};
+  const struct {
+    const char* name;
+    int left;
+    const char* caption;
+  } heads[] = {{"Label18", 1320, "货号"}, {"Label38", 3000, "品 名 规 格"},
+               {"Label9", 4920, "单位"},  {"Label39", 5760, "数量"},
+               {"Label40", 6720, "单价"}, {"Label41", 7800, "金额"},
+               {"Label7", 8880, "备   注"}};
   std::vector<Control> controls;
-  for (auto [left, caption] : heads) {
-    controls.push_back(label(parent, QString::fromUtf8(caption), left, top));
+  for (const auto& h : heads) {
+    controls.push_back(label(parent, QString::fromUtf8(h.caption), h.left, top)
+                           .named(QString::fromLatin1(h.name)));
   }
   return controls;
 }
@@ -66,6 +72,7 @@ std::vector<Control> noteLineControls(const QString& parent, int firstTop,
 std::vector<Control> customerSearchControls(const QString& p, int left, int top) {
   std::vector<Control> c;
   c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), left - 2040, top + 120, 2055)
+                  .named(QStringLiteral("Label30"))
                   .withFont({QStringLiteral("宋体"), 9, true, false}));
   c.push_back(box(p, QStringLiteral("Text29"), left, top, 2295));
   c.push_back(button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), left + 2280,
@@ -88,47 +95,49 @@ std::vector<Control> noteLineTableControls(const QString& p, int headTop,
 }
 
 std::vector<Control> noteTotalsControls(const QString& p, int top) {
-  return {label(p, QStringLiteral("金额大写："), 360, top + 120, 960),
+  return {label(p, QStringLiteral("金额大写："), 360, top + 120, 960).named(QStringLiteral("Label50")),
           box(p, QStringLiteral("Text98"), 1320, top, 4215),
-          label(p, QStringLiteral("合计："), 5760, top + 120, 600),
+          label(p, QStringLiteral("合计："), 5760, top + 120, 600).named(QStringLiteral("Label49")),
           box(p, QStringLiteral("Text99"), 6480, top, 1095),
-          label(p, QStringLiteral("备注："), 360, top + 480, 600),
+          label(p, QStringLiteral("备注："), 360, top + 480, 600).named(QStringLiteral("Label44")),
           box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
 }
 
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   std::vector<Control> c;
-  c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840));
-  c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480));
+  c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840).named(QStringLiteral("Label11")));
+  c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480).named(QStringLiteral("Label1")));
   c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
-  c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840));
+  c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840).named(QStringLiteral("Label5")));
   Control size =
       ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), 3120, 960, 975, 375).in(p);
   size.editable = true;
   size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
                 "18", "20", "22", "24", "26", "28", "36", "48"};
   c.push_back(size);
-  c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840));
-  c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480));
+  c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840).named(QStringLiteral("Label8")));
+  c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480).named(QStringLiteral("Label3")));
   c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));
-  c.push_back(label(p, QStringLiteral("上下"), 3240, 1440, 480));
+  c.push_back(label(p, QStringLiteral("上下"), 3240, 1440, 480).named(QStringLiteral("Label4")));
   c.push_back(box(p, QStringLiteral("Text34"), 3120, 1680, 975));
   c.push_back(option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480));
   c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
   c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
   c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
   // The heading stands above the content lines, or above the remark where there are none.
-  c.push_back(label(p, QStringLiteral("内容设置"), 2640, contentLines ? 2400 : 3240, 840));
+  c.push_back(label(p, QStringLiteral("内容设置"), 2640, contentLines ? 2400 : 3240, 840)
+                  .named(QStringLiteral("Label6")));
   if (contentLines) {
     c.push_back(label(p, QStringLiteral("内容一"), 1320, 2760, 720));
     c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
     c.push_back(label(p, QStringLiteral("内容二"), 1320, 3240, 720));
     c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
   }
-  c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600));
+  c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600).named(QStringLiteral("Label2")));
   c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
   c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
-                    1680, 4440, 6000));
+                    1680, 4440, 6000)
+                  .named(QStringLiteral("Label42")));
   QStringList hiddenBoxes{"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"};
   if (!contentLines) hiddenBoxes << "Text51" << "Text54";
   for (const QString& name : hiddenBoxes) c.push_back(hidden(p, name));

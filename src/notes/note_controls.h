@@ -49,6 +49,10 @@ std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
 struct SettingsFields {
   // Text settings as (box, suffix); offsets, shown in millimetres, as (box, suffix).
   std::vector<std::pair<QString, QString>> texts;
+  // Whether the text boxes hold each text as stored, one that is not set keeping its key's name:
+  // boxes that only carry the texts from the load to the save, so that a save writes back what
+  // the file held. Otherwise a text that is not set shows empty (and is saved so).
+  bool textsAsStored = false;
   std::vector<std::pair<QString, QString>> offsets;
   QString fontSize = QStringLiteral("Combo1");       // the company name's size
   QString makerFlag = QStringLiteral("Text74");      // the maker choice "1" / "0"

@@ -142,6 +142,7 @@ void NoteForm::load() {
       {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
       {QStringLiteral("客户名称"), QStringLiteral("公司地址"), QStringLiteral("联系人")},
       [this] { LoadCurrentRecords(); });
+  ui::setColumnWidths(ctl<QTableView>(b.customerGrid), {2205, 1515, 1005});
   lookup_->setModel(customerModel_);
   if (b.number != b.systemNumber) setText(b.number, text(b.systemNumber));
   startNote();
@@ -197,7 +198,9 @@ void NoteForm::LoadPrintSettings() {
   setBox(f.makerFlag, settings_.raw(f.makerKey));
   setBox(f.fontSize, settings_.text(f.fontSizeKey));
   for (const auto& [box, suffix] : f.offsets) setText(box, settings_.millimetres(suffix));
-  for (const auto& [box, suffix] : f.texts) setText(box, settings_.text(suffix));
+  for (const auto& [box, suffix] : f.texts) {
+    setText(box, f.textsAsStored ? settings_.raw(suffix) : settings_.text(suffix));
+  }
 }
 
 void NoteForm::SavePrintSettings() {
@@ -367,6 +370,7 @@ void NoteForm::openLists() {
   noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
   noteRows_->moveLast();
   stock_->open(QStringLiteral("select * from kcb "));
+  if (kind_.stockAtLastRow) stock_->moveLast();
 }
 
 void NoteForm::reopenLists() {

@@ -114,6 +114,8 @@ struct NoteKind {
   // column into lastNumber, the customer's gsmc, the own company's lxr and gsmc into maker and
   // company, the inventory's sl into stock (each where the kind has the box).
   std::vector<RecordCopy> currentRecords;
+  // Whether the inventory stands on its last row when the form opens (otherwise its first).
+  bool stockAtLastRow = false;
   // What every saved row carries as its state and in dz.
   QString state = QStringLiteral("已打印");
   QString dz = QStringLiteral("dz");

@@ -327,7 +327,7 @@ TEST_F(StockOutNotesTogether, SettingsSavedInFormatOneAreReadByFormatTwoAndTheLo
   const std::pair<const char*, const char*> stored[] = {
       {"gs4text35", "570"}, {"gs4text39", "-85.5"},     {"gs4text68", "0"},
       {"gs4text110", "16"}, {"gs4text37", "1"},         {"gs4text36", "盘点无误"},
-      {"gs4text41", "内容甲"}};
+      {"gs4text41", "内容甲"}, {"gs4text43", "gs4text43"}, {"gs4text105", "gs4text105"}};
   for (auto [key, value] : stored) {
     EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", key, key), QString::fromUtf8(value)) << key;
   }

@@ -1,12 +1,17 @@
-// The delivery note, the note reprints and the stock item picker as a user sees them: no control off the form, no
+// The note forms, the note reprints and the stock item picker as a user sees them: no control off the form, no
 // caption cut off, every grid column in view; on both tabs of the note.
 #include <QLabel>
+#include <functional>
 #include <QTabWidget>
 #include <QTableView>
 
 #include "note_test_support.h"
 #include "pickers/ckdmcxz.h"
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
 #include "notes/reprint/stock_reprints.h"
 #include "support/layout_check.h"
 
@@ -28,6 +33,23 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     SCOPED_TRACE(tabs->tabText(page).toStdString());
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
+  }
+  // The other note forms page by page: format one's tab control stands 135 twips taller than its
+  // window, as its description gives them.
+  for (ui::Form* form : {static_cast<ui::Form*>(&shown<notes::Ckddy>()),
+                         static_cast<ui::Form*>(&shown<notes::Ckpk>()),
+                         static_cast<ui::Form*>(&shown<notes::Rkddy2>()),
+                         static_cast<ui::Form*>(&shown<notes::Ckpy>())}) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    auto* formTabs = form->findChild<QTabWidget*>();
+    ASSERT_NE(formTabs, nullptr);
+    for (int page = 0; page < formTabs->count(); ++page) {
+      SCOPED_TRACE(formTabs->tabText(page).toStdString());
+      formTabs->setCurrentIndex(page);
+      expectTidyLayout(*formTabs->widget(page));
+    }
+    expectColumnsInView(*form->findChild<QTableView*>("DataGrid1"));
+    form->unload();
   }
   for (ui::Form* reprint : {static_cast<ui::Form*>(&shown<notes::Ckdcd>()),
                             static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
@@ -56,6 +78,93 @@ TEST_F(NotesLayoutTest, PaymentOptionsAndContentCaptionsStandInTheirPlaces) {
     ASSERT_NE(found, nullptr) << caption;
     EXPECT_EQ(found->pos(), place) << caption;
   }
+}
+
+// The captions of the note pages and their settings tabs, by the labels' names, where they stand.
+TEST_F(NotesLayoutTest, TheNoteFormsCaptionsStandInTheirPlacesUnderTheirNames) {
+  struct Caption {
+    const char* name;
+    const char* caption;
+    int left, top;
+  };
+  const std::vector<Caption> everyForm = {
+      {"Label48", "№：", 7320, 3120},
+      {"Label47", "日期：", 7320, 3480},
+      {"Label18", "货号", 1320, 4080},
+      {"Label38", "品 名 规 格", 3000, 4080},
+      {"Label9", "单位", 4920, 4080},
+      {"Label39", "数量", 5760, 4080},
+      {"Label40", "单价", 6720, 4080},
+      {"Label41", "金额", 7800, 4080},
+      {"Label7", "备   注", 8880, 4080},
+      {"Label50", "金额大写：", 360, 6360},
+      {"Label49", "合计：", 5760, 6360},
+      {"Label44", "备注：", 360, 6720},
+      {"Label1", "左右", 2520, 720},
+      {"Label5", "字体大小", 3240, 720},
+      {"Label11", "本司名称", 1320, 1080},
+      {"Label3", "左右", 2400, 1440},
+      {"Label4", "上下", 3240, 1440},
+      {"Label8", "整体调整", 1320, 1800},
+      {"Label6", "内容设置", 2640, 3240},
+      {"Label2", "备注", 1320, 3600},
+      {"Label42", "注：数字减小为左或上，反之下或右，单位为毫米，可为负数", 1680, 4440}};
+  const std::vector<Caption> stockOut = {
+      {"Label30", "请输入收货人公司名称", 120, 960},
+      {"Label37", "出           库         单", 2880, 3120},
+      {"Label17", "客  户:", 480, 3480},
+      {"Label46", "客户签名、盖章", 360, 7200},
+      {"Label45", "制单人签名、盖章：", 6360, 7320}};
+  const std::vector<Caption> stockIn = {{"Label30", "请输入公司名称", 240, 960},
+                                        {"Label37", "入           库         单", 2880, 3120},
+                                        {"Label17", "客  户:", 360, 3600}};
+  const struct {
+    std::function<ui::Form&()> open;
+    const char* heading;
+    const std::vector<Caption>& own;
+  } forms[] = {
+      {[this]() -> ui::Form& { return shown<notes::Ckddy>(); }, "出库单打印(1/3)", stockOut},
+      {[this]() -> ui::Form& { return shown<notes::Ckpk>(); }, "仓库盘亏", stockOut},
+      {[this]() -> ui::Form& { return shown<notes::Rkddy2>(); }, "入库单打印（1/3）", stockIn},
+      {[this]() -> ui::Form& { return shown<notes::Ckpy>(); }, "仓库盘盈", stockIn}};
+  for (const auto& form : forms) {
+    ui::Form& f = form.open();
+    SCOPED_TRACE(f.objectName().toStdString());
+    std::vector<Caption> captions = everyForm;
+    captions.insert(captions.end(), form.own.begin(), form.own.end());
+    captions.push_back({"Label10", form.heading, 240, 360});
+    for (const Caption& c : captions) {
+      SCOPED_TRACE(c.name);
+      QWidget* label = f.control(QString::fromLatin1(c.name));
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(f.text(QString::fromLatin1(c.name)), QString::fromUtf8(c.caption));
+      EXPECT_EQ(label->pos(), QPoint(ui::px(c.left), ui::px(c.top)));
+    }
+    // The customer grid's columns keep their widths through a search.
+    auto* grid = f.findChild<QTableView*>("DataGrid1");
+    f.setText("Text29", "青");
+    click(f, "Command5");
+    for (auto [column, width] : {std::pair{0, 2205}, {1, 1515}, {2, 1005}}) {
+      EXPECT_EQ(grid->columnWidth(column), ui::px(width)) << column;
+    }
+    f.unload();
+  }
+}
+
+// The stock-out reprint's window is white; its labels stand on the button face all the same.
+TEST_F(NotesLayoutTest, TheReprintsLabelsStandOnTheButtonFace) {
+  for (ui::Form* f : {static_cast<ui::Form*>(&shown<notes::Ckdcd>()),
+                      static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
+    SCOPED_TRACE(f->objectName().toStdString());
+    const QColor face = f->palette().color(QPalette::Button);
+    for (const char* name : {"Label4", "Label46", "Label2"}) {
+      QWidget* label = f->control(QString::fromLatin1(name));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_EQ(label->grab().toImage().pixelColor(label->width() - 2, label->height() - 2), face)
+          << name;
+    }
+  }
+  EXPECT_EQ(shown<notes::Ckdcd>().grab().toImage().pixelColor(2, 2), QColor(Qt::white));
 }
 
 }  // namespace

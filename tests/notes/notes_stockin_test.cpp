@@ -110,6 +110,8 @@ TEST_F(StockInTest, AStockInNoteRaisesTheStockAddsANewItemOnYesAndSavesItsRows) 
   EXPECT_EQ(f.text("Text25"), "青禾商贸");
   EXPECT_EQ(f.text("Text103"), "张三");
   EXPECT_EQ(f.text("Text32"), kToday);
+  EXPECT_EQ(f.text("Text58"), "10");  // the stock and value of the inventory's last row
+  EXPECT_EQ(f.text("Text63"), "45");
 
   f.setText("Text29", "qs");
   click(f, "Command8");
@@ -430,6 +432,7 @@ TEST_F(StockInTest, EachFormPrintsWithItsOwnSettings) {
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text35", "gs4text35"), "285");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text37", "gs4text37"), "0");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text41", "gs4text41"), "内容一");
+  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text43", "gs4text43"), "gs4text43");  // not set
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "rkddy2text35", "rkddy2text35"), "570");
   EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "rkddy2text37", "rkddy2text37"), "rkddy2text37");
 }

@@ -29,26 +29,30 @@ std::vector<Control> notePage() {
   company.alignment = Qt::AlignCenter;
   company.readOnly = true;
   c.push_back(company);
-  Control title = label(p, QStringLiteral("出           库         单"), 2880, 3120, 3975);
+  Control title = label(p, QStringLiteral("出           库         单"), 2880, 3120, 3975)
+                      .named(QStringLiteral("Label37"));
   title.font = ui::Font{QString(), 15, false, false};
   title.height = 375;
   c.push_back(title);
-  c.push_back(label(p, QStringLiteral("№："), 7320, 3120, 495));
+  c.push_back(label(p, QStringLiteral("№："), 7320, 3120, 495).named(QStringLiteral("Label48")));
   c.push_back(box(p, QStringLiteral("Text49"), 7920, 3000, 1455));
-  c.push_back(
-      label(p, QStringLiteral("客  户:"), 480, 3480, 735).colored(QStringLiteral("#0000ff")));
+  c.push_back(label(p, QStringLiteral("客  户:"), 480, 3480, 735)
+                  .named(QStringLiteral("Label17"))
+                  .colored(QStringLiteral("#0000ff")));
   Control customer = box(p, QStringLiteral("Text3"), 1200, 3480, 2970);
   customer.readOnly = true;
   customer.font = ui::Font{QStringLiteral("宋体"), 11.25, false, false};
   c.push_back(customer);
-  c.push_back(label(p, QStringLiteral("日期："), 7320, 3480, 615));
+  c.push_back(label(p, QStringLiteral("日期："), 7320, 3480, 615).named(QStringLiteral("Label47")));
   c.push_back(box(p, QStringLiteral("Text32"), 7920, 3480, 1455));
 
   for (const Control& row : noteLineTableControls(p, 4080, standardNoteLines())) c.push_back(row);
 
   for (const Control& row : noteTotalsControls(p, 6240)) c.push_back(row);
-  c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 7200, 1500));
-  c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6360, 7320, 1800));
+  c.push_back(
+      label(p, QStringLiteral("客户签名、盖章"), 360, 7200, 1500).named(QStringLiteral("Label46")));
+  c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6360, 7320, 1800)
+                  .named(QStringLiteral("Label45")));
   c.push_back(box(p, QStringLiteral("Text103"), 8280, 7200, 1215));
   c.push_back(
       button(p, QStringLiteral("Command16"), QStringLiteral("打印(&P)"), 10440, 3120, 1095, 615));
@@ -76,6 +80,7 @@ NoteKind Ckddy::configuration() {
   for (const Control& c : notePage()) k.controls.push_back(c);
   // The content lines are carried as the set holds them, not shown.
   for (const Control& c : settingsTabControls(kSettingsPage, false)) k.controls.push_back(c);
+  k.settings.textsAsStored = true;
   k.boxes.clearPrices = QStringLiteral("Command2");
 
   k.dbFile = QString::fromLatin1(db::kMainDb);

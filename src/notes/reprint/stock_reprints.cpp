@@ -27,10 +27,12 @@ struct Window {
   int makerLabelLeft;         // Label45
 };
 
+// Labels are opaque in the button face, also on the white window.
 ControlRow labelRow(const QString& name, const QString& caption, int left, int top, int width,
                     int height, double size) {
   ControlRow row(Kind::Label, name, caption, left, top, width, height);
   if (size > 0) row.withFont({kSong, size});
+  row.background = QStringLiteral("palette(button)");
   return row;
 }
 

@@ -26,8 +26,11 @@ NoteKind Rkddy2::configuration() {
                       {NoteSource::Company, QStringLiteral("gsmc"), QStringLiteral("Text25")},
                       {NoteSource::Stock, QStringLiteral("sl"), QStringLiteral("Text58")},
                       {NoteSource::Stock, QStringLiteral("je"), QStringLiteral("Text63")}};
+  k.stockAtLastRow = true;
   k.state = QStringLiteral("入库");
   k.settingsPrefix = QStringLiteral("rkddy2");
+  // The free texts are carried, not shown.
+  k.settings.textsAsStored = true;
 
   k.lines = stockInLines();
   k.openPicker = pickers::pickProduct;

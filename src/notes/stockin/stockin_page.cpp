@@ -10,12 +10,13 @@ using ui::Kind;
 
 std::vector<Control> stockInEntryPage(const QString& p, const QString& heading, int buttonsLeft) {
   std::vector<Control> c;
-  Control head = label(p, heading, 240, 360, 3015);
+  Control head = label(p, heading, 240, 360, 3015).named(QStringLiteral("Label10"));
   head.font = ui::Font{QStringLiteral("宋体"), 15.75, true, false};
   head.color = QStringLiteral("#0000ff");
   head.height = 375;
   c.push_back(head);
-  Control searchCaption = label(p, QStringLiteral("请输入公司名称"), 240, 960, 1695);
+  Control searchCaption =
+      label(p, QStringLiteral("请输入公司名称"), 240, 960, 1695).named(QStringLiteral("Label30"));
   searchCaption.font = ui::Font{QStringLiteral("宋体"), 9, true, false};
   c.push_back(searchCaption);
   c.push_back(box(p, QStringLiteral("Text29"), 1800, 840, 2295));
@@ -32,15 +33,16 @@ std::vector<Control> stockInEntryPage(const QString& p, const QString& heading, 
   Control company = box(p, QStringLiteral("Text25"), 2880, 2640, 3930);
   company.alignment = Qt::AlignCenter;
   c.push_back(company);
-  Control title = label(p, QStringLiteral("入           库         单"), 2880, 3120, 3975);
+  Control title = label(p, QStringLiteral("入           库         单"), 2880, 3120, 3975)
+                      .named(QStringLiteral("Label37"));
   title.font = ui::Font{QString(), 15, false, false};
   title.height = 375;
   c.push_back(title);
-  c.push_back(label(p, QStringLiteral("№："), 7320, 3120, 480));
+  c.push_back(label(p, QStringLiteral("№："), 7320, 3120, 480).named(QStringLiteral("Label48")));
   c.push_back(box(p, QStringLiteral("Text49"), 7920, 3000, 1455));
-  c.push_back(label(p, QStringLiteral("日期："), 7320, 3600, 600));
+  c.push_back(label(p, QStringLiteral("日期："), 7320, 3480, 600).named(QStringLiteral("Label47")));
   c.push_back(box(p, QStringLiteral("Text32"), 7920, 3480, 1455));
-  Control customer = label(p, QStringLiteral("客  户:"), 360, 3600, 735);
+  Control customer = label(p, QStringLiteral("客  户:"), 360, 3600, 735).named(QStringLiteral("Label17"));
   customer.color = QStringLiteral("#0000ff");
   c.push_back(customer);
   c.push_back(box(p, QStringLiteral("Text3"), 1200, 3480, 2970));

@@ -52,7 +52,7 @@ struct Control {
   bool readOnly = false;  // text boxes: locked
   bool editable = false;  // Combo: free text allowed
   QString color;          // text colour "#rrggbb" (optional)
-  QString background;     // background colour "#rrggbb" (optional)
+  QString background;     // background colour "#rrggbb" or a palette role, "palette(button)"
   int alignment = 0;      // Qt::Alignment for labels and text boxes (0: default)
 };
 
@@ -71,6 +71,10 @@ struct ControlRow : Control {
   }
   ControlRow& in(const QString& parentName) {
     parent = parentName;
+    return *this;
+  }
+  ControlRow& named(const QString& controlName) {
+    name = controlName;
     return *this;
   }
   ControlRow& withFont(const Font& f) {
