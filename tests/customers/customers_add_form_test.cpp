@@ -100,7 +100,9 @@ TEST_F(AddCustomerFormTest, RefusedFieldsNameTheFieldAndTakeTheFocus) {
       EXPECT_EQ(script.lastMessage().title, c.title);
       EXPECT_EQ(f.focusedName(), box(c.box));
       EXPECT_EQ(f.text(box(c.box)), c.value);              // the boxes keep what was typed
-      if (c.box != 0) EXPECT_EQ(f.text(box(18)), "QHRJ");  // built before the checks
+      if (c.box != 0) {
+        EXPECT_EQ(f.text(box(18)), "QHRJ");  // built before the checks
+      }
     }
   });
   EXPECT_EQ(customers_test::customerCount(), 0);
