@@ -118,6 +118,9 @@ void Form::showModal() {
   }
   setWindowModality(Qt::ApplicationModal);
   QPointer<Form> self(this);
+  // A form kept hidden between uses (a picker) keeps its old place in the window stack; without
+  // this it could come back behind the form that called it, which would then hold the clicks.
+  raise();
   exec();
   // Hand the activation back to the caller, as the desktop does when a modal window goes.
   if (caller && caller->isVisible() && caller != self) caller->activateWindow();
