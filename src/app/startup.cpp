@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
 
 #include "app/artwork.h"
@@ -24,6 +26,15 @@ void setUpLook() {
   QIcon icon;
   for (int size : {16, 32, 48}) icon.addPixmap(logoPicture(size));
   QApplication::setWindowIcon(icon);
+  // Qt's own texts (the file dialogs' captions and buttons) in Chinese, where the translation is
+  // installed; without it they stay in English.
+  if (qApp->findChild<QTranslator*>(QStringLiteral("qtbase"))) return;
+  auto* translator = new QTranslator(qApp);
+  translator->setObjectName(QStringLiteral("qtbase"));
+  if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
 }
 
 QStringList prepareDataFiles() {
