@@ -54,9 +54,9 @@ const Word kProducts[] = {
     {"五孔插座", "WKCZ"},    {"LED灯泡", "LEDDP"}, {"硅酸盐水泥", "GSYSN"}, {"乳胶漆", "RJQ"},
     {"角钢", "JG"},          {"镀锌钢管", "DXGG"}, {"玻璃胶", "BLJ"},       {"防水卷材", "FSJC"},
     {"石膏板", "SGB"},       {"木工板", "MGB"},    {"铝合金型材", "LHJXC"}, {"劳保手套", "LBST"}};
-const char* kSpecs[] = {"M6×20",   "M8×30", "M10×50", "Φ20", "Φ25",   "DN15",   "DN20",
-                        "2.5平方", "4平方", "86型",   "9W",  "12W",   "42.5级", "18L",
-                        "50×50×5", "1.2米", "300ml",  "2mm", "9.5mm", "均码"};
+const char* kSpecifications[] = {"M6×20",   "M8×30", "M10×50", "Φ20", "Φ25",   "DN15",   "DN20",
+                                 "2.5平方", "4平方", "86型",   "9W",  "12W",   "42.5级", "18L",
+                                 "50×50×5", "1.2米", "300ml",  "2mm", "9.5mm", "均码"};
 const char* kUnits[] = {"个", "只", "箱", "件", "米", "卷", "袋", "桶", "根", "张", "套", "双"};
 const char* kPeople[] = {"张伟", "王芳", "李娜", "刘洋", "陈静"};
 
@@ -118,9 +118,10 @@ void insertNoteLines(db::Database& db, const QString& table, int lines, int cust
     const int quantity = std::uniform_int_distribution<int>(1, 200)(random);
     const double price = std::uniform_int_distribution<int>(50, 50000)(random) / 100.0;
     QVariantList row = header;
-    row << itemNumber(item) << text(kProducts[item % 20].text) << text(kSpecs[(item / 20) % 20])
-        << text(kUnits[item % 12]) << QString::number(quantity) << money(price)
-        << money(quantity * price) << (i % 7 == 0 ? text("加急") : QString()) << "cbj"
+    row << itemNumber(item) << text(kProducts[item % 20].text)
+        << text(kSpecifications[(item / 20) % 20]) << text(kUnits[item % 12])
+        << QString::number(quantity) << money(price) << money(quantity * price)
+        << (i % 7 == 0 ? text("加急") : QString()) << "cbj"
         << "ys"
         << "zk" << text(kPeople[note % 5]) << state;
     for (int b = 1; b <= 10; ++b) row << QString("by%1").arg(b);
@@ -171,7 +172,7 @@ void generateMainDb(const QString& path, const DataSize& size) {
     QVariantList row{QString::number(i + 1),
                      itemNumber(i),
                      text(kProducts[i % 20].text),
-                     text(kSpecs[(i / 20) % 20]),
+                     text(kSpecifications[(i / 20) % 20]),
                      text(kUnits[i % 12]),
                      money(std::uniform_int_distribution<int>(50, 50000)(random) / 100.0),
                      text("暂无"),
@@ -190,7 +191,7 @@ void generateMainDb(const QString& path, const DataSize& size) {
     QVariantList row{QString::number(i + 1),
                      itemNumber(i),
                      text(kProducts[i % 20].text),
-                     text(kSpecs[(i / 20) % 20]),
+                     text(kSpecifications[(i / 20) % 20]),
                      text(kUnits[i % 12]),
                      QString::number(quantity),
                      money(price),

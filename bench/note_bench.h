@@ -31,7 +31,7 @@ void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBox
     for (size_t k = 0; k < lines.size(); ++k) {
       const notes::LineBoxes& b = lines[k];
       form.setText(b.hh, items[int((size_t(note) * lines.size() + k + 1) % size_t(items.size()))]);
-      form.setText(b.nameSpec, QStringLiteral("产品"));
+      form.setText(b.nameAndSpecification, QStringLiteral("产品"));
       form.setText(b.qty, QStringLiteral("2"));
       form.setText(b.price, QStringLiteral("2.5"));
     }

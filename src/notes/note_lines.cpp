@@ -25,7 +25,7 @@ const std::vector<LineBoxes>& standardNoteLines() {
 
 QStringList LineBoxes::hidden() const {
   QStringList boxes;
-  for (const QString* box : {&hiddenName, &hiddenSpec, &hiddenInitials}) {
+  for (const QString* box : {&hiddenName, &hiddenSpecification, &hiddenInitials}) {
     if (!box->isEmpty()) boxes << *box;
   }
   return boxes;
@@ -39,16 +39,18 @@ std::vector<LineBoxes> linesWithInitials() {
 }
 
 bool NoteLine::filled() const {
-  for (const QString* text : {&hh, &nameSpec, &unit, &qty, &price, &remark}) {
+  for (const QString* text : {&hh, &nameAndSpecification, &unit, &qty, &price, &remark}) {
     if (!text->trimmed().isEmpty()) return true;
   }
   // An amount typed by hand counts in the total and is printed, so it makes the line filled.
   return num::val(amount) != 0;
 }
 
-QString NoteLine::savedName() const { return showsPicked() ? hiddenName : nameSpec; }
+QString NoteLine::savedName() const { return showsPicked() ? hiddenName : nameAndSpecification; }
 
-QString NoteLine::savedSpec() const { return showsPicked() ? hiddenSpec : QString(); }
+QString NoteLine::savedSpecification() const {
+  return showsPicked() ? hiddenSpecification : QString();
+}
 
 QString NoteLine::savedInitials() const {
   if (showsPicked() && !hiddenInitials.isEmpty()) return hiddenInitials;
@@ -116,7 +118,7 @@ std::vector<QStringList> NoteLineBlock::enterChains() const {
   std::vector<QStringList> chains;
   for (const LineBoxes& b : lines_) {
     if (!b.picker.isEmpty()) chains.push_back({b.hh, b.picker});
-    chains.push_back({b.nameSpec, b.unit, b.qty, b.price});
+    chains.push_back({b.nameAndSpecification, b.unit, b.qty, b.price});
   }
   return chains;
 }
@@ -124,10 +126,17 @@ std::vector<QStringList> NoteLineBlock::enterChains() const {
 NoteLine NoteLineBlock::line(int k) const {
   const LineBoxes& b = boxes(k);
   auto textOf = [this](const QString& box) { return box.isEmpty() ? QString() : form_.text(box); };
-  NoteLine l{form_.text(b.hh),       form_.text(b.nameSpec), form_.text(b.unit),
-             form_.text(b.qty),      form_.text(b.price),    form_.text(b.amount),
-             form_.text(b.remark),   textOf(b.hiddenName),   textOf(b.hiddenSpec),
-             textOf(b.hiddenInitials), QString()};
+  NoteLine l{form_.text(b.hh),
+             form_.text(b.nameAndSpecification),
+             form_.text(b.unit),
+             form_.text(b.qty),
+             form_.text(b.price),
+             form_.text(b.amount),
+             form_.text(b.remark),
+             textOf(b.hiddenName),
+             textOf(b.hiddenSpecification),
+             textOf(b.hiddenInitials),
+             QString()};
   if (!b.decider.isEmpty()) {
     l.decider = form_.text(b.decider);
     if (l.decider.isNull()) l.decider = QStringLiteral("");
@@ -177,9 +186,15 @@ void NoteLineBlock::show(const std::vector<NoteLine>& shown) {
     const LineBoxes& b = boxes(k);
     const NoteLine l = k <= int(shown.size()) ? shown[size_t(k - 1)] : NoteLine{};
     const std::pair<const QString*, const QString*> boxTexts[] = {
-        {&b.hh, &l.hh},         {&b.nameSpec, &l.nameSpec},     {&b.unit, &l.unit},
-        {&b.qty, &l.qty},       {&b.price, &l.price},           {&b.amount, &l.amount},
-        {&b.remark, &l.remark}, {&b.hiddenName, &l.hiddenName}, {&b.hiddenSpec, &l.hiddenSpec},
+        {&b.hh, &l.hh},
+        {&b.nameAndSpecification, &l.nameAndSpecification},
+        {&b.unit, &l.unit},
+        {&b.qty, &l.qty},
+        {&b.price, &l.price},
+        {&b.amount, &l.amount},
+        {&b.remark, &l.remark},
+        {&b.hiddenName, &l.hiddenName},
+        {&b.hiddenSpecification, &l.hiddenSpecification},
         {&b.hiddenInitials, &l.hiddenInitials}};
     for (const auto& [box, text] : boxTexts) {
       if (!box->isEmpty()) form_.setText(*box, *text);

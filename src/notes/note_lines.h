@@ -19,11 +19,14 @@ class Form;
 namespace notes {
 
 struct LineBoxes {
-  QString picker, hh, nameSpec, unit, qty, price, amount, remark, hiddenName, hiddenSpec;
+  QString picker, hh, nameAndSpecification, unit, qty, price, amount, remark, hiddenName,
+      hiddenSpecification;
   QString hiddenInitials;  // the picked product's initials; empty where the kind keeps none
   QString decider;         // the box that decides whether the note takes the line; empty: qty
   // The visible boxes from left to right, as a note prints them.
-  QStringList printed() const { return {hh, nameSpec, unit, qty, price, amount, remark}; }
+  QStringList printed() const {
+    return {hh, nameAndSpecification, unit, qty, price, amount, remark};
+  }
   QStringList visible() const { return printed(); }
   // The hidden boxes the line has.
   QStringList hidden() const;
@@ -38,7 +41,8 @@ std::vector<LineBoxes> linesWithInitials();
 
 // The texts of one line.
 struct NoteLine {
-  QString hh, nameSpec, unit, qty, price, amount, remark, hiddenName, hiddenSpec;
+  QString hh, nameAndSpecification, unit, qty, price, amount, remark, hiddenName,
+      hiddenSpecification;
   QString hiddenInitials;
   QString decider;  // the deciding box's text where it is not the quantity; null otherwise
   // Whether the user put anything into the line: a visible box other than the amount holds more
@@ -48,11 +52,11 @@ struct NoteLine {
   // The text whose number decides whether the note takes the line.
   const QString& deciding() const { return decider.isNull() ? qty : decider; }
   // Whether the line still shows the product picked for it.
-  bool showsPicked() const { return hiddenName + hiddenSpec == nameSpec; }
+  bool showsPicked() const { return hiddenName + hiddenSpecification == nameAndSpecification; }
   // What is saved as the product name and specification: the picked name and specification while
   // the line still shows them, otherwise what the line shows (a line typed by hand).
   QString savedName() const;
-  QString savedSpec() const;
+  QString savedSpecification() const;
   // The initials of the saved name: the picked product's while the line shows it and the kind
   // keeps them, otherwise the pinyin initials of the saved name.
   QString savedInitials() const;

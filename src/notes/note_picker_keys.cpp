@@ -10,11 +10,11 @@ std::vector<pickers::CallerKey> lineKeys(const QString& form, const QStringList&
     const LineBoxes& b = lines[k];
     pickers::Targets t;
     t.itemNumber = b.hh;
-    t.nameAndSpec = b.nameSpec;
+    t.nameAndSpecification = b.nameAndSpecification;
     t.unit = b.unit;
     t.unitPrice = b.price;
     t.name = b.hiddenName;
-    t.spec = b.hiddenSpec;
+    t.specification = b.hiddenSpecification;
     t.initials = b.hiddenInitials;
     if (k == 0) t.stock = stockBox;
     if (takes.remark) t.remark = b.remark;

@@ -27,7 +27,7 @@ QVariantList noteLineRow(const NoteHeader& h, const NoteLine& l) {
                    QStringLiteral("lxdh"),
                    l.hh,
                    l.savedName(),
-                   l.savedSpec(),
+                   l.savedSpecification(),
                    l.unit,
                    l.qty,
                    l.price,
@@ -90,8 +90,8 @@ Note NoteStore::read(const QString& number, const QString& column) const {
     NoteLine l;
     l.hh = rows.text(6);
     l.hiddenName = rows.text(7);
-    l.hiddenSpec = rows.text(8);
-    l.nameSpec = l.hiddenName + l.hiddenSpec;
+    l.hiddenSpecification = rows.text(8);
+    l.nameAndSpecification = l.hiddenName + l.hiddenSpecification;
     l.unit = rows.text(9);
     l.qty = rows.text(10);
     l.price = rows.text(11);

@@ -27,7 +27,8 @@ QString fieldValue(NoteField field, const NoteHeader& h) {
 QString columnValue(LineColumn column, const NoteLine& l) {
   switch (column) {
     case LineColumn::ItemNumber: return l.hh;
-    case LineColumn::NameAndSpec: return l.nameSpec;
+    case LineColumn::NameAndSpecification:
+      return l.nameAndSpecification;
     case LineColumn::Unit: return l.unit;
     case LineColumn::Quantity: return l.qty;
     case LineColumn::UnitPrice: return l.price;
@@ -77,7 +78,7 @@ PageText companyText(double x, double y) {
 
 void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY, double step,
                   double size, int lineCount) {
-  static const LineColumn kColumns[] = {LineColumn::ItemNumber, LineColumn::NameAndSpec,
+  static const LineColumn kColumns[] = {LineColumn::ItemNumber, LineColumn::NameAndSpecification,
                                         LineColumn::Unit,       LineColumn::Quantity,
                                         LineColumn::UnitPrice,  LineColumn::Amount,
                                         LineColumn::Remark};

@@ -24,7 +24,15 @@ struct PageRule {
 };
 
 enum class NoteField { Company, SystemNumber, Number, Customer, Date, Capitals, Total, Remark, Maker };
-enum class LineColumn { ItemNumber, NameAndSpec, Unit, Quantity, UnitPrice, Amount, Remark };
+enum class LineColumn {
+  ItemNumber,
+  NameAndSpecification,
+  Unit,
+  Quantity,
+  UnitPrice,
+  Amount,
+  Remark
+};
 
 struct PageText {
   enum class Source { Literal, Field, Line, Extra };

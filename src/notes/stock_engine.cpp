@@ -198,9 +198,20 @@ class StockIn : public StockEngine {
 
  private:
   static QVariantList newRow(const NoteHeader& h, const NoteLine& l) {
-    QVariantList row{h.systemNumber, l.hh,     l.savedName(), l.savedSpec(), l.unit,
-                     l.qty,          l.price,  num::val(l.amount), l.remark,   h.maker,
-                     h.date,         l.savedInitials(), QStringLiteral("1"), QStringLiteral("9999")};
+    QVariantList row{h.systemNumber,
+                     l.hh,
+                     l.savedName(),
+                     l.savedSpecification(),
+                     l.unit,
+                     l.qty,
+                     l.price,
+                     num::val(l.amount),
+                     l.remark,
+                     h.maker,
+                     h.date,
+                     l.savedInitials(),
+                     QStringLiteral("1"),
+                     QStringLiteral("9999")};
     for (int i = 1; i <= 10; ++i) row << QStringLiteral("byzd%1").arg(i);
     return row;
   }

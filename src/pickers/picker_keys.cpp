@@ -19,10 +19,14 @@ KeyAction keyAction(const CallerKey& caller, const Sources& sources) {
   KeyAction action{caller.key, caller.form, {}, caller.focus};
   const Targets& t = caller.targets;
   const std::pair<const QString&, const QStringList&> values[] = {
-      {t.itemNumber, sources.itemNumber}, {t.nameAndSpec, sources.nameAndSpec},
-      {t.unit, sources.unit},             {t.unitPrice, sources.unitPrice},
-      {t.name, sources.name},             {t.spec, sources.spec},
-      {t.initials, sources.initials},     {t.stock, sources.stock},
+      {t.itemNumber, sources.itemNumber},
+      {t.nameAndSpecification, sources.nameAndSpecification},
+      {t.unit, sources.unit},
+      {t.unitPrice, sources.unitPrice},
+      {t.name, sources.name},
+      {t.specification, sources.specification},
+      {t.initials, sources.initials},
+      {t.stock, sources.stock},
       {t.remark, sources.remark}};
   for (const auto& [box, from] : values) {
     if (!box.isEmpty() && !from.isEmpty()) action.targets.push_back({box, from});

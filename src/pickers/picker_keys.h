@@ -16,11 +16,11 @@ namespace pickers {
 // takes no such value.
 struct Targets {
   QString itemNumber;
-  QString nameAndSpec;  // the name followed by the specification
+  QString nameAndSpecification;  // the name followed by the specification
   QString unit;
   QString unitPrice;
   QString name;
-  QString spec;
+  QString specification;
   QString initials;
   QString stock;
   QString remark;
@@ -37,7 +37,8 @@ struct CallerKey {
 // A picker's record boxes for each value (the boxes whose texts, joined, make the value); an
 // empty list where the picker offers no such value.
 struct Sources {
-  QStringList itemNumber, nameAndSpec, unit, unitPrice, name, spec, initials, stock, remark;
+  QStringList itemNumber, nameAndSpecification, unit, unitPrice, name, specification, initials,
+      stock, remark;
 };
 
 // Declares the keys that `form` writes into the picker `picker` (its form name). The keys are

@@ -21,11 +21,11 @@ void addButton(std::vector<ui::Control>& controls, const QString& name, const QS
 Sources commonSources() {
   Sources s;
   s.itemNumber = {"Text1"};
-  s.nameAndSpec = {"Text2", "Text7"};
+  s.nameAndSpecification = {"Text2", "Text7"};
   s.unit = {"Text3"};
   s.unitPrice = {"Text4"};
   s.name = {"Text2"};
-  s.spec = {"Text7"};
+  s.specification = {"Text7"};
   s.remark = {"Text6"};
   return s;
 }

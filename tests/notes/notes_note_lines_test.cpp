@@ -74,21 +74,21 @@ TEST(NoteLines, AFilledLineTheNoteWouldNotTakeIsFound) {
 
 TEST(NoteLines, ALineIsSavedWithTheProductItShows) {
   NoteLine picked;
-  picked.nameSpec = "螺丝M6";
+  picked.nameAndSpecification = "螺丝M6";
   picked.hiddenName = "螺丝";
-  picked.hiddenSpec = "M6";
+  picked.hiddenSpecification = "M6";
   EXPECT_EQ(picked.savedName(), "螺丝");
-  EXPECT_EQ(picked.savedSpec(), "M6");
+  EXPECT_EQ(picked.savedSpecification(), "M6");
 
   NoteLine retyped = picked;
-  retyped.nameSpec = "垫片";  // typed over after the pick
+  retyped.nameAndSpecification = "垫片";  // typed over after the pick
   EXPECT_EQ(retyped.savedName(), "垫片");
-  EXPECT_EQ(retyped.savedSpec(), "");
+  EXPECT_EQ(retyped.savedSpecification(), "");
 
   NoteLine byHand;
-  byHand.nameSpec = "手写品名";
+  byHand.nameAndSpecification = "手写品名";
   EXPECT_EQ(byHand.savedName(), "手写品名");
-  EXPECT_EQ(byHand.savedSpec(), "");
+  EXPECT_EQ(byHand.savedSpecification(), "");
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class NoteStoreTest : public testing_support::AppFolderTest {
       notes::NoteLine l;
       l.hh = QString("A%1").arg(k);
       l.hiddenName = "螺丝";
-      l.hiddenSpec = QString("M%1").arg(k);
-      l.nameSpec = l.hiddenName + l.hiddenSpec;
+      l.hiddenSpecification = QString("M%1").arg(k);
+      l.nameAndSpecification = l.hiddenName + l.hiddenSpecification;
       l.unit = "个";
       l.qty = QString::number(k);
       l.price = "0.5";
@@ -40,7 +40,7 @@ class NoteStoreTest : public testing_support::AppFolderTest {
 
 TEST_F(NoteStoreTest, WritesOneRowPerLineByPosition) {
   notes::Note n = note("7", 2);
-  n.lines[1].nameSpec = "手写货品";  // typed over the pick: saved as shown
+  n.lines[1].nameAndSpecification = "手写货品";  // typed over the pick: saved as shown
   notes::NoteStore(*db_, "rkb").write(n);
   db::Statement s(*db_, "select * from rkb order by rowid");
   std::vector<QStringList> rows;
@@ -71,8 +71,8 @@ TEST_F(NoteStoreTest, ReadsANoteBackByTheNumberItReadsAs) {
     EXPECT_EQ(found.header.customer, "O'Brien 商行");
     EXPECT_EQ(found.header.state, "入库");
     EXPECT_EQ(found.lines[2].hh, "A3");
-    EXPECT_EQ(found.lines[2].nameSpec, "螺丝M3");
-    EXPECT_EQ(found.lines[2].savedSpec(), "M3");
+    EXPECT_EQ(found.lines[2].nameAndSpecification, "螺丝M3");
+    EXPECT_EQ(found.lines[2].savedSpecification(), "M3");
     EXPECT_EQ(found.lines[0].remark, "急");
   }
   EXPECT_TRUE(store.read("8").lines.empty());

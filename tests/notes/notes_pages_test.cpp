@@ -103,7 +103,7 @@ notes::Note markerNote() {
   for (const char* (&line)[7] : kLineBoxes) {
     notes::NoteLine l;
     l.hh = marker(line[0]);
-    l.nameSpec = marker(line[1]);
+    l.nameAndSpecification = marker(line[1]);
     l.unit = marker(line[2]);
     l.qty = marker(line[3]);
     l.price = marker(line[4]);

@@ -32,7 +32,7 @@ const QString kToday = QDate::currentDate().toString("yyyy-MM-dd");
 
 struct Line {
   const char* hh;
-  const char* nameSpec;
+  const char* nameAndSpecification;
   const char* unit;
   const char* qty;
   const char* price;
@@ -55,8 +55,8 @@ class ReprintTest : public NoteFormTest {
     for (const Line& l : lines) {
       notes::NoteLine line;
       line.hh = l.hh;
-      line.nameSpec = QString::fromUtf8(l.nameSpec);
-      line.hiddenName = line.nameSpec;
+      line.nameAndSpecification = QString::fromUtf8(l.nameAndSpecification);
+      line.hiddenName = line.nameAndSpecification;
       line.unit = QString::fromUtf8(l.unit);
       line.qty = l.qty;
       line.price = l.price;
@@ -92,7 +92,8 @@ class ReprintTest : public NoteFormTest {
     for (size_t k = 0; k < 5; ++k) {
       if (k < lines.size()) {
         const Line& l = lines[k];
-        for (const char* t : {l.hh, l.nameSpec, l.unit, l.qty, l.price, l.amount, l.remark}) {
+        for (const char* t :
+             {l.hh, l.nameAndSpecification, l.unit, l.qty, l.price, l.amount, l.remark}) {
           texts << QString::fromUtf8(t);
         }
       } else {
@@ -160,7 +161,7 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
         const notes::LineBoxes& b = notes::standardNoteLines()[n];
         const Line& l = k.lines[n];
         f.setText(b.hh, l.hh);
-        f.setText(b.nameSpec, QString::fromUtf8(l.nameSpec));
+        f.setText(b.nameAndSpecification, QString::fromUtf8(l.nameAndSpecification));
         f.setText(b.unit, QString::fromUtf8(l.unit));
         f.setText(b.qty, l.qty);
         f.setText(b.price, l.price);

@@ -31,18 +31,18 @@ class StockEngineTest : public testing_support::AppFolderTest {
   }
   // A line typed by hand (nothing picked), or picked when `hiddenName` is given.
   static NoteLine line(const QString& hh, const QString& qty, const QString& price,
-                       const QString& nameSpec = "货品", const QString& hiddenName = {},
-                       const QString& hiddenSpec = {}, const QString& initials = {}) {
+                       const QString& nameAndSpecification = "货品", const QString& hiddenName = {},
+                       const QString& hiddenSpecification = {}, const QString& initials = {}) {
     NoteLine l;
     l.hh = hh;
-    l.nameSpec = nameSpec;
+    l.nameAndSpecification = nameAndSpecification;
     l.unit = "个";
     l.qty = qty;
     l.price = price;
     l.amount = notes::lineAmount(qty, price);
     l.remark = "新备注";
     l.hiddenName = hiddenName;
-    l.hiddenSpec = hiddenSpec;
+    l.hiddenSpecification = hiddenSpecification;
     l.hiddenInitials = initials;
     return l;
   }

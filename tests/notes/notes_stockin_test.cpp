@@ -252,11 +252,11 @@ TEST_F(StockInTest, TheCataloguePickerFillsEachLineOfBothForms) {
       });
       click(f, b.picker);
       EXPECT_EQ(f.text(b.hh), "N9");
-      EXPECT_EQ(f.text(b.nameSpec), "铜线2.5");
+      EXPECT_EQ(f.text(b.nameAndSpecification), "铜线2.5");
       EXPECT_EQ(f.text(b.unit), "米");
       EXPECT_EQ(f.text(b.price), "12.5");
       EXPECT_EQ(f.text(b.hiddenName), "铜线");
-      EXPECT_EQ(f.text(b.hiddenSpec), "2.5");
+      EXPECT_EQ(f.text(b.hiddenSpecification), "2.5");
       EXPECT_EQ(f.text(b.hiddenInitials), "TX");
       EXPECT_EQ(f.text(b.remark), c.takesRemark ? "新品" : "手写");
       EXPECT_EQ(f.text(b.qty), k == 1 ? " " : "");

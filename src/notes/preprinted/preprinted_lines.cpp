@@ -13,7 +13,7 @@ std::vector<LineBoxes> preprintedLines() {
                                    {"Text117", "Text118"}};
   for (size_t k = 0; k < lines.size(); ++k) {
     lines[k].hiddenName = QString::fromLatin1(hiddenBoxes[k][0]);
-    lines[k].hiddenSpec = QString::fromLatin1(hiddenBoxes[k][1]);
+    lines[k].hiddenSpecification = QString::fromLatin1(hiddenBoxes[k][1]);
   }
   return lines;
 }

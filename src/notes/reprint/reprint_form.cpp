@@ -31,7 +31,7 @@ std::vector<LineBoxes> noteViewLines() {
   for (LineBoxes& line : lines) {
     line.picker.clear();
     line.hiddenName.clear();
-    line.hiddenSpec.clear();
+    line.hiddenSpecification.clear();
   }
   return lines;
 }

@@ -25,7 +25,7 @@ std::vector<LineBoxes> halfPageLines() {
                                     {"Text124", "Text125"}, {"Text126", "Text127"}};
   for (size_t k = 0; k < lines.size(); ++k) {
     lines[k].hiddenName = QString::fromLatin1(hiddenBoxes[k][0]);
-    lines[k].hiddenSpec = QString::fromLatin1(hiddenBoxes[k][1]);
+    lines[k].hiddenSpecification = QString::fromLatin1(hiddenBoxes[k][1]);
     if (k >= 5) lines[k].decider = lines[k].price;
   }
   return lines;
