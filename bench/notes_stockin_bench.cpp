@@ -3,7 +3,6 @@
 // present; every line raises a known item's stock and average price.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "bench_data.h"
 #include "note_bench.h"
@@ -28,11 +27,4 @@ BENCHMARK(BM_StockInFiveLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runWithWindows(argc, argv); }

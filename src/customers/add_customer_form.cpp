@@ -171,7 +171,7 @@ void AddCustomerForm::Command1_Click() {
     source->addNewFromBoxes(values);
     transaction.commit();
   } catch (const std::exception& e) {
-    reportDbError(kTitle, e);
+    ui::reportDatabaseFailure(kTitle, e);
     return;
   }
   clearBoxes();

@@ -48,11 +48,6 @@ bool confirmFields(ui::Form& form, Editor editor, const std::function<QString(in
   return false;
 }
 
-void reportDbError(const QString& title, const std::exception& error) {
-  ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(error.what())), title,
-             ui::Icon::Critical);
-}
-
 const std::vector<std::pair<QString, int>>& detailBoxes() {
   static const std::vector<std::pair<QString, int>> boxes = {
       {"Text1", kGsmc},    {"Text2", kDh},       {"Text3", kDzh},      {"Text4", kSheng},

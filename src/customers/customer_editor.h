@@ -3,7 +3,6 @@
 // the boxes and grid that show a customer, and how a database failure is told.
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -26,9 +25,6 @@ namespace customers {
 // whether to leave it out: Yes writes "暂无" into it, No puts the focus into it. True when
 // every field passes.
 bool confirmFields(ui::Form& form, Editor editor, const std::function<QString(int column)>& boxOf);
-
-// Tells the user that a database operation failed (critical icon).
-void reportDbError(const QString& title, const std::exception& error);
 
 // ---- the customer view of the management and query forms ----------------------------------
 

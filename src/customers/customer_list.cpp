@@ -7,6 +7,7 @@
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
 
 namespace customers {
 
@@ -22,7 +23,7 @@ bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringLi
     source->open(QStringLiteral("select * from khb "));
     source_ = std::move(source);
   } catch (const std::exception& e) {
-    reportDbError(title_, e);
+    ui::reportDatabaseFailure(title_, e);
     return false;
   }
   if (!gridName.isEmpty()) {
@@ -39,7 +40,7 @@ bool CustomerList::requery(const QString& sql, const QVariantList& params) {
   try {
     source_->open(sql, params);
   } catch (const std::exception& e) {
-    reportDbError(title_, e);
+    ui::reportDatabaseFailure(title_, e);
     ok = false;
   }
   refreshGrid();

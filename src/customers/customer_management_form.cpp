@@ -176,7 +176,7 @@ void CustomerManagementForm::Command4_Click() {
     customers->update(values);
     transaction.commit();
   } catch (const std::exception& e) {
-    reportDbError(kTitle, e);
+    ui::reportDatabaseFailure(kTitle, e);
     return;
   }
   setEditing(false);
@@ -209,7 +209,7 @@ void CustomerManagementForm::Command2_Click() {
       customers->deleteCurrent();
       remembered_ = next;
     } catch (const std::exception& e) {
-      reportDbError(kTitle, e);
+      ui::reportDatabaseFailure(kTitle, e);
     }
     adodc1_.refreshGrid();
   }

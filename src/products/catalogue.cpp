@@ -50,10 +50,4 @@ QDate parseEntryDate(const QString& text) {
 
 QString entryDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void reportDbError(const QString& title, const std::exception& error) {
-  ui::prompts().message(
-      QStringLiteral("数据库操作失败，未做任何更改。\n") + QString::fromUtf8(error.what()), title,
-      ui::Icon::Critical);
-}
-
 }  // namespace products

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -77,8 +76,5 @@ inline const QString kSearchPrompt = QStringLiteral("请输入品名规格的简
 QDate parseEntryDate(const QString& text);
 // A date as the catalogue stores it (yyyy-MM-dd).
 QString entryDateText(const QDate& date);
-
-// Tells the user that a database operation failed (critical icon), with the reason.
-void reportDbError(const QString& title, const std::exception& error);
 
 }  // namespace products

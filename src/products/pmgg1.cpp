@@ -147,7 +147,7 @@ void Pmgg1::load() {
     company.open(QStringLiteral("select * from bssz"));
     setText(box(kLrr), company.field(QStringLiteral("lxr")));
   } catch (const db::DbError& e) {
-    reportDbError(kTitle, e);
+    ui::reportDatabaseFailureUnchanged(kTitle, e);
   }
   setText(box(kPmggbh), followingSerial(text("Text3")));
   setText(box(kLrsj), entryDateText(QDate::currentDate()));
@@ -180,7 +180,7 @@ void Pmgg1::Command1_Click() {
   try {
     catalogue().addNewFromBoxes(values);
   } catch (const db::DbError& e) {
-    reportDbError(kTitle, e);
+    ui::reportDatabaseFailureUnchanged(kTitle, e);
     return;
   }
   for (int n = kHh; n <= kBz; ++n) setText(box(n), QString());

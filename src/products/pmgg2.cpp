@@ -184,7 +184,7 @@ void Pmgg2::Command4_Click() {
                    {"lrsj", date},
                    {"pmzjm", text("Text8")}});
   } catch (const db::DbError& e) {
-    reportDbError(kEditTitle, e);
+    ui::reportDatabaseFailureUnchanged(kEditTitle, e);
     return;
   }
   setLocked(true);
@@ -229,7 +229,7 @@ void Pmgg2::Command7_Click() {
                                   },
                                   [this] { ShowCurrentRecord(); }, "Command7"});
   } catch (const db::DbError& e) {
-    reportDbError(kTitle, e);
+    ui::reportDatabaseFailureUnchanged(kTitle, e);
     if (list_.reopenAll()) ShowCurrentRecord();
   }
 }

@@ -59,11 +59,6 @@ std::vector<ui::Control> controls() {
 
 db::RecordSource wholeTable() { return db::RecordSource{QStringLiteral("kcb"), {}, {}}; }
 
-void failed(const std::exception& e) {
-  ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(e.what())), kTitle,
-             ui::Icon::Critical);
-}
-
 }  // namespace
 
 const GridColumns& InventoryQuery::grid() {
@@ -118,7 +113,7 @@ void InventoryQuery::load() {
     listAll();
   } catch (const db::DbError& e) {
     result_.reset();
-    failed(e);
+    ui::reportDatabaseFailure(kTitle, e);
     return;
   }
   resultChanged();
@@ -167,7 +162,7 @@ void InventoryQuery::Command8_Click() {
   try {
     listAll();
   } catch (const db::DbError& e) {
-    failed(e);
+    ui::reportDatabaseFailure(kTitle, e);
     return;
   }
   ShowCurrentRecord();

@@ -62,11 +62,6 @@ NoteQueryForm::NoteQueryForm(NoteQueryKind kind) : kind_(std::move(kind)) {
 
 NoteQueryForm::~NoteQueryForm() = default;
 
-void NoteQueryForm::failed(const std::exception& e) {
-  ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(e.what())),
-             kind_.caption, ui::Icon::Critical);
-}
-
 void NoteQueryForm::load() {
   // The dates and the save path are set here, not on every activation: a date range or a path
   // chosen before the picker or another window stood in front is kept.
@@ -81,7 +76,7 @@ void NoteQueryForm::load() {
   } catch (const db::DbError& e) {
     result_.reset();
     customers_.reset();
-    failed(e);
+    ui::reportDatabaseFailure(kind_.caption, e);
     return;
   }
   customerModel_ = ui::bindGrid(ctl<QTableView>("DataGrid2"), customers_.get(), {"gsmc", "dzh"},
@@ -144,7 +139,7 @@ void NoteQueryForm::Command2_Click() {
   try {
     lookup_->FindByInitials();
   } catch (const db::DbError& e) {
-    failed(e);
+    ui::reportDatabaseFailure(kind_.caption, e);
   }
 }
 
@@ -157,7 +152,7 @@ void NoteQueryForm::Command5_Click() {
   try {
     notes::listAllCustomers(*customers_);
   } catch (const db::DbError& e) {
-    failed(e);
+    ui::reportDatabaseFailure(kind_.caption, e);
   }
   ShowCurrentRecord();
   customersChanged();
@@ -174,7 +169,7 @@ void NoteQueryForm::Command8_Click() {
   try {
     listAllLines();
   } catch (const db::DbError& e) {
-    failed(e);
+    ui::reportDatabaseFailure(kind_.caption, e);
   }
   ShowCurrentRecord();
   resultChanged();

@@ -87,7 +87,6 @@ class NoteQueryForm : public ui::Form {
   void listAllLines();
   void resultChanged();
   void customersChanged();
-  void failed(const std::exception& e);
 
   NoteQueryKind kind_;
   std::unique_ptr<db::DataSource> result_;     // Adodc1

@@ -42,8 +42,7 @@ void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& qu
     run.showCurrent();
     result.moveFirst();
   } catch (const db::DbError& e) {
-    ui::inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(e.what())),
-               form.windowTitle(), ui::Icon::Critical);
+    ui::reportDatabaseFailure(form.windowTitle(), e);
     return;
   }
   ui::prompts().message(QStringLiteral("查询结束，按确定后退出"), QStringLiteral("提示"),

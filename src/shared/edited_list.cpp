@@ -17,9 +17,7 @@ EditedList::EditedList(ui::Form& form, QString title,
 EditedList::~EditedList() = default;
 
 void EditedList::report(const std::exception& error) const {
-  ui::prompts().message(
-      QStringLiteral("数据库操作失败，未做任何更改。\n") + QString::fromUtf8(error.what()), title_,
-      ui::Icon::Critical);
+  ui::reportDatabaseFailureUnchanged(title_, error);
 }
 
 bool EditedList::open(const QString& grid, const QStringList& columns,

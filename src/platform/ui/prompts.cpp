@@ -154,4 +154,14 @@ bool ScriptedPrompts::startCalculator() {
   return calculatorAvailable;
 }
 
+void reportDatabaseFailure(const QString& title, const std::exception& error) {
+  inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(error.what())), title,
+         Icon::Critical);
+}
+
+void reportDatabaseFailureUnchanged(const QString& title, const std::exception& error) {
+  inform(QStringLiteral("数据库操作失败，未做任何更改。\n") + QString::fromUtf8(error.what()), title,
+         Icon::Critical);
+}
+
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <deque>
+#include <exception>
 #include <vector>
 
 namespace ui {
@@ -41,6 +42,10 @@ void setPrompts(Prompts* p);
 inline void inform(const QString& text, const QString& title, Icon icon = Icon::Information) {
   prompts().message(text, title, icon, Buttons::Ok, Answer::Ok);
 }
+// A database operation that failed: "数据库操作失败：" and the reason, critical.
+void reportDatabaseFailure(const QString& title, const std::exception& error);
+// The same where the failed operation changed nothing: "数据库操作失败，未做任何更改。" and the reason.
+void reportDatabaseFailureUnchanged(const QString& title, const std::exception& error);
 inline bool askYesNo(const QString& text, const QString& title, Answer defaultButton = Answer::Yes,
                      Icon icon = Icon::Question) {
   return prompts().message(text, title, icon, Buttons::YesNo, defaultButton) == Answer::Yes;
