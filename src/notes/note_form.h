@@ -197,11 +197,6 @@ class NoteForm : public ui::Form {
   void finishNote();
   void failure(const QString& what, const QString& detail);
 
-  const NoteKind& noteKind() const { return kind_; }
-  const NoteLineBlock& lineBlock() const { return block_; }
-  const PrintSettings& printSettings() const { return settings_; }
-  db::Database& database() { return *db_; }
-
  private:
   void openDataSources();
   // The note rows (at their last row) and the inventory; reopenLists() reads them again after a

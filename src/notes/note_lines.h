@@ -95,7 +95,6 @@ class NoteLineBlock {
 
   int count() const { return int(lines_.size()); }
   const LineBoxes& boxes(int line) const { return lines_[size_t(line - 1)]; }  // 1-based
-  const std::vector<LineBoxes>& allBoxes() const { return lines_; }
   NoteLine line(int line) const;
   std::vector<NoteLine> lines() const;
   // The lines the note takes, in order.

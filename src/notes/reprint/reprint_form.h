@@ -105,8 +105,6 @@ class ReprintForm : public ui::Form {
   // The note as the view holds it now, as it would be printed.
   Note viewedNote() const;
 
-  const ReprintKind& reprintKind() const { return kind_; }
-
  protected:
   void load() override;
   void activate() override;
