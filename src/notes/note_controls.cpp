@@ -31,7 +31,7 @@ ui::ControlRow option(const QString& parent, const QString& name, const QString&
       .in(parent);
 }
 
-std::vector<Control> lineHeadings(const QString& parent, int top) {
+std::vector<Control> lineHeadings(const QString& parent, int top, int left) {
   const struct {
     const char* name;
     int left;
@@ -42,14 +42,15 @@ std::vector<Control> lineHeadings(const QString& parent, int top) {
                {"Label7", 8880, "备   注"}};
   std::vector<Control> controls;
   for (const auto& h : heads) {
-    controls.push_back(label(parent, QString::fromUtf8(h.caption), h.left, top)
-                           .named(QString::fromLatin1(h.name)));
+    controls.push_back(
+        label(parent, QString::fromUtf8(h.caption), h.left + left - kLineTableLeft, top)
+            .named(QString::fromLatin1(h.name)));
   }
   return controls;
 }
 
 std::vector<Control> noteLineControls(const QString& parent, int firstTop,
-                                      const std::vector<LineBoxes>& lines) {
+                                      const std::vector<LineBoxes>& lines, int left) {
   struct Column {
     int left, width;
   };
@@ -59,10 +60,11 @@ std::vector<Control> noteLineControls(const QString& parent, int firstTop,
   for (size_t k = 0; k < lines.size(); ++k) {
     const int top = firstTop + 360 * int(k);
     const LineBoxes& b = lines[k];
-    controls.push_back(button(parent, b.picker, QStringLiteral("··"), 240, top, 735, 375));
+    controls.push_back(button(parent, b.picker, QStringLiteral("··"), left, top, 735, 375));
     const QStringList boxes = b.visible();
     for (int c = 0; c < boxes.size(); ++c) {
-      controls.push_back(box(parent, boxes[c], kColumns[c].left, top, kColumns[c].width));
+      controls.push_back(
+          box(parent, boxes[c], kColumns[c].left + left - kLineTableLeft, top, kColumns[c].width));
     }
     for (const QString& name : b.hidden()) controls.push_back(hidden(parent, name));
   }
@@ -88,9 +90,9 @@ std::vector<Control> customerSearchControls(const QString& p, int left, int top)
 }
 
 std::vector<Control> noteLineTableControls(const QString& p, int headTop,
-                                           const std::vector<LineBoxes>& lines) {
-  std::vector<Control> c = lineHeadings(p, headTop);
-  for (const Control& line : noteLineControls(p, headTop + 360, lines)) c.push_back(line);
+                                           const std::vector<LineBoxes>& lines, int left) {
+  std::vector<Control> c = lineHeadings(p, headTop, left);
+  for (const Control& line : noteLineControls(p, headTop + 360, lines, left)) c.push_back(line);
   return c;
 }
 

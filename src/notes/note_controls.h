@@ -24,13 +24,18 @@ ui::ControlRow button(const QString& parent, const QString& name, const QString&
 ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
                       int left, int top);
 
+// The note lines' table starts with the picker buttons at `left`; the captions and boxes follow at
+// fixed distances from there.
+inline constexpr int kLineTableLeft = 240;
+
 // The column captions above the note lines ("货号" … "备   注"), at `top`.
-std::vector<ui::Control> lineHeadings(const QString& parent, int top);
+std::vector<ui::Control> lineHeadings(const QString& parent, int top, int left = kLineTableLeft);
 
 // The line rows of a note page: per line a picker button "··" and seven boxes, line k at
 // firstTop + 360 × (k − 1), plus each line's hidden boxes.
 std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
-                                          const std::vector<LineBoxes>& lines);
+                                          const std::vector<LineBoxes>& lines,
+                                          int left = kLineTableLeft);
 
 // The customer look-up of a note page: the label "请输入收货人公司名称", the search box Text29
 // (its left edge at `left`, its top at `top`), the buttons Command8 简码查找, Command5 查找 and
@@ -39,7 +44,8 @@ std::vector<ui::Control> customerSearchControls(const QString& parent, int left,
 
 // The column heads of the note lines at `headTop`, then the line rows from 360 twips below.
 std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTop,
-                                               const std::vector<LineBoxes>& lines);
+                                               const std::vector<LineBoxes>& lines,
+                                               int left = kLineTableLeft);
 
 // Under the lines: the capitals Text98 and the total Text99 on the row at `top`, the remark
 // Text36 on the row below, each after its caption.
