@@ -105,18 +105,23 @@ std::vector<Control> noteTotalsControls(const QString& p, int top) {
           box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
 }
 
+Control fontSizeBox(const QString& parent, int left, int top, int width) {
+  Control size =
+      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), left, top, width, 375)
+          .in(parent);
+  size.editable = true;
+  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
+                "18", "20", "22", "24", "26", "28", "36", "48"};
+  return size;
+}
+
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   std::vector<Control> c;
   c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840).named(QStringLiteral("Label11")));
   c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480).named(QStringLiteral("Label1")));
   c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
   c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840).named(QStringLiteral("Label5")));
-  Control size =
-      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), 3120, 960, 975, 375).in(p);
-  size.editable = true;
-  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
-                "18", "20", "22", "24", "26", "28", "36", "48"};
-  c.push_back(size);
+  c.push_back(fontSizeBox(p, 3120, 960, 975));
   c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840).named(QStringLiteral("Label8")));
   c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480).named(QStringLiteral("Label3")));
   c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));

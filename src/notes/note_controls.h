@@ -72,6 +72,9 @@ struct SettingsFields {
   std::vector<std::pair<QString, QString>> noteTexts;
 };
 
+// The editable list Combo1 of the company name's font sizes ("6" … "48"), 375 twips high.
+ui::Control fontSizeBox(const QString& parent, int left, int top, int width);
+
 // The settings tab of the 14-key set (Combo1 size, Text52 company offset, Text33/Text34 whole
 // print offsets, Text51/Text54 content lines, Text48 default remark, the six free texts hidden,
 // Option1/Option2 maker choice, Command10 修改, Command11 保存), and what it shows. Where

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QVariantList>
+#include <array>
 #include <memory>
 
 #include "pickers/ckdmcxz.h"
@@ -50,6 +51,8 @@ class NoteFormTest : public testing_support::AppFolderTest {
   print::RecordingPrinter& lastJob() { return jobs_.last(); }
   void addItem(const Item& item);
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
+  // A catalogue product: item number, name, specification, unit, unit price, remark, initials.
+  void addProduct(const std::array<const char*, 7>& product);
   // The rows of a query as texts.
   std::vector<QStringList> rows(const QString& sql, const QVariantList& params = {});
   QString scalar(const QString& sql, const QVariantList& params = {});
@@ -110,6 +113,16 @@ inline void NoteFormTest::addCustomer(const QString& name, const QString& initia
                                       const QString& address) {
   db_->exec("insert into khb (gsmc, dzh, lxr, gsmczmjc) values (?, ?, '李四', ?)",
             {name, address, initials});
+}
+
+inline void NoteFormTest::addProduct(const std::array<const char*, 7>& p) {
+  const QString serial = QString::number(count("pmgg") + 1);
+  db_->exec(
+      "insert into pmgg (pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm) "
+      "values (?, ?, ?, ?, ?, ?, ?, '张三', '2024-01-01', ?)",
+      {serial, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]),
+       QString::fromUtf8(p[3]), QString::fromUtf8(p[4]), QString::fromUtf8(p[5]),
+       QString::fromUtf8(p[6])});
 }
 
 inline std::vector<QStringList> NoteFormTest::rows(const QString& sql, const QVariantList& params) {
