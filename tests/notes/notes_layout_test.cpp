@@ -11,6 +11,7 @@
 #include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
 #include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy.h"
 #include "notes/stockin/rkddy2.h"
 #include "notes/reprint/stock_reprints.h"
 #include "support/layout_check.h"
@@ -34,12 +35,13 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
   }
-  // The other note forms page by page: format one's tab control stands 135 twips taller than its
-  // window, as its description gives them.
+  // The other note forms page by page (the half-page stock-in note among them): format one's tab
+  // control stands 135 twips taller than its window, as its description gives them.
   for (ui::Form* form : {static_cast<ui::Form*>(&shown<notes::Ckddy>()),
                          static_cast<ui::Form*>(&shown<notes::Ckpk>()),
                          static_cast<ui::Form*>(&shown<notes::Rkddy2>()),
-                         static_cast<ui::Form*>(&shown<notes::Ckpy>())}) {
+                         static_cast<ui::Form*>(&shown<notes::Ckpy>()),
+                         static_cast<ui::Form*>(&shown<notes::Rkddy>())}) {
     SCOPED_TRACE(form->objectName().toStdString());
     auto* formTabs = form->findChild<QTabWidget*>();
     ASSERT_NE(formTabs, nullptr);
