@@ -14,6 +14,7 @@
 #include "notes/stockin/stockin_lines.h"
 #include "pickers/pmggxz.h"
 #include "platform/ini/inifile.h"
+#include "support/pdf_queue.h"
 
 using namespace note_testing;
 using notes::Rkddy;
@@ -389,6 +390,40 @@ TEST_F(HalfPageNoteTest, TheSixSettingsOfTjyx2AreShownSavedAndPrinted) {
   }
   print(g);
   EXPECT_DOUBLE_EQ(lastJob().ops[22].fontSize, 20);
+}
+
+// On the system's default printer (the PDF queue that ./test sets up) the note comes out as one
+// sheet that carries both copies, and nothing after it. Skipped where there is no such queue.
+TEST_F(HalfPageNoteTest, OnTheDefaultPrinterTheNoteIsOneSheetWithBothCopies) {
+  const QStringList folders = testing_support::pdfQueueFolders();
+  if (folders.isEmpty()) GTEST_SKIP() << "no PDF print queue (./test sets one up)";
+  const QStringList before = testing_support::pdfsIn(folders);
+  print::setPrinterFactory(nullptr);
+  qunsetenv("LEDGER_PRINT_TO_PDF");
+
+  Rkddy& f = shown<Rkddy>();
+  f.setText("Text29", "qs");
+  click(f, "Command8");
+  const char* picked[] = {"A01", "N9", "B7", "012", "C3", "D4", "E5", "F6", "G7"};
+  for (int k = 1; k <= 9; ++k) {
+    pick(f, k, picked[k - 1]);
+    f.setText(line(k).qty, QString::number(k));
+  }
+  f.setText("Text93", "手写件");
+  f.setText("Text95", "10");
+  f.setText("Text96", "2");
+  print(f);
+  ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
+
+  const testing_support::ArrivedPdf pdf = testing_support::waitForPdf(before, "青山建材");
+  ASSERT_FALSE(pdf.file.isEmpty()) << "no PDF of the note arrived in "
+                                   << folders.join(", ").toStdString();
+  EXPECT_EQ(testing_support::pdfPages(pdf.file), 1);
+  for (const char* wanted : {"青山建材", "螺丝", "插销", "手写件", "叁佰肆拾玖元柒角整",
+                             "制单人签名.盖章："}) {
+    EXPECT_EQ(pdf.text.count(QString::fromUtf8(wanted)), 2) << wanted << " in "
+                                                            << pdf.text.toStdString();
+  }
 }
 
 }  // namespace

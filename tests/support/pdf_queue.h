@@ -55,4 +55,14 @@ inline ArrivedPdf waitForPdf(const QStringList& before, const QString& marker) {
   return {};
 }
 
+// The number of pages of a PDF file (0 when pdfinfo cannot read it).
+inline int pdfPages(const QString& file) {
+  QProcess info;
+  info.start("pdfinfo", {file});
+  info.waitForFinished(30000);
+  const QRegularExpressionMatch pages =
+      QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+  return pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
+
 }  // namespace testing_support
