@@ -55,6 +55,19 @@ class HalfPageNoteTest : public NoteFormTest {
   std::vector<QStringList> savedRows() {
     return rows("select * from rkb where rowid > (select min(rowid) from rkb) order by rowid");
   }
+  // Lines 1 to 9 through the picker, line k with the quantity k; line 10 typed by hand.
+  void fillTenLines(ui::Form& f) {
+    const char* picked[] = {"A01", "N9", "B7", "012", "C3", "D4", "E5", "F6", "G7"};
+    for (int k = 1; k <= 9; ++k) {
+      pick(f, k, picked[k - 1]);
+      f.setText(line(k).qty, QString::number(k));
+    }
+    f.setText("Text92", "X10");
+    f.setText("Text93", "手写件");
+    f.setText("Text94", "件");
+    f.setText("Text95", "10");
+    f.setText("Text96", "2");
+  }
   void print(ui::Form& f) {
     prompts_.answer(ui::Answer::Yes);
     click(f, "Command14");
@@ -94,17 +107,7 @@ TEST_F(HalfPageNoteTest, TenLinesPrintAsTwoCopiesOnOneSheetAndSaveWithoutTouchin
   click(f, "Command8");
   ASSERT_EQ(f.text("Text3"), "青山建材");
 
-  // Lines 1 to 9 through the picker, line k with the quantity k; line 10 typed by hand.
-  const char* picked[] = {"A01", "N9", "B7", "012", "C3", "D4", "E5", "F6", "G7"};
-  for (int k = 1; k <= 9; ++k) {
-    pick(f, k, picked[k - 1]);
-    f.setText(line(k).qty, QString::number(k));
-  }
-  f.setText("Text92", "X10");
-  f.setText("Text93", "手写件");
-  f.setText("Text94", "件");
-  f.setText("Text95", "10");
-  f.setText("Text96", "2");
+  fillTenLines(f);
   EXPECT_EQ(f.text("Text112"), "扳手");  // line 4's holders
   EXPECT_EQ(f.text("Text113"), "12寸");
   EXPECT_EQ(f.text("Text76"), "旧");     // lines 1 to 4 take the product's remark
@@ -404,14 +407,7 @@ TEST_F(HalfPageNoteTest, OnTheDefaultPrinterTheNoteIsOneSheetWithBothCopies) {
   Rkddy& f = shown<Rkddy>();
   f.setText("Text29", "qs");
   click(f, "Command8");
-  const char* picked[] = {"A01", "N9", "B7", "012", "C3", "D4", "E5", "F6", "G7"};
-  for (int k = 1; k <= 9; ++k) {
-    pick(f, k, picked[k - 1]);
-    f.setText(line(k).qty, QString::number(k));
-  }
-  f.setText("Text93", "手写件");
-  f.setText("Text95", "10");
-  f.setText("Text96", "2");
+  fillTenLines(f);
   print(f);
   ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
 
