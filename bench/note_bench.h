@@ -1,6 +1,6 @@
 #pragma once
-// The timed loop of the note benchmarks (header only): one five-line note printed and saved per
-// iteration, on the recording printer so that the printer's own time is not counted.
+// The timed loop of the note benchmarks (header only): one note printed and saved per iteration,
+// on the recording printer so that the printer's own time is not counted.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -14,11 +14,12 @@
 namespace bench {
 
 // Opens `form`, then per iteration fills `lines` with the items of `items` in turn (2 at 2.5
-// each), runs `beforeEach` (the kind's further boxes) and times one click of the print button,
-// its question answered Yes. A note that asks anything more is reported as an error.
+// each), runs `beforeEach` (the kind's further boxes) and times one click of `printButton`, its
+// question answered Yes. A note that asks anything more is reported as an error.
 template <class F>
-void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
-                       const QStringList& items, const std::function<void(F&)>& beforeEach = {}) {
+void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
+               const QStringList& items, const QString& printButton,
+               const std::function<void(F&)>& beforeEach = {}) {
   print::setPrinterFactory(
       [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
   ui::ScriptedPrompts prompts;
@@ -39,12 +40,19 @@ void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBox
     prompts.answer(ui::Answer::Yes);
     ++note;
     state.ResumeTiming();
-    form.template ctl<QAbstractButton>("Command16")->click();
+    form.template ctl<QAbstractButton>(printButton)->click();
   }
   if (prompts.messages().size() != size_t(note)) state.SkipWithError("the note was refused");
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   print::setPrinterFactory(nullptr);
+}
+
+// The five-line notes, printed with Command16.
+template <class F>
+void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
+                       const QStringList& items, const std::function<void(F&)>& beforeEach = {}) {
+  timeNotes<F>(state, lines, items, QStringLiteral("Command16"), beforeEach);
 }
 
 }  // namespace bench
