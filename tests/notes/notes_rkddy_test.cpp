@@ -149,6 +149,8 @@ TEST_F(HalfPageNoteTest, TenLinesPrintAsTwoCopiesOnOneSheetAndSaveWithoutTouchin
   for (auto [index, text] : printed) EXPECT_EQ(ops[index].text, QString::fromUtf8(text)) << index;
   EXPECT_EQ(ops[29].text, kToday);
   EXPECT_DOUBLE_EQ(ops[22].fontSize, 12);  // the company name's size is not set
+  EXPECT_FLOAT_EQ(ops[22].x, 3990);         // nor are the offsets
+  EXPECT_FLOAT_EQ(ops[22].y, 855);
 
   // The ten rows, column by column; line 10 as shown, without a specification.
   const QStringList lines[] = {{"A01", "螺丝", "M6", "个", "1", "0.6", "0.6", "常用"},
