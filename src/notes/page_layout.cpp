@@ -124,9 +124,8 @@ void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
                const PrintSettings& settings, const PrintVariant& variant, QString* error) {
   std::unique_ptr<print::Printer> printer = print::newJob(jobName);
-  drawPage(*printer, page, note, settings, 0, variant.withNumber);
-  if (variant.twoCopies) {
-    drawPage(*printer, page, note, settings, page.lowerCopyShift, variant.withNumber);
+  for (double shift : variant.copyShifts) {
+    drawPage(*printer, page, note, settings, shift, variant.withNumber);
   }
   if (variant.end == PrintVariant::End::NewPage) printer->newPage();
   const bool ended = printer->endDoc();

@@ -54,8 +54,6 @@ struct PageLayout {
   // The settings suffixes of the whole-print offsets (twips).
   QString offsetXKey = setting::kOffsetX;
   QString offsetYKey = setting::kOffsetY;
-  // How far below the upper copy a lower copy stands (twips), for a print of two copies.
-  double lowerCopyShift = 0;
 };
 
 PageText literalText(double x, double y, double size, const QString& text);
@@ -83,11 +81,13 @@ void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
 // How one print command prints its page.
 struct PrintVariant {
   bool withNumber = true;
-  bool twoCopies = false;  // an upper copy, then a lower copy `lowerCopyShift` further down
+  // One copy of the page per shift, in order, each that many twips below the page's place: {0}
+  // one copy, {0, 7980} an upper and a lower copy on one sheet.
+  std::vector<double> copyShifts{0};
   enum class End { Document, NewPage } end = End::Document;
 };
 
-// Prints a note as one print job named `jobName`: the page (one or two copies), a new page where
+// Prints a note as one print job named `jobName`: the page once per copy shift, a new page where
 // the variant ends with one, and always the end of the document, so that the job reaches the
 // printer. False when the printer failed; `error` then receives its message.
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,

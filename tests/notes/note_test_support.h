@@ -17,6 +17,7 @@
 #include "support/form_driver.h"
 #include "support/print_jobs.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace note_testing {
 
@@ -72,7 +73,7 @@ class NoteFormTest : public testing_support::AppFolderTest {
 
 inline void NoteFormTest::SetUp() {
   AppFolderTest::SetUp();
-  db_ = db::Database::open(db::kMainDb);
+  db_ = db::Database::open(data::kMainDb);
   db_->exec("update bssz set gsmc = ?, lxr = ? where rowid = (select min(rowid) from bssz)",
             {"青禾商贸", "张三"});
   addCustomer("星河五金", "XHWJ", "河西路1号");

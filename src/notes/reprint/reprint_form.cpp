@@ -36,15 +36,15 @@ std::vector<LineBoxes> noteViewLines() {
   return lines;
 }
 
-NoteBoxes reprintBoxes() {
-  NoteBoxes b;
-  b.systemNumber.clear();
+HeaderBoxes reprintBoxes() {
+  HeaderBoxes b = standardNoteBoxes();
+  b.systemNumber.reset();
   return b;
 }
 
 ReprintForm::ReprintForm(ReprintKind kind)
     : kind_(std::move(kind)),
-      settings_(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes),
+      settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
   setObjectName(kind_.formName);
   setWindowTitle(kind_.caption);
@@ -78,13 +78,16 @@ void ReprintForm::failure(const QString& what, const QString& detail) {
 // --- loading and activation ----------------------------------------------------------------
 
 void ReprintForm::load() {
-  settings_ = LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes);
+  settings_ = LoadPrintSettings(kind_.settings);
   try {
-    db_ = db::Database::open(kind_.dbFile);
-    company_ = std::make_unique<db::DataSource>(db_);
+    db_ = db::Database::open(kind_.noteRows.file);
+    company_ = std::make_unique<db::DataSource>(
+        kind_.company.file.compare(kind_.noteRows.file, Qt::CaseInsensitive) == 0
+            ? db_
+            : db::Database::open(kind_.company.file));
     lines_ = std::make_unique<db::DataSource>(db_);
-    company_->open(QStringLiteral("select * from bssz "));
-    lines_->open(db::RecordSource{kind_.lineTable, {}, {}});
+    company_->open(QStringLiteral("select * from %1 ").arg(kind_.company.table));
+    lines_->open(db::RecordSource{kind_.noteRows.table, {}, {}});
   } catch (const db::DbError& e) {
     failure(QStringLiteral("数据库文件打不开，%1无法使用。").arg(kind_.caption),
             QString::fromUtf8(e.what()));
@@ -102,13 +105,13 @@ void ReprintForm::load() {
 }
 
 void ReprintForm::activate() {
-  setText(kind_.boxes.remark, settings_.text(setting::kRemark));
+  if (kind_.settings.remarkKey) setText(kind_.boxes.remark, settings_.text(*kind_.settings.remarkKey));
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
 void ReprintForm::LoadCurrentRecords() {
   if (!opened_) return;
-  const NoteBoxes& b = kind_.boxes;
+  const HeaderBoxes& b = kind_.boxes;
   shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), b.company},
                                      {lines_.get(), kind_.numberColumn, b.number},
                                      {lines_.get(), QStringLiteral("khmc"), b.customer},
@@ -118,7 +121,7 @@ void ReprintForm::LoadCurrentRecords() {
 // --- finding a note -------------------------------------------------------------------------
 
 void ReprintForm::listLines(const double* value) {
-  db::RecordSource source{kind_.lineTable, {}, {}};
+  db::RecordSource source{kind_.noteRows.table, {}, {}};
   if (value) source.where(QStringLiteral("val(%1) = ?").arg(kind_.numberColumn), {*value});
   try {
     lines_->open(source);
@@ -133,13 +136,13 @@ bool ReprintForm::showNote(const QString& number) {
   if (!opened_ || !isNumber(number)) return false;
   Note note;
   try {
-    note = NoteStore(*db_, kind_.lineTable).read(number, kind_.numberColumn);
+    note = NoteStore(*db_, kind_.noteRows.table).read(number, kind_.numberColumn);
   } catch (const db::DbError& e) {
     failure(QStringLiteral("单据读不出来。"), QString::fromUtf8(e.what()));
     return false;
   }
   if (note.lines.empty()) return false;
-  const NoteBoxes& b = kind_.boxes;
+  const HeaderBoxes& b = kind_.boxes;
   setText(b.number, note.header.number);
   setText(b.customer, note.header.customer);
   setText(b.date, note.header.date);

@@ -49,9 +49,10 @@ struct ReprintKind {
   QStringList tabOrder;          // the controls in Tab order
   QString firstFocus;            // the control that has the focus when the window opens
 
-  // The note-line table and its file, and the column the note is found by.
-  QString dbFile;
-  QString lineTable;
+  // The own company's table and the note-line table, each with its file, and the column the
+  // note is found by.
+  TableIn company;
+  TableIn noteRows;
   QString numberColumn = QStringLiteral("shdhm");
 
   // Messages of the find: an empty number box (title "信息提示"), nothing found (a Yes/No
@@ -61,11 +62,9 @@ struct ReprintKind {
   QString findTitle = QStringLiteral("送货单查询");
   QString confirmTitle;
 
-  // The print settings read when the form loads (nothing is written).
-  QString settingsFile = QStringLiteral("tjyx8.ini");
-  QString settingsPrefix = QStringLiteral("gs4");
-  QStringList settingsSuffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
-                               setting::kRemark};
+  // The print settings read when the form loads (nothing is written); the remark box shows the
+  // set's default remark.
+  SettingsSet settings;
 
   // The page, how it is printed, and the print job's name.
   PageLayout page;
@@ -74,7 +73,7 @@ struct ReprintKind {
 
   // The boxes of the header and the foot (the number shown is `number`; no system number), the
   // rows of the view, and the controls the form's handlers sit on.
-  NoteBoxes boxes;
+  HeaderBoxes boxes;
   std::vector<LineBoxes> lines = noteViewLines();
   QString numberBox = QStringLiteral("Text29");
   QString find = QStringLiteral("Command8");
@@ -85,7 +84,7 @@ struct ReprintKind {
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
 // Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
-NoteBoxes reprintBoxes();
+HeaderBoxes reprintBoxes();
 
 class ReprintForm : public ui::Form {
   Q_OBJECT

@@ -5,6 +5,7 @@
 
 #include "notes/compact_page.h"
 #include "platform/db/database.h"
+#include "data/files.h"
 
 namespace notes {
 namespace {
@@ -158,17 +159,23 @@ QStringList unitBoxes(bool fromTop) {
   return boxes;
 }
 
-ReprintKind common() {
+ReprintKind common(const QString& noteRows) {
   ReprintKind k;
-  k.dbFile = QString::fromLatin1(db::kMainDb);
+  const QString file = QString::fromLatin1(data::kMainDb);
+  k.company = {file, QStringLiteral("bssz")};
+  k.noteRows = {file, noteRows};
   k.boxes = reprintBoxes();
+  k.settings = readOnlySet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"),
+                           {setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
+                            setting::kRemark});
+  k.settings.remarkKey = setting::kRemark;
   return k;
 }
 
 }  // namespace
 
 ReprintKind Ckdcd::configuration() {
-  ReprintKind k = common();
+  ReprintKind k = common(QStringLiteral("ckb"));
   k.formName = QStringLiteral("ckdcd");
   k.caption = QStringLiteral("出库单重打");
   k.controls = windowControls({k.caption, 1935, QStringLiteral("请输入出库单单号"), 600, 960, 2400,
@@ -179,7 +186,6 @@ ReprintKind Ckdcd::configuration() {
       rowBoxes(false) + QStringList{"Text3", "Text25", "Text29", "Command8"} + unitBoxes(true) +
       QStringList{"Command14", "DataGrid1"};
   k.firstFocus = QStringLiteral("Text32");
-  k.lineTable = QStringLiteral("ckb");
   k.emptyNumberMessage = QStringLiteral("请输入出库单单号！");
   k.notFoundQuestion = QStringLiteral("没有查询到您所要的出库单，是否重新查询？");
   k.confirmTitle = QStringLiteral("出库单重打");
@@ -189,7 +195,7 @@ ReprintKind Ckdcd::configuration() {
 }
 
 ReprintKind Rkdcd::configuration() {
-  ReprintKind k = common();
+  ReprintKind k = common(QStringLiteral("rkb"));
   k.formName = QStringLiteral("rkdcd");
   k.caption = QStringLiteral("入库单重打");
   k.controls = windowControls({k.caption, 2415, QStringLiteral("请输入入库单单号"), 480, 840, 2280,
@@ -200,7 +206,6 @@ ReprintKind Rkdcd::configuration() {
                QStringList{"Text98",   "Text99",    "Text103", "Text36",
                            "Command7", "DataGrid1", "Text49",  "Text32"};
   k.firstFocus = QStringLiteral("Command14");
-  k.lineTable = QStringLiteral("rkb");
   k.emptyNumberMessage = QStringLiteral("请输入库单单号！");
   k.notFoundQuestion = QStringLiteral("没有查询到您所要的入库单，是否重新查询？");
   k.confirmTitle = QStringLiteral("松石账房");
