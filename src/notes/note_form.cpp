@@ -146,11 +146,9 @@ QStringList controlsInTwoRoles(const NoteKind& kind) {
 }
 
 QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set) {
-  QStringList used{page.offsetXKey, page.offsetYKey};
-  for (const PageText& t : page.texts) used << t.sizeKey << t.xKey << t.yKey;
   QStringList missing;
-  for (const QString& suffix : used) {
-    if (!suffix.isEmpty() && !set.find(suffix) && !missing.contains(suffix)) missing << suffix;
+  for (const QString& suffix : pageKeys(page)) {
+    if (!set.find(suffix)) missing << suffix;
   }
   return missing;
 }
@@ -209,13 +207,10 @@ std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
 }
 
 NoteForm::NoteForm(NoteKind kind)
-    : kind_(std::move(kind)),
+    : NoteWindow(kind.formName, kind.caption, kind.controls, kind.clientWidth, kind.clientHeight),
+      kind_(std::move(kind)),
       settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
-  setObjectName(kind_.formName);
-  setWindowTitle(kind_.caption);
-  build(kind_.controls);
-  setClientSize(kind_.clientWidth, kind_.clientHeight);
   if (kind_.print.button.isEmpty()) kind_.print.button = kind_.boxes.print;
   QStringList faults;
   if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
@@ -224,12 +219,7 @@ NoteForm::NoteForm(NoteKind kind)
   if (const QStringList twice = controlsInTwoRoles(kind_); !twice.isEmpty()) {
     faults << QStringLiteral("gives controls two roles: %1").arg(twice.join(QStringLiteral("; ")));
   }
-  faults << configurationFaults(kind_);
-  if (!faults.isEmpty()) {
-    throw std::logic_error(QStringLiteral("note form %1 %2")
-                               .arg(kind_.formName, faults.join(QStringLiteral("; ")))
-                               .toStdString());
-  }
+  refuse(faults << configurationFaults(kind_));
   if (kind_.currentRecords.empty()) {
     const NoteBoxes& b = kind_.boxes;
     const std::pair<RecordCopy, MaybeBox> copies[] = {
@@ -246,10 +236,8 @@ NoteForm::NoteForm(NoteKind kind)
   }
 
   const NoteBoxes& b = kind_.boxes;
-  block_.wire();
-  std::vector<QStringList> chains = block_.enterChains();
-  chains.push_back({b.search, b.findByInitials});
-  for (const QStringList& chain : chains) addEnterChain(chain);
+  wireBlock(block_);
+  addEnterChain({b.search, b.findByInitials});
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {
@@ -288,16 +276,9 @@ NoteForm::NoteForm(NoteKind kind)
 NoteForm::~NoteForm() = default;
 
 void NoteForm::addPrintCommand(const PrintCommand& command) {
-  if (const QStringList faults = commandFaults(kind_, command); !faults.isEmpty()) {
-    throw std::logic_error(QStringLiteral("note form %1: %2")
-                               .arg(kind_.formName, faults.join(QStringLiteral("; ")))
-                               .toStdString());
-  }
-  if (!control(command.button)) {
-    throw std::logic_error(QStringLiteral("note form %1 has no print button %2")
-                               .arg(kind_.formName, command.button)
-                               .toStdString());
-  }
+  QStringList faults = commandFaults(kind_, command);
+  if (!control(command.button)) faults << QStringLiteral("no print button %1").arg(command.button);
+  refuse(faults);
   extraCommands_.push_back(command);
   const size_t index = extraCommands_.size() - 1;
   onClick(command.button, [this, index] { runPrint(extraCommands_[index]); });
@@ -433,11 +414,6 @@ void NoteForm::enableSettings(bool on) {
 }
 
 // --- the print command ----------------------------------------------------------------------
-
-void NoteForm::failure(const QString& what, const QString& detail) {
-  ui::inform(detail.isEmpty() ? what : what + QStringLiteral("\n") + detail, kInfo,
-             ui::Icon::Warning);
-}
 
 bool NoteForm::checkOpened() {
   if (opened_) return true;

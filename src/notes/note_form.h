@@ -27,6 +27,7 @@
 #include "notes/print_settings.h"
 #include "notes/stock_engine.h"
 #include "platform/ui/controls.h"
+#include "notes/note_window.h"
 #include "platform/ui/form.h"
 
 namespace db {
@@ -187,7 +188,7 @@ QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set);
 // The keys a kind writes into its picker (for pickers::declareCallerKeys).
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind);
 
-class NoteForm : public ui::Form {
+class NoteForm : public NoteWindow {
   Q_OBJECT
  public:
   explicit NoteForm(NoteKind kind);
@@ -229,7 +230,6 @@ class NoteForm : public ui::Form {
   bool checkNumbers();
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
-  void failure(const QString& what, const QString& detail);
 
  private:
   void openDataSources();

@@ -35,11 +35,11 @@ enum class LineColumn {
 };
 
 struct PageText {
-  enum class Source { Literal, Field, Line, Extra };
+  enum class Source { Literal, Field, Line, Extra, Setting };
   double x = 0, y = 0;
   double size = 12;  // points, unless `sizeKey` names a setting
   Source source = Source::Literal;
-  QString text;  // Literal: the text; Extra: the name of the extra
+  QString text;  // Literal: the text; Extra: the name of the extra; Setting: the settings suffix
   NoteField field = NoteField::Company;
   int line = 0;  // Line: 1-based; a line the note does not have prints empty
   LineColumn column = LineColumn::ItemNumber;
@@ -60,6 +60,8 @@ PageText literalText(double x, double y, double size, const QString& text);
 PageText fieldText(double x, double y, double size, NoteField field);
 PageText lineText(double x, double y, double size, int line, LineColumn column);
 PageText extraText(double x, double y, double size, const QString& name);
+// A text setting of the print settings (a side text), by its suffix; empty when not set.
+PageText settingText(double x, double y, double size, const QString& suffix);
 // The company name: the field at the size of the company-size setting.
 PageText companyText(double x, double y);
 
@@ -68,8 +70,12 @@ PageText companyText(double x, double y);
 void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY, double step,
                   double size, int lineCount);
 
-// The text an item prints for a note.
-QString pageValue(const PageText& text, const Note& note);
+// The text an item prints for a note (a setting's text from `settings`).
+QString pageValue(const PageText& text, const Note& note, const PrintSettings& settings);
+
+// The settings suffixes a page uses: the whole-print offsets, the items' own offsets and sizes,
+// the settings it prints.
+QStringList pageKeys(const PageLayout& page);
 
 // Draws the rules, then the texts, in their order, `shiftY` twips lower than their bases: for
 // each text the current x and y are set (worked out in double precision, handed over in single
