@@ -32,6 +32,19 @@ struct Item {
   const char* kczjm;
 };
 
+// A test of a form over its own files: an empty application folder, scripted prompts and the
+// print jobs kept; every form unloaded at the end.
+class FormOverOwnFilesTest : public testing_support::AppFolderTest {
+ protected:
+  void TearDown() override {
+    ui::FormHost::unloadAll();
+    testing_support::settle();
+    AppFolderTest::TearDown();
+  }
+  ui::ScriptedPrompts prompts_;
+  testing_support::PrintJobs jobs_;
+};
+
 class NoteFormTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override;

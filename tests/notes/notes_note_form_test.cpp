@@ -170,16 +170,7 @@ class TenLine : public notes::NoteForm {
   TenLine() : NoteForm(tenLineKind()) {}
 };
 
-class TenLineNote : public testing_support::AppFolderTest {
- protected:
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
-  ui::ScriptedPrompts prompts_;
-  testing_support::PrintJobs jobs_;
-};
+using TenLineNote = note_testing::FormOverOwnFilesTest;
 
 TEST_F(TenLineNote, OpensOverAFileWithoutInventoryPrintsTwoCopiesAndSaves) {
   ASSERT_TRUE(ini::write("tjyx2.ini", "MyApp", "gs2text57", "57"));

@@ -78,16 +78,7 @@ TEST(ReprintKinds, EveryKindIsSoundAndAnUnsoundOneIsRefused) {
   EXPECT_THROW(notes::ReprintForm{unset}, std::logic_error);
 }
 
-class TenLineReprintTest : public testing_support::AppFolderTest {
- protected:
-  void TearDown() override {
-    ui::FormHost::unloadAll();
-    testing_support::settle();
-    AppFolderTest::TearDown();
-  }
-  ui::ScriptedPrompts prompts_;
-  testing_support::PrintJobs jobs_;
-};
+using TenLineReprintTest = note_testing::FormOverOwnFilesTest;
 
 TEST_F(TenLineReprintTest, ShowsAndPrintsATenLineNoteWithASideTextFromTheSettings) {
   ASSERT_TRUE(ini::write("tjyx2.ini", "MyApp", "gs2text41", "白联存根"));
