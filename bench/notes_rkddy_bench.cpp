@@ -15,6 +15,7 @@
 #include "notes/stockin/rkddy.h"
 #include "notes/stockin/stockin_lines.h"
 #include "platform/appfolder.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -39,7 +40,7 @@ void openForm(benchmark::State& state, const QString& folder) {
   bigFolder();
   platform::setAppFolder(folder);
   state.counters["rkb"] =
-      double(db::Database::open(db::kMainDb)->scalar("select count(*) from rkb").toLongLong());
+      double(db::Database::open(data::kMainDb)->scalar("select count(*) from rkb").toLongLong());
   for (auto _ : state) {
     notes::Rkddy& form = ui::form<notes::Rkddy>();
     form.show();
@@ -75,12 +76,11 @@ void BM_PrintAndSaveTenLinesFloor(benchmark::State& state) {
   state.counters["rkb"] = double(bigDatabase().rowsOf("rkb"));
   print::setPrinterFactory(
       [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   const notes::PrintSettings settings("tjyx2.ini", "gs4");
-  notes::PageLayout page = notes::halfPage();
-  page.lowerCopyShift = notes::kHalfPageCopyShift;
+  const notes::PageLayout page = notes::halfPage();
   notes::PrintVariant variant;
-  variant.twoCopies = true;
+  variant.copyShifts = {0, notes::kHalfPageCopyShift};
   notes::Note note;
   note.header.systemNumber = note.header.number = QStringLiteral("1");
   note.header.dz = QStringLiteral("无");

@@ -192,26 +192,28 @@ TEST_F(HalfPageNoteTest, TheLinesTakenFollowTheirDecidingBoxes) {
   const struct {
     const char* what;
     std::vector<Fill> fills;
-    int saved;               // rows saved; 0: refused
-    const char* focus;       // where a refusal puts the focus
+    int saved;          // rows saved; 0: refused
+    const char* focus;  // where a refusal puts the focus
+    const char* told;   // what a refusal says
   } cases[] = {
-      {"an empty note saves line 1 alone", {}, 1, ""},
+      {"an empty note saves line 1 alone", {}, 1, "", ""},
       {"line 6 without a quantity is taken by its price",
        {{1, "1", "1"}, {2, "1", ""}, {3, "2", "1"}, {4, "1", "1"}, {5, "1", "1"}, {6, "", "3"},
         {7, "1", "2"}},
-       7, ""},
-      {"a quantity with a unit word counts", {{1, "1", "1"}, {2, "3箱", "1"}}, 2, ""},
+       7, "", ""},
+      {"a quantity with a unit word counts", {{1, "1", "1"}, {2, "3箱", "1"}}, 2, "", ""},
       {"all ten lines", {{1, "1", "1"}, {2, "1", "1"}, {3, "1", "1"}, {4, "1", "1"}, {5, "1", "1"},
                          {6, "1", "1"}, {7, "1", "1"}, {8, "1", "1"}, {9, "1", "1"}, {10, "", "-2"}},
-       10, ""},
+       10, "", ""},
       {"line 6 priced 暂无 is filled but not taken",
        {{1, "1", "1"}, {2, "1", "1"}, {3, "1", "1"}, {4, "1", "1"}, {5, "1", "1"}, {6, "2", "暂无"}},
-       0, "Text41"},
-      {"line 3 after line 2 without a quantity", {{1, "1", "1"}, {3, "1", "1"}}, 0, "Text16"},
-      {"line 8 after line 7 without a price", {{1, "1", "1"}, {2, "1", "1"}, {3, "1", "1"},
+       0, "Text41", "第6行没有单价"},
+      {"line 3 after line 2 without a quantity", {{1, "1", "1"}, {3, "1", "1"}}, 0, "Text16",
+       "第3行前面的第2行没有数量"},
+      {"line 7 with a quantity but no price", {{1, "1", "1"}, {2, "1", "1"}, {3, "1", "1"},
                                               {4, "1", "1"}, {5, "1", "1"}, {6, "1", "1"},
                                               {7, "1", ""}, {8, "1", "1"}},
-       0, "Text50"},
+       0, "Text50", "第7行没有单价"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +229,8 @@ TEST_F(HalfPageNoteTest, TheLinesTakenFollowTheirDecidingBoxes) {
     print(f);
     if (c.saved == 0) {
       EXPECT_EQ(prompts_.asked.size(), 2u);
+      EXPECT_TRUE(prompts_.lastMessage().text.startsWith(QString::fromUtf8(c.told)))
+          << prompts_.lastMessage().text.toStdString();
       EXPECT_EQ(jobs_.size(), jobsBefore);
       EXPECT_EQ(allRows("rkb"), before);
       EXPECT_EQ(f.focusedName(), c.focus);

@@ -4,7 +4,6 @@
 #include "notes/note_controls.h"
 #include "notes/stockin/stockin_lines.h"
 #include "pickers/pmggxz.h"
-#include "platform/db/database.h"
 
 namespace notes {
 namespace {
@@ -99,27 +98,33 @@ NoteKind Rkddy::configuration() {
   k.noteName = QStringLiteral("入库单");
 
   // One number box, saved as both numbers; no inventory box, the print on Command14.
+  k.boxes = standardNoteBoxes();
   k.boxes.number = QStringLiteral("Text42");
-  k.boxes.systemNumber = QStringLiteral("Text42");
-  k.boxes.stock = QString();
+  k.boxes.stock.reset();
   k.boxes.print = QStringLiteral("Command14");
 
-  k.dbFile = QString::fromLatin1(db::kMainDb);
-  k.lineTable = QStringLiteral("rkb");
+  // The note rows of the main file; no inventory.
+  k.tables = mainFileTables(QStringLiteral("rkb"));
+  k.tables.stock.reset();
   k.numberColumn = QStringLiteral("shdhm");
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("无");
 
-  k.settingsFile = QStringLiteral("tjyx2.ini");
-  k.settingsPrefix = QStringLiteral("gs4");
-  k.settingsSuffixes = {setting::kCompanySize, setting::kCompanyOffset, setting::kOffsetX,
-                        setting::kOffsetY,     setting::kRemark,        setting::kMaker};
-  SettingsFields& f = k.settings;
-  f.texts.clear();
-  f.offsets = {{"Text52", setting::kCompanyOffset},
-               {"Text33", setting::kOffsetX},
-               {"Text34", setting::kOffsetY}};
-  f.editable = {"Text48", "Text52", "Combo1", "Text33", "Text34"};
+  // Six keys of the gs4 set in tjyx2.ini, each shown on the settings tab and written by Save.
+  using K = Setting::Kind;
+  SettingsSet& set = k.settings;
+  set.file = QStringLiteral("tjyx2.ini");
+  set.prefix = QStringLiteral("gs4");
+  const std::pair<QString, std::pair<const char*, K>> rows[] = {
+      {setting::kCompanySize, {"Combo1", K::Size}},   {setting::kCompanyOffset, {"Text52", K::Offset}},
+      {setting::kOffsetX, {"Text33", K::Offset}},     {setting::kOffsetY, {"Text34", K::Offset}},
+      {setting::kRemark, {"Text48", K::Text}},        {setting::kMaker, {"Text74", K::Flag}}};
+  for (const auto& [suffix, boxAndKind] : rows) {
+    set.settings.push_back(
+        {set.key(suffix), QString::fromLatin1(boxAndKind.first), boxAndKind.second, true});
+  }
+  set.remarkKey = setting::kRemark;
+  set.editable = {"Text48", "Text52", "Combo1", "Text33", "Text34"};
 
   k.lines = halfPageLines();
   k.openPicker = pickers::pickProduct;
@@ -130,8 +135,7 @@ NoteKind Rkddy::configuration() {
   k.print.confirmTitle = QStringLiteral("货单打印");
   k.print.stock = &noStock();
   k.print.page = halfPage();
-  k.print.page.lowerCopyShift = kHalfPageCopyShift;
-  k.print.variant.twoCopies = true;
+  k.print.variant.copyShifts = {0, kHalfPageCopyShift};
   k.print.savesPayment = false;
   k.jobName = QStringLiteral("入库单");
   return k;
