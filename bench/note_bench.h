@@ -1,6 +1,6 @@
 #pragma once
-// The timed loop of the note benchmarks (header only): one note printed and saved per iteration,
-// on the recording printer so that the printer's own time is not counted.
+// The timed loops of the note benchmarks (header only): opening a form, and one note printed and
+// saved per iteration, on the recording printer so that the printer's own time is not counted.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -46,6 +46,23 @@ void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lin
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   print::setPrinterFactory(nullptr);
+}
+
+// Times opening the form F until it is shown with `shownBox` filled in; the form is unloaded
+// between the iterations, outside the time.
+template <class F>
+void timeOpening(benchmark::State& state, const QString& shownBox) {
+  for (auto _ : state) {
+    F& form = ui::form<F>();
+    form.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(form.text(shownBox));
+    state.PauseTiming();
+    form.unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
 }
 
 // The five-line notes, printed with Command16.

@@ -41,17 +41,7 @@ void openForm(benchmark::State& state, const QString& folder) {
   platform::setAppFolder(folder);
   state.counters["rkb"] =
       double(db::Database::open(data::kMainDb)->scalar("select count(*) from rkb").toLongLong());
-  for (auto _ : state) {
-    notes::Rkddy& form = ui::form<notes::Rkddy>();
-    form.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(form.text("Text42"));
-    state.PauseTiming();
-    form.unload();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    state.ResumeTiming();
-  }
+  bench::timeOpening<notes::Rkddy>(state, QStringLiteral("Text42"));
   platform::setAppFolder(bigFolder());
 }
 
