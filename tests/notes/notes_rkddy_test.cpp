@@ -410,18 +410,21 @@ TEST_F(HalfPageNoteTest, OnTheDefaultPrinterTheNoteIsOneSheetWithBothCopies) {
   print::setPrinterFactory(nullptr);
   qunsetenv("LEDGER_PRINT_TO_PDF");
 
+  // A customer of its own: other tests print into the same queue, and each finds its PDF by a
+  // text that only its own note holds.
+  addCustomer("溪口半页商行", "XKBY");
   Rkddy& f = shown<Rkddy>();
-  f.setText("Text29", "qs");
+  f.setText("Text29", "xkby");
   click(f, "Command8");
   fillTenLines(f);
   print(f);
   ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
 
-  const testing_support::ArrivedPdf pdf = testing_support::waitForPdf(before, "青山建材");
+  const testing_support::ArrivedPdf pdf = testing_support::waitForPdf(before, "溪口半页商行");
   ASSERT_FALSE(pdf.file.isEmpty()) << "no PDF of the note arrived in "
                                    << folders.join(", ").toStdString();
   EXPECT_EQ(testing_support::pdfPages(pdf.file), 1);
-  for (const char* wanted : {"青山建材", "螺丝", "插销", "手写件", "叁佰肆拾玖元柒角整",
+  for (const char* wanted : {"溪口半页商行", "螺丝", "插销", "手写件", "叁佰肆拾玖元柒角整",
                              "制单人签名.盖章："}) {
     EXPECT_EQ(pdf.text.count(QString::fromUtf8(wanted)), 2) << wanted << " in "
                                                             << pdf.text.toStdString();
