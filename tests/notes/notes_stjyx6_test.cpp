@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/preprinted/preprinted_page.h"
+#include "notes/preprinted/preprinted_settings.h"
 #include "platform/print/printer.h"
 
 namespace {

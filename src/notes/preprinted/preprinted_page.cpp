@@ -56,19 +56,4 @@ const PageLayout& preprintedPage() {
   return page;
 }
 
-const QStringList& preprintedOffsetKeys() {
-  static const QStringList keys{"text57", "text58", "text59", "text60", "text61", "text62",
-                                "text63", "text64", "text65", "text66", "text68", "text69",
-                                "text73", "text77", "text84", "text85", "text86", "text87",
-                                "text88", "text89", "text90", "text91", "text92", "text93",
-                                "text94", "text95", "text96", "text97"};
-  return keys;
-}
-
-const QStringList& preprintedSettingKeys() {
-  static const QStringList keys =
-      preprintedOffsetKeys() + QStringList{kPreprintedMakerKey, kPreprintedRemarkKey};
-  return keys;
-}
-
 }  // namespace notes

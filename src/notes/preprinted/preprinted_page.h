@@ -5,22 +5,11 @@
 // number, the customer, the date, the capitals, the total, the remark and the maker each have
 // their own pair; the line values take their column's left/right key and their line's up/down
 // key. The number is the first item, left out by the print without the number.
-#include <QString>
-#include <QStringList>
-
 #include "notes/page_layout.h"
 
 namespace notes {
 
-// The page; every key is a suffix of the settings set of tjyxtd.ini (empty prefix).
+// The page; every key is one of the offsets of tjyxtd.ini (preprinted_settings.h).
 const PageLayout& preprintedPage();
-
-// The 28 offset keys, in the order in which the settings are read, shown and written.
-const QStringList& preprintedOffsetKeys();
-// The maker choice ("1": the maker box keeps the own contact at load) and the default remark.
-inline const QString kPreprintedMakerKey = QStringLiteral("text105");
-inline const QString kPreprintedRemarkKey = QStringLiteral("text106");
-// All 30 keys: the offsets, then the maker choice and the default remark.
-const QStringList& preprintedSettingKeys();
 
 }  // namespace notes
