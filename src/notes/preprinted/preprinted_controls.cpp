@@ -19,24 +19,10 @@ constexpr int kButtonColumn = 9960;
 std::vector<Control> notePage() {
   const QString p = kNotePage;
   std::vector<Control> c = customerSearchControls(p, 2280, 240);
-  Control company = box(p, QStringLiteral("Text25"), 3240, 2040, 3930);
-  company.alignment = Qt::AlignCenter;
-  c.push_back(company);
-  Control title = label(p,
-                        QStringLiteral("送") + QString(11, ' ') + QStringLiteral("货") +
-                            QString(9, ' ') + QStringLiteral("单"),
-                        3120, 2460, 3975);
-  title.font = ui::Font{QString(), 15, false, false};
-  title.height = 375;
-  c.push_back(title);
+  for (const Control& row : deliveryTitleControls(p, 1980)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("№："), 7560, 2940, 480));
   c.push_back(box(p, QStringLiteral("Text42"), 8040, 2880, 1335));
-  Control customer = label(p, QStringLiteral("客  户:"), 480, 3420, 735);
-  customer.color = QStringLiteral("#0000ff");
-  c.push_back(customer);
-  c.push_back(box(p, QStringLiteral("Text3"), 1200, 3360, 2970));
-  c.push_back(label(p, QStringLiteral("日期："), 7440, 3420, 600));
-  c.push_back(box(p, QStringLiteral("Text32"), 8040, 3360, 1335));
+  for (const Control& row : customerAndDateControls(p, 3360, 8040)) c.push_back(row);
   for (const Control& row : noteLineTableControls(p, 3840, preprintedLines())) c.push_back(row);
   for (const Control& row : noteTotalsControls(p, 6120)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 7020, 1500));
