@@ -158,20 +158,27 @@ void insertCustomers(db::Database& db, int n) {
   });
 }
 
-}  // namespace
-
-void generateMainDb(const QString& path, const DataSize& size) {
-  std::mt19937 random(20240101);
+// Opens a new file for a bulk load in one transaction, with the own company and the customers
+// that both generated files hold.
+std::shared_ptr<db::Database> startBulkLoad(const QString& path, const DataSize& size) {
   auto db = db::Database::open(path);
-  // A bulk load into a file nobody else uses yet: no journal, no syncing.
+  // A file nobody else uses yet: no journal, no syncing.
   db->scalar("PRAGMA journal_mode=OFF");
   db->exec("PRAGMA synchronous=OFF");
   db->exec("PRAGMA cache_size=-65536");
   db->begin();
   db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
            {text("青禾五金商行"), text("张伟")});
+  insertCustomers(*db, size.masterRows);
+  return db;
+}
+
+}  // namespace
+
+void generateMainDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240101);
+  auto db = startBulkLoad(path, size);
   const int n = size.masterRows;
-  insertCustomers(*db, n);
   insertRows(*db, "pmgg", n, [&](int i) {
     QVariantList row{QString::number(i + 1),
                      itemNumber(i),
@@ -260,14 +267,7 @@ QString benchDataFolder(const DataSize& size) {
 
 void generatePreprintDb(const QString& path, const DataSize& size) {
   std::mt19937 random(20240102);
-  auto db = db::Database::open(path);
-  db->scalar("PRAGMA journal_mode=OFF");
-  db->exec("PRAGMA synchronous=OFF");
-  db->exec("PRAGMA cache_size=-65536");
-  db->begin();
-  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
-           {text("青禾五金商行"), text("张伟")});
-  insertCustomers(*db, size.masterRows);
+  auto db = startBulkLoad(path, size);
   insertNoteLines(*db, "shdmx", size.noteLines, size.masterRows, size.masterRows, text("已打印"),
                   random);
   db->commit();
