@@ -22,6 +22,7 @@
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 #include "data/tables.h"
+#include "data/files.h"
 
 namespace bench {
 namespace {
@@ -261,7 +262,7 @@ QString generatedFolder(const QString& name, const char* file,
 QString benchDataFolder(const DataSize& size) {
   const QString name =
       QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
-  return generatedFolder(name, db::kMainDb,
+  return generatedFolder(name, data::kMainDb,
                          [&](const QString& path) { generateMainDb(path, size); });
 }
 
@@ -279,7 +280,7 @@ QString preprintDataFolder(const DataSize& size) {
                            .arg(kFormatVersion)
                            .arg(size.noteLines)
                            .arg(size.masterRows);
-  return generatedFolder(name, db::kPreprintDb,
+  return generatedFolder(name, data::kPreprintDb,
                          [&](const QString& path) { generatePreprintDb(path, size); });
 }
 
@@ -287,7 +288,7 @@ QString emptyDataFolder() {
   const QString folder = kRoot + "/empty";
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     db::Database::open(folder + "/" + file);
   }
   return folder;
@@ -302,10 +303,10 @@ void resetPeakRss() {
 }
 
 DatabaseCopy::DatabaseCopy() {
-  const QString source = benchDataFolder() + "/" + db::kMainDb;
-  if (!QFile::copy(source, dir_.filePath(db::kMainDb))) throw std::runtime_error("copy failed");
+  const QString source = benchDataFolder() + "/" + data::kMainDb;
+  if (!QFile::copy(source, dir_.filePath(data::kMainDb))) throw std::runtime_error("copy failed");
   platform::setAppFolder(dir_.path());
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   database->exec("update kcb set sl = '1000000000' where rowid <= 1000");
   db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
   while (numbers.step()) itemNumbers << numbers.text(0);
@@ -314,7 +315,7 @@ DatabaseCopy::DatabaseCopy() {
 DatabaseCopy::~DatabaseCopy() { platform::setAppFolder(QString()); }
 
 qint64 DatabaseCopy::rowsOf(const QString& table) const {
-  return db::Database::open(db::kMainDb)->scalar("select count(*) from " + table).toLongLong();
+  return db::Database::open(data::kMainDb)->scalar("select count(*) from " + table).toLongLong();
 }
 
 int runWithWindows(int argc, char** argv) {

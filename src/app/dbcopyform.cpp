@@ -7,6 +7,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 
@@ -22,10 +23,10 @@ const QString& DbCopyForm::fileFilter() {
 
 DbCopyForm::DbCopyForm() = default;
 
-QString DbCopyForm::livePath() { return platform::appFile(QString::fromLatin1(db::kMainDb)); }
+QString DbCopyForm::livePath() { return platform::appFile(QString::fromLatin1(data::kMainDb)); }
 
 QString DbCopyForm::livePreprintPath() {
-  return platform::appFile(QString::fromLatin1(db::kPreprintDb));
+  return platform::appFile(QString::fromLatin1(data::kPreprintDb));
 }
 
 QString DbCopyForm::preprintBeside(const QString& backup) {
@@ -36,7 +37,7 @@ QString DbCopyForm::preprintBeside(const QString& backup) {
 }
 
 bool DbCopyForm::isLiveFile(const QString& path) {
-  for (const char* name : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+  for (const char* name : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     if (db::dbfile::samePath(path, platform::appFile(QString::fromLatin1(name)))) return true;
   }
   return false;

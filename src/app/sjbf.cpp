@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/appfolder.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"

@@ -8,6 +8,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 namespace {
@@ -77,10 +78,10 @@ void Sjhf::Command3_Click() {
   if (db::dbfile::samePath(chosen, live))
     return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
   QString why;
-  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
+  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
-  const QString main = QString::fromLatin1(db::kMainDb);
-  const QString preprint = QString::fromLatin1(db::kPreprintDb);
+  const QString main = QString::fromLatin1(data::kMainDb);
+  const QString preprint = QString::fromLatin1(data::kPreprintDb);
   std::vector<db::dbfile::Replacement> files{{chosen, live, main, keptCopyPath(main)}};
   // The pre-printed note's file comes back from beside the backup; a backup without it (made
   // before it travelled along) leaves the live one as it is, and says so.

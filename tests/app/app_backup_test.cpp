@@ -20,6 +20,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using namespace testing_support;
 
@@ -31,7 +32,7 @@ QByteArray bytes(const QString& path) {
 }
 
 // Every row of every table of a database of the program's file `fileName`, in rowid order.
-QStringList dump(const QString& path, const char* fileName = db::kMainDb) {
+QStringList dump(const QString& path, const char* fileName = data::kMainDb) {
   auto d = db::Database::openExisting(path);
   QStringList out;
   for (const db::TableDef& t : data::tablesOf(fileName)) {
@@ -49,8 +50,8 @@ class BackupTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    live_ = file(db::kMainDb);
-    auto d = db::Database::open(db::kMainDb);
+    live_ = file(data::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     for (int i = 1; i <= 30; ++i)
       d->exec("insert into khb(gsmc, lxr, dzh) values(?, ?, ?)",
               {QString("客户%1").arg(i), QString("联系人%1").arg(i), "地址"});
@@ -109,7 +110,7 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
 
   // The shop goes on working, then restores the backup.
   {
-    auto d = db::Database::open(db::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     d->exec("delete from khb where gsmc = '客户3'");
     d->exec("update kcb set sl = '7'");
     d->exec("insert into ckb(shdxtbh, shdhm) values('21', '21')");
@@ -126,63 +127,63 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(dump(file(kept[0])), changed);
   EXPECT_EQ(dump(target), original);  // the backup itself is untouched
-  EXPECT_FALSE(QFileInfo::exists(file(db::kPreprintDb)));
+  EXPECT_FALSE(QFileInfo::exists(file(data::kPreprintDb)));
 }
 
 // The pre-printed delivery note saves into wvfesjk.mdb: a backup holds that file beside the
 // shop's data, and a restore brings both back as they were, keeping each replaced file.
 TEST_F(BackupTest, TheBackupHoldsThePreprintedNotesAndARestoreBringsBothBack) {
   {
-    auto d = db::Database::open(db::kPreprintDb);
+    auto d = db::Database::open(data::kPreprintDb);
     d->exec("insert into shdmx(shdxtbh, shdhm, khmc, rq, hh, pm, sl, shdzt) "
             "values('306', '306', '客户1', '2026-12-12', 'A01', '螺丝', '2', '已打印')");
   }
-  const QString livePreprint = file(db::kPreprintDb);
+  const QString livePreprint = file(data::kPreprintDb);
   const QStringList shop = dump(live_);
-  const QStringList notes = dump(livePreprint, db::kPreprintDb);
+  const QStringList notes = dump(livePreprint, data::kPreprintDb);
   QDir(folder()).mkdir("备份");
   backupTo(file("备份/mqzosjk.mdb"));
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   const QString beside = file("备份/mqzosjk.wvfesjk.mdb");
-  EXPECT_EQ(dump(beside, db::kPreprintDb), notes);
+  EXPECT_EQ(dump(beside, data::kPreprintDb), notes);
   EXPECT_EQ(QDir(file("备份")).entryList(QDir::Files | QDir::Hidden).size(), 2)
       << "no temporary left";
 
   {
-    auto d = db::Database::open(db::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     d->exec("delete from khb where gsmc = '客户3'");
-    auto p = db::Database::open(db::kPreprintDb);
+    auto p = db::Database::open(data::kPreprintDb);
     p->exec("insert into shdmx(shdxtbh, shdhm) values('307', '307')");
     p->exec("delete from shdmx where shdhm = '306'");
   }
   const QStringList changedShop = dump(live_);
-  const QStringList changedNotes = dump(livePreprint, db::kPreprintDb);
+  const QStringList changedNotes = dump(livePreprint, data::kPreprintDb);
   ASSERT_NE(changedNotes, notes);
   prompts_.clear();
   restoreFrom(file("备份/mqzosjk.mdb"));
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
   EXPECT_EQ(dump(live_), shop);
-  EXPECT_EQ(dump(livePreprint, db::kPreprintDb), notes);
+  EXPECT_EQ(dump(livePreprint, data::kPreprintDb), notes);
   const QStringList keptShop = keptCopies();
   const QStringList keptNotes = QDir(folder()).entryList({"wvfesjk-*.mdb"}, QDir::Files);
   ASSERT_EQ(keptShop.size(), 1);
   ASSERT_EQ(keptNotes.size(), 1);
   EXPECT_EQ(dump(file(keptShop[0])), changedShop);
-  EXPECT_EQ(dump(file(keptNotes[0]), db::kPreprintDb), changedNotes);
+  EXPECT_EQ(dump(file(keptNotes[0]), data::kPreprintDb), changedNotes);
 }
 
 // Both files come back or neither: a copy beside the backup that is no such database, or a live
 // notes file another window holds, stops the restore before either file changes. A backup made
 // before the notes travelled along restores the shop's data and says that the notes stay.
 TEST_F(BackupTest, ARestoreReplacesBothFilesOrNeither) {
-  const QString livePreprint = file(db::kPreprintDb);
-  db::Database::open(db::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  const QString livePreprint = file(data::kPreprintDb);
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   backupTo(file("b.mdb"));
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   const QString beside = file("b.wvfesjk.mdb");
   const QByteArray goodBeside = bytes(beside);
-  db::Database::open(db::kMainDb)->exec("delete from khb");
-  db::Database::open(db::kPreprintDb)->exec("delete from shdmx");
+  db::Database::open(data::kMainDb)->exec("delete from khb");
+  db::Database::open(data::kPreprintDb)->exec("delete from shdmx");
   settle();
   const QByteArray shop = bytes(live_);
   const QByteArray notes = bytes(livePreprint);
@@ -201,7 +202,7 @@ TEST_F(BackupTest, ARestoreReplacesBothFilesOrNeither) {
 
   writeBeside(goodBeside);
   {
-    auto other = db::Database::open(db::kPreprintDb);  // a window holding the notes file
+    auto other = db::Database::open(data::kPreprintDb);  // a window holding the notes file
     prompts_.clear();
     ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
     EXPECT_EQ(prompts_.messages(),
@@ -248,8 +249,8 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
       {"", "请选择备份文件路径"},  // a cancelled chooser
       {"   ", "请选择备份文件路径"},
       {live_, "备份文件不能是正在使用的数据库文件"},
-      {folder() + "/./" + db::kMainDb, "备份文件不能是正在使用的数据库文件"},
-      {file(db::kPreprintDb), "备份文件不能是正在使用的数据库文件"},
+      {folder() + "/./" + data::kMainDb, "备份文件不能是正在使用的数据库文件"},
+      {file(data::kPreprintDb), "备份文件不能是正在使用的数据库文件"},
       {file("folder"), "所选路径是一个文件夹，请选择备份文件"},
       {file("no/such/folder/b.mdb"), "数据备份失败：无法写入"},
   };
@@ -296,11 +297,11 @@ TEST_F(BackupTest, PathsTypedWithoutAFolderAreInTheApplicationFolder) {
     EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath(typed)));
   }
   prompts_.clear();
-  backupTo(db::kMainDb);
+  backupTo(data::kMainDb);
   EXPECT_EQ(prompts_.lastMessage().text, "备份文件不能是正在使用的数据库文件");
 
   // The restore reads the typed name from the application folder too.
-  auto d = db::Database::open(db::kMainDb);
+  auto d = db::Database::open(data::kMainDb);
   d->exec("delete from khb");
   d.reset();
   ui::FormHost::unloadAll();
@@ -318,7 +319,7 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
   text.write("just some text, not a database\n");
   text.close();
   QFile(file("empty.mdb")).open(QIODevice::WriteOnly);
-  db::Database::open(db::kSecondDb);  // a database of the program, but of another file
+  db::Database::open(data::kSecondDb);  // a database of the program, but of another file
 
   const QByteArray before = bytes(live_);
   struct Case {
@@ -328,7 +329,7 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
   const Case cases[] = {
       {file("notes.mdb"), "所选文件不是本软件的数据库，不能恢复"},
       {file("empty.mdb"), "所选文件不是本软件的数据库，不能恢复"},
-      {file(db::kSecondDb), "所选文件不是本软件的数据库，不能恢复"},
+      {file(data::kSecondDb), "所选文件不是本软件的数据库，不能恢复"},
       {"", "请选择恢复的数据"},
       {file("missing.mdb"), "所选文件不存在"},
       {live_, "所选文件就是正在使用的数据库，无需恢复"},
@@ -382,7 +383,7 @@ TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
   const QString target = file("b.mdb");
   backupTo(target);
   EXPECT_TRUE(QFileInfo(target).permission(QFile::ReadGroup));  // an ordinary file, not a temporary
-  auto other = db::Database::open(db::kMainDb);  // a query form left open beside the main window
+  auto other = db::Database::open(data::kMainDb);  // a query form left open beside the main window
   other->exec("insert into khb(gsmc) values('after the backup')");
   const QStringList before = dump(live_);
   prompts_.clear();
@@ -402,7 +403,7 @@ TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
 // A form kept loaded but hidden between uses, as a picker is, with its data source open.
 class HiddenPicker : public ui::Form {
  public:
-  HiddenPicker() : list_(QString::fromLatin1(db::kMainDb)) { list_.open("select * from kcb"); }
+  HiddenPicker() : list_(QString::fromLatin1(data::kMainDb)) { list_.open("select * from kcb"); }
   db::DataSource list_;
 };
 
@@ -410,7 +411,7 @@ TEST_F(BackupTest, RestoreLetsGoOfFormsKeptHiddenButNotOfFormsOnShow) {
   const QString target = file("b.mdb");
   backupTo(target);
   {
-    auto d = db::Database::open(db::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     d->exec("update kcb set sl = '1'");
   }
   // A picker used earlier and hidden since: the shop cannot close it, so it must not hold the
