@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "notes/print_settings.h"
+
 namespace notes {
 
 struct OffsetRow {
@@ -27,7 +29,8 @@ QStringList preprintedOffsetKeys();
 // that Option1 and Option2 set, and the default remark, in Text48.
 inline const QString kPreprintedMakerKey = QStringLiteral("text105");
 inline const QString kPreprintedRemarkKey = QStringLiteral("text106");
-// All 30 keys: the offsets, then the maker choice and the default remark.
-QStringList preprintedSettingKeys();
+// The 30 keys as the form's settings set: the offsets, then the maker choice and the default
+// remark, every one written by 保存 from its box, which puts nothing into the note.
+SettingsSet preprintedSettingsSet();
 
 }  // namespace notes
