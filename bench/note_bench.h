@@ -13,13 +13,30 @@
 
 namespace bench {
 
+// Times opening the form F until it is shown, unloading it between iterations.
+template <class F>
+void timeOpening(benchmark::State& state, const QString& box) {
+  for (auto _ : state) {
+    F& form = ui::form<F>();
+    form.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(form.text(box));
+    state.PauseTiming();
+    form.unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
 // Opens `form`, then per iteration fills `lines` with the items of `items` in turn (2 at 2.5
-// each), runs `beforeEach` (the kind's further boxes) and times one click of `printButton`, its
-// question answered Yes. A note that asks anything more is reported as an error.
+// each), runs `beforeEach` (the kind's further boxes) and times one click of the print button
+// `printButton`, its question answered Yes. A note that asks anything more is reported as an
+// error.
 template <class F>
 void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
-               const QStringList& items, const QString& printButton,
-               const std::function<void(F&)>& beforeEach = {}) {
+               const QStringList& items, const std::function<void(F&)>& beforeEach = {},
+               const QString& printButton = QStringLiteral("Command16")) {
   print::setPrinterFactory(
       [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
   ui::ScriptedPrompts prompts;
@@ -46,30 +63,6 @@ void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lin
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   print::setPrinterFactory(nullptr);
-}
-
-// Times opening the form F until it is shown with `shownBox` filled in; the form is unloaded
-// between the iterations, outside the time.
-template <class F>
-void timeOpening(benchmark::State& state, const QString& shownBox) {
-  for (auto _ : state) {
-    F& form = ui::form<F>();
-    form.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(form.text(shownBox));
-    state.PauseTiming();
-    form.unload();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    state.ResumeTiming();
-  }
-}
-
-// The five-line notes, printed with Command16.
-template <class F>
-void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
-                       const QStringList& items, const std::function<void(F&)>& beforeEach = {}) {
-  timeNotes<F>(state, lines, items, QStringLiteral("Command16"), beforeEach);
 }
 
 }  // namespace bench

@@ -55,7 +55,7 @@ BENCHMARK(BM_OpenRkddyOverAMillionRows)->Unit(benchmark::kMillisecond);
 
 void BM_PrintAndSaveTenLines(benchmark::State& state) {
   state.counters["rkb"] = double(bigDatabase().rowsOf("rkb"));
-  bench::timeNotes<notes::Rkddy>(state, notes::halfPageLines(), bigDatabase().itemNumbers,
+  bench::timeNotes<notes::Rkddy>(state, notes::halfPageLines(), bigDatabase().itemNumbers, {},
                                  QStringLiteral("Command14"));
 }
 BENCHMARK(BM_PrintAndSaveTenLines)->Unit(benchmark::kMillisecond);

@@ -64,6 +64,9 @@ class NoteFormTest : public testing_support::AppFolderTest {
   // The last print job (an empty one when nothing was printed).
   print::RecordingPrinter& lastJob() { return jobs_.last(); }
   void addItem(const Item& item);
+  // Five products of the catalogue pmgg: A01 螺丝 M6 个 0.6 常用, N9 铜线 2.5 米 12.5 新品, B7 垫片
+  // Φ8 片 0.2, 012 扳手 12寸 把 40, C3 胶带 (no specification) 卷 "暂无" 宽.
+  void addCatalogue();
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
   // A catalogue product: item number, name, specification, unit, unit price, remark, initials.
   void addProduct(const std::array<const char*, 7>& product);
@@ -121,6 +124,14 @@ inline void NoteFormTest::addItem(const Item& i) {
       {QString::fromUtf8(i.hh), QString::fromUtf8(i.pm), QString::fromUtf8(i.gg),
        QString::fromUtf8(i.dw), QString::fromUtf8(i.sl), QString::fromUtf8(i.dj),
        QString::fromUtf8(i.bz), QString::fromUtf8(i.kczjm)});
+}
+
+inline void NoteFormTest::addCatalogue() {
+  addProduct({"A01", "螺丝", "M6", "个", "0.6", "常用", "LS"});
+  addProduct({"N9", "铜线", "2.5", "米", "12.5", "新品", "TX"});
+  addProduct({"B7", "垫片", "Φ8", "片", "0.2", "", "DP"});
+  addProduct({"012", "扳手", "12寸", "把", "40", "", "BS"});
+  addProduct({"C3", "胶带", "", "卷", "暂无", "宽", "JD"});
 }
 
 inline void NoteFormTest::addCustomer(const QString& name, const QString& initials,

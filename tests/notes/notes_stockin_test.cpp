@@ -49,11 +49,7 @@ class StockInTest : public NoteFormTest {
   void SetUp() override {
     NoteFormTest::SetUp();
     db_->exec("update kcb set je = val(sl) * val(dj)");
-    addProduct({"A01", "螺丝", "M6", "个", "0.6", "常用", "LS"});
-    addProduct({"N9", "铜线", "2.5", "米", "12.5", "新品", "TX"});
-    addProduct({"B7", "垫片", "Φ8", "片", "0.2", "", "DP"});
-    addProduct({"012", "扳手", "12寸", "把", "40", "", "BS"});
-    addProduct({"C3", "胶带", "", "卷", "暂无", "宽", "JD"});
+    addCatalogue();
     db_->exec("insert into rkb (shdxtbh, shdhm, khmc) values ('105', '105', '旧客户')");
   }
 
