@@ -104,6 +104,10 @@ InventoryQuery::InventoryQuery() {
 
 InventoryQuery::~InventoryQuery() = default;
 
+void InventoryQuery::activate() {
+  if (result_) ui::rereadGrid(ctl<QTableView>("DataGrid1"));
+}
+
 void InventoryQuery::load() {
   // The save path is set here, not on every activation: a path chosen or typed before the picker
   // or another window stood in front is kept.
