@@ -80,6 +80,12 @@ NoteForm::NoteForm(NoteKind kind)
   const NoteBoxes& b = kind_.boxes;
   block_.wire();
   std::vector<QStringList> chains = block_.enterChains();
+  if (kind_.firstQuantityKeepsFocus) {
+    for (QStringList& chain : chains) {
+      if (chain.endsWith(block_.boxes(1).price) && chain.contains(block_.boxes(1).qty))
+        chain.removeLast();
+    }
+  }
   chains.push_back({b.search, b.findByInitials});
   for (const QStringList& chain : chains) addEnterChain(chain);
 
