@@ -44,6 +44,11 @@ std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTo
 // Under the lines: the capitals Text98 and the total Text99 on the row at `top`, the remark
 // Text36 on the row below, each after its caption.
 std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
+// The rules that draw the note area like the printed table: a frame round the heading, the lines
+// and the totals and remark, a rule above the column heads, rules between the column heads and
+// one under them. The frame and the rule above the heads in `color`, `pixels` wide; the rest thin
+// and black. Each edge stands just outside the boxes and the customer grid whose borders meet it.
+std::vector<ui::Control> noteAreaRules(const QString& parent, const QString& color, int pixels);
 
 // What the settings tab shows of the print settings, and where the note page shows them.
 struct SettingsFields {
