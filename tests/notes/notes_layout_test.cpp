@@ -20,7 +20,11 @@ using namespace note_testing;
 namespace {
 
 using testing_support::expectColumnsInView;
+using testing_support::expectNoOverlaps;
 using testing_support::expectTidyLayout;
+
+// The note's title stands 375 twips high from 3120, over the top of the customer box at 3480.
+const QStringList kPlacedOverOneAnother = {"Label37/Text3"};
 
 class NotesLayoutTest : public NoteFormTest {};
 
@@ -49,6 +53,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     SCOPED_TRACE(tabs->tabText(page).toStdString());
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
+    expectNoOverlaps(*tabs->widget(page), kPlacedOverOneAnother);
   }
   // The other note forms page by page: format one's tab control stands 135 twips taller than its
   // window, as its description gives them.
@@ -63,6 +68,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
       SCOPED_TRACE(formTabs->tabText(page).toStdString());
       formTabs->setCurrentIndex(page);
       expectTidyLayout(*formTabs->widget(page));
+      expectNoOverlaps(*formTabs->widget(page), kPlacedOverOneAnother);
     }
     expectColumnsInView(*form->findChild<QTableView*>("DataGrid1"));
     form->unload();
@@ -71,6 +77,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
                             static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
     SCOPED_TRACE(reprint->objectName().toStdString());
     expectTidyLayout(*reprint);
+    expectNoOverlaps(*reprint, kPlacedOverOneAnother);
     expectColumnsInView(*reprint->findChild<QTableView*>());
   }
   pickers::StockItemPicker& picker = shown<pickers::StockItemPicker>();
@@ -81,10 +88,10 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
 TEST_F(NotesLayoutTest, PaymentOptionsAndContentCaptionsStandInTheirPlaces) {
   notes::Stjyx2& note = shown<notes::Stjyx2>();
   auto at = [](int left, int top) { return QPoint(ui::px(left), ui::px(top)); };
-  // The note page's topmost control stands at 240; the settings tab's at 480. Both stand well
+  // The note page's topmost control stands at 120; the settings tab's at 480. Both stand well
   // right of the tab control's frame.
-  EXPECT_EQ(placeInTabControl(note.control("Option3"), {120, 240}), at(3960, 7920));
-  EXPECT_EQ(placeInTabControl(note.control("Option4"), {120, 240}), at(5160, 7920));
+  EXPECT_EQ(placeInTabControl(note.control("Option3"), {120, 120}), at(3960, 7920));
+  EXPECT_EQ(placeInTabControl(note.control("Option4"), {120, 120}), at(5160, 7920));
   QWidget* settings = note.findChild<QTabWidget*>()->widget(1);
   const std::pair<const char*, QPoint> captions[] = {
       {"内容设置", at(2640, 2400)}, {"内容一", at(1320, 2760)}, {"内容二", at(1320, 3240)},

@@ -20,7 +20,9 @@ const QString kSettingsPage = QStringLiteral("SSTab1:1");
 std::vector<Control> notePage() {
   const QString p = kNotePage;
   std::vector<Control> c;
-  Control heading = label(p, QStringLiteral("送货单打印二"), 240, 240, 2655);
+  // The heading and the title stand a little higher than the search row and the first content
+  // box below them, which the taller characters of this platform's font would otherwise touch.
+  Control heading = label(p, QStringLiteral("送货单打印二"), 240, 120, 2655);
   heading.font = ui::Font{QStringLiteral("宋体"), 15.75, true, false};
   heading.color = QStringLiteral("#0000ff");
   heading.height = 375;
@@ -30,7 +32,7 @@ std::vector<Control> notePage() {
   Control company = box(p, QStringLiteral("Text25"), 3240, 2400, 3930);
   company.alignment = Qt::AlignCenter;
   c.push_back(company);
-  Control title = label(p, QStringLiteral("送           货         单"), 3120, 2880, 3975);
+  Control title = label(p, QStringLiteral("送           货         单"), 3120, 2760, 3975);
   title.font = ui::Font{QString(), 15, false, false};
   title.height = 375;
   c.push_back(title);

@@ -97,7 +97,7 @@ void ReprintForm::load() {
       {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
-  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1500, 2400});
+  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1455, 2250});
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
