@@ -55,6 +55,9 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     expectTidyLayout(note);
     expectNoOverlaps(*tabs->widget(page), kPlacedOverOneAnother);
   }
+  // The customer search box and 简码查找, the payment box and 现付: side by side, not touching.
+  testing_support::expectApart(note, "Text29", "Command8");
+  testing_support::expectApart(note, "Text62", "Option3");
   // The other note forms page by page: format one's tab control stands 135 twips taller than its
   // window, as its description gives them.
   for (ui::Form* form : {static_cast<ui::Form*>(&shown<notes::Ckddy>()),

@@ -170,6 +170,16 @@ inline void expectNoOverlaps(QWidget& form, const QStringList& allowed = {}) {
                                << found.join("; ").toStdString();
 }
 
+// Two controls that stand side by side without touching (not even by a border).
+inline void expectApart(QWidget& form, const QString& a, const QString& b) {
+  QWidget* first = form.findChild<QWidget*>(a);
+  QWidget* second = form.findChild<QWidget*>(b);
+  ASSERT_TRUE(first && second) << (a + "/" + b).toStdString();
+  EXPECT_FALSE(QRect(first->mapTo(&form, QPoint()), first->size())
+                   .intersects(QRect(second->mapTo(&form, QPoint()), second->size())))
+      << form.objectName().toStdString() << ": " << (a + " touches " + b).toStdString();
+}
+
 // Every column of the grid is in view without scrolling sideways.
 inline void expectColumnsInView(QTableView& grid) {
   int total = grid.verticalHeader()->isVisible() ? grid.verticalHeader()->width() : 0;

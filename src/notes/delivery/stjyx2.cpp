@@ -53,7 +53,7 @@ std::vector<Control> notePage() {
 
   for (const Control& row : noteTotalsControls(p, 7080)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("付款方式"), 1920, 7980, 840));
-  c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
+  c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1200));  // ends where 现付 begins
   c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960, 7920));
   c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7920));
   c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8040, 1500));
