@@ -17,6 +17,7 @@
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 
@@ -42,7 +43,7 @@ void setUpLook() {
 
 QStringList prepareDataFiles() {
   QStringList problems;
-  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     try {
       db::Database::open(QString::fromUtf8(file));
     } catch (const std::exception& e) {
