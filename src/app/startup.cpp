@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <memory>
 
@@ -27,6 +28,8 @@ void setUpLook() {
   QIcon icon;
   for (int size : {16, 32, 48}) icon.addPixmap(logoPicture(size));
   QApplication::setWindowIcon(icon);
+  // Dates and numbers in Chinese (China) whatever the desktop's language.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   // Qt's own texts (the file dialogs' captions and buttons) in Chinese, where the translation is
   // installed; without it they stay in English.
   if (qApp->findChild<QTranslator*>(QStringLiteral("qtbase"))) return;

@@ -52,7 +52,9 @@ TableDef inventory() {
               numbered("byzd", 1, 10),
           {"je"},
           {},
-          {"hh"}};  // notes find their items by item number
+          {"hh"},
+          {},
+          {"hh"}};  // notes find their items by item number without its surrounding blanks
 }
 
 TableDef noteLines(const QString& name) {

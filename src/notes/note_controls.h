@@ -43,8 +43,8 @@ std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
 std::vector<ui::Control> customerSearchControls(const QString& parent, int left, int top);
 
 // The head of a delivery note page: the own company's name Text25, centred, with its top at
-// `companyTop`, and the title "送           货         单" at 15 points 480 twips below it.
-std::vector<ui::Control> deliveryTitleControls(const QString& parent, int companyTop);
+// `companyTop`, and the title "送           货         单" at 15 points with its top at `titleTop`.
+std::vector<ui::Control> deliveryTitleControls(const QString& parent, int companyTop, int titleTop);
 
 // The customer row at `top`: "客  户:" and Text3 on the left, "日期：" and Text32 with the box's
 // left edge at `dateLeft`.
@@ -58,6 +58,11 @@ std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTo
 // Under the lines: the capitals Text98 and the total Text99 on the row at `top`, the remark
 // Text36 on the row below, each after its caption.
 std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
+// The rules that draw the note area like the printed table: a frame round the heading, the lines
+// and the totals and remark, a rule above the column heads, rules between the column heads and
+// one under them. The frame and the rule above the heads in `color`, `pixels` wide; the rest thin
+// and black. Each edge stands just outside the boxes and the customer grid whose borders meet it.
+std::vector<ui::Control> noteAreaRules(const QString& parent, const QString& color, int pixels);
 
 // The editable list Combo1 of the company name's font sizes ("6" … "48"), 375 twips high.
 ui::Control fontSizeBox(const QString& parent, int left, int top, int width);

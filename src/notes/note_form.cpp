@@ -237,7 +237,7 @@ NoteForm::NoteForm(NoteKind kind)
   }
 
   const NoteBoxes& b = kind_.boxes;
-  wireBlock(block_);
+  wireBlock(block_, kind_.firstQuantityKeepsFocus);
   addEnterChain({b.search, b.findByInitials});
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {

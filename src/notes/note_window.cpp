@@ -16,9 +16,9 @@ NoteWindow::NoteWindow(const QString& formName, const QString& caption,
   setClientSize(clientWidth, clientHeight);
 }
 
-void NoteWindow::wireBlock(NoteLineBlock& block) {
+void NoteWindow::wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus) {
   block.wire();
-  for (const QStringList& chain : block.enterChains()) addEnterChain(chain);
+  for (const QStringList& chain : block.enterChains(firstQuantityKeepsFocus)) addEnterChain(chain);
 }
 
 void NoteWindow::refuse(const QStringList& faults) const {

@@ -19,8 +19,9 @@ class NoteWindow : public ui::Form {
   NoteWindow(const QString& formName, const QString& caption,
              const std::vector<ui::Control>& controls, int clientWidth, int clientHeight);
 
-  // Installs the block's change handlers and its Enter chains.
-  void wireBlock(NoteLineBlock& block);
+  // Installs the block's change handlers and its Enter chains (line 1's ending in its quantity
+  // where `firstQuantityKeepsFocus`).
+  void wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus = false);
   // Throws std::logic_error naming the form and each fault, where there are any.
   void refuse(const QStringList& faults) const;
   // A warning message: what went wrong, and below it the detail where there is one.

@@ -11,15 +11,26 @@
 namespace notes {
 namespace {
 
-// The first inventory row of an item number as written.
+// An item number without its surrounding blanks, as trim() of the database leaves it: the
+// number the inventory is searched by and a new inventory row is stored with.
+QString itemKey(const QString& itemNumber) {
+  qsizetype begin = 0, end = itemNumber.size();
+  while (begin < end && itemNumber[begin] == QLatin1Char(' ')) ++begin;
+  while (end > begin && itemNumber[end - 1] == QLatin1Char(' ')) --end;
+  return itemNumber.mid(begin, end - begin);
+}
+
+// The first inventory row of an item number as written, blanks around it on either side aside
+// (through the index on trim(hh)).
 struct Found {
   qint64 rowid = 0;
   double stock = 0, value = 0;
 };
 std::optional<Found> findItem(db::Database& db, const QString& itemNumber) {
   db::Statement find(
-      db, QStringLiteral("select rowid, sl, je from kcb where hh = ? order by rowid limit 1"),
-      {itemNumber.trimmed()});
+      db,
+      QStringLiteral("select rowid, sl, je from kcb where trim(hh) = ? order by rowid limit 1"),
+      {itemKey(itemNumber)});
   if (!find.step()) return std::nullopt;
   Found found{find.int64(0), num::val(find.text(1)), num::val(find.text(2))};
   find.reset();
@@ -120,7 +131,7 @@ class StockIn : public StockEngine {
       const NoteLine& line = note.lines[k];
       StockStep step;
       step.line = int(k) + 1;
-      const QString key = line.hh.trimmed();
+      const QString key = itemKey(line.hh);
       Running before{0, 0};
       if (added.contains(key)) {
         step.addedBy = added.value(key);
@@ -200,7 +211,7 @@ class StockIn : public StockEngine {
   static QVariantList newRow(const NoteHeader& h, const NoteLine& l) {
     return data::rowFilledByName(
         data::tableDef(QStringLiteral("kcb"))->columns,
-        {{"kcxtbh", h.systemNumber}, {"hh", l.hh}, {"pm", l.savedName()},
+        {{"kcxtbh", h.systemNumber}, {"hh", itemKey(l.hh)}, {"pm", l.savedName()},
          {"gg", l.savedSpecification()}, {"dw", l.unit}, {"sl", l.qty}, {"dj", l.price},
          {"je", num::val(l.amount)}, {"bz", l.remark}, {"zdr", h.maker}, {"rkrq", h.date},
          {"kczjm", l.savedInitials()}, {"zdkc", QStringLiteral("1")},

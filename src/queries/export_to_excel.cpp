@@ -19,27 +19,46 @@ void fail(const QString& why) {
   ui::inform(QStringLiteral("数据没有导出：%1").arg(why), kDoneTitle, ui::Icon::Warning);
 }
 
+// The quantity, price, amount and stock columns: a shop sums them in its spreadsheet.
+std::vector<int> numberColumns(const QStringList& fields) {
+  static const QStringList kNumbers{QStringLiteral("sl"), QStringLiteral("dj"), QStringLiteral("je"),
+                                    QStringLiteral("zdkc"), QStringLiteral("zgkc")};
+  std::vector<int> columns;
+  for (int c = 0; c < fields.size(); ++c) {
+    if (kNumbers.contains(fields[c])) columns.push_back(c);
+  }
+  return columns;
+}
+
+// A name without a suffix names a workbook: ".xlsx" is added, as the save dialog does. A folder
+// is left as it is (and refused by the save).
+QString withWorkbookSuffix(const QString& path) {
+  const QFileInfo file(path);
+  return file.suffix().isEmpty() && !file.isDir() ? path + QStringLiteral(".xlsx") : path;
+}
+
 }  // namespace
 
 void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
-  QString path = ui::prompts().saveFileName(QStringLiteral("选择保存位置"),
+  const QString path = ui::prompts().saveFileName(QStringLiteral("选择保存位置"),
                                             QStringLiteral("Excel 工作簿 (*.xlsx)"),
                                             form.text(pathBox));
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-  form.setText(pathBox, path);
+  form.setText(pathBox, withWorkbookSuffix(path));
 }
 
 bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
                    const GridColumns& columns) {
-  const QString typed = form.text(pathBox);
-  if (typed.isEmpty()) {
+  if (form.text(pathBox).isEmpty()) {
     ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
     form.focus(pathBox);
     return false;
   }
-  const QString path =
+  const QString typed = form.text(pathBox);
+  const QString named =
       QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
+  const QString path = withWorkbookSuffix(named);
+  if (path != named) form.setText(pathBox, typed + path.mid(named.size()));
   bool saved = false;
   try {
     const int count = result.recordCount();
@@ -47,6 +66,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& resul
     const QStringList fields = fieldsOf(columns);
     workbook::Sheet sheet;
     sheet.captions = captionsOf(columns);
+    sheet.numberColumns = numberColumns(fields);
     sheet.rowCount = count;
     sheet.rows = [&result, &fields](qint64 from, int n) {
       return resultRows(result, fields, int(from), n);

@@ -2,7 +2,8 @@
 // The workbook export of a query form: 选择保存位置 fills the form's path box through the save
 // dialog, 确认导出 writes the result grid to the workbook the path box names: the grid's captions
 // in row 1, one record per row below, in the order of the result, every cell the text the grid
-// shows.
+// shows; the quantity, price, amount and stock columns as numbers where their text reads wholly
+// as one. A path typed without a suffix gets ".xlsx", as through the dialog.
 //
 // An empty path box (as typed) asks for a location; an empty result writes nothing and says
 // nothing. "数据成功导出" is shown only when the workbook was saved; a failed save says why and

@@ -208,6 +208,42 @@ TEST_F(StockEngineTest, NoAddsNothingAndTheNextLineOfTheItemAsksAgain) {
   EXPECT_EQ(kcb(), before);
 }
 
+// An item number is compared without its surrounding blanks on both sides, and otherwise exactly;
+// a new row holds the number the lookup used, so the next note finds it without asking again.
+TEST_F(StockEngineTest, ItemNumbersAreComparedWithoutTheirSurroundingBlanks) {
+  addItem(" B05 ", "垫片", "", "10", "1", "10", "");  // a row stored with its blanks
+  const struct {
+    const char* typed;
+    bool found;
+  } cases[] = {{"B05", true}, {" B05", true}, {"B05  ", true}, {"b05", false}, {"B 05", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const notes::StockPlan plan = run(notes::stockOut(), note({line(c.typed, "1", "1")}), false);
+    ASSERT_EQ(plan.steps.size(), 1u);
+    EXPECT_EQ(plan.steps[0].kind, c.found ? StockStep::Booked : StockStep::Missing);
+  }
+  EXPECT_EQ(row(" B05 ", "sl"), QStringList{"7"});
+
+  // Stock-in: the row with blanks takes the stock; a new item typed with blanks is stored
+  // without them, and both forms of its number book onto that one row.
+  run(notes::stockIn(), note({line("B05 ", "3", "1"), line("N5 ", "2", "1")}));
+  EXPECT_EQ(asked_, std::vector<int>{2});
+  EXPECT_EQ(row(" B05 ", "sl"), QStringList{"10"});
+  EXPECT_EQ(row("N5", "sl"), QStringList{"2"});
+  run(notes::stockIn(), note({line(" N5", "1", "1"), line("N5", "1", "1")}));
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(row("N5", "sl"), QStringList{"4"});
+  db::Statement count(*db_, "select count(*) from kcb where trim(hh) in ('B05', 'N5')");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.text(0), "2");
+
+  // The lookup stays on an index.
+  db::Statement plan(*db_, "explain query plan select rowid from kcb where trim(hh) = ?", {"B05"});
+  QString detail;
+  while (plan.step()) detail += plan.text(3);
+  EXPECT_TRUE(detail.contains("USING INDEX")) << detail.toStdString();
+}
+
 TEST_F(StockEngineTest, NoStockTouchesNothing) {
   const QString before = kcb();
   const notes::StockPlan plan = run(notes::noStock(), note({line("X1", "1", "1")}));

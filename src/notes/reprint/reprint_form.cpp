@@ -130,7 +130,7 @@ void ReprintForm::load() {
       {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
-  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1155, 2400});
+  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1455, 2250});
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
@@ -179,6 +179,7 @@ bool ReprintForm::showNote(const QString& number) {
   if (int(note.lines.size()) > block_.count()) {
     // Never shown in part, nor mixed with the note shown before.
     block_.clear();
+    setText(b.capitals, QString());  // an emptied total leaves no "整" beneath it
     setText(b.maker, QString());
     ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
                    .arg(note.lines.size())

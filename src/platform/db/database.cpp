@@ -127,6 +127,9 @@ void Database::createMissingTables() {
     for (const QString& column : table.indexedValues) {
       indexes.push_back({table.name + "_val_" + column, table.name, "val(" + quoted(column) + ")"});
     }
+    for (const QString& column : table.indexedTrimmed) {
+      indexes.push_back({table.name + "_trim_" + column, table.name, "trim(" + quoted(column) + ")"});
+    }
   }
   QSet<QString> present;
   {

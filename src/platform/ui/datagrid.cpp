@@ -155,6 +155,11 @@ DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList 
   return model;
 }
 
+void rereadGrid(QTableView* grid) {
+  if (auto* list = qobject_cast<DataSourceModel*>(grid->model())) list->reread();
+  if (auto* result = qobject_cast<ResultGridModel*>(grid->model())) result->reread();
+}
+
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips) {
   for (int i = 0; i < int(twips.size()); ++i) grid->setColumnWidth(i, px(twips[i]));
 }
@@ -187,6 +192,12 @@ void ResultGridModel::reset() {
     return;
   }
   endResetModel();
+}
+
+void ResultGridModel::reread() {
+  if (failed_) return reset();
+  blocks_.clear();
+  if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
 }
 
 int ResultGridModel::cachedRows() const {

@@ -64,6 +64,10 @@ class ResultGridModel : public QAbstractTableModel {
                   QObject* parent = nullptr);
   // Counts the rows again and empties the cache (after the data source was opened again).
   void reset();
+  // Reads the rows it shows again, as the table holds them now (a row removed elsewhere meanwhile
+  // no longer shows, as a report or an export of the result leaves it out), keeping the count,
+  // the selection and the scroll position.
+  void reread();
   db::DataSource* source() const { return source_; }
   QStringList columns() const { return columns_; }
   // Rows held in the cache now.
@@ -107,6 +111,10 @@ DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList 
 // memory stays flat while scrolling. A click on a row does nothing.
 QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source,
                                     QStringList columns = {}, QStringList captions = {});
+// Makes a bound grid read the rows it shows again (DataSourceModel::reread,
+// ResultGridModel::reread): for a form that becomes active again after another form changed
+// the table.
+void rereadGrid(QTableView* grid);
 // Sets the widths of a grid's first columns, in twips.
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips);
 

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +24,34 @@ QMessageBox::StandardButton toQt(Answer a) {
     case Answer::No: return QMessageBox::No;
   }
   return QMessageBox::Ok;
+}
+
+// Qt's file list writes its dates in the desktop's locale and names folders in English whatever
+// the translation; this view of it writes them in the program's own locale.
+class FileListInProgramLocale : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && index.isValid()) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3)
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (index.column() == 2 && files->isDir(source)) return QStringLiteral("文件夹");
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                      const QString& startPath) {
+  QFileDialog dialog(QApplication::activeWindow(), title, startPath, filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  dialog.setProxyModel(new FileListInProgramLocale(&dialog));
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return dialog.selectedFiles().value(0);
 }
 
 }  // namespace
@@ -71,11 +102,11 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
 }
 
 QString QtPrompts::openFileName(const QString& title, const QString& filter, const QString& startPath) {
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, filter);
+  return runFileDialog(QFileDialog::AcceptOpen, title, filter, startPath);
 }
 
 QString QtPrompts::saveFileName(const QString& title, const QString& filter, const QString& startPath) {
-  return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, filter);
+  return runFileDialog(QFileDialog::AcceptSave, title, filter, startPath);
 }
 
 bool QtPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
@@ -146,7 +177,7 @@ QString ScriptedPrompts::saveFileName(const QString& title, const QString& filte
 
 bool ScriptedPrompts::openUrl(const QUrl& url) {
   asked.push_back({Asked::Url, url.toString(), {}});
-  return true;
+  return browserAvailable;
 }
 
 bool ScriptedPrompts::startCalculator() {

@@ -79,6 +79,7 @@ class ScriptedPrompts : public Prompts {
   std::deque<Answer> answers;     // for message boxes
   std::deque<QString> fileNames;  // for file dialogs ("" cancels)
   bool calculatorAvailable = true;
+  bool browserAvailable = true;  // what openUrl answers
 
   ScriptedPrompts();   // installs itself
   ~ScriptedPrompts() override;  // restores the real prompts

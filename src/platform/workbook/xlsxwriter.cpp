@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace workbook {
 namespace {
@@ -53,8 +56,18 @@ class Book {
   lxw_worksheet* sheet_ = nullptr;
 };
 
-// Writes one row; the error text, or "".
-QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells) {
+// The number a cell's text reads as, where it reads wholly as a finite one ("12.5", "-3", " 7 ").
+std::optional<double> wholeNumber(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Writes one row, the cells of `numberColumns` as numbers where they read wholly as one; the
+// error text, or "".
+QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells,
+                 const std::vector<int>& numberColumns = {}) {
   for (int c = 0; c < cells.size(); ++c) {
     if (cells[c].size() > kMaxCellText) {
       return QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
@@ -63,8 +76,14 @@ QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells) {
           .arg(kMaxCellText);
     }
     errno = 0;
-    const lxw_error result = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
-                                                    cells[c].toUtf8().constData(), nullptr);
+    const std::optional<double> number =
+        std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end()
+            ? wholeNumber(cells[c])
+            : std::nullopt;
+    const lxw_error result =
+        number ? worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(c), *number, nullptr)
+               : worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
+                                        cells[c].toUtf8().constData(), nullptr);
     if (result != LXW_NO_ERROR) return libraryError(result, errno);
   }
   return {};
@@ -98,7 +117,8 @@ QString fillSheet(lxw_worksheet* sheet, const Sheet& s) {
     const std::vector<QStringList> rows = s.rows(from, count);
     if (rows.empty()) break;  // the source holds fewer rows than it said
     for (size_t i = 0; i < rows.size(); ++i) {
-      if (QString error = writeRow(sheet, from + qint64(i) + 1, rows[i]); !error.isEmpty()) {
+      if (QString error = writeRow(sheet, from + qint64(i) + 1, rows[i], s.numberColumns);
+          !error.isEmpty()) {
         return error;
       }
     }
