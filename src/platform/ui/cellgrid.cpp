@@ -102,54 +102,31 @@ void CellGrid::clear() {
   beginResetModel();
   cells_.clear();
   source_ = nullptr;
-  blocks_.clear();
+  cache_.clear();
   endResetModel();
 }
 
 void CellGrid::setRowSource(RowSource source) {
   beginResetModel();
   source_ = std::move(source);
-  blocks_.clear();
+  cache_.clear();
   failed_ = false;
   endResetModel();
 }
 
-int CellGrid::cachedRows() const {
-  int n = 0;
-  for (const Block& b : blocks_) n += int(b.rows.size());
-  return n;
-}
-
 const QStringList* CellGrid::sourceRow(int row) const {
-  if (!source_) return nullptr;
-  const int index = row - 1;
-  const int first = index - index % kBlockRows;
-  auto it = std::find_if(blocks_.begin(), blocks_.end(), [first](const Block& b) { return b.first == first; });
-  if (it == blocks_.end()) {
-    if (failed_) return nullptr;
-    Block block;
-    block.first = first;
-    try {
-      block.rows = source_(first, kBlockRows);
-    } catch (const std::exception& e) {
-      failed_ = true;
-      // Not from inside the view's painting: the message waits for the event loop.
-      QMetaObject::invokeMethod(
-          const_cast<CellGrid*>(this),
-          [text = readErrorText(e)] { inform(text, QStringLiteral("提示"), Icon::Critical); },
-          Qt::QueuedConnection);
-      return nullptr;
-    }
-    if (int(blocks_.size()) >= kCachedBlocks) {
-      blocks_.erase(std::min_element(blocks_.begin(), blocks_.end(),
-                                     [](const Block& a, const Block& b) { return a.used < b.used; }));
-    }
-    blocks_.push_back(std::move(block));
-    it = blocks_.end() - 1;
+  if (!source_ || failed_) return nullptr;
+  try {
+    return cache_.row(row - 1, source_);
+  } catch (const std::exception& e) {
+    failed_ = true;
+    // Not from inside the view's painting: the message waits for the event loop.
+    QMetaObject::invokeMethod(
+        const_cast<CellGrid*>(this),
+        [text = readErrorText(e)] { inform(text, QStringLiteral("提示"), Icon::Critical); },
+        Qt::QueuedConnection);
+    return nullptr;
   }
-  it->used = ++clock_;
-  const size_t offset = size_t(index - first);
-  return offset < it->rows.size() ? &it->rows[offset] : nullptr;
 }
 
 int CellGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_ - 1; }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/row_cache.h"
+
 class QTableView;
 
 namespace ui {
@@ -24,8 +26,8 @@ class CellGrid : public QAbstractTableModel {
   // Rows 1 + from … 1 + from + count − 1 (as many as there are), each as its cell texts from
   // column 0 on; a row may hold fewer cells than the grid has columns. May throw std::exception.
   using RowSource = std::function<std::vector<QStringList>(int from, int count)>;
-  static constexpr int kBlockRows = 64;
-  static constexpr int kCachedBlocks = 64;
+  static constexpr int kBlockRows = RowCache<QStringList>::kBlockRows;
+  static constexpr int kCachedBlocks = RowCache<QStringList>::kCachedBlocks;
 
   // Puts a new cell grid of two rows and two columns into `view` (its previous model dropped).
   static CellGrid* attach(QTableView* view);
@@ -52,7 +54,7 @@ class CellGrid : public QAbstractTableModel {
 
   // Held in memory now: cells set one by one, and rows of the row source in the cache.
   int storedCells() const { return int(cells_.size()); }
-  int cachedRows() const;
+  int cachedRows() const { return cache_.cachedRows(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,18 +67,12 @@ class CellGrid : public QAbstractTableModel {
   const QStringList* sourceRow(int row) const;
   void applyWidths();
 
-  struct Block {
-    int first = 0;
-    std::vector<QStringList> rows;
-    quint64 used = 0;
-  };
   QTableView* view_;
   int rows_ = 2, cols_ = 2, col_ = 0;
   QHash<quint64, QString> cells_;
   QHash<int, int> widths_;  // twips, by column
   RowSource source_;
-  mutable std::vector<Block> blocks_;
-  mutable quint64 clock_ = 0;
+  mutable RowCache<QStringList> cache_;
   mutable bool failed_ = false;  // a read failed: nothing more is read until the next source
 };
 
