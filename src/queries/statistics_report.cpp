@@ -111,7 +111,10 @@ QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
       p.setPageExtent(layout.pageWidth,
                       layout.pageHeight + layout.rowHeight * double(rows.size() + 1));
     }
-    if (pages == 0 || layout.headingOnEveryPage) drawTexts(p, heading);
+    if (pages == 0 || layout.headingOnEveryPage) {
+      drawTexts(p, heading);
+      for (const ReportRule& r : layout.headingRules) p.line(r.x1, r.y1, r.x2, r.y2);
+    }
     ++pages;
     if (rows.empty()) return {};
     top = drawFrame(p, layout);

@@ -71,6 +71,7 @@ struct ReportLayout {
   enum class Verticals { FromTop, PerRow } verticals = Verticals::FromTop;
   bool skipEmptyCells = false;        // an empty cell prints nothing (else an empty text)
   bool headingOnEveryPage = false;    // the heading items on every page (else the first only)
+  std::vector<ReportRule> headingRules;  // drawn with the heading items, after them
   // Set: every page declares its extent, `pageWidth` by `pageHeight` + rowHeight for each row
   // on it, the head row included.
   double pageWidth = 0, pageHeight = 0;

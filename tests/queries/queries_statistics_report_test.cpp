@@ -180,6 +180,7 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
   layout.headingOnEveryPage = true;
   layout.pageWidth = 10000;
   layout.pageHeight = 4360;
+  layout.headingRules = {{570, 800, 9800, 800}};
   layout.closingRules = {{570, 600, 5000, 600}};
   layout.closingTexts = {{870, 400, 10, "总计"}};
   const std::vector<queries::ReportText> heading = {{600, 600, 10, "送货帐务清单", true}};
@@ -210,6 +211,8 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
     EXPECT_EQ(page[1].text, "送货帐务清单");
     EXPECT_TRUE(page[1].bold);
     EXPECT_EQ(page[1].fontSize, 10);
+    EXPECT_EQ(page[2].kind, PrintOp::Line);  // the heading's own rule, to its own right end
+    EXPECT_EQ(page[2].x2, 9800);
     QStringList texts;
     for (const PrintOp& op : page) {
       if (op.kind == PrintOp::Text && op.y == 850) texts << op.text;
