@@ -84,6 +84,15 @@ TEST_F(ShdcxTest, TheQueryFindsPrintedNotesOfTheCompanyWithinTheDates) {
   EXPECT_EQ(f.text("Text6"), "hh15-1");
 }
 
+TEST_F(ShdcxTest, TheDateRangeGoesThroughTheDateIndex) {
+  db::Statement plan(*db_, "explain query plan select rowid from shb where (khmc like ?) and "
+                           "(rq between ? and ?) and (shdzt = ?)",
+                     {"%青山%", "2026-01-01", "2026-12-31", "已打印"});
+  QString steps;
+  while (plan.step()) steps += plan.text(3) + "\n";
+  EXPECT_TRUE(steps.contains("USING INDEX shb_rq")) << steps.toStdString();
+}
+
 TEST_F(ShdcxTest, AQueryWithoutResultListsEveryNoteAgainAndKeepsTheView) {
   Shdcx& f = shown<Shdcx>();
   clickRow(f, "DataGrid1", 2);
