@@ -60,7 +60,7 @@ void Shdcx::load() {
   }
   if (!openNotes()) return;
   bindList();
-  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), {1800, 1100, 1100, 1000});
+  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), {1800, 900, 1300, 900});
   showNote();
 }
 

@@ -65,7 +65,7 @@ void Shdzf::load() {
   }
   if (lines_) bindLines();
   ui::setColumnWidths(ctl<QTableView>("DataGrid1"),
-                      {1200, 1800, 1100, 800, 1200, 900, 600, 700, 800, 900, 800, 1100});
+                      {1100, 1500, 1100, 700, 1100, 800, 600, 700, 800, 800, 700, 1000});
   setFound(QString());
 }
 
