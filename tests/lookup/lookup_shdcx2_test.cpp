@@ -215,3 +215,22 @@ TEST_F(Shdcx2Test, TheExportWritesTheLastListAndAFailureLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shdcx2Test, EmptyTablesAndNullColumnsNeverCrash) {
+  db_->exec("delete from khb");
+  db_->exec("delete from shb");
+  db_->exec("insert into shb (shdhm, khmc, rq, shdzt) values ('N1', '', '2026-03-01', '已打印')");  // NULLs
+  Shdcx2& f = shown<Shdcx2>();
+  EXPECT_EQ(f.text("Text7"), "");
+  EXPECT_EQ(gridRows(f, "DataGrid2"), 0);
+  search(f, "", "2026-03-01", "2026-03-01");
+  EXPECT_EQ(row(f, 1), QStringList({"1", "N1", "", "2026-03-01", "", "", "", ""}));
+  EXPECT_EQ(f.text("Text3"), "0");
+  click(f, "Command4");
+  EXPECT_EQ(jobs_.size(), 1u);
+  EXPECT_TRUE(prompts_.messages().empty());
+}
+
+}  // namespace

@@ -119,3 +119,17 @@ TEST_F(ShdzfTest, EnterInTheNumberBoxMovesToTheFindAndTheLauncherOpensTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShdzfTest, AnEmptyTableOpensAndFindsNothing) {
+  db_->exec("delete from shdmx");
+  Shdzf& f = shown<Shdzf>();
+  EXPECT_EQ(gridRows(f, "DataGrid1"), 0);
+  prompts_.answer(ui::Answer::No);
+  find(f, "12");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"没有查询到您所要的送货单，是否重新查询？"});
+  EXPECT_FALSE(f.control("Command5")->isEnabled());
+}
+
+}  // namespace
