@@ -91,7 +91,7 @@ std::vector<ui::Control> noteViewControls(int dx, int dy) {
     }
   }
   for (int k = 0; k < marginBoxes().size(); ++k) {
-    ControlRow margin(Kind::TextBox, marginBoxes()[k], QString(), 9480, 4080 + 360 * k, 615, 375);
+    ControlRow margin(Kind::TextBox, marginBoxes()[k], QString(), 9510, 4080 + 360 * k, 615, 375);
     at(margin);
   }
   at(label("Label50", QStringLiteral("金额大写："), 840, 6720, 975));
@@ -102,13 +102,16 @@ std::vector<ui::Control> noteViewControls(int dx, int dy) {
   at(box("Text36", 1440, 6960, 8055));
   at(box("Text37", 1440, 7320, 8055));
   at(box("Text38", 1440, 7680, 8055));
-  at(label("Label45", QStringLiteral("制单人签名、盖章："), 840, 8160, 1695));
+  at(label("Label45", QStringLiteral("制单人签名、盖章："), 840, 8160, 1695).withFont({kSong, 9}));
   at(box("Text103", 2520, 8160, 1215));
   at(label("Label46", QStringLiteral("客户签名、盖章"), 6600, 8160, 2055, 375));
-  const int rules[][4] = {{720, 3600, 9480, 3600}, {9480, 3600, 9480, 8040}, {720, 3600, 720, 8040},
-                          {1800, 3600, 1800, 4200}, {3720, 3600, 3720, 4320}, {4440, 3600, 4440, 4080},
-                          {5520, 3600, 5520, 4200}, {6480, 3600, 6480, 4200}, {7560, 3600, 7560, 4200},
-                          {720, 8040, 1680, 8040}};
+  // The frame of the item area and the separators of the column heads. The edges stand just
+  // outside the boxes whose borders meet them, and the separators end where the first row's
+  // boxes begin, so that no rule runs under a box.
+  const int rules[][4] = {{705, 3600, 9495, 3600}, {9495, 3600, 9495, 8070}, {705, 3600, 705, 8070},
+                          {1800, 3600, 1800, 4080}, {3720, 3600, 3720, 4080}, {4440, 3600, 4440, 4080},
+                          {5520, 3600, 5520, 4080}, {6480, 3600, 6480, 4080}, {7560, 3600, 7560, 4080},
+                          {705, 8070, 1680, 8070}};
   int n = 0;
   for (const auto& r : rules) {
     at(ui::rule(QStringLiteral("Line%1").arg(++n), r[0], r[1], r[2], r[3]));

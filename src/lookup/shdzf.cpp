@@ -25,7 +25,7 @@ std::vector<ui::Control> controls() {
           ControlRow(Kind::Button, "Command2", "开始查找(&F)", 4920, 120, 1335, 615),
           ControlRow(Kind::Button, "Command5", "作废此货单(&P)", 6360, 120, 1935, 615),
           ControlRow(Kind::Button, "Command1", "恢复送货单(&D)", 8400, 120, 1935, 615),
-          ControlRow(Kind::Grid, "DataGrid1", "", 120, 1680, 11175, 4335),
+          ControlRow(Kind::Grid, "DataGrid1", "", 120, 1680, 11025, 4335),
           ControlRow(Kind::Button, "Command4", "退出(&X)", 5280, 6240, 1575, 615)};
 }
 
