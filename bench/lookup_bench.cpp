@@ -23,6 +23,7 @@
 #include "lookup/shdcx2.h"
 #include "lookup/shdzf.h"
 #include "platform/appfolder.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/cellgrid.h"
@@ -43,7 +44,7 @@ QString dataFolder() {
       QDir(path).removeRecursively();
       QDir().mkpath(path);
       platform::setAppFolder(path);
-      auto database = db::Database::open(db::kSecondDb);
+      auto database = db::Database::open(data::kSecondDb);
       db::Transaction t(*database);
       QStringList columns, values;
       for (const QString& c : data::tableDef("shb")->columns) {
@@ -81,7 +82,7 @@ QString dataFolder() {
   return folder;
 }
 
-QString file() { return dataFolder() + "/" + db::kSecondDb; }
+QString file() { return dataFolder() + "/" + data::kSecondDb; }
 
 template <class F>
 F& opened() {
@@ -166,7 +167,7 @@ BENCHMARK(BM_NoteList)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_NoteListTotal(benchmark::State& state) {
   dataFolder();
   const db::RecordSource q = companyQuery("客户123", "2020-01-01", "2020-12-31");
-  db::DataSource notes(db::kSecondDb);
+  db::DataSource notes(data::kSecondDb);
   notes.open(q);
   double total = 0;
   bench::timed(state, file(), bench::plainSql(q, "sum(hj)"), [&] { total = notes.sum("hj"); });
@@ -191,7 +192,7 @@ BENCHMARK(BM_VoidFind)->Unit(benchmark::kMillisecond)->Iterations(20);
 // The find's own reading: the lines of the note listed and read as the grid reads them.
 void BM_VoidFindLines(benchmark::State& state) {
   dataFolder();
-  db::DataSource lines(db::kSecondDb);
+  db::DataSource lines(data::kSecondDb);
   size_t rows = 0;
   bench::timed(state, file(), "select * from shdmx where val(shdhm) = 250000", [&] {
     lines.open("select * from shdmx where val(shdhm) = ?", {250000});

@@ -56,7 +56,9 @@ Abhcx::Abhcx() : NoteLookupForm(QStringLiteral("abhcx"), QStringLiteral("按编�
 }
 
 void Abhcx::load() {
-  readMarginTexts(*this);
+  QStringList margins;
+  for (const QString& box : marginBoxes()) margins << box.toLower();
+  loadSettings(*this, margins);
   if (openNotes()) showNote();
   enableMarks();
 }

@@ -1,6 +1,7 @@
 #include "lookup/note_lookup_form.h"
 
 #include "lookup/note_view.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
@@ -23,8 +24,8 @@ db::RecordSource notesContaining(const QString& column, const QString& text) {
 
 bool NoteLookupForm::openNotes() {
   try {
-    notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kSecondDb));
-    company_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kSecondDb));
+    notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
+    company_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     listAllNotes();
     company_->open(QStringLiteral("select * from bssz"));
   } catch (const std::exception& e) {

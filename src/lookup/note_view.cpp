@@ -2,7 +2,6 @@
 
 #include "notes/note_row.h"
 #include "platform/db/datasource.h"
-#include "platform/ini/inifile.h"
 #include "platform/ui/form.h"
 
 namespace lookup {
@@ -146,12 +145,32 @@ void ShowNote(ui::Form& form, const db::DataSource& notes, const db::DataSource&
   form.setText(QStringLiteral("Label4"), h.state);
 }
 
-void readMarginTexts(ui::Form& form) {
-  for (const QString& box : marginBoxes()) {
-    const QString key = box.toLower();
-    const QString value =
-        ini::read(QString::fromLatin1(kSettingsFile), QStringLiteral("Myapp"), key, key);
-    form.setText(box, value == key ? QString() : value);
+const notes::SettingsSet& lookupSettings() {
+  static const notes::SettingsSet set = [] {
+    notes::SettingsSet s;
+    s.file = QString::fromLatin1(kSettingsFile);
+    auto add = [&s](const QString& box, bool asStored) {
+      notes::Setting setting;
+      setting.key = box.toLower();
+      setting.box = box;
+      setting.kind = notes::Setting::Kind::Text;
+      setting.asStored = asStored;
+      s.settings.push_back(setting);
+    };
+    for (const QString& box : marginBoxes()) add(box, false);
+    for (const char* box : {"Text68", "Text69", "Text65", "Text66", "Text35", "Text39", "Text110", "Text111"}) {
+      add(QString::fromLatin1(box), true);
+    }
+    return s;
+  }();
+  return set;
+}
+
+void loadSettings(ui::Form& form, const QStringList& suffixes) {
+  const notes::PrintSettings settings = notes::LoadPrintSettings(lookupSettings());
+  for (const notes::Setting& setting : lookupSettings().settings) {
+    if (!suffixes.isEmpty() && !suffixes.contains(setting.key)) continue;
+    form.setText(*setting.box, setting.asStored ? settings.raw(setting.key) : settings.text(setting.key));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "notes/note.h"
+#include "notes/print_settings.h"
 #include "platform/ui/controls.h"
 
 namespace db {
@@ -42,9 +43,14 @@ std::vector<ui::Control> noteViewControls(int dx, int dy);
 // state. Without a current note the view keeps what it shows. Throws db::DbError.
 void ShowNote(ui::Form& form, const db::DataSource& notes, const db::DataSource& company);
 
-// Reads the margin texts of peruvix.ini into their boxes: a key that is not set leaves its box
-// empty.
-void readMarginTexts(ui::Form& form);
+// The settings of the lookup forms in peruvix.ini (no prefix), declared once: the eight margin
+// texts (a key not set shows empty), then the four keys nothing uses, the offsets text35 (x) and
+// text39 (y) in twips, and the sizes text110 (company name) and text111 (its address), whose
+// hidden boxes hold them as stored (a key not set holds its own name). Each key's box is its name
+// with a capital T.
+const notes::SettingsSet& lookupSettings();
+// Reads the settings of `suffixes` (all of them when empty) into their boxes.
+void loadSettings(ui::Form& form, const QStringList& suffixes = {});
 
 // The note as the view's boxes hold it now, with the own company's details and the margin texts
 // as extras.

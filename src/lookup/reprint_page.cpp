@@ -12,12 +12,6 @@ using notes::fieldText;
 using notes::literalText;
 using notes::NoteField;
 
-const QStringList& reprintSettingKeys() {
-  static const QStringList keys{"text68", "text69", "text65", "text66",
-                                "text35", "text39", "text110", "text111"};
-  return keys;
-}
-
 const notes::PageLayout& reprintPage() {
   static const notes::PageLayout page = [] {
     notes::PageLayout p;
@@ -82,13 +76,9 @@ const notes::PageLayout& reprintPage() {
 bool reprintViewedNote(ui::Form& form) {
   // The settings as the hidden boxes hold them: a key not set holds its own name, which counts
   // as 0 for an offset and as the default size for a font size.
-  notes::PrintSettings settings(QString::fromLatin1(kSettingsFile), QString(),
-                                {notes::setting::kOffsetX, notes::setting::kOffsetY,
-                                 notes::setting::kCompanySize, kAddressSize});
-  for (const QString& key : settings.suffixes()) {
-    QString box = key;
-    box[0] = QLatin1Char('T');
-    settings.setRaw(key, form.text(box));
+  notes::PrintSettings settings(lookupSettings());
+  for (const notes::Setting& setting : lookupSettings().settings) {
+    settings.setRaw(setting.key, form.text(*setting.box));
   }
   QString error;
   if (notes::printNote(QStringLiteral("送货单重打"), reprintPage(), viewedNote(form), settings,

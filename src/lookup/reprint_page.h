@@ -19,9 +19,6 @@ inline const QString kAddressSize = QStringLiteral("text111");
 
 const notes::PageLayout& reprintPage();
 
-// The keys the lookup forms read of peruvix.ini besides the margin texts, in their order.
-const QStringList& reprintSettingKeys();
-
 // Prints the note the form's view shows, with the settings its hidden boxes hold (Text35,
 // Text39, Text110, Text111), as one job of one page. A failed print is told to the user.
 bool reprintViewedNote(ui::Form& form);

@@ -7,7 +7,6 @@
 #include "lookup/reprint_page.h"
 #include "notes/note_state.h"
 #include "platform/db/datasource.h"
-#include "platform/ini/inifile.h"
 #include "platform/ui/datagrid.h"
 
 namespace lookup {
@@ -51,13 +50,7 @@ Shdcx::Shdcx() : NoteLookupForm(QStringLiteral("shdcx"), QStringLiteral("按公�
 }
 
 void Shdcx::load() {
-  readMarginTexts(*this);
-  // The reprint's settings, each box holding its key's name when the key is not set.
-  for (const QString& key : reprintSettingKeys()) {
-    QString box = key;
-    box[0] = QLatin1Char('T');
-    setText(box, ini::read(QString::fromLatin1(kSettingsFile), QStringLiteral("Myapp"), key, key));
-  }
+  loadSettings(*this);
   if (!openNotes()) return;
   bindList();
   ui::setColumnWidths(ctl<QTableView>("DataGrid1"), {1800, 900, 1300, 900});

@@ -7,6 +7,7 @@
 #include "notes/customer_lookup.h"
 #include "notes/note_state.h"
 #include "platform/appfolder.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -81,8 +82,8 @@ void Shdcx2::load() {
   setText("DTPicker2", today);
   setText("Text15", platform::appFolder());
   try {
-    notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kSecondDb));
-    customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kSecondDb));
+    notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
+    customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     notes_->open(QStringLiteral("select * from shbmx"));
     notes::listAllCustomers(*customers_);
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "notes/note_state.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -57,7 +58,7 @@ Shdzf::~Shdzf() = default;
 
 void Shdzf::load() {
   try {
-    lines_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kSecondDb));
+    lines_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     listAll();
   } catch (const std::exception& e) {
     lines_.reset();

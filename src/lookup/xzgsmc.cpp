@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
@@ -61,7 +62,7 @@ void Xzgsmc::pick(const QString& key, RecipientCaller& caller) {
 
 void Xzgsmc::load() {
   try {
-    companies_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kRecipientDb));
+    companies_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kRecipientDb));
     listAll();
   } catch (const std::exception& e) {
     companies_.reset();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/form.h"
@@ -34,7 +35,7 @@ class LookupTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(QString::fromLatin1(db::kSecondDb));
+    db_ = db::Database::open(QString::fromLatin1(data::kSecondDb));
     db_->exec("update bssz set gsmc = '青禾电器', dzh = '青禾路1号', dh = '010-1', chzh = '010-2' "
               "where rowid = (select min(rowid) from bssz)");
     db_->exec("update bssz set gsmc = 'Qinghe' where rowid = (select max(rowid) from bssz)");

@@ -5,6 +5,9 @@
 #include <QApplication>
 
 #include "lookup/abhcx.h"
+#include "lookup/note_view.h"
+#include "lookup/reprint_page.h"
+#include "notes/note_form.h"
 
 #include "lookup_fixture.h"
 #include "platform/print/printer.h"
@@ -166,6 +169,8 @@ TEST_F(ShdcxTest, TheReprintPrintsTheViewAsItStandsAtTheOffsets) {
     EXPECT_EQ(op.y, item.y + 114) << item.text.toStdString();
     EXPECT_EQ(op.fontSize, item.size) << item.text.toStdString();
   }
+  // Every setting the page uses is declared with the form's settings.
+  EXPECT_EQ(notes::pageKeysMissing(lookup::reprintPage(), lookup::lookupSettings()), QStringList());
   // Every box printed once, whatever it holds: 20 header, 49 item, 11 foot and 8 margin items.
   EXPECT_EQ(texts.size(), 20u + 49 + 11 + 8);
   EXPECT_EQ(scalar("select pmgg1 from shb where shdhm = '12'"), "pmgg12-1");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "data/files.h"
 #include "lookup_fixture.h"
 #include "platform/db/datasource.h"
 
@@ -28,7 +29,7 @@ class XzgsmcTest : public LookupTest {
  protected:
   void SetUp() override {
     LookupTest::SetUp();
-    recipients_ = db::Database::open(QString::fromLatin1(db::kRecipientDb));
+    recipients_ = db::Database::open(QString::fromLatin1(data::kRecipientDb));
     for (const char* name : {"XABC", "ABC", "ABC Trading", "天地快运"}) {
       recipients_->exec("insert into khb (gsmc, dzh, lxr) values (?, '路1号', '王五')", {QString(name)});
     }

@@ -5,6 +5,7 @@
 #include "notes/note_row.h"
 #include "notes/note_state.h"
 #include "notes/note_store.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "support/test_support.h"
@@ -15,7 +16,7 @@ class NoteRowTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kSecondDb);
+    db_ = db::Database::open(data::kSecondDb);
   }
   std::shared_ptr<db::Database> db_;
 };

@@ -652,7 +652,7 @@ INSTANTIATE_TEST_SUITE_P(WholeTableAndCondition, DataSourceModelTest, ::testing:
 TEST_F(DataSourceTest, RowsOfNamedColumnsReadOnlyThoseInTheirOrder) {
   addCustomers({"甲", "乙", "丙"});
   db_->exec("update khb set dzh = 'addr-' || gsmc");
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb where gsmc <> ?", {"none"});
   const auto all = ds.rows(1, 2);
   const auto some = ds.rows(1, 2, {"DZH", "gsmc"});
