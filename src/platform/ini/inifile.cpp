@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <cerrno>
 
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 
 namespace ini {
 namespace {
@@ -219,14 +219,7 @@ bool write(const QString& fileName, const QString& section, const Entries& entri
   for (const auto& [key, value] : entries) setEntry(lines, sec, key.trimmed(), value);
 
   const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = (lines.join(eol) + eol).toUtf8();
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return platform::replaceFile(path, (lines.join(eol) + eol).toUtf8()).isEmpty();
 }
 
 }  // namespace ini
