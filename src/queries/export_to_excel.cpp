@@ -33,7 +33,7 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
 bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
                    const GridColumns& columns) {
   const QString typed = form.text(pathBox);
-  if (typed.isEmpty()) {
+  if (typed.trimmed().isEmpty()) {  // blanks name no file
     ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
     form.focus(pathBox);
     return false;
