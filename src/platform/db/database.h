@@ -47,7 +47,8 @@ class Database {
  public:
   // Opens fileName (a name in the application folder, or an absolute path), creating it with
   // its tables when it does not exist; a table of its file that is missing is created too, with
-  // its starting rows. Throws DbError.
+  // its starting rows. Throws DbError; a file that exists but is empty or is no database is
+  // damage (isDamage()) and stays as it is.
   static std::shared_ptr<Database> open(const QString& fileName);
   // Opens an existing file without creating or changing anything (restore checks, repair): no
   // table is added and the journal mode is left as it is. Throws DbError when the file is
