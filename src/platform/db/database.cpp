@@ -59,7 +59,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  registerFunctions(handle);
+  prepareConnection(handle);
   return handle;
 }
 
@@ -84,6 +84,11 @@ void refuseEmptyFile(const QString& path) {
 void registerFunctions(sqlite3* handle) {
   sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              valFunction, nullptr, nullptr, nullptr);
+}
+
+void prepareConnection(sqlite3* handle) {
+  registerFunctions(handle);
+  sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
 bool DbError::isDamage() const {

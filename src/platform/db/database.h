@@ -38,6 +38,10 @@ class DbError : public std::runtime_error {
 // Registers the program's SQL functions (val()) on a connection. Every connection to a file of
 // the program needs them, the raw ones of whole-file operations too: indexes are built on val().
 void registerFunctions(sqlite3* handle);
+// What every connection to a file of the program gets: the SQL functions and SQLite's check of
+// every cell's size as a page is read, so that a damaged page is reported as damage
+// (DbError::isDamage) rather than read as fewer rows.
+void prepareConnection(sqlite3* handle);
 
 class Statement;
 
