@@ -85,6 +85,8 @@ class StockEngine {
   // line (stock-out above it, a result no finite number): the caller's transaction then rolls
   // back.
   virtual void book(db::Database& db, const StockPlan& plan) const = 0;
+  // Whether the engine books stock at all (and so needs the inventory table kcb).
+  virtual bool books() const { return true; }
 };
 
 // Every engine refuses a line (OutOfRange) whose new stock, new value or average would be no

@@ -24,6 +24,7 @@
 #include <functional>
 #include <thread>
 
+#include "data/files.h"
 #include "app/startup.h"
 #include "data/tables.h"
 #include "platform/db/database.h"
@@ -94,7 +95,7 @@ class RandomFormsTest : public testing_support::AppFolderTest {
 
   // A few rows in every table of every file, so lists, pickers and queries have something.
   void seedTables() {
-    for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+    for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
       auto db = db::Database::open(QString::fromUtf8(file));
       for (const db::TableDef& table : db::tablesOf(QString::fromUtf8(file))) {
         QStringList marks;

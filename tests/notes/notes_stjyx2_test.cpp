@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "data/files.h"
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
 #include "platform/ini/inifile.h"
@@ -215,7 +216,7 @@ TEST_F(Stjyx2Test, ARefusedLineLeavesEveryStockUnchanged) {
 TEST_F(Stjyx2Test, AStockTakenWhileTheNotePrintsVoidsTheNote) {
   Stjyx2& f = open();
   fillValidNote(f);
-  auto other = db::Database::open(db::kMainDb);
+  auto other = db::Database::open(data::kMainDb);
   print::setPrinterFactory([&other](const QString&) {
     other->exec("update kcb set sl = '1' where hh = 'A01'");
     return std::make_unique<print::RecordingPrinter>();
