@@ -52,7 +52,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
   const QString typed = form.text(pathBox);
   const QString named =
       QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
-  if (typed.isEmpty() || (folderAsNoPath && QFileInfo(named).isDir())) {
+  if (typed.trimmed().isEmpty() || (folderAsNoPath && QFileInfo(named).isDir())) {
     ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
     form.focus(pathBox);
     return false;

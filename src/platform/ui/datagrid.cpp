@@ -46,9 +46,7 @@ std::vector<int> positionsOf(const db::DataSource& source, const QStringList& co
 QString readErrorText(const std::exception& error) {
   const auto* dbError = dynamic_cast<const db::DbError*>(&error);
   if (dbError && dbError->isDamage()) {
-    return QStringLiteral(
-        "数据库已损坏，有些记录读不出来，列表不完整。\n"
-        "请修复数据库（修复前先用“数据备份”备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+    return QStringLiteral("数据库已损坏，有些记录读不出来，列表不完整。\n") + damageAdvice();
   }
   return QStringLiteral("读取数据失败，列表不完整：\n%1").arg(QString::fromUtf8(error.what()));
 }
