@@ -9,14 +9,18 @@
 //   patterns: a month and a city (one customer in ten), four years and one customer by name.
 // - BM_QueryResultFirstPage: the same without the total: the result opened and its first page.
 // - BM_TotalOfAMillionLines: the total of a result of every line (target: under 1 s).
-// - BM_Export100000Lines: 确认导出 of a result of 100,000 lines (target: under 3 s, memory flat;
-//   the counter peak_rss_MB is the rise of the peak resident memory).
+// - BM_Export100000Lines: 确认导出 of a result of 100,000 lines beside libxlsxwriter writing the
+//   same cells alone (target: within 1.3 times; memory flat: the counter peak_rss_MB is the rise
+//   of the peak resident memory).
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 
@@ -24,9 +28,14 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "queries/ckcx.h"
 #include "platform/numtext.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -102,26 +111,83 @@ void BM_TotalOfAMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalOfAMillionLines)->Unit(benchmark::kMillisecond);
 
+// The floor of the export: libxlsxwriter alone writing the same cells (read beforehand) in the
+// same constant-memory mode into the same folder; its time in ms.
+double writeCellsAlone(const QString& path, const std::vector<std::vector<std::string>>& cells) {
+  QElapsedTimer timer;
+  timer.start();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  options.tmpdir = const_cast<char*>(folder.constData());
+  lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  for (size_t r = 0; r < cells.size(); ++r) {
+    for (size_t c = 0; c < cells[r].size(); ++c)
+      worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[r][c].c_str(), nullptr);
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) return -1;
+  return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// 确认导出 of 100,000 lines beside its floor, interleaved: ours_ms and floor_ms are the medians,
+// ratio = ours / floor (target: at most 1.3).
 void BM_Export100000Lines(benchmark::State& state) {
   platform::setAppFolder(folder());
   ui::ScriptedPrompts prompts;
   auto& form = ui::form<queries::Ckcx>();
   const QString out = QDir::tempPath() + "/ledger-bench-export.xlsx";
+  const QString floorOut = QDir::tempPath() + "/ledger-bench-export-floor.xlsx";
   form.setText("Text15", out);
   form.result()->open(db::RecordSource{"ckb", {{"rowid <= ?", {100000}}}, {}});
+
+  // The cells the export writes: the grid's captions, then its columns of every line.
+  const QAbstractItemModel* grid = form.ctl<QTableView>("DataGrid1")->model();
+  const QStringList fields = qobject_cast<const ui::ResultGridModel*>(grid)->columns();
+  std::vector<std::vector<std::string>> cells(1);
+  QStringList columns;
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    cells[0].push_back(grid->headerData(c, Qt::Horizontal).toString().toStdString());
+    columns << (fields[c].isEmpty() ? QStringLiteral("''") : "\"" + fields[c] + "\"");
+  }
+  {
+    auto database = db::Database::open(db::kMainDb);
+    db::Statement read(*database,
+                       "select " + columns.join(", ") + " from ckb where rowid <= 100000 order by rowid");
+    while (read.step()) {
+      std::vector<std::string> row;
+      for (int c = 0; c < read.columnCount(); ++c) row.push_back(read.text(c).toStdString());
+      cells.push_back(std::move(row));
+    }
+  }
+
   bench::resetPeakRss();
   const long before = bench::currentRssKb();
+  std::vector<double> ours, floor;
   for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
     form.Command7_Click();
+    ours.push_back(timer.nsecsElapsed() / 1e6);
+    floor.push_back(writeCellsAlone(floorOut, cells));
   }
   state.counters["peak_rss_MB"] = (bench::peakRssKb() - before) / 1024.0;
   state.counters["file_MB"] = QFile(out).size() / 1048576.0;
+  state.counters["ours_ms"] = median(ours);
+  state.counters["floor_ms"] = median(floor);
+  state.counters["ratio"] = median(ours) / median(floor);
   state.SetLabel(prompts.lastMessage().text.toStdString());
   QFile::remove(out);
+  QFile::remove(floorOut);
   form.unload();
   QApplication::processEvents();
 }
-BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

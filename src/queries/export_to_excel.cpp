@@ -51,7 +51,13 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& resul
     sheet.rows = [&result, &fields](qint64 from, int n) {
       return resultRows(result, fields, int(from), n);
     };
-    const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
+    workbook::SaveResult written;
+    {
+      // One read for the whole sheet: every row as the file held it when the export began.
+      db::Transaction read(result.database(), db::Transaction::Read);
+      written = workbook::writeXlsx(path, sheet);
+      read.commit();
+    }
     result.moveFirst();
     if (!written.ok) {
       fail(written.error);
