@@ -7,6 +7,8 @@
 //       and (khmc like '%青岛%' escape '\') and (pm like '%%' escape '\') and ...;
 //   with ".timer on" in the shell, the form's own conditions in its order);
 //   patterns: a month and a city (one customer in ten), four years and one customer by name.
+// - BM_QueryClickToPaint: the same click until the first rows are painted, beside the sqlite3
+//   shell's first 200 rows from its start to its end (target: within 1.5 times).
 // - BM_QueryResultFirstPage: the same without the total: the result opened and its first page.
 // - BM_TotalOfAMillionLines: the total of a result of every line (target: under 1 s).
 // - BM_Export100000Lines: 确认导出 of a result of 100,000 lines beside libxlsxwriter writing the
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 
@@ -48,6 +51,11 @@ const Pattern kPatterns[] = {
     {"month+city", "青岛", "2024-03-01", "2024-03-31"},
     {"4 years+customer", "青岛盛正装饰材料厂", "2021-01-01", "2024-12-31"},
 };
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 const QString& folder() {
   static const QString f = bench::benchDataFolder();
@@ -78,6 +86,92 @@ void BM_QueryFirstRows(benchmark::State& state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_QueryFirstRows)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The first rows of a query on screen, click to paint: 查询(&F) pressed on the shown form until
+// the result grid has painted its first rows (the total follows the paint, and is not waited
+// for). Beside it, interleaved, the floor: the sqlite3 shell started on the file with the same
+// SQL, its first 200 rows printed into a pipe, until it ends (val() from ledger_val, as in
+// searches_bench). ours_ms and shell_ms are medians, ratio = ours / shell (target: at most 1.5);
+// shell_start_ms is the shell's own start (the same run with "select 1"), for comparison.
+void BM_QueryClickToPaint(benchmark::State& state) {
+  platform::setAppFolder(folder());
+  ui::ScriptedPrompts prompts;
+  const Pattern& p = kPatterns[state.range(0)];
+  auto& form = ui::form<queries::Ckcx>();
+  form.show();
+  QApplication::processEvents();
+  form.setText("Text7", QString::fromUtf8(p.company));
+  form.setText("DTPicker1", p.from);
+  form.setText("DTPicker2", p.to);
+  const db::RecordSource query = form.queryFromBoxes();
+  auto* grid = form.ctl<QTableView>("DataGrid1");
+  auto* button = form.ctl<QPushButton>("Command1");
+
+  // The end of the grid's first paint after the click (the paint itself runs inside the filter).
+  struct PaintEnd : QObject {
+    QElapsedTimer* clock = nullptr;
+    qint64 at = -1;
+    bool inside = false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() != QEvent::Paint || inside || at >= 0) return false;
+      inside = true;
+      QCoreApplication::sendEvent(watched, e);
+      inside = false;
+      at = clock->nsecsElapsed();
+      return true;
+    }
+  } paintEnd;
+  grid->viewport()->installEventFilter(&paintEnd);
+
+  // The shell: the same SQL, the first 200 rows, from its start to its end.
+  QString sql = query.sql();
+  for (const QVariant& value : query.params()) {
+    sql.replace(sql.indexOf('?'), 1, "'" + value.toString().replace("'", "''") + "'");
+  }
+  const QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n" + sql +
+                         " limit 200;\n";
+  auto shellRun = [&](const QString& script) {
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start("sqlite3", {"-readonly", folder() + "/" + db::kMainDb});
+    if (!shell.waitForStarted()) return -1.0;
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    benchmark::DoNotOptimize(shell.readAllStandardOutput());
+    return timer.nsecsElapsed() / 1e6;
+  };
+
+  const QString idle = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\nselect 1;\n";
+  std::vector<double> ours, shell, shellStart;
+  for (auto _ : state) {
+    form.setText("Text7", QString::fromUtf8(p.company));  // the last query left a name there
+    form.setText("DTPicker1", p.from);
+    form.setText("DTPicker2", p.to);
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    paintEnd.clock = &clock;
+    paintEnd.at = -1;
+    clock.start();
+    button->click();
+    ours.push_back(paintEnd.at / 1e6);
+    shell.push_back(shellRun(script));
+    shellStart.push_back(shellRun(idle));
+  }
+  grid->viewport()->removeEventFilter(&paintEnd);
+  state.counters["rows"] = grid->model()->rowCount();
+  state.counters["ours_ms"] = median(ours);
+  if (median(shell) > 0) {
+    state.counters["shell_ms"] = median(shell);
+    state.counters["shell_start_ms"] = median(shellStart);
+    state.counters["ratio"] = median(ours) / median(shell);
+  }
+  state.SetLabel(std::string(p.label) + " total " + form.text("Text13").toStdString());
+  form.unload();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_QueryClickToPaint)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The part of the same query that the grid waits for: the result opened on the form's record
 // source and its first page of rows read, without the total.
@@ -128,11 +222,6 @@ double writeCellsAlone(const QString& path, const std::vector<std::vector<std::s
   }
   if (workbook_close(book) != LXW_NO_ERROR) return -1;
   return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // 确认导出 of 100,000 lines beside its floor, interleaved: ours_ms and floor_ms are the medians,

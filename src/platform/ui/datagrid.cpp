@@ -169,7 +169,11 @@ ResultGridModel::ResultGridModel(db::DataSource* source, QStringList columns, QS
       captions_(std::move(captions)) {
   if (columns_.isEmpty()) columns_ = source_->columns();
   if (captions_.isEmpty()) captions_ = columns_;
-  positions_ = positionsOf(*source_, columns_);
+  // Only the columns shown are read: each column's place among them, -1 for one the table lacks.
+  for (int position : positionsOf(*source_, columns_)) {
+    places_.push_back(position < 0 ? -1 : int(read_.size()));
+    if (position >= 0) read_.push_back(position);
+  }
   reset();
 }
 
@@ -204,7 +208,7 @@ const db::DataSource::Row* ResultGridModel::row(int index) const {
     Block block;
     block.first = first;
     try {
-      block.rows = source_->rows(first, kBlockRows);
+      block.rows = source_->rows(first, kBlockRows, read_);
     } catch (const std::exception& e) {
       failed(e);
       return nullptr;
@@ -239,7 +243,7 @@ int ResultGridModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const db::DataSource::Row* r = row(index.row());
-  return r ? cell(*r, positions_, index.column()) : QVariant();
+  return r ? cell(*r, places_, index.column()) : QVariant();
 }
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation o, int role) const {
