@@ -94,6 +94,9 @@ Form::~Form() {
 void Form::build(const std::vector<Control>& table) {
   buildControls(this, table);
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  // Names are resolved once, here: the form's code names its controls on every text() and
+  // setText(), and a search of the widget tree each time costs more than the work itself.
+  for (const Control& c : table) control(c.name);
 }
 
 void Form::runLoad() {
@@ -252,7 +255,13 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- controls ------------------------------------------------------------------------------
 
-QWidget* Form::control(const QString& name) const { return findChild<QWidget*>(name); }
+QWidget* Form::control(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  if (const auto it = controls_.constFind(name); it != controls_.constEnd() && *it) return *it;
+  QWidget* w = findChild<QWidget*>(name);
+  if (w) controls_.insert(name, w);
+  return w;
+}
 
 namespace {
 UnknownControlHandler& unknownControlHandler() {

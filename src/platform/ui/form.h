@@ -43,9 +43,10 @@ class Form : public QDialog {
   int activationCount() const { return activations_; }
 
   // --- controls --------------------------------------------------------------------------
-  // The control named `name`; nullptr when the form has none of that name. The operations below
-  // that take a name report a name the form lacks (see setUnknownControlHandler) and then do
-  // nothing (text() gives an empty text).
+  // The control named `name`; nullptr when the form has none of that name, and for no name. Names
+  // are resolved once, when the form is built. The operations below that take a name report a
+  // name the form lacks (see setUnknownControlHandler) and then do nothing (text() gives an empty
+  // text).
   QWidget* control(const QString& name) const;
   template <class T>
   T* ctl(const QString& name) const { return qobject_cast<T*>(control(name)); }
@@ -107,6 +108,7 @@ class Form : public QDialog {
   QStringList indexedBoxes_;
   QString defaultButton_;
   QHash<QString, std::function<bool(int, Qt::KeyboardModifiers)>> keyHandlers_;
+  mutable QHash<QString, QPointer<QWidget>> controls_;  // names resolved, found at build()
 };
 
 // The one instance of form class F: created and loaded on first use, and again after unload.
