@@ -518,6 +518,24 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
   EXPECT_TRUE(damaged([&] { ds.open("select * from khb order by gsmc"); }));
 }
 
+// Reopening reads the table's columns again only when the file's tables changed, and then sees
+// them as they are: a column added elsewhere, a table dropped elsewhere.
+TEST_F(DataSourceTest, ReopeningSeesTheTableAsItIsNow) {
+  addCustomers({"甲"});
+  db::DataSource ds(db::kMainDb);
+  ds.open("select * from khb ");
+  const int columns = int(ds.columns().size());
+  ds.open("select * from khb ");
+  EXPECT_EQ(ds.columns().size(), columns);
+  db_->exec("alter table khb add column extra text");
+  db_->exec("update khb set extra = 'x'");
+  ds.open("select * from khb ");
+  EXPECT_EQ(ds.columns().size(), columns + 1);
+  EXPECT_EQ(ds.field("extra"), "x");
+  db_->exec("drop table khb");
+  EXPECT_THROW(ds.open("select * from khb "), db::DbError);
+}
+
 // A page of chosen columns, whether the members lie side by side (read as one range), far apart
 // (read by sets of rowids, a page larger than one set) or in an order of their own; a member
 // deleted elsewhere is left out.

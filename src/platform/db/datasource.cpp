@@ -449,6 +449,8 @@ struct DataSource::Impl {
   std::vector<bool> textAffinity;
   std::unique_ptr<Members> members;
   std::unique_ptr<Statement> readRow;
+  QString shapeOf;  // the table whose columns were read, at this schema version
+  qint64 schemaVersion = -1;
   State state = State::After;
   qint64 current = 0;
   int index = -1;  // position of the current member, -1 when not known yet
@@ -503,23 +505,30 @@ void DataSource::setRecordSource(const RecordSource& source) {
 void DataSource::open() {
   if (sql_.isEmpty()) fail("data source opened without a record source");
   Database& db = *db_;
-  if (!db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
-
   d_->members.reset();
-  d_->readRow.reset();
-  columns_.clear();
-  d_->positions.clear();
-  d_->textAffinity.clear();
-  {
-    Statement info(db, "PRAGMA table_info(" + quoted(table_) + ")");
-    while (info.step()) {
-      d_->positions.insert(info.text(1).toLower(), static_cast<int>(columns_.size()));
-      columns_ << info.text(1);
-      d_->textAffinity.push_back(hasTextAffinity(info.text(2)));
+  // The table's columns are read again only when the file's tables changed since the last open()
+  // on the same table (a note form reopens its lists after every note).
+  const qint64 schema = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+  if (!d_->readRow || d_->shapeOf != table_ || d_->schemaVersion != schema) {
+    d_->readRow.reset();
+    d_->shapeOf.clear();
+    columns_.clear();
+    d_->positions.clear();
+    d_->textAffinity.clear();
+    if (!db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
+    {
+      Statement info(db, "PRAGMA table_info(" + quoted(table_) + ")");
+      while (info.step()) {
+        d_->positions.insert(info.text(1).toLower(), static_cast<int>(columns_.size()));
+        columns_ << info.text(1);
+        d_->textAffinity.push_back(hasTextAffinity(info.text(2)));
+      }
     }
+    d_->readRow = std::make_unique<Statement>(
+        db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
+    d_->shapeOf = table_;
+    d_->schemaVersion = schema;
   }
-  d_->readRow = std::make_unique<Statement>(
-      db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
   // Taken before the members are found: a change that slips in between shows at the next mark.
   d_->openedAt = markOf(db);
 
