@@ -5,7 +5,8 @@
 // start is timed from the moment the process is started until it reports its window painted, so
 // that loading the program and its libraries counts too. Printed: the medians of both, their ratio
 // (target: at most 1.2), the same for the processor time each process used (steadier on a busy
-// machine), and the median of each step of the ledger's start.
+// machine), both again against the bare window speaking Chinese in the ledger's font
+// (bare_qt_window --chinese), and the median of each step of the ledger's start.
 //
 // By default the application folder holds the program's files already (every start but the
 // first); with --first-start each start gets an empty one (the database files and the help page
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   app::prepareDataFiles();
   app::installHelpPage();
 
-  std::vector<double> ledger, bare, ledgerCpu, bareCpu;
+  std::vector<double> ledger, bare, ledgerCpu, bareCpu, chinese, chineseCpu;
   std::vector<std::vector<double>> steps(4);
   for (int i = 0; i < starts; ++i) {
     QTemporaryDir empty;
@@ -138,17 +139,23 @@ int main(int argc, char** argv) {
     const Start floor = timedStart(bare_qt_window, {});
     bare.push_back(floor.ms);
     bareCpu.push_back(floor.cpuMs);
+    const Start chineseFloor = timedStart(bare_qt_window, {"--chinese"});
+    chinese.push_back(chineseFloor.ms);
+    chineseCpu.push_back(chineseFloor.cpuMs);
   }
   std::printf(
       "%s, %d starts each, interleaved (platform %s): main window painted %.1f ms after the "
       "process started, bare Qt main window with menu and status bar %.1f ms: ratio %.2f\n"
       "  processor time, start to exit (medians): %.1f ms against %.1f ms: ratio %.2f\n"
+      "  the bare window in Chinese in the ledger's font: %.1f ms (ratio %.2f), processor time "
+      "%.1f ms (ratio %.2f)\n"
       "  the ledger's steps (medians): application %.1f, preparation %.1f, window built %.1f, "
       "shown and painted %.1f ms\n",
       firstStart ? "first start" : "start", starts, qPrintable(QApplication::platformName()),
       median(ledger), median(bare), median(ledger) / median(bare), median(ledgerCpu),
-      median(bareCpu), median(ledgerCpu) / median(bareCpu), median(steps[0]),
-      median(steps[1]), median(steps[2]), median(steps[3]));
+      median(bareCpu), median(ledgerCpu) / median(bareCpu), median(chinese),
+      median(ledger) / median(chinese), median(chineseCpu), median(ledgerCpu) / median(chineseCpu),
+      median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]));
   std::fflush(stdout);
 
   platform::setAppFolder(prepared.path());
