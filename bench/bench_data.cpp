@@ -27,6 +27,7 @@
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 #include "data/tables.h"
+#include "data/files.h"
 
 namespace bench {
 namespace {
@@ -220,7 +221,7 @@ QString benchDataFolder(const DataSize& size) {
   const QString name =
       QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
   const QString folder = kRoot + "/" + name;
-  if (QFile::exists(folder + "/" + db::kMainDb)) return folder;
+  if (QFile::exists(folder + "/" + data::kMainDb)) return folder;
   // Generated beside and renamed into place, so that an interrupted run leaves nothing half-made.
   const QString work = kRoot + "/" + name + ".partial";
   QDir(work).removeRecursively();
@@ -232,7 +233,7 @@ QString benchDataFolder(const DataSize& size) {
   if (child == 0) {
     int code = 0;
     try {
-      generateMainDb(work + "/" + db::kMainDb, size);
+      generateMainDb(work + "/" + data::kMainDb, size);
     } catch (const std::exception& e) {
       fprintf(stderr, "generating bench data failed: %s\n", e.what());
       code = 1;
@@ -253,7 +254,7 @@ QString emptyDataFolder() {
   const QString folder = kRoot + "/empty";
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     db::Database::open(folder + "/" + file);
   }
   return folder;
@@ -305,10 +306,10 @@ void resetPeakRss() {
 }
 
 DatabaseCopy::DatabaseCopy() {
-  const QString source = benchDataFolder() + "/" + db::kMainDb;
-  if (!QFile::copy(source, dir_.filePath(db::kMainDb))) throw std::runtime_error("copy failed");
+  const QString source = benchDataFolder() + "/" + data::kMainDb;
+  if (!QFile::copy(source, dir_.filePath(data::kMainDb))) throw std::runtime_error("copy failed");
   platform::setAppFolder(dir_.path());
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   database->exec("update kcb set sl = '1000000000' where rowid <= 1000");
   db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
   while (numbers.step()) itemNumbers << numbers.text(0);
@@ -317,7 +318,7 @@ DatabaseCopy::DatabaseCopy() {
 DatabaseCopy::~DatabaseCopy() { platform::setAppFolder(QString()); }
 
 qint64 DatabaseCopy::rowsOf(const QString& table) const {
-  return db::Database::open(db::kMainDb)->scalar("select count(*) from " + table).toLongLong();
+  return db::Database::open(data::kMainDb)->scalar("select count(*) from " + table).toLongLong();
 }
 
 int runWithWindows(int argc, char** argv) {

@@ -14,6 +14,7 @@
 
 #include "bench_data.h"
 #include "notes/note_form.h"
+#include "data/files.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/print/printer.h"
@@ -102,7 +103,7 @@ void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBox
   const double oursMs = ours.empty() ? 0 : ours[ours.size() / 2];
   state.counters["statements"] = floor.size();
   state.counters["ours_ms"] = oursMs;
-  const double shell = shellMs(platform::appFile(QString::fromLatin1(db::kMainDb)),
+  const double shell = shellMs(platform::appFile(QString::fromLatin1(data::kMainDb)),
                                floor.join(QStringLiteral(";\n")), true);
   if (shell > 0) {
     state.counters["shell_ms"] = shell;

@@ -35,6 +35,7 @@
 #include "platform/ui/prompts.h"
 #include "queries/ckcx.h"
 #include "platform/numtext.h"
+#include "data/files.h"
 
 #include <algorithm>
 #include <string>
@@ -134,7 +135,7 @@ void BM_QueryClickToPaint(benchmark::State& state) {
     QProcess shell;
     QElapsedTimer timer;
     timer.start();
-    shell.start("sqlite3", {"-readonly", folder() + "/" + db::kMainDb});
+    shell.start("sqlite3", {"-readonly", folder() + "/" + data::kMainDb});
     if (!shell.waitForStarted()) return -1.0;
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
@@ -197,7 +198,7 @@ BENCHMARK(BM_QueryResultFirstPage)->DenseRange(0, 1)->Unit(benchmark::kMilliseco
 
 void BM_TotalOfAMillionLines(benchmark::State& state) {
   platform::setAppFolder(folder());
-  db::DataSource all(db::kMainDb);
+  db::DataSource all(data::kMainDb);
   all.open(db::RecordSource{"ckb", {{"rq between ? and ?", {"2021-01-01", "2024-12-31"}}}, {}});
   QString total;
   for (auto _ : state) total = num::str(all.sum("val(je)"));
@@ -245,7 +246,7 @@ void BM_Export100000Lines(benchmark::State& state) {
     columns << (fields[c].isEmpty() ? QStringLiteral("''") : "\"" + fields[c] + "\"");
   }
   {
-    auto database = db::Database::open(db::kMainDb);
+    auto database = db::Database::open(data::kMainDb);
     db::Statement read(*database,
                        "select " + columns.join(", ") + " from ckb where rowid <= 100000 order by rowid");
     while (read.step()) {

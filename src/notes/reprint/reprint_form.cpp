@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "notes/note_store.h"
+#include "notes/reprint/reprint_window.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -16,7 +17,6 @@ namespace notes {
 namespace {
 
 const QString kInfo = QStringLiteral("信息提示");
-constexpr int kViewRows = 5;
 
 // A number as the user types one: an optional sign, digits with an optional decimal part.
 bool isNumber(const QString& text) {
@@ -26,30 +26,66 @@ bool isNumber(const QString& text) {
 
 }  // namespace
 
-std::vector<LineBoxes> noteViewLines() {
-  std::vector<LineBoxes> lines = standardNoteLines();
-  for (LineBoxes& line : lines) {
-    line.picker.clear();
-    line.hiddenName.clear();
-    line.hiddenSpecification.clear();
+std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); }
+
+namespace {
+// The controls a reprint kind gives a role, each once per role.
+QStringList ownedControls(const ReprintKind& kind) {
+  const HeaderBoxes& b = kind.boxes;
+  QStringList owned{b.customer, b.company, b.maker, b.date, b.remark, b.number, b.capitals,
+                    b.total, kind.numberBox, kind.find, kind.print, kind.exit, kind.grid};
+  if (b.systemNumber) owned << *b.systemNumber;
+  for (const LineBoxes& line : kind.lines) owned << line.visible();
+  return owned;
+}
+}  // namespace
+
+QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
+  QStringList named = ownedControls(kind);
+  if (!kind.firstFocus.isEmpty()) named << kind.firstFocus;
+  named << kind.tabOrder;
+  QStringList missing;
+  for (const QString& name : named) {
+    if (!built.control(name) && !missing.contains(name)) missing << name;
   }
-  return lines;
+  return missing;
 }
 
-NoteBoxes reprintBoxes() {
-  NoteBoxes b;
-  b.systemNumber.clear();
+QStringList configurationFaults(const ReprintKind& kind) {
+  QStringList faults;
+  if (kind.lines.empty()) faults << QStringLiteral("no view rows");
+  if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
+  QStringList seen;
+  for (const QString& name : ownedControls(kind)) {
+    if (seen.contains(name)) faults << QStringLiteral("gives %1 two roles").arg(name);
+    seen << name;
+  }
+  QStringList used = pageKeys(kind.page);
+  if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
+  for (const QString& suffix : used) {
+    if (!kind.settings.find(suffix)) {
+      faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
+    }
+  }
+  return faults;
+}
+
+HeaderBoxes reprintBoxes() {
+  HeaderBoxes b = standardNoteBoxes();
+  b.systemNumber.reset();
   return b;
 }
 
 ReprintForm::ReprintForm(ReprintKind kind)
-    : kind_(std::move(kind)),
-      settings_(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes),
+    : NoteWindow(kind.formName, kind.caption, kind.controls, kind.clientWidth, kind.clientHeight),
+      kind_(std::move(kind)),
+      settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
-  setObjectName(kind_.formName);
-  setWindowTitle(kind_.caption);
-  build(kind_.controls);
-  setClientSize(kind_.clientWidth, kind_.clientHeight);
+  QStringList faults = configurationFaults(kind_);
+  if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
+    faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
+  }
+  refuse(faults);
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
   setWindowFlags(flags);
@@ -60,8 +96,7 @@ ReprintForm::ReprintForm(ReprintKind kind)
     if (before && after) QWidget::setTabOrder(before, after);
   }
 
-  block_.wire();
-  for (const QStringList& chain : block_.enterChains()) addEnterChain(chain);
+  wireBlock(block_);
   addEnterChain({kind_.numberBox, kind_.find});
   onClick(kind_.find, [this] { Command8_Click(); });
   onClick(kind_.print, [this] { Command14_Click(); });
@@ -70,21 +105,19 @@ ReprintForm::ReprintForm(ReprintKind kind)
 
 ReprintForm::~ReprintForm() = default;
 
-void ReprintForm::failure(const QString& what, const QString& detail) {
-  ui::inform(detail.isEmpty() ? what : what + QStringLiteral("\n") + detail, kInfo,
-             ui::Icon::Warning);
-}
-
 // --- loading and activation ----------------------------------------------------------------
 
 void ReprintForm::load() {
-  settings_ = LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes);
+  settings_ = LoadPrintSettings(kind_.settings);
   try {
-    db_ = db::Database::open(kind_.dbFile);
-    company_ = std::make_unique<db::DataSource>(db_);
+    db_ = db::Database::open(kind_.noteRows.file);
+    company_ = std::make_unique<db::DataSource>(
+        kind_.company.file.compare(kind_.noteRows.file, Qt::CaseInsensitive) == 0
+            ? db_
+            : db::Database::open(kind_.company.file));
     lines_ = std::make_unique<db::DataSource>(db_);
-    company_->open(QStringLiteral("select * from bssz "));
-    lines_->open(db::RecordSource{kind_.lineTable, {}, {}});
+    company_->open(QStringLiteral("select * from %1 ").arg(kind_.company.table));
+    lines_->open(db::RecordSource{kind_.noteRows.table, {}, {}});
   } catch (const db::DbError& e) {
     failure(QStringLiteral("数据库文件打不开，%1无法使用。").arg(kind_.caption),
             QString::fromUtf8(e.what()));
@@ -102,13 +135,13 @@ void ReprintForm::load() {
 }
 
 void ReprintForm::activate() {
-  setText(kind_.boxes.remark, settings_.text(setting::kRemark));
+  if (kind_.settings.remarkKey) setText(kind_.boxes.remark, settings_.text(*kind_.settings.remarkKey));
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
 void ReprintForm::LoadCurrentRecords() {
   if (!opened_) return;
-  const NoteBoxes& b = kind_.boxes;
+  const HeaderBoxes& b = kind_.boxes;
   shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), b.company},
                                      {lines_.get(), kind_.numberColumn, b.number},
                                      {lines_.get(), QStringLiteral("khmc"), b.customer},
@@ -118,7 +151,7 @@ void ReprintForm::LoadCurrentRecords() {
 // --- finding a note -------------------------------------------------------------------------
 
 void ReprintForm::listLines(const double* value) {
-  db::RecordSource source{kind_.lineTable, {}, {}};
+  db::RecordSource source{kind_.noteRows.table, {}, {}};
   if (value) source.where(QStringLiteral("val(%1) = ?").arg(kind_.numberColumn), {*value});
   try {
     lines_->open(source);
@@ -133,23 +166,23 @@ bool ReprintForm::showNote(const QString& number) {
   if (!opened_ || !isNumber(number)) return false;
   Note note;
   try {
-    note = NoteStore(*db_, kind_.lineTable).read(number, kind_.numberColumn);
+    note = NoteStore(*db_, kind_.noteRows.table).read(number, kind_.numberColumn);
   } catch (const db::DbError& e) {
     failure(QStringLiteral("单据读不出来。"), QString::fromUtf8(e.what()));
     return false;
   }
   if (note.lines.empty()) return false;
-  const NoteBoxes& b = kind_.boxes;
+  const HeaderBoxes& b = kind_.boxes;
   setText(b.number, note.header.number);
   setText(b.customer, note.header.customer);
   setText(b.date, note.header.date);
-  if (int(note.lines.size()) > kViewRows) {
+  if (int(note.lines.size()) > block_.count()) {
     // Never shown in part, nor mixed with the note shown before.
     block_.clear();
     setText(b.maker, QString());
     ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
                    .arg(note.lines.size())
-                   .arg(kViewRows),
+                   .arg(block_.count()),
                kind_.findTitle);
     return true;
   }

@@ -9,9 +9,11 @@
 // The note is read through the note store by the numeric value of its number (a text that is not
 // a number finds nothing and reads nothing). The grid lists the note lines of the table (after a
 // find, the lines found); clicking a row shows that row's note as a find by its number does. A
-// note of more than five lines is not shown: the view is emptied and a message gives the count.
-// Printing asks first, then prints the view as it stands in one complete print job. The form
-// writes no table and no settings file.
+// note of more lines than the view has rows is not shown: the view is emptied and a message gives
+// the count. Printing asks first, then prints the view as it stands in one complete print job
+// (its page may print texts of the settings). The form writes no table and no settings file. A
+// kind that names a control its window lacks, or whose page uses a key its settings set lacks, is
+// refused when the form is built (std::logic_error).
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "notes/note.h"
 #include "notes/note_form.h"
 #include "notes/note_lines.h"
+#include "notes/note_window.h"
 #include "notes/page_layout.h"
 #include "notes/print_settings.h"
 #include "platform/ui/controls.h"
@@ -35,8 +38,8 @@ class DataSourceModel;
 
 namespace notes {
 
-// The five rows of the note view: the note forms' line boxes, without picker buttons and hidden
-// boxes.
+// The five rows of the note view: the five-line note forms' line boxes, without picker buttons
+// and hidden boxes (viewLines(standardNoteLines())).
 std::vector<LineBoxes> noteViewLines();
 
 struct ReprintKind {
@@ -49,9 +52,10 @@ struct ReprintKind {
   QStringList tabOrder;          // the controls in Tab order
   QString firstFocus;            // the control that has the focus when the window opens
 
-  // The note-line table and its file, and the column the note is found by.
-  QString dbFile;
-  QString lineTable;
+  // The own company's table and the note-line table, each with its file, and the column the
+  // note is found by.
+  TableIn company;
+  TableIn noteRows;
   QString numberColumn = QStringLiteral("shdhm");
 
   // Messages of the find: an empty number box (title "信息提示"), nothing found (a Yes/No
@@ -61,11 +65,9 @@ struct ReprintKind {
   QString findTitle = QStringLiteral("送货单查询");
   QString confirmTitle;
 
-  // The print settings read when the form loads (nothing is written).
-  QString settingsFile = QStringLiteral("tjyx8.ini");
-  QString settingsPrefix = QStringLiteral("gs4");
-  QStringList settingsSuffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
-                               setting::kRemark};
+  // The print settings read when the form loads (nothing is written); the remark box shows the
+  // set's default remark.
+  SettingsSet settings;
 
   // The page, how it is printed, and the print job's name.
   PageLayout page;
@@ -73,9 +75,10 @@ struct ReprintKind {
   QString jobName;
 
   // The boxes of the header and the foot (the number shown is `number`; no system number), the
-  // rows of the view, and the controls the form's handlers sit on.
-  NoteBoxes boxes;
-  std::vector<LineBoxes> lines = noteViewLines();
+  // rows of the view (as many as the note lines it shows; see viewLines()), and the controls the
+  // form's handlers sit on.
+  HeaderBoxes boxes;
+  std::vector<LineBoxes> lines;
   QString numberBox = QStringLiteral("Text29");
   QString find = QStringLiteral("Command8");
   QString print = QStringLiteral("Command14");
@@ -85,9 +88,14 @@ struct ReprintKind {
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
 // Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
-NoteBoxes reprintBoxes();
+HeaderBoxes reprintBoxes();
 
-class ReprintForm : public ui::Form {
+// The controls a reprint kind names but its window lacks, and what else makes it unsound (a page
+// key outside its settings set, no copy to print, a remark key outside the set).
+QStringList missingControls(const ReprintKind& kind, const ui::Form& built);
+QStringList configurationFaults(const ReprintKind& kind);
+
+class ReprintForm : public NoteWindow {
   Q_OBJECT
  public:
   explicit ReprintForm(ReprintKind kind);
@@ -112,7 +120,6 @@ class ReprintForm : public ui::Form {
  private:
   // Lists the whole table, or only the lines of the note numbered `value`.
   void listLines(const double* value);
-  void failure(const QString& what, const QString& detail);
 
   ReprintKind kind_;
   PrintSettings settings_;
