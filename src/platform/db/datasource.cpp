@@ -505,17 +505,19 @@ void DataSource::setRecordSource(const RecordSource& source) {
 void DataSource::open() {
   if (sql_.isEmpty()) fail("data source opened without a record source");
   Database& db = *db_;
-  d_->members.reset();
   // The table's columns are read again only when the file's tables changed since the last open()
   // on the same table (a note form reopens its lists after every note).
   const qint64 schema = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
-  if (!d_->readRow || d_->shapeOf != table_ || d_->schemaVersion != schema) {
+  const bool reshape = !d_->readRow || d_->shapeOf != table_ || d_->schemaVersion != schema;
+  if (reshape && !db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
+
+  d_->members.reset();
+  if (reshape) {
     d_->readRow.reset();
     d_->shapeOf.clear();
     columns_.clear();
     d_->positions.clear();
     d_->textAffinity.clear();
-    if (!db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
     {
       Statement info(db, "PRAGMA table_info(" + quoted(table_) + ")");
       while (info.step()) {
