@@ -145,20 +145,8 @@ long statusKb(const char* key) {
   return 0;
 }
 
-}  // namespace
-
-void generateMainDb(const QString& path, const DataSize& size) {
-  std::mt19937 random(20240101);
-  auto db = db::Database::open(path);
-  // A bulk load into a file nobody else uses yet: no journal, no syncing.
-  db->scalar("PRAGMA journal_mode=OFF");
-  db->exec("PRAGMA synchronous=OFF");
-  db->exec("PRAGMA cache_size=-65536");
-  db->begin();
-  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
-           {text("青禾五金商行"), text("张伟")});
-  const int n = size.masterRows;
-  insertRows(*db, "khb", n, [&](int i) {
+void insertCustomers(db::Database& db, int n) {
+  insertRows(db, "khb", n, [&](int i) {
     const auto [name, initials] = company(i);
     QVariantList row{name,
                      QString("0%1").arg(10 + i % 890),
@@ -174,6 +162,29 @@ void generateMainDb(const QString& path, const DataSize& size) {
     row << text("暂无") << text("暂无") << text("中国") << initials;
     return row;
   });
+}
+
+// Opens a new file for a bulk load in one transaction, with the own company and the customers
+// that both generated files hold.
+std::shared_ptr<db::Database> startBulkLoad(const QString& path, const DataSize& size) {
+  auto db = db::Database::open(path);
+  // A file nobody else uses yet: no journal, no syncing.
+  db->scalar("PRAGMA journal_mode=OFF");
+  db->exec("PRAGMA synchronous=OFF");
+  db->exec("PRAGMA cache_size=-65536");
+  db->begin();
+  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
+           {text("青禾五金商行"), text("张伟")});
+  insertCustomers(*db, size.masterRows);
+  return db;
+}
+
+}  // namespace
+
+void generateMainDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240101);
+  auto db = startBulkLoad(path, size);
+  const int n = size.masterRows;
   insertRows(*db, "pmgg", n, [&](int i) {
     QVariantList row{QString::number(i + 1),
                      itemNumber(i),
@@ -217,11 +228,13 @@ void generateMainDb(const QString& path, const DataSize& size) {
   db->scalar("PRAGMA journal_mode=WAL");
 }
 
-QString benchDataFolder(const DataSize& size) {
-  const QString name =
-      QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
+namespace {
+// The folder `name` under the root holding `file`, made by `generate` in a child process when it
+// is not there yet.
+QString generatedFolder(const QString& name, const char* file,
+                        const std::function<void(const QString&)>& generate) {
   const QString folder = kRoot + "/" + name;
-  if (QFile::exists(folder + "/" + data::kMainDb)) return folder;
+  if (QFile::exists(folder + "/" + file)) return folder;
   // Generated beside and renamed into place, so that an interrupted run leaves nothing half-made.
   const QString work = kRoot + "/" + name + ".partial";
   QDir(work).removeRecursively();
@@ -233,7 +246,7 @@ QString benchDataFolder(const DataSize& size) {
   if (child == 0) {
     int code = 0;
     try {
-      generateMainDb(work + "/" + data::kMainDb, size);
+      generate(work + "/" + file);
     } catch (const std::exception& e) {
       fprintf(stderr, "generating bench data failed: %s\n", e.what());
       code = 1;
@@ -248,6 +261,32 @@ QString benchDataFolder(const DataSize& size) {
   if (!QDir().rename(work, folder))
     throw std::runtime_error("cannot create " + folder.toStdString());
   return folder;
+}
+}  // namespace
+
+QString benchDataFolder(const DataSize& size) {
+  const QString name =
+      QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
+  return generatedFolder(name, data::kMainDb,
+                         [&](const QString& path) { generateMainDb(path, size); });
+}
+
+void generatePreprintDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240102);
+  auto db = startBulkLoad(path, size);
+  insertNoteLines(*db, "shdmx", size.noteLines, size.masterRows, size.masterRows, text("已打印"),
+                  random);
+  db->commit();
+  db->scalar("PRAGMA journal_mode=WAL");
+}
+
+QString preprintDataFolder(const DataSize& size) {
+  const QString name = QString("preprint-v%1-notes%2-rows%3")
+                           .arg(kFormatVersion)
+                           .arg(size.noteLines)
+                           .arg(size.masterRows);
+  return generatedFolder(name, data::kPreprintDb,
+                         [&](const QString& path) { generatePreprintDb(path, size); });
 }
 
 QString emptyDataFolder() {

@@ -18,6 +18,10 @@ struct DataSize {
 // The folder holding mqzosjk.mdb filled to `size`, generating it when it is not there yet.
 // Throws db::DbError or std::runtime_error on failure.
 QString benchDataFolder(const DataSize& size = {});
+// The folder holding wvfesjk.mdb, the pre-printed note's file, with `size.noteLines` rows of
+// shdmx and `size.masterRows` customers, generating it when it is not there yet.
+QString preprintDataFolder(const DataSize& size = {});
+void generatePreprintDb(const QString& path, const DataSize& size);
 // A folder holding freshly created database files with empty tables (for comparison).
 QString emptyDataFolder();
 // Creates the main database file at `path` and fills it to `size` in one transaction.

@@ -50,14 +50,31 @@ struct StatementLog {
   }
 };
 
+// Times opening the form F until it is shown, unloading it between iterations.
+template <class F>
+void timeOpening(benchmark::State& state, const QString& box) {
+  for (auto _ : state) {
+    F& form = ui::form<F>();
+    form.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(form.text(box));
+    state.PauseTiming();
+    form.unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
 // Opens `form`, then per iteration fills `lines` with the items of `items` in turn (2 at 2.5
-// each), runs `beforeEach` (the kind's further boxes) and times one click of the print button,
-// its question answered Yes. A note that asks anything more is reported as an error. Counters:
-// ours_ms, the median click; shell_ms, the shell's time for the last note's statements up to
-// its commit (`statements` of them); ratio = ours / shell (target: at most 1.5).
+// each), runs `beforeEach` (the kind's further boxes) and times one click of the print button
+// `printButton`, its question answered Yes. A note that asks anything more is reported as an
+// error. Counters: ours_ms, the median click; shell_ms, the shell's time for the last note's
+// statements up to its commit (`statements` of them); ratio = ours / shell (target: at most 1.5).
 template <class F>
 void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
-                       const QStringList& items, const std::function<void(F&)>& beforeEach = {}) {
+                       const QStringList& items, const std::function<void(F&)>& beforeEach = {},
+                       const QString& printButton = QStringLiteral("Command16")) {
   print::setPrinterFactory(
       [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
   StatementLog& log = StatementLog::instance();
@@ -84,7 +101,7 @@ void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBox
     state.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
-    form.template ctl<QAbstractButton>("Command16")->click();
+    form.template ctl<QAbstractButton>(printButton)->click();
     ours.push_back(clock.nsecsElapsed() / 1e6);
     state.PauseTiming();
     log.recording = false;
