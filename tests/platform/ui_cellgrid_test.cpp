@@ -94,7 +94,11 @@ TEST(CellGridTest, OneHundredThousandRowsFromASourceKeepMemoryFlat) {
   EXPECT_EQ(grid->text(5, 1), "D5");
   EXPECT_LE(grid->cachedRows(), ui::CellGrid::kBlockRows * ui::CellGrid::kCachedBlocks);
   EXPECT_EQ(grid->storedCells(), 1);
+#if !defined(__SANITIZE_ADDRESS__)  // the address checker holds freed memory back, so its size says nothing
   EXPECT_LT(grown, 20 * 1024) << "kB";
+#else
+  (void)grown;
+#endif
   EXPECT_LT(reads, kRows / ui::CellGrid::kBlockRows + 10);  // each block read once in a sweep
 }
 
