@@ -573,8 +573,8 @@ TEST_F(DataSourceTest, RowsOfChosenColumnsFollowTheMembersHoweverTheyLie) {
       for (auto& row : ds.rows(from, 70, {dzh, gsmc})) got.push_back({row.rowid, row.fields});
     }
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(ds.rows(5, 1, {}).front().fields, QStringList());
-    EXPECT_THROW(ds.rows(0, 1, {99}), db::DbError);
+    EXPECT_EQ(ds.rows(5, 1, std::vector<int>{}).front().fields, QStringList());
+    EXPECT_THROW(ds.rows(0, 1, std::vector<int>{99}), db::DbError);
     db_->exec("insert into khb (gsmc, dh) values ('c47', 7)");
   }
 }
@@ -715,9 +715,9 @@ TEST_F(DataSourceTest, RowsOfNamedColumnsReadOnlyThoseInTheirOrder) {
   db::DataSource ds(data::kMainDb);
   ds.open("select * from khb where gsmc <> ?", {"none"});
   const auto all = ds.rows(1, 2);
-  const auto some = ds.rows(1, 2, {"DZH", "gsmc"});
+  const auto some = ds.rows(1, 2, QStringList{"DZH", "gsmc"});
   ASSERT_EQ(some.size(), 2u);
   EXPECT_EQ(some[0].rowid, all[0].rowid);
   EXPECT_EQ(some[0].fields, QStringList({"addr-" + all[0].fields[0], all[0].fields[0]}));
-  EXPECT_THROW(ds.rows(0, 1, {"nosuch"}), db::DbError);
+  EXPECT_THROW(ds.rows(0, 1, QStringList{"nosuch"}), db::DbError);
 }
