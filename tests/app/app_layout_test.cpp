@@ -1,5 +1,5 @@
-// The forms as a user sees them, in the program's own fonts: every caption fits its control and
-// every control lies on its form.
+// The forms as a user sees them, in the program's own fonts: every caption fits its control,
+// every control lies on its form and no two controls stand over one another.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -40,7 +40,7 @@ template <class F>
 QStringList check() {
   F& f = ui::form<F>();
   f.show();
-  QStringList out = layoutProblems(f);
+  QStringList out = layoutProblems(f) + overlapProblems(f);
   f.unload();
   settle();
   return out;
@@ -70,6 +70,10 @@ TEST_F(LayoutTest, EveryLauncherOfTheMainWindowFitsItsCaption) {
         << l.button;
     EXPECT_TRUE(window.centralWidget()->rect().contains(b->geometry())) << l.button;
   }
+  window.show();
+  // Until the pointer first reaches the sidebar, the highlight bar waits out of sight under the
+  // plain box.
+  expectNoOverlaps(window, {"Picture1/Picture2"});
 }
 
 }  // namespace

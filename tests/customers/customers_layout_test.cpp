@@ -1,4 +1,5 @@
-// The customer forms as a user sees them: no control off the form, no caption cut off.
+// The customer forms as a user sees them: no control off the form, no caption cut
+// off, no two controls over one another.
 #include <gtest/gtest.h>
 
 #include "customers/add_customer_form.h"
@@ -14,7 +15,10 @@ class CustomerFormsLayoutTest : public customers_test::FormTest {
  protected:
   template <class F>
   void check(const char* name, const QString& exitButton) {
-    run<F>(name, exitButton, [](F& f) { testing_support::expectTidyLayout(f); });
+    run<F>(name, exitButton, [](F& f) {
+      testing_support::expectTidyLayout(f);
+      testing_support::expectNoOverlaps(f);
+    });
   }
 };
 

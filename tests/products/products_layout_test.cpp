@@ -1,5 +1,5 @@
 // The product forms and the catalogue picker as a user sees them: no control off the form, no
-// caption cut off, every grid column in view.
+// caption cut off, no two controls over one another, every grid column in view.
 #include <QTableView>
 
 #include "products/pmgg1.h"
@@ -12,6 +12,7 @@ namespace products_test {
 namespace {
 
 using testing_support::expectColumnsInView;
+using testing_support::expectNoOverlaps;
 using testing_support::expectTidyLayout;
 using testing_support::whenShown;
 
@@ -23,6 +24,7 @@ TEST_F(ProductFormsLayout, EveryControlFitsOnItsForm) {
     SCOPED_TRACE("pmgg1");
     whenShown<products::Pmgg1>([](products::Pmgg1& f) {
       expectTidyLayout(f);
+      expectNoOverlaps(f);
       f.Command2_Click();
     });
     ASSERT_TRUE(ui::FormRegistry::open("pmgg1", true));
@@ -31,6 +33,7 @@ TEST_F(ProductFormsLayout, EveryControlFitsOnItsForm) {
     SCOPED_TRACE("pmgg2");
     whenShown<products::Pmgg2>([](products::Pmgg2& f) {
       expectTidyLayout(f);
+      expectNoOverlaps(f);
       expectColumnsInView(*f.ctl<QTableView>("DataGrid1"));
       f.Command5_Click();
     });
@@ -42,6 +45,7 @@ TEST_F(ProductFormsLayout, EveryControlFitsOnItsForm) {
     p.setKey("货单查询与统计选择名称");
     p.show();
     expectTidyLayout(p);
+    expectNoOverlaps(p);
     expectColumnsInView(*p.ctl<QTableView>("DataGrid1"));
   }
 }
