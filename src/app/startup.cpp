@@ -46,6 +46,14 @@ QStringList prepareDataFiles() {
   for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     try {
       db::Database::open(QString::fromUtf8(file));
+    } catch (const db::DbError& e) {
+      if (e.isDamage()) {
+        problems << QStringLiteral("数据库文件 %1 已损坏（是空文件，或不是数据库），没有打开。%2")
+                        .arg(QString::fromUtf8(file), ui::damageAdvice());
+      } else {
+        problems << QStringLiteral("数据库文件 %1 无法打开或创建：%2")
+                        .arg(QString::fromUtf8(file), QString::fromUtf8(e.what()));
+      }
     } catch (const std::exception& e) {
       problems << QStringLiteral("数据库文件 %1 无法打开或创建：%2")
                       .arg(QString::fromUtf8(file), QString::fromUtf8(e.what()));

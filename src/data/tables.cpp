@@ -79,7 +79,9 @@ TableDef deliveryNotes() {
     columns += numbered(QString::fromLatin1(stem), 1, 7);
   }
   columns += QStringList{"jedx", "hj"} + numbered("ly", 1, 3) + QStringList{"shrqm", "shdzt"};
-  return {"shb", columns, {"hj"}, {}};
+  TableDef t{"shb", columns, {"hj"}, {}};
+  t.indexedColumns = {"rq"};  // the lookups by company and the note list ask for a date range
+  return t;
 }
 
 // The first content of the delivery-note list: the columns that list shows and exports.

@@ -47,42 +47,49 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
   form.setText(pathBox, withWorkbookSuffix(path));
 }
 
-bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
-                   const GridColumns& columns) {
-  if (form.text(pathBox).isEmpty()) {
+bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet& sheet,
+                   bool folderAsNoPath) {
+  const QString typed = form.text(pathBox);
+  const QString named =
+      QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
+  if (typed.trimmed().isEmpty() || (folderAsNoPath && QFileInfo(named).isDir())) {
     ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
     form.focus(pathBox);
     return false;
   }
-  const QString typed = form.text(pathBox);
-  const QString named =
-      QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
   const QString path = withWorkbookSuffix(named);
   if (path != named) form.setText(pathBox, typed + path.mid(named.size()));
-  bool saved = false;
+  if (sheet.rowCount <= 0) return false;
+  const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
+  if (!written.ok) {
+    fail(written.error);
+    return false;
+  }
+  ui::inform(QStringLiteral("数据成功导出"), kDoneTitle);
+  return true;
+}
+
+bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
+                   const GridColumns& columns) {
+  workbook::Sheet sheet;
   try {
-    const int count = result.recordCount();
-    if (count <= 0) return false;
-    const QStringList fields = fieldsOf(columns);
-    workbook::Sheet sheet;
-    sheet.captions = captionsOf(columns);
-    sheet.numberColumns = numberColumns(fields);
-    sheet.rowCount = count;
-    sheet.rows = [&result, &fields](qint64 from, int n) {
-      return resultRows(result, fields, int(from), n);
-    };
-    const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
-    result.moveFirst();
-    if (!written.ok) {
-      fail(written.error);
-      return false;
-    }
-    saved = true;
+    // An empty path box is asked about before anything is read.
+    if (!form.text(pathBox).isEmpty()) sheet.rowCount = result.recordCount();
   } catch (const db::DbError& e) {
     fail(QStringLiteral("读取查询结果失败。%1").arg(QString::fromUtf8(e.what())));
     return false;
   }
-  ui::inform(QStringLiteral("数据成功导出"), kDoneTitle);
+  const QStringList fields = fieldsOf(columns);
+  sheet.captions = captionsOf(columns);
+  sheet.numberColumns = numberColumns(fields);
+  sheet.rows = [&result, &fields](qint64 from, int n) {
+    return resultRows(result, fields, int(from), n);
+  };
+  const bool saved = ExportToExcel(form, pathBox, sheet);
+  try {
+    if (sheet.rowCount > 0) result.moveFirst();
+  } catch (const db::DbError&) {
+  }
   return saved;
 }
 

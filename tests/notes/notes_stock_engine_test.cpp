@@ -281,6 +281,69 @@ TEST_F(StockEngineTest, ANoteBookedMeanwhileOnAnotherConnectionIsNeverOverwritte
   }
 }
 
+// A stock-out planned while the stock covered it, booked after another note took that stock: the
+// booking refuses inside the transaction and nothing of the note is written.
+TEST_F(StockEngineTest, AStockOutTheStockNoLongerCoversIsRefusedWhenBooked) {
+  auto other = db::Database::open(data::kMainDb);
+  const notes::StockPlan mine =
+      notes::stockOut().plan(*db_, note({line("012", "1", "35"), line("A01", "80", "1")}), {});
+  ASSERT_EQ(mine.refusal(), nullptr);
+  other->exec("update kcb set sl = '50' where hh = 'A01'");  // another note took 50
+  const QString before = kcb();
+  {
+    db::Transaction t(*db_);
+    try {
+      notes::stockOut().book(*db_, mine);
+      ADD_FAILURE() << "booked 80 of a stock of 50";
+    } catch (const notes::BookingRefused& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("第2行")) << e.what();
+    }
+  }
+  EXPECT_EQ(kcb(), before);  // line 1 rolled back with the rest
+}
+
+// A result beyond a double (a new stock, value or average) refuses the note in the plan, before
+// anything changes, and again in the booking should the stock have grown meanwhile; it is never
+// written as 0.
+TEST_F(StockEngineTest, AResultBeyondADoubleRefusesTheNote) {
+  struct Case {
+    const char* what;
+    const notes::StockEngine* engine;
+    const char* stock;  // sl of A01 before
+    std::vector<NoteLine> lines;
+  };
+  const Case cases[] = {
+      {"two stock-ins of 1.7e308", &notes::stockIn(), "100",
+       {line("A01", "1.7e308", "0"), line("A01", "1.7e308", "0")}},
+      {"stock-out value beyond", &notes::stockOut(), "1e300", {line("A01", "1", "1e10")}},
+      {"stock typed as 1e309", &notes::stockIn(), "1e309", {line("A01", "1", "1")}},
+      {"stock-out of a stock of 1e309", &notes::stockOut(), "1e309", {line("A01", "1", "1")}},
+      {"average beyond", &notes::stockIn(), "-1", {line("A01", "1.0000000001", "1e300")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("update kcb set sl = ?, je = 50 where hh = 'A01'", {QString(c.stock)});
+    const QString before = kcb();
+    const notes::StockPlan plan = c.engine->plan(*db_, note(c.lines), {});
+    ASSERT_NE(plan.refusal(), nullptr);
+    EXPECT_EQ(plan.refusal()->kind, StockStep::OutOfRange);
+    EXPECT_EQ(kcb(), before);
+  }
+  EXPECT_TRUE(notes::outOfRangeRefusal(2).contains("超出了数字的范围"));
+
+  // Planned within range, then the stock grew beyond: the booking refuses.
+  db_->exec("update kcb set sl = '100', je = 50 where hh = 'A01'");
+  const notes::StockPlan plan = notes::stockIn().plan(*db_, note({line("A01", "1.7e308", "0")}), {});
+  ASSERT_EQ(plan.refusal(), nullptr);
+  db_->exec("update kcb set sl = '1.7e308' where hh = 'A01'");
+  const QString before = kcb();
+  {
+    db::Transaction t(*db_);
+    EXPECT_THROW(notes::stockIn().book(*db_, plan), notes::BookingRefused);
+  }
+  EXPECT_EQ(kcb(), before);
+}
+
 // Two connections booking notes side by side in two threads, each note a stock-out of one unit
 // and its rows: every unit is deducted and every note is saved.
 TEST_F(StockEngineTest, TwoConnectionsBookingSideBySideKeepTheStockExact) {

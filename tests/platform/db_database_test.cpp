@@ -1,6 +1,7 @@
 // Database files: creation with their tables and starting rows, parameters, transactions.
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "platform/db/database.h"
@@ -104,16 +105,20 @@ TEST_F(DatabaseTest, FilesUseAWriteAheadLogAndNumbersWhereTheyAreNumbers) {
 TEST_F(DatabaseTest, OpenExistingRefusesMissingFilesAndNonDatabases) {
   EXPECT_THROW(db::Database::openExisting(file("none.mdb")), db::DbError);
   EXPECT_FALSE(QFile::exists(file("none.mdb")));
-  QFile junk(file("junk.mdb"));
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write(QByteArray(4096, 'x'));
-  junk.close();
-  for (const auto& open : {db::Database::openExisting, db::Database::open}) {
-    try {
-      open(file("junk.mdb"));
-      ADD_FAILURE() << "a file that is no database was opened";
-    } catch (const db::DbError& e) {
-      EXPECT_TRUE(e.isDamage()) << e.what();
+  // A file of junk and an empty file (its content lost) are damaged, never started afresh.
+  for (const QByteArray& content : {QByteArray(4096, 'x'), QByteArray()}) {
+    QFile junk(file("junk.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(content);
+    junk.close();
+    for (const auto& open : {db::Database::openExisting, db::Database::open}) {
+      try {
+        open(file("junk.mdb"));
+        ADD_FAILURE() << "a file that is no database was opened (" << content.size() << " bytes)";
+      } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isDamage()) << e.what();
+      }
+      EXPECT_EQ(QFileInfo(file("junk.mdb")).size(), content.size());
     }
   }
   // An existing database is opened as it is: nothing is added.

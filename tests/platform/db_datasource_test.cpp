@@ -648,3 +648,16 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
 INSTANTIATE_TEST_SUITE_P(WholeTableAndCondition, DataSourceModelTest, ::testing::Bool());
 
 }  // namespace
+
+TEST_F(DataSourceTest, RowsOfNamedColumnsReadOnlyThoseInTheirOrder) {
+  addCustomers({"甲", "乙", "丙"});
+  db_->exec("update khb set dzh = 'addr-' || gsmc");
+  db::DataSource ds(data::kMainDb);
+  ds.open("select * from khb where gsmc <> ?", {"none"});
+  const auto all = ds.rows(1, 2);
+  const auto some = ds.rows(1, 2, {"DZH", "gsmc"});
+  ASSERT_EQ(some.size(), 2u);
+  EXPECT_EQ(some[0].rowid, all[0].rowid);
+  EXPECT_EQ(some[0].fields, QStringList({"addr-" + all[0].fields[0], all[0].fields[0]}));
+  EXPECT_THROW(ds.rows(0, 1, {"nosuch"}), db::DbError);
+}

@@ -323,6 +323,11 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   click(in, "Command7");
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
   EXPECT_EQ(in.focusedName(), "Text15");
+  in.setText("Text15", "   ");  // blanks name no file either
+  prompts_.clear();
+  click(in, "Command7");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
+  EXPECT_FALSE(QFileInfo::exists(folder() + "/   "));
   in.setText("Text15", "in");  // relative: inside the application folder; ".xlsx" added
   click(in, "Command7");
   EXPECT_EQ(in.text("Text15"), "in.xlsx");

@@ -59,7 +59,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  registerFunctions(handle);
+  prepareConnection(handle);
   return handle;
 }
 
@@ -67,11 +67,28 @@ QString resolve(const QString& fileName) {
   return QDir::isAbsolutePath(fileName) ? fileName : platform::appFile(fileName);
 }
 
+// A file that exists but holds nothing would be taken by SQLite for a new, empty database: it is
+// a damaged one (its content lost), never to be filled anew as if it had been missing. A write-
+// ahead log of its own beside it may still hold its pages.
+void refuseEmptyFile(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists() || file.size() > 0 || QFileInfo(path + "-wal").size() > 0) return;
+  throw DbError(QString("database file %1 is empty: it is damaged or is no database")
+                    .arg(path)
+                    .toStdString(),
+                SQLITE_NOTADB);
+}
+
 }  // namespace
 
 void registerFunctions(sqlite3* handle) {
   sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              valFunction, nullptr, nullptr, nullptr);
+}
+
+void prepareConnection(sqlite3* handle) {
+  registerFunctions(handle);
+  sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
 bool DbError::isDamage() const {
@@ -87,6 +104,7 @@ Database::~Database() { sqlite3_close_v2(db_); }
 
 std::shared_ptr<Database> Database::open(const QString& fileName) {
   const QString path = resolve(fileName);
+  refuseEmptyFile(path);  // only a missing file is created
   sqlite3* handle = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   std::shared_ptr<Database> db(new Database(handle, path));
   // The journal mode is kept in the file; asking again is cheap once it is set.
@@ -106,6 +124,7 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
   if (!QFileInfo(resolved).isFile()) {
     throw DbError(QString("database file %1 does not exist").arg(resolved).toStdString());
   }
+  refuseEmptyFile(resolved);
   sqlite3* handle = openHandle(resolved, SQLITE_OPEN_READWRITE);
   std::shared_ptr<Database> db(new Database(handle, resolved));
   db->scalar("select count(*) from sqlite_master");  // throws on a file that is no database

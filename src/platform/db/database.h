@@ -32,6 +32,10 @@ class DbError : public std::runtime_error {
 // Registers the program's SQL functions (val()) on a connection. Every connection to a file of
 // the program needs them, the raw ones of whole-file operations too: indexes are built on val().
 void registerFunctions(sqlite3* handle);
+// What every connection to a file of the program gets: the SQL functions and SQLite's check of
+// every cell's size as a page is read, so that a damaged page is reported as damage
+// (DbError::isDamage) rather than read as fewer rows.
+void prepareConnection(sqlite3* handle);
 
 class Statement;
 
@@ -41,7 +45,8 @@ class Database {
  public:
   // Opens fileName (a name in the application folder, or an absolute path), creating it with
   // its tables when it does not exist; a table of its file that is missing is created too, with
-  // its starting rows. Throws DbError.
+  // its starting rows. Throws DbError; a file that exists but is empty or is no database is
+  // damage (isDamage()) and stays as it is.
   static std::shared_ptr<Database> open(const QString& fileName);
   // Opens an existing file without creating or changing anything (restore checks, repair): no
   // table is added and the journal mode is left as it is. Throws DbError when the file is

@@ -817,6 +817,28 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
   return result;
 }
 
+std::vector<DataSource::Row> DataSource::rows(int from, int count, const QStringList& columns) const {
+  std::vector<Row> result;
+  if (!d_->members) return result;
+  QStringList names;
+  for (const QString& column : columns) {
+    if (!d_->positions.contains(column.toLower())) throw DbError("no column " + column.toStdString());
+    names << quoted(column);
+  }
+  Statement read(*db_, "select " + (names.isEmpty() ? QStringLiteral("null") : names.join(',')) +
+                           " from " + quoted(table_) + " where rowid = ?",
+                 QVariantList{0});
+  std::vector<QVariant> values;
+  for (qint64 rowid : d_->members->slice(from, count)) {
+    if (!fetchRow(read, rowid, values)) continue;  // removed meanwhile elsewhere
+    Row row;
+    row.rowid = rowid;
+    for (int i = 0; i < columns.size(); ++i) row.fields << textOf(values[size_t(i)]);
+    result.push_back(std::move(row));
+  }
+  return result;
+}
+
 namespace {
 
 // The member rowids in rising order, asked about in mostly rising order: the place after the last

@@ -121,6 +121,9 @@ class DataSource {
     QStringList fields;
   };
   std::vector<Row> rows(int from, int count) const;
+  // The same with only the named columns, in that order (a wide table's few shown columns read
+  // without the rest). An unknown name throws DbError.
+  std::vector<Row> rows(int from, int count, const QStringList& columns) const;
 
   // The sum of a numeric SQL expression over all members (e.g. "val(je)" for the total of a
   // query), each member's value as it is now; 0 when there are none. One aggregate over the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/datasource.h"
+#include "platform/ui/row_cache.h"
 
 class QTableView;
 
@@ -57,8 +58,8 @@ class DataSourceModel : public QAbstractTableModel {
 class ResultGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  static constexpr int kBlockRows = 64;
-  static constexpr int kCachedBlocks = 64;
+  static constexpr int kBlockRows = RowCache<db::DataSource::Row>::kBlockRows;
+  static constexpr int kCachedBlocks = RowCache<db::DataSource::Row>::kCachedBlocks;
 
   ResultGridModel(db::DataSource* source, QStringList columns = {}, QStringList captions = {},
                   QObject* parent = nullptr);
@@ -71,7 +72,7 @@ class ResultGridModel : public QAbstractTableModel {
   db::DataSource* source() const { return source_; }
   QStringList columns() const { return columns_; }
   // Rows held in the cache now.
-  int cachedRows() const;
+  int cachedRows() const { return cache_.cachedRows(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -79,11 +80,6 @@ class ResultGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
  private:
-  struct Block {
-    int first = 0;  // index of its first row
-    std::vector<db::DataSource::Row> rows;
-    quint64 used = 0;
-  };
   const db::DataSource::Row* row(int index) const;
   void failed(const std::exception& error) const;
 
@@ -91,8 +87,7 @@ class ResultGridModel : public QAbstractTableModel {
   QStringList columns_, captions_;
   std::vector<int> positions_;
   int count_ = 0;
-  mutable std::vector<Block> blocks_;
-  mutable quint64 clock_ = 0;
+  mutable RowCache<db::DataSource::Row> cache_;
   mutable bool failed_ = false;  // a read failed: nothing more is read until reset()
 };
 

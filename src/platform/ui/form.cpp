@@ -1,4 +1,5 @@
 #include "platform/ui/form.h"
+#include "platform/ui/form_names.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -448,6 +449,12 @@ bool FormRegistry::add(const QString& name, Opener opener) {
 }
 
 bool FormRegistry::has(const QString& name) { return registry().contains(name); }
+
+QStringList registeredFormNames() {
+  QStringList all = registry().keys();
+  all.sort();
+  return all;
+}
 
 bool FormRegistry::open(const QString& name, bool modal) {
   auto it = registry().find(name);

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/db/database.h"
+
 namespace ui {
 namespace {
 
@@ -185,13 +187,29 @@ bool ScriptedPrompts::startCalculator() {
   return calculatorAvailable;
 }
 
+QString damageAdvice() {
+  return QStringLiteral(
+      "请修复数据库（修复前先用“数据备份”备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+}
+
+namespace {
+
+// The reason of a failure, and for a damaged file the way out of it.
+QString failureDetails(const std::exception& error) {
+  QString text = QString::fromUtf8(error.what());
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  if (dbError && dbError->isDamage()) text += QStringLiteral("\n数据库已损坏。") + damageAdvice();
+  return text;
+}
+
+}  // namespace
+
 void reportDatabaseFailure(const QString& title, const std::exception& error) {
-  inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(error.what())), title,
-         Icon::Critical);
+  inform(QStringLiteral("数据库操作失败：\n%1").arg(failureDetails(error)), title, Icon::Critical);
 }
 
 void reportDatabaseFailureUnchanged(const QString& title, const std::exception& error) {
-  inform(QStringLiteral("数据库操作失败，未做任何更改。\n") + QString::fromUtf8(error.what()), title,
+  inform(QStringLiteral("数据库操作失败，未做任何更改。\n") + failureDetails(error), title,
          Icon::Critical);
 }
 

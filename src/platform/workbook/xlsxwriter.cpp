@@ -14,17 +14,23 @@
 #include <exception>
 #include <optional>
 
+#include "platform/filewrite.h"
+
 namespace workbook {
 namespace {
 
 constexpr int kBatch = 2000;
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
+// The library's failures in the user's words: the system's reason where there is one.
 QString libraryError(lxw_error error, int savedErrno) {
-  QString text = QString::fromUtf8(lxw_strerror(error));
-  if (savedErrno) text += QStringLiteral("（%1）").arg(systemError(savedErrno));
-  return text;
+  if (savedErrno) return QStringLiteral("写入工作簿失败：%1").arg(platform::systemErrorText(savedErrno));
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("写入工作簿失败：内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("无法创建工作簿文件");
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("无法创建工作簿的临时文件");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return QStringLiteral("单元格的文字太长");
+    default: return QStringLiteral("写入工作簿失败（错误 %1）").arg(int(error));
+  }
 }
 
 // The workbook being written; closed (and so freed) exactly once.
@@ -97,7 +103,7 @@ QString rowStorageError(lxw_worksheet* sheet) {
   errno = 0;
   if (std::fflush(rows) != 0 || std::ferror(rows)) {
     return QStringLiteral("写入临时数据失败（%1）")
-        .arg(errno ? systemError(errno) : QStringLiteral("磁盘空间不足？"));
+        .arg(errno ? platform::systemErrorText(errno) : QStringLiteral("磁盘空间不足？"));
   }
   return {};
 }
@@ -150,21 +156,24 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   }
   const QFileInfo target(path);
   if (path.trimmed().isEmpty()) return {false, QStringLiteral("没有给出文件名。")};
-  if (target.isDir()) {
-    return {false, QStringLiteral("“%1”是一个文件夹，请给出要保存的文件名。")
-                       .arg(QDir::toNativeSeparators(path))};
-  }
+  // Only a new name or a regular file one may write is replaced (never a device, a folder or a
+  // read-only file).
+  if (QString refusal = platform::targetRefusal(path); !refusal.isEmpty()) return {false, refusal};
   const QString folder = target.absolutePath();
   if (!QFileInfo(folder).isDir()) {
     return {false, QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder))};
   }
 
-  // The temporary file beside the target reserves a name the workbook is written under.
-  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
+  // The temporary file beside the target reserves a name the workbook is written under (short
+  // enough for any name the target may have).
+  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName().left(32) +
                       QStringLiteral(".XXXXXX.tmp"));
   if (!temp.open()) {
     return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
-                       .arg(QDir::toNativeSeparators(folder), temp.errorString())};
+                       .arg(QDir::toNativeSeparators(folder),
+                            platform::systemErrorText(temp.error() == QFileDevice::PermissionsError
+                                                          ? EACCES
+                                                          : errno))};
   }
   temp.close();
   const QString tempName = temp.fileName();
@@ -192,7 +201,7 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
                                         QFile::ReadOther);
     if (std::rename(QFile::encodeName(tempName).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-      error = systemError(errno);
+      error = platform::systemErrorText(errno);
     }
   }
   if (!error.isEmpty()) {
