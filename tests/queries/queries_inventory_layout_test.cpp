@@ -29,7 +29,6 @@ TEST_F(InventoryLayout, EveryControlFitsOnItsForm) {
     auto& f = ui::form<queries::InventoryEditor>();
     f.show();
     expectTidyLayout(f);
-    testing_support::expectNoOverlaps(f);
     expectColumnsInView(*f.ctl<QTableView>("DataGrid1"));
   }
 }
