@@ -46,6 +46,14 @@ class DatabaseCopy {
   QTemporaryDir dir_;
 };
 
+// The sqlite3 shell's time for one run of `sql` (one statement, or several each ended by ';' but
+// the last) on `file`, in ms: the wall time of enough runs in one shell to take about half a
+// second beside the shell's start, less that of a shell that runs nothing, divided by the runs
+// (so that statements under the shell timer's millisecond are measured too). The shell gets the program's val() from the
+// ledger_val extension built beside the benchmarks; `writes` opens the file for writing.
+// Negative when there is no sqlite3 shell.
+double shellMs(const QString& file, const QString& sql, bool writes = false);
+
 // Resident memory of this process now, and its peak since the last resetPeakRss(), in kB.
 long currentRssKb();
 long peakRssKb();

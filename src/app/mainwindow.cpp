@@ -71,7 +71,7 @@ QRect twips(const QRect& r) {
 // The client area above the status bar: the background picture, cut off at its edges.
 class ClientArea : public QWidget {
  public:
-  explicit ClientArea(QWidget* parent) : QWidget(parent), picture_(backgroundPicture()) {}
+  explicit ClientArea(QWidget* parent) : QWidget(parent), picture_(cachedBackgroundPicture()) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -1,5 +1,7 @@
 #include "queries/export_to_excel.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -72,9 +74,14 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
 bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
                    const GridColumns& columns) {
   workbook::Sheet sheet;
+  // One read for the whole sheet: every row as the file held it when the export began.
+  std::optional<db::Transaction> read;
   try {
     // An empty path box is asked about before anything is read.
-    if (!form.text(pathBox).isEmpty()) sheet.rowCount = result.recordCount();
+    if (!form.text(pathBox).trimmed().isEmpty()) {
+      read.emplace(result.database(), db::Transaction::Read);
+      sheet.rowCount = result.recordCount();
+    }
   } catch (const db::DbError& e) {
     fail(QStringLiteral("读取查询结果失败。%1").arg(QString::fromUtf8(e.what())));
     return false;
@@ -87,6 +94,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& resul
   };
   const bool saved = ExportToExcel(form, pathBox, sheet);
   try {
+    if (read) read->commit();
     if (sheet.rowCount > 0) result.moveFirst();
   } catch (const db::DbError&) {
   }

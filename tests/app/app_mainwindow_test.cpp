@@ -4,11 +4,16 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <map>
 
+#include "app/artwork.h"
 #include "app/mainwindow.h"
 #include "platform/appfolder.h"
 #include "platform/ui/form.h"
@@ -562,3 +567,33 @@ TEST(MainWindowUnbuilt, ALauncherWithoutItsFormDoesNothing) {
 }
 
 }  // namespace
+
+// The background a start reads from the cache is the one drawn: the first start draws it and
+// leaves it there, later ones show what is there, and a cache cut short is drawn afresh.
+TEST(BackgroundPicture, TheCachedPictureIsTheOneDrawn) {
+  QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/qinghe-ledger")
+      .removeRecursively();
+  const QImage drawn = app::backgroundPicture().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+  QDirIterator files(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         "/qinghe-ledger",
+                     QDir::Files);
+  ASSERT_TRUE(files.hasNext());
+  const QString cache = files.next();
+  EXPECT_FALSE(files.hasNext());
+
+  // What a later start shows comes from the file.
+  QFile file(cache);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray whole = file.readAll();
+  file.seek(whole.size() - 4);
+  file.write(QByteArray(4, '\0'));
+  file.close();
+  QImage marked = drawn;
+  marked.setPixel(1023, 767, qRgb(0, 0, 0));
+  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), marked);
+
+  ASSERT_TRUE(file.resize(whole.size() - 1));
+  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+  EXPECT_EQ(QFile(cache).size(), whole.size());
+}

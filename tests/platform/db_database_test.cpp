@@ -200,6 +200,59 @@ TEST_F(DatabaseTest, InnerTransactionsNest) {
   EXPECT_THROW(db->commit(), db::DbError);
 }
 
+// Statements are kept compiled by their text: two of one text alive at once step apart, a kept
+// one carries no value of its last run, and one kept over a change of its table reads the table
+// as it is now.
+TEST_F(DatabaseTest, StatementsOfOneTextRunApartAndFollowTheirTable) {
+  auto db = db::Database::open(data::kMainDb);
+  for (const char* name : {"a", "b", "c"}) db->exec("insert into khb (gsmc) values (?)", {name});
+  const QString sql = "select * from khb where gsmc >= ? order by gsmc";
+  {
+    db::Statement outer(*db, sql, {"a"});
+    ASSERT_TRUE(outer.step());
+    db::Statement inner(*db, sql, {"b"});
+    ASSERT_TRUE(inner.step());
+    EXPECT_EQ(inner.text(0), "b");
+    ASSERT_TRUE(outer.step());
+    EXPECT_EQ(outer.text(0), "b");
+  }
+  EXPECT_THROW(db::Statement(*db, sql), db::DbError);  // no value given
+  EXPECT_EQ(db->scalar("select count(*) from khb where gsmc >= ?", {"b"}).toInt(), 2);
+  EXPECT_EQ(db->scalar("select count(*) from khb where gsmc >= ?", {"c"}).toInt(), 1);
+  const int columns = db::Statement(*db, sql, {"a"}).columnCount();
+  db->exec("alter table khb add column extra text");
+  db->exec("update khb set extra = 'x'");
+  db::Statement after(*db, sql, {"a"});
+  ASSERT_TRUE(after.step());
+  EXPECT_EQ(after.columnCount(), columns + 1);
+  EXPECT_EQ(after.text(columns), "x");
+}
+
+// A read sees the file as it was at its first statement until it ends, whatever other
+// connections commit meanwhile; a read inside a write transaction is part of it.
+TEST_F(DatabaseTest, AReadSeesOneStateOfTheFile) {
+  auto reader = db::Database::open(data::kMainDb);
+  auto writer = db::Database::open(data::kMainDb);
+  const QString count = "select count(*) from khb";
+  const int before = reader->scalar(count).toInt();
+  {
+    db::Transaction read(*reader, db::Transaction::Read);
+    EXPECT_EQ(reader->scalar(count).toInt(), before);
+    writer->exec("insert into khb (gsmc) values ('meanwhile')");
+    EXPECT_EQ(reader->scalar(count).toInt(), before);
+    read.commit();
+  }
+  EXPECT_EQ(reader->scalar(count).toInt(), before + 1);
+  db::Transaction write(*writer);
+  writer->exec("insert into khb (gsmc) values ('inside')");
+  {
+    db::Transaction read(*writer, db::Transaction::Read);
+    EXPECT_EQ(writer->scalar(count).toInt(), before + 2);
+    read.commit();
+  }
+  EXPECT_TRUE(writer->inTransaction());
+}
+
 TEST_F(DatabaseTest, ReadersSeeTheLastCommittedStateDuringAWrite) {
   auto a = db::Database::open(data::kMainDb);
   auto b = db::Database::open(data::kMainDb);

@@ -319,4 +319,19 @@ TEST(FormNames, AnEmptyOrUnknownNameIsReportedNotPassedOver) {
   }
 }
 
+// Names resolved when the form was built still lead to the control that bears the name now: one
+// put in the place of a deleted control is found; no name finds nothing, though unnamed widgets
+// are there.
+TEST(FormNames, ANameLeadsToTheControlBearingItNow) {
+  Host f;
+  EXPECT_EQ(f.control(""), nullptr);
+  delete f.control("Text2");
+  EXPECT_EQ(f.control("Text2"), nullptr);
+  auto* replacement = new QLineEdit(&f);
+  replacement->setObjectName("Text2");
+  f.setText("Text2", "新");
+  EXPECT_EQ(f.control("Text2"), replacement);
+  EXPECT_EQ(replacement->text(), "新");
+}
+
 }  // namespace

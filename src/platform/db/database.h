@@ -8,6 +8,8 @@
 // another one. Errors are reported through DbError.
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
+#include <QHash>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -70,7 +72,10 @@ class Database {
 
   // Transactions nest: an inner begin() opens a savepoint that its commit() releases and its
   // rollback() undoes, leaving the outer transaction open. Throw DbError.
+  // beginRead() starts a read: every statement until its commit() (or rollback()) sees the file
+  // as it was at the first of them; inside a transaction it is only counted.
   void begin();
+  void beginRead();
   void commit();
   void rollback();
   bool inTransaction() const;
@@ -85,17 +90,31 @@ class Database {
   void checkpoint();
 
  private:
+  friend class Statement;
   Database(sqlite3* db, QString path);
   void createMissingTables();
+  // Statements that ran are kept prepared, by their text, for the next Statement of the same
+  // text: a form's repeated reads and writes compile once. Bounded; the least recently used go.
+  sqlite3_stmt* takePrepared(const QByteArray& sql);
+  void keepPrepared(const QByteArray& sql, sqlite3_stmt* statement);
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    quint64 used = 0;
+  };
+  static constexpr int kKeptStatements = 64;
   sqlite3* db_;
   QString path_;
   int depth_ = 0;  // begin() calls not yet committed or rolled back
+  QHash<QByteArray, Prepared> prepared_;
+  quint64 clock_ = 0;
 };
 
-// Runs begin() now and rollback() on destruction unless commit() was called.
+// Runs begin() (beginRead() for a read) now and rollback() on destruction unless commit() was
+// called.
 class Transaction {
  public:
-  explicit Transaction(Database& db);
+  enum Kind { Write, Read };
+  explicit Transaction(Database& db, Kind kind = Write);
   ~Transaction();
   void commit();
   Transaction(const Transaction&) = delete;
@@ -110,7 +129,8 @@ class Transaction {
 // null QVariant binds NULL, integers and booleans bind INTEGER, floating point binds REAL,
 // dates bind their yyyy-MM-dd text, anything else its text. The number of values must match
 // the number of parameters. A statement that has stepped to a row keeps its connection on the
-// data as it was then until it steps past its last row, is reset or is destroyed.
+// data as it was then until it steps past its last row, is reset or is destroyed. Its compiled
+// form is kept by the connection for the next statement of the same text.
 class Statement {
  public:
   Statement(Database& db, const QString& sql, const QVariantList& params = {});
@@ -137,7 +157,7 @@ class Statement {
   void bind(const QVariantList& params);
   [[noreturn]] void fail(const char* what) const;
   Database& db_;
-  QString sql_;
+  QByteArray sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 

@@ -172,7 +172,11 @@ ResultGridModel::ResultGridModel(db::DataSource* source, QStringList columns, QS
       captions_(std::move(captions)) {
   if (columns_.isEmpty()) columns_ = source_->columns();
   if (captions_.isEmpty()) captions_ = columns_;
-  positions_ = positionsOf(*source_, columns_);
+  // Only the columns shown are read: each column's place among them, -1 for one the table lacks.
+  for (int position : positionsOf(*source_, columns_)) {
+    places_.push_back(position < 0 ? -1 : int(read_.size()));
+    if (position >= 0) read_.push_back(position);
+  }
   reset();
 }
 
@@ -202,7 +206,7 @@ const db::DataSource::Row* ResultGridModel::row(int index) const {
   if (failed_) return nullptr;
   try {
     return cache_.row(index, [this](int first, int count) {
-      std::vector<db::DataSource::Row> rows = source_->rows(first, count);
+      std::vector<db::DataSource::Row> rows = source_->rows(first, count, read_);
       // Rows removed meanwhile elsewhere leave the block short: its last places show empty
       // until the next query.
       rows.resize(size_t(std::max(0, std::min(count, count_ - first))));
@@ -228,7 +232,7 @@ int ResultGridModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const db::DataSource::Row* r = row(index.row());
-  return r ? cell(*r, positions_, index.column()) : QVariant();
+  return r ? cell(*r, places_, index.column()) : QVariant();
 }
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation o, int role) const {

@@ -85,7 +85,8 @@ class ResultGridModel : public QAbstractTableModel {
 
   db::DataSource* source_;
   QStringList columns_, captions_;
-  std::vector<int> positions_;
+  std::vector<int> read_;    // the table's columns read, in order
+  std::vector<int> places_;  // per grid column: its place among those read, or -1
   int count_ = 0;
   mutable RowCache<db::DataSource::Row> cache_;
   mutable bool failed_ = false;  // a read failed: nothing more is read until reset()
