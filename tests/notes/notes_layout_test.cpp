@@ -90,6 +90,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
   }
   pickers::StockItemPicker& picker = shown<pickers::StockItemPicker>();
   expectTidyLayout(picker);
+  expectNoOverlaps(picker);
   if (auto* grid = picker.findChild<QTableView*>()) expectColumnsInView(*grid);
 }
 
