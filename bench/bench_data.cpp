@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +13,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -211,23 +216,23 @@ void generateMainDb(const QString& path, const DataSize& size) {
   db->scalar("PRAGMA journal_mode=WAL");
 }
 
-QString benchDataFolder(const DataSize& size) {
-  const QString name =
-      QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
-  const QString folder = kRoot + "/" + name;
-  if (QFile::exists(folder + "/" + db::kMainDb)) return folder;
-  // Generated beside and renamed into place, so that an interrupted run leaves nothing half-made.
-  const QString work = kRoot + "/" + name + ".partial";
+namespace {
+
+// Makes `folder/file` once with `generate(path)`: in a folder beside it, renamed into place, so
+// that an interrupted run leaves nothing half-made; in a child process, so that the memory the
+// generation used does not blur the measurements of the process that asked for the data.
+void generateOnce(const QString& folder, const char* file,
+                  const std::function<void(const QString& path)>& generate) {
+  if (QFile::exists(folder + "/" + file)) return;
+  const QString work = folder + ".partial";
   QDir(work).removeRecursively();
   if (!QDir().mkpath(work)) throw std::runtime_error("cannot create " + work.toStdString());
-  // In a child process, so that the memory the generation used does not blur the measurements
-  // of the process that asked for the data.
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("cannot start the data generator");
   if (child == 0) {
     int code = 0;
     try {
-      generateMainDb(work + "/" + db::kMainDb, size);
+      generate(work + "/" + file);
     } catch (const std::exception& e) {
       fprintf(stderr, "generating bench data failed: %s\n", e.what());
       code = 1;
@@ -241,7 +246,65 @@ QString benchDataFolder(const DataSize& size) {
   QDir(folder).removeRecursively();
   if (!QDir().rename(work, folder))
     throw std::runtime_error("cannot create " + folder.toStdString());
+}
+
+// Runs the statement `times` times in one sqlite3 shell (output thrown away); its wall time in ms,
+// or a negative value when there is no shell.
+double shellRun(const QString& file, const QString& sql, int times) {
+  QProcess shell;
+  QElapsedTimer timer;
+  timer.start();
+  shell.start("sqlite3", {"-readonly", file});
+  if (!shell.waitForStarted()) return -1;
+  QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n.output /dev/null\n";
+  for (int i = 0; i < times; ++i) script += sql + ";\n";
+  shell.write(script.toUtf8());
+  shell.closeWriteChannel();
+  shell.waitForFinished(-1);
+  return timer.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+QString benchDataFolder(const DataSize& size) {
+  const QString name =
+      QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
+  const QString folder = kRoot + "/" + name;
+  generateOnce(folder, db::kMainDb, [&](const QString& path) { generateMainDb(path, size); });
   return folder;
+}
+
+void generateSecondDb(const QString& path, int noteLines) {
+  std::mt19937 random(20240102);
+  auto db = db::Database::open(path);
+  db->scalar("PRAGMA journal_mode=OFF");
+  db->exec("PRAGMA synchronous=OFF");
+  db->exec("PRAGMA cache_size=-65536");
+  db->begin();
+  db->exec("update bssz set gsmc = ? where rowid = 1", {text("青禾五金商行")});
+  insertNoteLines(*db, "shdmx", noteLines, 100'000, 100'000, text("已打印"), random);
+  db->commit();
+  db->scalar("PRAGMA journal_mode=WAL");
+}
+
+QString secondDbFolder(int noteLines) {
+  const QString folder = kRoot + QString("/v%1-shdmx%2").arg(kFormatVersion).arg(noteLines);
+  generateOnce(folder, db::kSecondDb,
+               [&](const QString& path) { generateSecondDb(path, noteLines); });
+  return folder;
+}
+
+double sqliteShellMs(const QString& file, const QString& sql) {
+  shellRun(file, sql, 1);  // warm
+  const double one = shellRun(file, sql, 1);
+  if (one < 0) return -1;
+  const int times = std::clamp(int(500 / std::max(one, 0.5)), 3, 400);
+  double idle = std::numeric_limits<double>::max(), busy = std::numeric_limits<double>::max();
+  for (int i = 0; i < 3; ++i) {
+    idle = std::min(idle, shellRun(file, "select 1", 1));
+    busy = std::min(busy, shellRun(file, sql, times + 1));
+  }
+  return (busy - idle) / times;
 }
 
 QString emptyDataFolder() {

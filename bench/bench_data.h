@@ -18,6 +18,18 @@ struct DataSize {
 // The folder holding mqzosjk.mdb filled to `size`, generating it when it is not there yet.
 // Throws db::DbError or std::runtime_error on failure.
 QString benchDataFolder(const DataSize& size = {});
+// The folder holding tjyxsjk.mdb with `noteLines` rows of shdmx (notes of one to five lines),
+// generating it when it is not there yet. Throws as benchDataFolder does.
+QString secondDbFolder(int noteLines = 1'000'000);
+void generateSecondDb(const QString& path, int noteLines);
+
+// The sqlite3 shell's time for one run of `sql` on `file`, in ms, with the program's val() loaded
+// from the ledger_val extension beside the benchmark: the wall time of enough runs in one shell to
+// take at least half a second, less that of a shell that runs nothing, divided by the runs (so
+// that statements under the shell timer's millisecond are measured too). Negative when there is
+// no sqlite3 shell on the PATH.
+double sqliteShellMs(const QString& file, const QString& sql);
+
 // A folder holding freshly created database files with empty tables (for comparison).
 QString emptyDataFolder();
 // Creates the main database file at `path` and fills it to `size` in one transaction.
