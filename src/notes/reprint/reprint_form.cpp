@@ -16,7 +16,6 @@ namespace notes {
 namespace {
 
 const QString kInfo = QStringLiteral("信息提示");
-constexpr int kViewRows = 5;
 
 // A number as the user types one: an optional sign, digits with an optional decimal part.
 bool isNumber(const QString& text) {
@@ -61,9 +60,13 @@ ReprintForm::ReprintForm(ReprintKind kind)
   }
 
   block_.wire();
-  for (const QStringList& chain : block_.enterChains()) addEnterChain(chain);
+  for (const QStringList& chain :
+       kind_.enterChains.empty() ? block_.enterChains() : kind_.enterChains) {
+    addEnterChain(chain);
+  }
   addEnterChain({kind_.numberBox, kind_.find});
   onClick(kind_.find, [this] { Command8_Click(); });
+  if (!kind_.refresh.isEmpty()) onClick(kind_.refresh, [this] { Command4_Click(); });
   onClick(kind_.print, [this] { Command14_Click(); });
   onClick(kind_.exit, [this] { Command7_Click(); });
 }
@@ -84,6 +87,10 @@ void ReprintForm::load() {
     company_ = std::make_unique<db::DataSource>(db_);
     lines_ = std::make_unique<db::DataSource>(db_);
     company_->open(QStringLiteral("select * from bssz "));
+    if (!kind_.customerTable.isEmpty()) {
+      customers_ = std::make_unique<db::DataSource>(db_);
+      customers_->open(db::RecordSource{kind_.customerTable, {}, {}});
+    }
     lines_->open(db::RecordSource{kind_.lineTable, {}, {}});
   } catch (const db::DbError& e) {
     failure(QStringLiteral("数据库文件打不开，%1无法使用。").arg(kind_.caption),
@@ -91,13 +98,14 @@ void ReprintForm::load() {
     return;
   }
   opened_ = true;
+  for (const auto& [box, suffix] : kind_.settingTexts) setText(box, settings_.text(suffix));
   LoadCurrentRecords();
   model_ = ui::bindGrid(
       ctl<QTableView>(kind_.grid), lines_.get(),
       {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
-  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1155, 2400});
+  ui::setColumnWidths(ctl<QTableView>(kind_.grid), kind_.gridWidths);
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
@@ -109,10 +117,25 @@ void ReprintForm::activate() {
 void ReprintForm::LoadCurrentRecords() {
   if (!opened_) return;
   const NoteBoxes& b = kind_.boxes;
-  shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), b.company},
-                                     {lines_.get(), kind_.numberColumn, b.number},
-                                     {lines_.get(), QStringLiteral("khmc"), b.customer},
-                                     {lines_.get(), QStringLiteral("rq"), b.date}});
+  std::vector<shared::FieldCopy> copies{{company_.get(), QStringLiteral("gsmc"), b.company},
+                                         {lines_.get(), kind_.numberColumn, b.number},
+                                         {lines_.get(), QStringLiteral("khmc"), b.customer},
+                                         {lines_.get(), QStringLiteral("rq"), b.date}};
+  if (kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
+  shared::copyCurrentRecords(*this, copies);
+}
+
+void ReprintForm::Command4_Click() {
+  setText(kind_.numberBox, QString());
+  focus(kind_.numberBox);
+  if (!opened_) return;
+  try {
+    if (customers_) customers_->open();
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("客户列表读不出来。"), QString::fromUtf8(e.what()));
+  }
+  // The header stays with the note the view shows: only the company's name is read again.
+  shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), kind_.boxes.company}});
 }
 
 // --- finding a note -------------------------------------------------------------------------
@@ -143,17 +166,19 @@ bool ReprintForm::showNote(const QString& number) {
   setText(b.number, note.header.number);
   setText(b.customer, note.header.customer);
   setText(b.date, note.header.date);
-  if (int(note.lines.size()) > kViewRows) {
+  if (int(note.lines.size()) > block_.count()) {
     // Never shown in part, nor mixed with the note shown before.
     block_.clear();
     setText(b.maker, QString());
     ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
                    .arg(note.lines.size())
-                   .arg(kViewRows),
+                   .arg(block_.count()),
                kind_.findTitle);
     return true;
   }
-  block_.show(note.lines);
+  const bool saved = kind_.savedAmounts && note.lines.size() > 1;
+  block_.show(note.lines, saved ? NoteLineBlock::Amounts::AsGiven
+                                : NoteLineBlock::Amounts::FollowQuantityAndPrice);
   setText(b.maker, note.header.maker);
   return true;
 }
@@ -170,6 +195,11 @@ void ReprintForm::Command8_Click() {
     return;
   }
   const QString number = typed.trimmed();
+  if (kind_.refuseNonNumbers && !isNumber(number)) {
+    ui::inform(kind_.emptyNumberMessage, kInfo);
+    focus(kind_.numberBox);
+    return;
+  }
   focus(kind_.numberBox);
   if (showNote(number)) {
     const double value = num::val(number);
@@ -192,12 +222,13 @@ Note ReprintForm::viewedNote() const {
   Note note;
   note.header = readHeader(*this, kind_.boxes);
   note.lines = block_.lines();
+  for (const QString& box : kind_.printedBoxes) note.extras.insert(box, text(box));
   return note;
 }
 
 void ReprintForm::Command14_Click() {
   if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
-    focus(kind_.find);
+    if (!kind_.declinedPrintFocus.isEmpty()) focus(kind_.declinedPrintFocus);
     return;
   }
   QString error;

@@ -9,9 +9,9 @@
 // The note is read through the note store by the numeric value of its number (a text that is not
 // a number finds nothing and reads nothing). The grid lists the note lines of the table (after a
 // find, the lines found); clicking a row shows that row's note as a find by its number does. A
-// note of more than five lines is not shown: the view is emptied and a message gives the count.
-// Printing asks first, then prints the view as it stands in one complete print job. The form
-// writes no table and no settings file.
+// note of more lines than the view has is not shown: the view is emptied and a message gives the
+// count. Printing asks first, then prints the view as it stands in one complete print job. The
+// form writes no table and no settings file.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -60,27 +60,49 @@ struct ReprintKind {
   QString notFoundQuestion;
   QString findTitle = QStringLiteral("送货单查询");
   QString confirmTitle;
+  // Whether a number box whose text is not a plain number gets the empty box's message (and
+  // nothing is looked up) rather than the nothing-found question.
+  bool refuseNonNumbers = false;
+  // Where the focus goes when the print's question is answered No ("" : it stays).
+  QString declinedPrintFocus;
 
   // The print settings read when the form loads (nothing is written).
   QString settingsFile = QStringLiteral("tjyx8.ini");
   QString settingsPrefix = QStringLiteral("gs4");
   QStringList settingsSuffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
                                setting::kRemark};
+  // Boxes filled from text settings when the form loads, as (box, suffix); they keep what the
+  // user types after that.
+  std::vector<std::pair<QString, QString>> settingTexts;
 
   // The page, how it is printed, and the print job's name.
   PageLayout page;
   PrintVariant variant;
   QString jobName;
+  QStringList printedBoxes;  // further boxes whose texts the page prints (Note::extras)
 
   // The boxes of the header and the foot (the number shown is `number`; no system number), the
   // rows of the view, and the controls the form's handlers sit on.
   NoteBoxes boxes;
+  // Whether the current grid row's maker comes with its number, customer and date when the form
+  // loads (LoadCurrentRecords), rather than only with a note shown.
+  bool makerWithHeader = false;
   std::vector<LineBoxes> lines = noteViewLines();
+  // Whether a note of two lines or more shows the amounts it was saved with (a note of one line
+  // always shows its quantity × unit price).
+  bool savedAmounts = false;
+  // The Enter chains of the view (none given: the line block's, along each line).
+  std::vector<QStringList> enterChains;
   QString numberBox = QStringLiteral("Text29");
   QString find = QStringLiteral("Command8");
   QString print = QStringLiteral("Command14");
   QString exit = QStringLiteral("Command7");
   QString grid = QStringLiteral("DataGrid1");
+  std::vector<int> gridWidths{1200, 1155, 2400};  // twips
+  // The customer table opened beside the note lines and read again by the refresh button, which
+  // also empties the number box and reads the company's name again ("" : neither).
+  QString customerTable;
+  QString refresh;
 };
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
@@ -97,6 +119,7 @@ class ReprintForm : public ui::Form {
   void LoadCurrentRecords();  // the company's name and the current grid row's header
   void Command8_Click();      // find the note whose number the number box holds
   void Command14_Click();     // print the note the view shows, after asking
+  void Command4_Click();      // refresh
   void Command7_Click();      // exit
 
   // Shows the note saved under `number` as a find does (the grid is left as it is). False when
@@ -118,7 +141,7 @@ class ReprintForm : public ui::Form {
   PrintSettings settings_;
   NoteLineBlock block_;
   std::shared_ptr<db::Database> db_;
-  std::unique_ptr<db::DataSource> company_, lines_;
+  std::unique_ptr<db::DataSource> company_, customers_, lines_;
   ui::DataSourceModel* model_ = nullptr;
   bool opened_ = false;
   bool narrowed_ = false;  // the grid lists the lines of one note

@@ -162,6 +162,7 @@ ReprintKind common() {
   ReprintKind k;
   k.dbFile = QString::fromLatin1(db::kMainDb);
   k.boxes = reprintBoxes();
+  k.declinedPrintFocus = k.find;
   return k;
 }
 
