@@ -57,12 +57,12 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   const int d = w.shift;
   std::vector<Control> c;
 
-  // The frame of the note: blue along the top, the left and right edges and under the column
-  // headings, thin black lines inside. The boxes lie above them.
+  // The frame of the note: blue along the top, the right edge and under the column
+  // headings, thin black lines inside. The boxes lie above them and hide what they cover.
   const QString blue = QStringLiteral("#0000ff");
   const QString black = QStringLiteral("#000000");
   c.push_back(ui::rule("Line1", d, 1680 + d, 9720 + d, 1680 + d, 2).colored(blue));
-  c.push_back(ui::rule("Line2", d, 1680 + d, d, 7920 + d, 2).colored(blue));
+  if (w.blueLeftEdge) c.push_back(ui::rule("Line2", d, 1680 + d, d, 7920 + d, 2).colored(blue));
   c.push_back(ui::rule("Line3", 9720 + d, 1680 + d, 9720 + d, 7920 + d, 2).colored(blue));
   c.push_back(ui::rule("Line4", 720 + d, 3120 + d, 9720 + d, 3120 + d, 2).colored(blue));
   c.push_back(ui::rule("Line5", 720 + d, 1680 + d, 720 + d, 7920 + d).colored(black));
@@ -163,7 +163,7 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
                              3360 + 360 * int(k) + d, 615, 375));
     }
   }
-  return c;
+  return ui::withRulesUnderBoxes(std::move(c));
 }
 
 std::vector<QStringList> deliveryEnterChains(bool withSideTexts) {

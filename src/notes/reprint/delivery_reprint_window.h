@@ -28,6 +28,7 @@ struct DeliveryWindow {
   int shift = 0;           // twips the note stands right of and below the half-page window's
   bool sideTexts = false;  // the eight side-text boxes right of the note
   bool blueCustomerLabel = false;
+  bool blueLeftEdge = false;  // a blue rule along the window's left edge too
 };
 std::vector<ui::Control> deliveryWindowControls(const DeliveryWindow& window);
 

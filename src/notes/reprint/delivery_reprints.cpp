@@ -1,0 +1,74 @@
+#include "notes/reprint/delivery_reprints.h"
+
+#include "notes/reprint/delivery_reprint_window.h"
+#include "platform/db/database.h"
+
+namespace notes {
+namespace {
+
+// What the two configurations share: the table and its file, the messages, the settings, the
+// ten rows with their Enter chains, the header boxes.
+ReprintKind common(bool withSideTexts) {
+  ReprintKind k;
+  k.dbFile = QString::fromLatin1(db::kSecondDb);
+  k.lineTable = QStringLiteral("shdmx");
+  k.customerTable = QStringLiteral("khb");
+  k.find = QStringLiteral("Command5");
+  k.emptyNumberMessage = QStringLiteral("请输入送货单单号");
+  k.notFoundQuestion = QStringLiteral("没有查询此送货单，是否重新查询？");
+  k.findTitle = QStringLiteral("送货单重打");
+  k.confirmTitle = QStringLiteral("货单打印");
+  k.refuseNonNumbers = true;
+  k.settingsFile = QStringLiteral("tjyx2.ini");
+  k.minMaxButtons = false;
+  k.boxes = reprintBoxes();
+  k.boxes.number = QStringLiteral("Text42");
+  k.makerWithHeader = true;
+  k.lines = deliveryViewLines();
+  k.savedAmounts = true;
+  k.enterChains = deliveryEnterChains(withSideTexts);
+  k.gridWidths = {1200, 1200, 2295};
+  return k;
+}
+
+}  // namespace
+
+ReprintKind Hdcd2::configuration() {
+  ReprintKind k = common(true);
+  k.formName = QStringLiteral("hdcd2");
+  k.caption = QStringLiteral("货单重打(1/2)");
+  k.clientWidth = 12135;
+  k.clientHeight = 9090;
+  k.controls = deliveryWindowControls({.shift = 0, .sideTexts = true, .blueLeftEdge = true});
+  k.tabOrder = deliveryTabOrder(true, QString());
+  k.firstFocus = QStringLiteral("Command7");
+  k.refresh = QStringLiteral("Command4");
+  for (const SideText& side : sideTexts()) {
+    k.settingsSuffixes << side.suffix;
+    k.settingTexts.push_back({side.box, side.suffix});
+    k.printedBoxes << side.box;
+  }
+  k.jobName = k.caption;
+  return k;
+}
+
+ReprintKind Hdcda4::configuration() {
+  ReprintKind k = common(false);
+  k.formName = QStringLiteral("hdcda4");
+  k.caption = QStringLiteral("货单打印格式二（A4 1/2）重打");
+  k.clientWidth = 11880;
+  k.clientHeight = 9480;
+  k.controls = deliveryWindowControls({.shift = 240, .blueCustomerLabel = true});
+  k.tabOrder = deliveryTabOrder(false, QStringLiteral("Command14"));
+  k.firstFocus = QStringLiteral("Command14");
+  k.jobName = k.caption;
+  return k;
+}
+
+Hdcd2::Hdcd2() : ReprintForm(configuration()) {}
+Hdcda4::Hdcda4() : ReprintForm(configuration()) {}
+
+LEDGER_REGISTER_FORM(Hdcd2, "hdcd2");
+LEDGER_REGISTER_FORM(Hdcda4, "hdcda4");
+
+}  // namespace notes
