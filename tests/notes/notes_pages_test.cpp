@@ -1,8 +1,8 @@
 // The printed pages compared, operation by operation, with the positions their layouts give (base
-// positions in twips plus the whole-print offsets): delivery note format two and the compact
-// page (as format two's compact print, format one, the stocktaking-loss note, the stock-in note,
-// the stocktaking gain note and the reprints print it), each from its own table of absolute
-// positions; and the print routine's variants.
+// positions in twips plus the whole-print offsets): delivery note format two, the compact page
+// (as format two's compact print, format one, the stocktaking-loss note, the stock-in note, the
+// stocktaking gain note and the reprints print it) and the half page with its two copies, each
+// from its own table of absolute positions; and the print routine's variants.
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -12,6 +12,7 @@
 #include "notes/delivery/ckpk.h"
 #include "notes/delivery/delivery_pages.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/half_page.h"
 #include "notes/reprint/stock_reprints.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
@@ -57,20 +58,26 @@ const Item kFormatTwoFoot[] = {{456, 6327, 12, "\"金额大写：\""},
                                {9633, 7296, 12, "Text103"},
                                {7467, 7296, 12, "\"制单人签名.盖章：\""}};
 
-const char* kLineBoxes[5][7] = {
+// The boxes of the ten lines of the half-page note; the five-line notes have the first five.
+const char* kLineBoxes[10][7] = {
     {"Text6", "Text8", "Text67", "Text9", "Text10", "Text11", "Text12"},
     {"Text14", "Text15", "Text100", "Text16", "Text17", "Text18", "Text19"},
     {"Text21", "Text22", "Text101", "Text23", "Text24", "Text26", "Text27"},
     {"Text31", "Text70", "Text102", "Text71", "Text72", "Text75", "Text76"},
-    {"Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83"}};
+    {"Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83"},
+    {"Text37", "Text38", "Text39", "Text40", "Text41", "Text43", "Text44"},
+    {"Text45", "Text46", "Text47", "Text49", "Text50", "Text53", "Text57"},
+    {"Text58", "Text62", "Text63", "Text68", "Text73", "Text77", "Text84"},
+    {"Text85", "Text86", "Text87", "Text88", "Text89", "Text90", "Text91"},
+    {"Text92", "Text93", "Text94", "Text95", "Text96", "Text97", "Text105"}};
 const double kLineX[7] = {456, 2109, 5244, 5985, 6840, 7980, 9120};
 
-// The expected texts: head, the five lines, the foot; `lineY` the first line's y, `shift` added
-// to every y of the head from "№：" on and of the foot.
+// The expected texts: head, `lineCount` lines 399 twips apart, the foot; `lineY` the first line's
+// y, `footShift` added to every y of the foot.
 std::vector<Item> expectedTexts(const Item* head, size_t headCount, double lineY, const Item* foot,
-                                size_t footCount, double footShift) {
+                                size_t footCount, double footShift, int lineCount = 5) {
   std::vector<Item> items(head, head + headCount);
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < lineCount; ++k) {
     for (int c = 0; c < 7; ++c) items.push_back({kLineX[c], lineY + 399 * k, 12, kLineBoxes[k][c]});
   }
   for (size_t i = 0; i < footCount; ++i) {
@@ -125,10 +132,12 @@ notes::PrintSettings settingsWith(double h, double v) {
   return s;
 }
 
+// The page drawn `shift` twips lower than its bases (a lower copy) against the expected bases.
 void expectPage(const notes::PageLayout& page, const std::vector<Rule>& rules,
-                const std::vector<Item>& texts, double h, double v) {
+                const std::vector<Item>& texts, double h, double v, double shift = 0) {
   print::RecordingPrinter printer;
-  notes::drawPage(printer, page, markerNote(), settingsWith(h, v));
+  notes::drawPage(printer, page, markerNote(), settingsWith(h, v), shift);
+  v += shift;
   std::vector<const print::PrintOp*> lines, prints;
   for (const print::PrintOp& op : printer.ops) {
     if (op.kind == print::PrintOp::Line) lines.push_back(&op);
@@ -232,6 +241,54 @@ TEST(CompactPage, StandsWhereItsTablesSayWithItsTitleAndNumber) {
     for (Offsets o : kOffsets) {
       SCOPED_TRACE(testing::Message() << "offsets " << o.h << ", " << o.v);
       expectPage(c.page, rules, texts, o.h, o.v);
+    }
+  }
+}
+
+// The half page from its own tables: 22 rules and 94 texts, the same in the upper copy and, 7980
+// twips lower, in the lower copy.
+const Rule kHalfPageRules[] = {
+    {399, 2109, 10830, 2109},   {399, 2508, 10830, 2508},  {399, 2907, 10830, 2907},
+    {399, 3306, 10830, 3306},   {399, 3705, 10830, 3705},  {399, 4104, 10830, 4104},
+    {399, 4503, 10830, 4503},   {399, 4902, 10830, 4902},  {399, 5301, 10830, 5301},
+    {399, 5700, 10830, 5700},   {399, 6099, 10830, 6099},  {399, 6498, 10830, 6498},
+    {399, 6897, 10830, 6897},   {399, 7296, 10830, 7296},  {399, 2109, 399, 7296},
+    {2052, 2109, 2052, 6498},   {5187, 2109, 5187, 6498},  {5928, 2109, 5928, 6498},
+    {6783, 2109, 6783, 6498},   {7923, 2109, 7923, 6897},  {9063, 2109, 9063, 6498},
+    {10830, 2109, 10830, 7296}};
+
+const Item kHalfPageHead[] = {
+    {3990, 855, 0, "Text25"},         {3705, 1368, 14, "\"送       货       单\""},
+    {8550, 1368, 12, "\"№：\""},      {9291, 1368, 12, "Text42"},
+    {456, 1767, 12, "\"客   户：\""}, {1767, 1767, 12, "Text3"},
+    {8550, 1767, 12, "\"日期：\""},   {9291, 1767, 12, "Text32"},
+    {912, 2166, 12, "\"货 号\""},     {3078, 2166, 12, "\"品 名 规 格\""},
+    {5244, 2166, 12, "\"单 位\""},    {6099, 2166, 12, "\"数 量\""},
+    {6954, 2166, 12, "\"单 价\""},    {8094, 2166, 12, "\"金 额\""},
+    {9405, 2166, 12, "\"备 注\""}};
+
+const Item kHalfPageFoot[] = {{456, 6555, 12, "\"金额大写：\""},
+                              {1539, 6555, 12, "Text98"},
+                              {7980, 6555, 12, "\"合计：\""},
+                              {8550, 6555, 12, "Text99"},
+                              {456, 6954, 12, "\"备注：\""},
+                              {1140, 6954, 12, "Text36"},
+                              {456, 7410, 12, "\"客户签名.盖章：\""},
+                              {9633, 7410, 12, "Text103"},
+                              {7467, 7410, 12, "\"制单人签名.盖章：\""}};
+
+TEST(HalfPage, BothCopiesStandWhereItsTablesSay) {
+  const std::vector<Rule> rules(std::begin(kHalfPageRules), std::end(kHalfPageRules));
+  const std::vector<Item> texts = expectedTexts(kHalfPageHead, std::size(kHalfPageHead), 2565,
+                                                kHalfPageFoot, std::size(kHalfPageFoot), 0, 10);
+  ASSERT_EQ(rules.size(), 22u);
+  ASSERT_EQ(texts.size(), 94u);
+  EXPECT_EQ(notes::kHalfPageCopyShift, 7980);
+  for (double shift : {0.0, notes::kHalfPageCopyShift}) {
+    for (Offsets o : kOffsets) {
+      SCOPED_TRACE(testing::Message() << "copy shifted " << shift << ", offsets " << o.h << ", "
+                                      << o.v);
+      expectPage(notes::halfPage(), rules, texts, o.h, o.v, shift);
     }
   }
 }
