@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "notes/reprint/reprint_form.h"
 #include "notes/stockin/stockin_lines.h"
 
 namespace notes {
@@ -34,16 +35,7 @@ ControlRow buttonRow(const QString& name, const QString& caption, int left, int 
 
 }  // namespace
 
-std::vector<LineBoxes> deliveryViewLines() {
-  std::vector<LineBoxes> lines = halfPageLines();
-  for (LineBoxes& line : lines) {
-    line.picker.clear();
-    line.hiddenName.clear();
-    line.hiddenSpecification.clear();
-    line.decider.clear();
-  }
-  return lines;
-}
+std::vector<LineBoxes> deliveryViewLines() { return noteViewLines(halfPageLines()); }
 
 const std::vector<SideText>& sideTexts() {
   static const std::vector<SideText> texts{

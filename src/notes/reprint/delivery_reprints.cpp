@@ -1,5 +1,6 @@
 #include "notes/reprint/delivery_reprints.h"
 
+#include "notes/half_page.h"
 #include "notes/reprint/delivery_reprint_window.h"
 #include "platform/db/database.h"
 
@@ -28,6 +29,7 @@ ReprintKind common(bool withSideTexts) {
   k.savedAmounts = true;
   k.enterChains = deliveryEnterChains(withSideTexts);
   k.gridWidths = {1200, 1200, 2295};
+  k.page = halfPage(NoteField::Number);
   return k;
 }
 
@@ -43,10 +45,12 @@ ReprintKind Hdcd2::configuration() {
   k.tabOrder = deliveryTabOrder(true, QString());
   k.firstFocus = QStringLiteral("Command7");
   k.refresh = QStringLiteral("Command4");
+  // The side texts down the right margin, as their boxes hold them.
   for (const SideText& side : sideTexts()) {
     k.settingsSuffixes << side.suffix;
     k.settingTexts.push_back({side.box, side.suffix});
     k.printedBoxes << side.box;
+    k.page.texts.push_back(extraText(10887, side.printY, 9, side.box));
   }
   k.jobName = k.caption;
   return k;
@@ -61,6 +65,9 @@ ReprintKind Hdcda4::configuration() {
   k.controls = deliveryWindowControls({.shift = 240, .blueCustomerLabel = true});
   k.tabOrder = deliveryTabOrder(false, QStringLiteral("Command14"));
   k.firstFocus = QStringLiteral("Command14");
+  // The page twice on one sheet, the lower copy further down.
+  k.page.lowerCopyShift = kHalfPageCopyShift;
+  k.variant.twoCopies = true;
   k.jobName = k.caption;
   return k;
 }

@@ -25,12 +25,13 @@ bool isNumber(const QString& text) {
 
 }  // namespace
 
-std::vector<LineBoxes> noteViewLines() {
-  std::vector<LineBoxes> lines = standardNoteLines();
+std::vector<LineBoxes> noteViewLines(std::vector<LineBoxes> lines) {
   for (LineBoxes& line : lines) {
     line.picker.clear();
     line.hiddenName.clear();
     line.hiddenSpecification.clear();
+    line.hiddenInitials.clear();
+    line.decider.clear();
   }
   return lines;
 }

@@ -35,9 +35,9 @@ class DataSourceModel;
 
 namespace notes {
 
-// The five rows of the note view: the note forms' line boxes, without picker buttons and hidden
-// boxes.
-std::vector<LineBoxes> noteViewLines();
+// The rows of a note view: a note form's line boxes (by default the five standard lines) without
+// picker buttons, hidden boxes and deciding boxes.
+std::vector<LineBoxes> noteViewLines(std::vector<LineBoxes> lines = standardNoteLines());
 
 struct ReprintKind {
   QString formName;  // "ckdcd"
