@@ -1,5 +1,6 @@
 // The two delivery-note reprints over shdmx of tjyxsjk.mdb, driven as a user drives them. Nothing
 // in the program writes shdmx there, so the tests write their own notes of 1, 2, 10 and 11 lines.
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -386,6 +387,17 @@ TEST_F(DeliveryReprintTest, SettingsSideTextsOffsetsAndThePrintedPages) {
       EXPECT_EQ(f.text("Text35"), "第八");
       f.setText("Text4", "手写");
       f.setText("Text1", "");
+      // Another form in front and gone again activates the form: the remark is set again, the
+      // side texts keep what was typed.
+      f.setText("Text36", "改过");
+      const int activations = f.activationCount();
+      testing_support::whenShown<Hdcda4>([](Hdcda4& other) { other.hide(); });
+      ui::showModal<Hdcda4>();
+      QApplication::processEvents();
+      ui::form<Hdcda4>().unload();
+      EXPECT_EQ(f.activationCount(), activations + 1);
+      EXPECT_EQ(f.text("Text36"), "货物当面点清");
+      EXPECT_EQ(f.text("Text4"), "手写");
     }
     find(f, "9");
     prompts_.answer(ui::Answer::Yes);
