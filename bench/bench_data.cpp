@@ -27,6 +27,7 @@
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 #include "data/tables.h"
+#include "data/files.h"
 
 namespace bench {
 namespace {
@@ -270,7 +271,7 @@ QString benchDataFolder(const DataSize& size) {
   const QString name =
       QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
   const QString folder = kRoot + "/" + name;
-  generateOnce(folder, db::kMainDb, [&](const QString& path) { generateMainDb(path, size); });
+  generateOnce(folder, data::kMainDb, [&](const QString& path) { generateMainDb(path, size); });
   return folder;
 }
 
@@ -289,7 +290,7 @@ void generateSecondDb(const QString& path, int noteLines) {
 
 QString secondDbFolder(int noteLines) {
   const QString folder = kRoot + QString("/v%1-shdmx%2").arg(kFormatVersion).arg(noteLines);
-  generateOnce(folder, db::kSecondDb,
+  generateOnce(folder, data::kSecondDb,
                [&](const QString& path) { generateSecondDb(path, noteLines); });
   return folder;
 }
@@ -311,7 +312,7 @@ QString emptyDataFolder() {
   const QString folder = kRoot + "/empty";
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     db::Database::open(folder + "/" + file);
   }
   return folder;
@@ -326,10 +327,10 @@ void resetPeakRss() {
 }
 
 DatabaseCopy::DatabaseCopy() {
-  const QString source = benchDataFolder() + "/" + db::kMainDb;
-  if (!QFile::copy(source, dir_.filePath(db::kMainDb))) throw std::runtime_error("copy failed");
+  const QString source = benchDataFolder() + "/" + data::kMainDb;
+  if (!QFile::copy(source, dir_.filePath(data::kMainDb))) throw std::runtime_error("copy failed");
   platform::setAppFolder(dir_.path());
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   database->exec("update kcb set sl = '1000000000' where rowid <= 1000");
   db::Statement numbers(*database, "select hh from kcb where rowid <= 1000 order by rowid");
   while (numbers.step()) itemNumbers << numbers.text(0);
@@ -338,7 +339,7 @@ DatabaseCopy::DatabaseCopy() {
 DatabaseCopy::~DatabaseCopy() { platform::setAppFolder(QString()); }
 
 qint64 DatabaseCopy::rowsOf(const QString& table) const {
-  return db::Database::open(db::kMainDb)->scalar("select count(*) from " + table).toLongLong();
+  return db::Database::open(data::kMainDb)->scalar("select count(*) from " + table).toLongLong();
 }
 
 int runWithWindows(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "bench_data.h"
 #include "platform/appfolder.h"
 #include "platform/db/datasource.h"
+#include "data/files.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ void measure(benchmark::State& state, const QString& folder, Body body) {
 // the large tables: one iteration, so that nothing is warm but the files in the system's cache.
 // Run before every other benchmark.
 void noteFormDataSources() {
-  db::DataSource company(db::kMainDb), customers(db::kMainDb), lines(db::kMainDb),
-      stock(db::kMainDb);
+  db::DataSource company(data::kMainDb), customers(data::kMainDb), lines(data::kMainDb),
+      stock(data::kMainDb);
   company.open("select * from bssz ");
   customers.open("select * from khb ");
   lines.open("select * from ckb ");
@@ -62,7 +63,7 @@ void BM_OpenAndMoveLast(benchmark::State& state) {
   const bool full = state.range(1) != 0;
   state.SetLabel((table + (full ? " full" : " empty")).toStdString());
   measure(state, full ? fullFolder() : emptyFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from " + table + " ");
     ds.moveLast();
     benchmark::DoNotOptimize(ds.field(0));
@@ -85,7 +86,7 @@ BENCHMARK(BM_NoteFormDataSources)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // its middle with the page after it, and its last page.
 void BM_NoteLinesCount(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from ckb ");
     benchmark::DoNotOptimize(ds.recordCount());
   });
@@ -94,7 +95,7 @@ BENCHMARK(BM_NoteLinesCount)->Unit(benchmark::kMillisecond);
 
 void BM_NoteLinesGridJump(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from ckb ");
     benchmark::DoNotOptimize(ds.rows(500000, 30));
     benchmark::DoNotOptimize(ds.rows(500030, 30));
@@ -104,7 +105,7 @@ BENCHMARK(BM_NoteLinesGridJump)->Unit(benchmark::kMillisecond);
 
 void BM_NoteLinesGridEnd(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from ckb ");
     benchmark::DoNotOptimize(ds.rows(ds.recordCount() - 30, 30));
   });
@@ -114,7 +115,7 @@ BENCHMARK(BM_NoteLinesGridEnd)->Unit(benchmark::kMillisecond);
 // For information: walking rows one by one, and a customer search by name.
 void BM_MoveNext1000(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from ckb ");
     for (int i = 0; i < 1000; ++i) ds.moveNext();
     benchmark::DoNotOptimize(ds.field(0));
@@ -124,7 +125,7 @@ BENCHMARK(BM_MoveNext1000)->Unit(benchmark::kMillisecond);
 
 void BM_CustomerSearch(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from khb where gsmc like ?", {QString::fromUtf8("%厦门%机电设备%")});
     benchmark::DoNotOptimize(ds.rows(0, 30));
   });
@@ -133,7 +134,7 @@ BENCHMARK(BM_CustomerSearch)->Unit(benchmark::kMillisecond);
 
 void BM_OrderedCustomers(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     ds.open("select * from khb order by gsmc");
     ds.moveLast();
     benchmark::DoNotOptimize(ds.field(0));

@@ -16,6 +16,7 @@
 #include "bench_data.h"
 #include "notes/reprint/delivery_reprints.h"
 #include "platform/appfolder.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 
@@ -26,7 +27,7 @@ void BM_FindByNumberShown(benchmark::State& state) {
   platform::setAppFolder(folder);
   QString number;
   {
-    auto database = db::Database::open(db::kSecondDb);
+    auto database = db::Database::open(data::kSecondDb);
     state.counters["shdmx"] = database->scalar("select count(*) from shdmx").toDouble();
     number = QString::number(database->scalar("select max(val(shdhm)) from shdmx").toLongLong() / 2);
   }
@@ -52,7 +53,7 @@ void BM_FindByNumberShown(benchmark::State& state) {
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   state.counters["ours_ms"] = best;
-  const double shell = bench::sqliteShellMs(folder + "/" + db::kSecondDb,
+  const double shell = bench::sqliteShellMs(folder + "/" + data::kSecondDb,
                                             "select * from shdmx where val(shdhm) = " + number);
   if (shell > 0) {
     state.counters["shell_ms"] = shell;

@@ -20,12 +20,13 @@
 #include "notes/reprint/stock_reprints.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace {
 
 struct BigCopy {
   BigCopy() {
-    auto database = db::Database::open(db::kMainDb);
+    auto database = db::Database::open(data::kMainDb);
     lines = database->scalar("select count(*) from ckb").toLongLong();
     last = database->scalar("select max(val(shdhm)) from ckb").toString();
     middle = QString::number(last.toLongLong() / 2);
@@ -88,7 +89,7 @@ void BM_NoteStoreRead(benchmark::State& state) {
   const QString numbers[] = {"1", big().middle, big().last, "99999999"};
   const QString number = numbers[state.range(0)];
   state.SetLabel(number.toStdString());
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   size_t lines = 0;
   for (auto _ : state) lines = notes::NoteStore(*database, "ckb").read(number).lines.size();
   state.counters["lines"] = double(lines);

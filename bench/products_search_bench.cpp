@@ -15,6 +15,7 @@
 #include "products/catalogue.h"
 #include "products/pmgg2.h"
 #include "pickers/pmggxz.h"
+#include "data/files.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void readFirstScreen(QTableView* grid) {
 
 void BM_SearchFirstRows(benchmark::State& state) {
   useFullData();
-  db::DataSource list(db::kMainDb);
+  db::DataSource list(data::kMainDb);
   list.open(products::kAllProducts);
   const QString text = QString::fromLatin1(kTexts[state.range(0)]);
   for (auto _ : state) {

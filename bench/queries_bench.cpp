@@ -27,6 +27,7 @@
 #include "platform/ui/prompts.h"
 #include "queries/ckcx.h"
 #include "platform/numtext.h"
+#include "data/files.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ BENCHMARK(BM_QueryResultFirstPage)->DenseRange(0, 1)->Unit(benchmark::kMilliseco
 
 void BM_TotalOfAMillionLines(benchmark::State& state) {
   platform::setAppFolder(folder());
-  db::DataSource all(db::kMainDb);
+  db::DataSource all(data::kMainDb);
   all.open(db::RecordSource{"ckb", {{"rq between ? and ?", {"2021-01-01", "2024-12-31"}}}, {}});
   QString total;
   for (auto _ : state) total = num::str(all.sum("val(je)"));

@@ -22,6 +22,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
+#include "data/files.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ void BM_SearchFirstRows(benchmark::State& state) {
   const QString folder = folderOf(int(state.range(1)));
   platform::setAppFolder(folder);
   state.SetLabel(QString("%1 @%2").arg(search.name).arg(kSizes[state.range(1)].noteLines).toStdString());
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open(db::RecordSource{search.source.table, {}, {}});
   QTableView grid;
   QAbstractItemModel* model = ui::bindResultGrid(&grid, &ds);
-  timed(state, folder + "/" + db::kMainDb, plainSql(search.source), [&] {
+  timed(state, folder + "/" + data::kMainDb, plainSql(search.source), [&] {
     ds.open(search.source);
     ui::bindResultGrid(&grid, &ds);
     for (int r = 0; r < std::min(30, model->rowCount()); ++r) {
@@ -124,10 +125,10 @@ void BM_QueryTotal(benchmark::State& state) {
   const QString folder = folderOf(int(state.range(1)));
   platform::setAppFolder(folder);
   state.SetLabel(QString("%1 @%2").arg(search.name).arg(kSizes[state.range(1)].noteLines).toStdString());
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open(search.source);
   double total = 0;
-  timed(state, folder + "/" + db::kMainDb, plainSql(search.source, "total(val(je))"),
+  timed(state, folder + "/" + data::kMainDb, plainSql(search.source, "total(val(je))"),
         [&] { total = ds.sum("val(je)"); });
   state.counters["rows"] = ds.recordCount();
   benchmark::DoNotOptimize(total);
@@ -140,7 +141,7 @@ BENCHMARK(BM_QueryTotal)->ArgsProduct({{9, 11}, {0, 1}})->Unit(benchmark::kMilli
 void BM_ResultGridJumpToEnd(benchmark::State& state) {
   const QString folder = folderOf(int(state.range(0)));
   platform::setAppFolder(folder);
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open(searches()[11].source);
   QTableView grid;
   bench::resetPeakRss();

@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 namespace {
@@ -164,7 +165,7 @@ Bssz::~Bssz() = default;
 
 void Bssz::load() {
   try {
-    adodc1_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    adodc1_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     adodc1_->open(QStringLiteral("select * from bssz "));
   } catch (const db::DbError& e) {
     adodc1_.reset();

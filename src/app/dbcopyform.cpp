@@ -5,6 +5,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ const QString& DbCopyForm::fileFilter() {
 
 DbCopyForm::DbCopyForm() = default;
 
-QString DbCopyForm::livePath() { return platform::appFile(QString::fromLatin1(db::kMainDb)); }
+QString DbCopyForm::livePath() { return platform::appFile(QString::fromLatin1(data::kMainDb)); }
 
 void DbCopyForm::setFixedPath(const QString& field) {
   setText("Label3", livePath());

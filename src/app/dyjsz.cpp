@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/numtext.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 namespace {
@@ -84,7 +85,7 @@ Dyjsz::~Dyjsz() = default;
 void Dyjsz::load() {
   setText("Text3", QStringLiteral("T"));
   try {
-    adodc1_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kSecondDb));
+    adodc1_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     adodc1_->open(QStringLiteral("select * from dytj "));
   } catch (const db::DbError& e) {
     adodc1_.reset();

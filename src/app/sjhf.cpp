@@ -8,6 +8,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 namespace {
@@ -75,13 +76,13 @@ void Sjhf::Command3_Click() {
   if (db::dbfile::samePath(chosen, live))
     return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
   QString why;
-  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(db::kMainDb), &why))
+  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
   releaseHiddenForms();
   runCopy(
       QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
       QStringLiteral("数据恢复失败："), [&](const db::dbfile::Progress& progress) {
-        db::dbfile::replace(chosen, live, QString::fromLatin1(db::kMainDb), keptCopyPath(), progress);
+        db::dbfile::replace(chosen, live, QString::fromLatin1(data::kMainDb), keptCopyPath(), progress);
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 namespace {
@@ -62,7 +63,7 @@ void Sjqk::load() {
   for (int i = 0; i < 4; ++i) {
     const Table& t = kTables[i];
     try {
-      adodc_[i] = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+      adodc_[i] = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
       adodc_[i]->open(QString::fromLatin1(t.query));
       grids_[i] = ui::bindGrid(ctl<QTableView>(t.grid), adodc_[i].get(), t.columns, t.captions);
     } catch (const db::DbError& e) {

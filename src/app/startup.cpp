@@ -16,6 +16,7 @@
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace app {
 
@@ -39,7 +40,7 @@ void setUpLook() {
 
 QStringList prepareDataFiles() {
   QStringList problems;
-  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb, db::kRecipientDb}) {
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     try {
       db::Database::open(QString::fromUtf8(file));
     } catch (const std::exception& e) {

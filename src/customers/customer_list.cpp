@@ -8,6 +8,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace customers {
 
@@ -19,7 +20,7 @@ bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringLi
                         const QStringList& captions, const std::vector<int>& widths,
                         std::function<void()> onRowClicked) {
   try {
-    auto source = std::make_unique<db::DataSource>(QString::fromUtf8(db::kMainDb));
+    auto source = std::make_unique<db::DataSource>(QString::fromUtf8(data::kMainDb));
     source->open(QStringLiteral("select * from khb "));
     source_ = std::move(source);
   } catch (const std::exception& e) {

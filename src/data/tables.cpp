@@ -1,13 +1,10 @@
 #include "data/tables.h"
 
 #include "platform/db/database.h"
+#include "data/files.h"
 
 namespace data {
 
-using db::kMainDb;
-using db::kPreprintDb;
-using db::kRecipientDb;
-using db::kSecondDb;
 using db::TableDef;
 namespace {
 
@@ -97,6 +94,18 @@ const QStringList& noteLineColumns() {
                   "dj",      "je",    "bz",   "cbj", "ys", "zk",   "shr",  "shdzt"} +
       numbered("by", 1, 10);
   return columns;
+}
+
+QVariantList rowFilledByName(const QStringList& columns,
+                             const std::vector<std::pair<QString, QVariant>>& values) {
+  QVariantList row;
+  for (const QString& column : columns) row << column;
+  for (const auto& [column, value] : values) {
+    const qsizetype at = columns.indexOf(column);
+    Q_ASSERT(at >= 0);
+    if (at >= 0) row[at] = value;
+  }
+  return row;
 }
 
 const std::vector<TableDef>& tablesOf(const QString& fileName) {

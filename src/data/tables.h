@@ -5,17 +5,25 @@
 // table from them.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <utility>
 #include <vector>
 
 #include "platform/db/schema.h"
+#include "data/files.h"
 
 namespace data {
 
-// The tables of a database file by its name (db::kMainDb, ...); empty for an unknown name.
+// The tables of a database file by its name (data::kMainDb, ...); empty for an unknown name.
 const std::vector<db::TableDef>& tablesOf(const QString& fileName);
 // The definition of a table by name, looked up across all files; nullptr when unknown.
 const db::TableDef* tableDef(const QString& table);
 // The column layout shared by the note-line tables ckb, rkb and shdmx (34 columns).
 const QStringList& noteLineColumns();
+
+// A new row of `columns` in their order: each column named in `values` holds its value, every
+// other column its own name (the spare columns of the note and inventory rows).
+QVariantList rowFilledByName(const QStringList& columns,
+                             const std::vector<std::pair<QString, QVariant>>& values);
 
 }  // namespace data

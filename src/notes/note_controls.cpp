@@ -144,15 +144,4 @@ std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   return c;
 }
 
-SettingsFields settingsTabFields() {
-  SettingsFields f;
-  f.texts = {{"Text51", "text41"}, {"Text54", "text43"}, {"Text55", "text44"},
-             {"Text56", "text45"}, {"Text59", "text46"}, {"Text60", "text63"},
-             {"Text61", "text47"}, {"Text64", "text105"}};
-  f.offsets = {{"Text52", "text68"}, {"Text33", "text35"}, {"Text34", "text39"}};
-  f.editable = {"Text48", "Text51", "Text52", "Combo1", "Text64", "Text55", "Text56",
-                "Text59", "Text60", "Text54", "Text33", "Text34", "Text61"};
-  return f;
-}
-
 }  // namespace notes

@@ -45,32 +45,11 @@ std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTo
 // Text36 on the row below, each after its caption.
 std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
 
-// What the settings tab shows of the print settings, and where the note page shows them.
-struct SettingsFields {
-  // Text settings as (box, suffix); offsets, shown in millimetres, as (box, suffix).
-  std::vector<std::pair<QString, QString>> texts;
-  // Whether the text boxes hold each text as stored, one that is not set keeping its key's name:
-  // boxes that only carry the texts from the load to the save, so that a save writes back what
-  // the file held. Otherwise a text that is not set shows empty (and is saved so).
-  bool textsAsStored = false;
-  std::vector<std::pair<QString, QString>> offsets;
-  QString fontSize = QStringLiteral("Combo1");       // the company name's size
-  QString makerFlag = QStringLiteral("Text74");      // the maker choice "1" / "0"
-  QString defaultRemark = QStringLiteral("Text48");  // the default remark
-  // The suffixes of the default remark, the maker choice and the company name's size.
-  QString remarkKey = setting::kRemark;
-  QString makerKey = setting::kMaker;
-  QString fontSizeKey = setting::kCompanySize;
-  QStringList editable;  // disabled on activation, enabled by 修改, disabled by 保存
-  // Boxes of the note page that show (and print) a text setting, as (box, suffix).
-  std::vector<std::pair<QString, QString>> noteTexts;
-};
-
-// The settings tab of the 14-key set (Combo1 size, Text52 company offset, Text33/Text34 whole
-// print offsets, Text51/Text54 content lines, Text48 default remark, the six free texts hidden,
-// Option1/Option2 maker choice, Command10 修改, Command11 保存), and what it shows. Where
-// `contentLines` is false the two content lines are hidden boxes too (carried, not shown).
+// The settings tab of the 14-key set (noteSettingsSet: Combo1 size, Text52 company offset,
+// Text33/Text34 whole print offsets, Text51/Text54 content lines, Text48 default remark, the six
+// free texts hidden; the maker flag Text74 stands on the note page; Option1/Option2 maker choice, Command10 修改,
+// Command11 保存). Where `contentLines` is false the two content lines are hidden boxes too
+// (carried, not shown).
 std::vector<ui::Control> settingsTabControls(const QString& parent, bool contentLines = true);
-SettingsFields settingsTabFields();
 
 }  // namespace notes

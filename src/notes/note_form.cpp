@@ -9,6 +9,7 @@
 #include "notes/customer_lookup.h"
 #include "notes/note_numbering.h"
 #include "notes/note_store.h"
+#include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -21,67 +22,222 @@ namespace {
 const QString kInfo = QStringLiteral("信息提示");
 }
 
-QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
-  QStringList named;
+NoteBoxes standardNoteBoxes() {
+  NoteBoxes b;
+  b.customer = QStringLiteral("Text3");
+  b.company = QStringLiteral("Text25");
+  b.maker = QStringLiteral("Text103");
+  b.date = QStringLiteral("Text32");
+  b.remark = QStringLiteral("Text36");
+  b.number = QStringLiteral("Text49");
+  b.systemNumber = QStringLiteral("Text42");
+  b.capitals = QStringLiteral("Text98");
+  b.total = QStringLiteral("Text99");
+  b.lastNumber = QStringLiteral("Text2");
+  b.stock = QStringLiteral("Text58");
+  b.search = QStringLiteral("Text29");
+  b.customerGrid = QStringLiteral("DataGrid1");
+  b.findByInitials = QStringLiteral("Command8");
+  b.findByName = QStringLiteral("Command5");
+  b.refresh = QStringLiteral("Command4");
+  b.print = QStringLiteral("Command16");
+  b.exit = QStringLiteral("Command7");
+  b.editSettings = QStringLiteral("Command10");
+  b.saveSettings = QStringLiteral("Command11");
+  b.makerOn = QStringLiteral("Option1");
+  b.makerOff = QStringLiteral("Option2");
+  return b;
+}
+
+NoteTables mainFileTables(const QString& noteRows) {
+  const QString file = QString::fromLatin1(data::kMainDb);
+  return {{file, QStringLiteral("bssz")},
+          {file, QStringLiteral("khb")},
+          {file, noteRows},
+          TableIn{file, QStringLiteral("kcb")}};
+}
+
+void visitControls(const NoteKind& kind, const ControlVisitor& visit) {
+  auto owns = [&visit](const QString& name, const QString& role) { visit(name, role, true); };
+  auto maybe = [&owns](const MaybeBox& name, const QString& role) {
+    if (name) owns(*name, role);
+  };
+  auto refers = [&visit](const QString& name, const QString& role) { visit(name, role, false); };
   const NoteBoxes& b = kind.boxes;
-  named << b.customer << b.company << b.maker << b.date << b.remark << b.number << b.systemNumber
-        << b.lastNumber << b.stock << b.capitals << b.total << b.search << b.customerGrid
-        << b.findByInitials << b.findByName << b.refresh << b.print << b.exit << b.editSettings
-        << b.saveSettings << b.makerOn << b.makerOff << b.clearPrices;
-  for (const LineBoxes& line : kind.lines) {
-    named << line.picker << line.visible() << line.hidden() << line.decider;
+  owns(b.customer, QStringLiteral("customer"));
+  owns(b.company, QStringLiteral("company"));
+  owns(b.maker, QStringLiteral("maker"));
+  owns(b.date, QStringLiteral("date"));
+  owns(b.remark, QStringLiteral("remark"));
+  // The number shown may be the system number's own box.
+  if (b.number == b.systemNumber) {
+    refers(b.number, QStringLiteral("number"));
+  } else {
+    owns(b.number, QStringLiteral("number"));
   }
-  const SettingsFields& s = kind.settings;
-  for (const auto& [box, suffix] : s.texts) named << box;
-  for (const auto& [box, suffix] : s.offsets) named << box;
-  for (const auto& [box, suffix] : s.noteTexts) named << box;
-  named << s.fontSize << s.makerFlag << s.defaultRemark << s.editable;
-  for (const RequiredBox& r : kind.required) named << r.box << r.focus;
-  for (const PickerCheck& c : kind.pickerChecks) named << c.required.box << c.required.focus;
-  for (const RecordCopy& c : kind.currentRecords) named << c.box;
-  named << kind.paymentBox << kind.printedBoxes << kind.print.button;
+  maybe(b.systemNumber, QStringLiteral("system number"));
+  owns(b.capitals, QStringLiteral("capitals"));
+  owns(b.total, QStringLiteral("total"));
+  maybe(b.lastNumber, QStringLiteral("last number"));
+  maybe(b.stock, QStringLiteral("stock"));
+  owns(b.search, QStringLiteral("search"));
+  owns(b.customerGrid, QStringLiteral("customer grid"));
+  owns(b.findByInitials, QStringLiteral("find by initials"));
+  owns(b.findByName, QStringLiteral("find by name"));
+  owns(b.refresh, QStringLiteral("refresh"));
+  owns(b.print, QStringLiteral("print"));
+  owns(b.exit, QStringLiteral("exit"));
+  owns(b.editSettings, QStringLiteral("edit settings"));
+  owns(b.saveSettings, QStringLiteral("save settings"));
+  maybe(b.makerOn, QStringLiteral("maker on"));
+  maybe(b.makerOff, QStringLiteral("maker off"));
+  maybe(b.clearPrices, QStringLiteral("clear prices"));
+  for (size_t k = 0; k < kind.lines.size(); ++k) {
+    const LineBoxes& line = kind.lines[k];
+    const QString role = QStringLiteral("line %1 ").arg(k + 1);
+    if (!line.picker.isEmpty()) owns(line.picker, role + QStringLiteral("picker"));
+    const char* columns[] = {"item number", "name", "unit", "quantity", "unit price", "amount",
+                             "remark"};
+    const QStringList visible = line.visible();
+    for (int c = 0; c < visible.size(); ++c) owns(visible[c], role + QString::fromLatin1(columns[c]));
+    for (const QString& hidden : line.hidden()) owns(hidden, role + QStringLiteral("hidden"));
+    refers(line.decidingBox(), role + QStringLiteral("deciding box"));
+  }
+  for (const Setting& setting : kind.settings.settings) {
+    if (setting.box) owns(*setting.box, QStringLiteral("setting ") + setting.key);
+  }
+  for (const auto& [box, suffix] : kind.settings.noteTexts) {
+    owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
+  }
+  for (const QString& field : kind.settings.editable) refers(field, QStringLiteral("editable"));
+  for (const RequiredBox& r : kind.required) {
+    refers(r.box, QStringLiteral("required"));
+    refers(r.focus, QStringLiteral("focus"));
+  }
+  for (const PickerCheck& c : kind.pickerChecks) {
+    refers(c.required.box, QStringLiteral("required"));
+    refers(c.required.focus, QStringLiteral("focus"));
+  }
+  for (const RecordCopy& c : kind.currentRecords) refers(c.box, QStringLiteral("record copy"));
+  if (kind.paymentBox) refers(*kind.paymentBox, QStringLiteral("payment"));
+  for (const QString& box : kind.printedBoxes) refers(box, QStringLiteral("printed"));
+  if (!kind.print.button.isEmpty() && kind.print.button != b.print) {
+    owns(kind.print.button, QStringLiteral("print command"));
+  }
+}
+
+QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
   QStringList missing;
-  for (const QString& name : named) {
-    if (!name.isEmpty() && !built.control(name) && !missing.contains(name)) missing << name;
+  visitControls(kind, [&](const QString& name, const QString&, bool) {
+    if (!built.control(name) && !missing.contains(name)) missing << name;
+  });
+  return missing;
+}
+
+QStringList controlsInTwoRoles(const NoteKind& kind) {
+  std::map<QString, QString> roles;
+  QStringList twice;
+  visitControls(kind, [&](const QString& name, const QString& role, bool owns) {
+    if (!owns) return;
+    auto [it, added] = roles.emplace(name, role);
+    if (!added && it->second != role) twice << QStringLiteral("%1: %2 / %3").arg(name, it->second, role);
+  });
+  return twice;
+}
+
+QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set) {
+  QStringList missing;
+  for (const QString& suffix : pageKeys(page)) {
+    if (!set.find(suffix)) missing << suffix;
   }
   return missing;
 }
 
+namespace {
+QStringList commandFaults(const NoteKind& kind, const PrintCommand& command) {
+  QStringList faults;
+  const QString name = command.button.isEmpty() ? kind.boxes.print : command.button;
+  if (!command.stock) {
+    faults << QStringLiteral("print command %1 names no stock engine").arg(name);
+  } else if (command.stock->books()) {
+    if (!kind.tables.stock) {
+      faults << QStringLiteral("print command %1 books stock without a stock table").arg(name);
+    } else if (kind.tables.stock->file.compare(kind.tables.noteRows.file, Qt::CaseInsensitive) != 0) {
+      faults << QStringLiteral("print command %1 books stock in another file than the note rows")
+                    .arg(name);
+    }
+  }
+  if (command.variant.copyShifts.empty()) {
+    faults << QStringLiteral("print command %1 prints no copy").arg(name);
+  }
+  for (const QString& key : pageKeysMissing(command.page, kind.settings)) {
+    faults << QStringLiteral("print command %1's page uses setting %2, not in its set")
+                  .arg(name, kind.settings.key(key));
+  }
+  return faults;
+}
+}  // namespace
+
+QStringList configurationFaults(const NoteKind& kind) {
+  QStringList faults = commandFaults(kind, kind.print);
+  const SettingsSet& set = kind.settings;
+  if (set.file.isEmpty()) faults << QStringLiteral("no settings file");
+  for (const Setting& setting : set.settings) {
+    if (!setting.key.startsWith(set.prefix)) {
+      faults << QStringLiteral("setting %1 lies outside its set's prefix %2").arg(setting.key, set.prefix);
+    }
+  }
+  QStringList used;
+  if (set.remarkKey) used << *set.remarkKey;
+  for (const auto& [box, suffix] : set.noteTexts) used << suffix;
+  for (const QString& suffix : used) {
+    if (!set.find(suffix)) faults << QStringLiteral("setting %1 is not in the set").arg(set.key(suffix));
+  }
+  for (const RecordCopy& copy : kind.currentRecords) {
+    if (copy.source == NoteSource::Stock && !kind.tables.stock) {
+      faults << QStringLiteral("%1 copies from a stock table the kind does not have").arg(copy.box);
+    }
+  }
+  return faults;
+}
+
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
-  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, kind.pickerTakes, kind.boxes.stock);
+  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, kind.pickerTakes,
+                  kind.boxes.stock.value_or(QString()));
 }
 
 NoteForm::NoteForm(NoteKind kind)
-    : kind_(std::move(kind)),
-      settings_(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes),
+    : NoteWindow(kind.formName, kind.caption, kind.controls, kind.clientWidth, kind.clientHeight),
+      kind_(std::move(kind)),
+      settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
-  setObjectName(kind_.formName);
-  setWindowTitle(kind_.caption);
-  build(kind_.controls);
-  setClientSize(kind_.clientWidth, kind_.clientHeight);
   if (kind_.print.button.isEmpty()) kind_.print.button = kind_.boxes.print;
+  QStringList faults;
   if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
-    throw std::logic_error(QStringLiteral("note form %1 names controls it does not have: %2")
-                               .arg(kind_.formName, missing.join(QStringLiteral(", ")))
-                               .toStdString());
+    faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
   }
+  if (const QStringList twice = controlsInTwoRoles(kind_); !twice.isEmpty()) {
+    faults << QStringLiteral("gives controls two roles: %1").arg(twice.join(QStringLiteral("; ")));
+  }
+  refuse(faults << configurationFaults(kind_));
   if (kind_.currentRecords.empty()) {
     const NoteBoxes& b = kind_.boxes;
-    const RecordCopy copies[] = {{NoteSource::NoteRows, kind_.numberColumn, b.lastNumber},
-                                 {NoteSource::Customers, QStringLiteral("gsmc"), b.customer},
-                                 {NoteSource::Company, QStringLiteral("lxr"), b.maker},
-                                 {NoteSource::Company, QStringLiteral("gsmc"), b.company},
-                                 {NoteSource::Stock, QStringLiteral("sl"), b.stock}};
-    for (const RecordCopy& copy : copies) {
-      if (!copy.box.isEmpty()) kind_.currentRecords.push_back(copy);
+    const std::pair<RecordCopy, MaybeBox> copies[] = {
+        {{NoteSource::NoteRows, kind_.numberColumn, QString()}, b.lastNumber},
+        {{NoteSource::Customers, QStringLiteral("gsmc"), QString()}, b.customer},
+        {{NoteSource::Company, QStringLiteral("lxr"), QString()}, b.maker},
+        {{NoteSource::Company, QStringLiteral("gsmc"), QString()}, b.company},
+        {{NoteSource::Stock, QStringLiteral("sl"), QString()}, kind_.tables.stock ? b.stock : std::nullopt}};
+    for (auto [copy, box] : copies) {
+      if (!box) continue;
+      copy.box = *box;
+      kind_.currentRecords.push_back(copy);
     }
   }
 
   const NoteBoxes& b = kind_.boxes;
-  block_.wire();
-  std::vector<QStringList> chains = block_.enterChains();
-  chains.push_back({b.search, b.findByInitials});
-  for (const QStringList& chain : chains) addEnterChain(chain);
+  wireBlock(block_);
+  addEnterChain({b.search, b.findByInitials});
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
     onClick(block_.boxes(k).picker, [this, k] {
@@ -104,23 +260,38 @@ NoteForm::NoteForm(NoteKind kind)
   onClick(b.exit, [this] { Command7_Click(); });
   onClick(b.editSettings, [this] { enableSettings(true); });
   onClick(b.saveSettings, [this] { SavePrintSettings(); });
-  if (!b.clearPrices.isEmpty()) onClick(b.clearPrices, [this] { block_.clearPrices(); });
-  if (!b.makerOn.isEmpty()) {
-    onClick(b.makerOn, [this] { setText(kind_.settings.makerFlag, QStringLiteral("1")); });
-    onClick(b.makerOff, [this] { setText(kind_.settings.makerFlag, QStringLiteral("0")); });
+  if (b.clearPrices) onClick(*b.clearPrices, [this] { block_.clearPrices(); });
+  // The maker choice sets the set's flag.
+  const Setting* flag = nullptr;
+  for (const Setting& setting : kind_.settings.settings) {
+    if (setting.kind == Setting::Kind::Flag && setting.box) flag = &setting;
+  }
+  if (flag) {
+    const QString flagBox = *flag->box;
+    if (b.makerOn) onClick(*b.makerOn, [this, flagBox] { setText(flagBox, QStringLiteral("1")); });
+    if (b.makerOff) onClick(*b.makerOff, [this, flagBox] { setText(flagBox, QStringLiteral("0")); });
   }
 }
 
 NoteForm::~NoteForm() = default;
 
 void NoteForm::addPrintCommand(const PrintCommand& command) {
+  QStringList faults = commandFaults(kind_, command);
+  if (!control(command.button)) faults << QStringLiteral("no print button %1").arg(command.button);
+  refuse(faults);
   extraCommands_.push_back(command);
   const size_t index = extraCommands_.size() - 1;
   onClick(command.button, [this, index] { runPrint(extraCommands_[index]); });
 }
 
-void NoteForm::setBox(const QString& box, const QString& text) {
-  if (!box.isEmpty()) setText(box, text);
+void NoteForm::setBox(const MaybeBox& box, const QString& text) {
+  if (box) setText(*box, text);
+}
+
+db::Database& NoteForm::connection(const QString& file) {
+  std::shared_ptr<db::Database>& db = connections_[file.toLower()];
+  if (!db) db = db::Database::open(file);
+  return *db;
 }
 
 // --- loading and activation ----------------------------------------------------------------
@@ -136,7 +307,7 @@ void NoteForm::load() {
   }
   LoadCurrentRecords();
   const NoteBoxes& b = kind_.boxes;
-  setText(b.systemNumber, NextNoteNumber(noteRows_->field(kind_.numberColumn)));
+  setBox(b.systemNumber, NextNoteNumber(noteRows_->field(kind_.numberColumn)));
   customerModel_ = ui::bindGrid(
       ctl<QTableView>(b.customerGrid), customers_.get(),
       {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
@@ -144,18 +315,22 @@ void NoteForm::load() {
       [this] { LoadCurrentRecords(); });
   ui::setColumnWidths(ctl<QTableView>(b.customerGrid), {2205, 1515, 1005});
   lookup_->setModel(customerModel_);
-  if (b.number != b.systemNumber) setText(b.number, text(b.systemNumber));
+  if (b.systemNumber && b.number != *b.systemNumber) setText(b.number, text(*b.systemNumber));
   startNote();
 }
 
 void NoteForm::openDataSources() {
-  db_ = db::Database::open(kind_.dbFile);
-  company_ = std::make_unique<db::DataSource>(db_);
-  customers_ = std::make_unique<db::DataSource>(db_);
-  noteRows_ = std::make_unique<db::DataSource>(db_);
-  stock_ = std::make_unique<db::DataSource>(db_);
-  company_->open(QStringLiteral("select * from bssz "));
-  customers_->open(QStringLiteral("select * from khb "));
+  const NoteTables& t = kind_.tables;
+  auto sourceOn = [this](const TableIn& table) {
+    connection(table.file);
+    return std::make_unique<db::DataSource>(connections_[table.file.toLower()]);
+  };
+  company_ = sourceOn(t.company);
+  customers_ = sourceOn(t.customers);
+  noteRows_ = sourceOn(t.noteRows);
+  if (t.stock) stock_ = sourceOn(*t.stock);
+  company_->open(QStringLiteral("select * from %1 ").arg(t.company.table));
+  customers_->open(QStringLiteral("select * from %1 ").arg(t.customers.table));
   openLists();
   lookup_ = std::make_unique<CustomerLookup>(*this, *customers_, [this] { LoadCurrentRecords(); });
   lookup_->searchBox = kind_.boxes.search;
@@ -167,7 +342,7 @@ void NoteForm::activate() { enableSettings(false); }
 
 void NoteForm::startNote() {
   setText(kind_.boxes.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-  setText(kind_.boxes.remark, settings_.text(kind_.settings.remarkKey));
+  if (kind_.settings.remarkKey) setText(kind_.boxes.remark, settings_.text(*kind_.settings.remarkKey));
 }
 
 const db::DataSource* NoteForm::source(NoteSource s) const {
@@ -190,39 +365,47 @@ void NoteForm::LoadCurrentRecords() {
 // --- print settings -------------------------------------------------------------------------
 
 void NoteForm::LoadPrintSettings() {
-  const SettingsFields& f = kind_.settings;
-  settings_ = notes::LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix,
-                                       kind_.settingsSuffixes);
-  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
-  setBox(f.defaultRemark, settings_.text(f.remarkKey));
-  setBox(f.makerFlag, settings_.raw(f.makerKey));
-  setBox(f.fontSize, settings_.text(f.fontSizeKey));
-  for (const auto& [box, suffix] : f.offsets) setText(box, settings_.millimetres(suffix));
-  for (const auto& [box, suffix] : f.texts) {
-    setText(box, f.textsAsStored ? settings_.raw(suffix) : settings_.text(suffix));
+  const SettingsSet& set = kind_.settings;
+  settings_ = notes::LoadPrintSettings(set);
+  for (const auto& [box, suffix] : set.noteTexts) setText(box, settings_.text(suffix));
+  for (const Setting& setting : set.settings) {
+    if (!setting.box) continue;
+    const QString suffix = setting.key.mid(set.prefix.size());
+    switch (setting.kind) {
+      case Setting::Kind::Offset: setText(*setting.box, settings_.millimetres(suffix)); break;
+      case Setting::Kind::Text:
+        setText(*setting.box, setting.asStored ? settings_.raw(suffix) : settings_.text(suffix));
+        break;
+      case Setting::Kind::Size: setText(*setting.box, settings_.text(suffix)); break;
+      case Setting::Kind::Flag: setText(*setting.box, settings_.raw(suffix)); break;
+    }
   }
 }
 
 void NoteForm::SavePrintSettings() {
-  const SettingsFields& f = kind_.settings;
+  const SettingsSet& set = kind_.settings;
   // The new set is taken only once the file holds all of it: a failed write changes neither the
   // file nor what the print uses, and the fields stay open with what was typed.
   PrintSettings next = settings_;
-  next.setRaw(f.remarkKey, text(f.defaultRemark));
-  for (const auto& [box, suffix] : f.texts) next.setRaw(suffix, text(box));
-  for (const auto& [box, suffix] : f.offsets) {
-    next.setRaw(suffix, PrintSettings::twipsFromMillimetres(text(box)));
+  for (const Setting& setting : set.settings) {
+    if (!setting.written || !setting.box) continue;
+    const QString suffix = setting.key.mid(set.prefix.size());
+    next.setRaw(suffix, setting.kind == Setting::Kind::Offset
+                            ? PrintSettings::twipsFromMillimetres(text(*setting.box))
+                            : text(*setting.box));
   }
-  if (!f.makerFlag.isEmpty()) next.setRaw(f.makerKey, text(f.makerFlag));
-  if (!f.fontSize.isEmpty()) next.setRaw(f.fontSizeKey, text(f.fontSize));
   if (!notes::SavePrintSettings(next)) {
     failure(QStringLiteral("打印设置没有保存。"),
-            QStringLiteral("写不进设置文件 %1").arg(kind_.settingsFile));
+            QStringLiteral("写不进设置文件 %1").arg(set.file));
     return;
   }
   settings_ = next;
-  setText(kind_.boxes.remark, text(f.defaultRemark));
-  for (const auto& [box, suffix] : f.noteTexts) setText(box, settings_.text(suffix));
+  if (set.remarkKey) {
+    if (const Setting* remark = set.find(*set.remarkKey); remark && remark->box) {
+      setText(kind_.boxes.remark, text(*remark->box));
+    }
+  }
+  for (const auto& [box, suffix] : set.noteTexts) setText(box, settings_.text(suffix));
   enableSettings(false);
 }
 
@@ -231,11 +414,6 @@ void NoteForm::enableSettings(bool on) {
 }
 
 // --- the print command ----------------------------------------------------------------------
-
-void NoteForm::failure(const QString& what, const QString& detail) {
-  ui::inform(detail.isEmpty() ? what : what + QStringLiteral("\n") + detail, kInfo,
-             ui::Icon::Warning);
-}
 
 bool NoteForm::checkOpened() {
   if (opened_) return true;
@@ -268,7 +446,7 @@ bool NoteForm::checkDate() {
 bool NoteForm::checkStrayLines() {
   const StrayLine stray = findStrayLine(block_.lines());
   if (!stray) return true;
-  ui::inform(strayLineMessage(stray), kInfo);
+  ui::inform(strayLineMessage(stray, decidingCaption(block_.boxes(stray.gap))), kInfo);
   focus(block_.boxes(stray.gap).decidingBox());
   return false;
 }
@@ -290,18 +468,17 @@ bool NoteForm::checkNumbers() {
   return true;
 }
 
-NoteHeader readHeader(const ui::Form& form, const NoteBoxes& b) {
-  auto textOf = [&form](const QString& box) { return box.isEmpty() ? QString() : form.text(box); };
+NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& b) {
   NoteHeader h;
-  h.systemNumber = textOf(b.systemNumber);
-  h.number = textOf(b.number);
-  h.customer = textOf(b.customer);
-  h.date = textOf(b.date);
-  h.company = textOf(b.company);
-  h.maker = textOf(b.maker);
-  h.remark = textOf(b.remark);
-  h.total = textOf(b.total);
-  h.capitals = textOf(b.capitals);
+  if (b.systemNumber) h.systemNumber = form.text(*b.systemNumber);
+  h.number = form.text(b.number);
+  h.customer = form.text(b.customer);
+  h.date = form.text(b.date);
+  h.company = form.text(b.company);
+  h.maker = form.text(b.maker);
+  h.remark = form.text(b.remark);
+  h.total = form.text(b.total);
+  h.capitals = form.text(b.capitals);
   return h;
 }
 
@@ -309,7 +486,7 @@ Note NoteForm::readNote(bool withPayment) const {
   Note note;
   note.header = readHeader(*this, kind_.boxes);
   NoteHeader& h = note.header;
-  if (withPayment && !kind_.paymentBox.isEmpty()) h.payment = text(kind_.paymentBox);
+  if (withPayment && kind_.paymentBox) h.payment = text(*kind_.paymentBox);
   h.state = kind_.state;
   h.dz = kind_.dz;
   note.lines = block_.takenLines();
@@ -320,7 +497,9 @@ Note NoteForm::readNote(bool withPayment) const {
 bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan& plan) {
   const NoteBoxes& b = kind_.boxes;
   try {
-    plan = engine.plan(*db_, note, [this, &b](int) {
+    db::Database& db = connection(kind_.tables.stock ? kind_.tables.stock->file
+                                                     : kind_.tables.noteRows.file);
+    plan = engine.plan(db, note, [this, &b](int) {
       // The answer moves the focus on every kind; stock-in also adds the item on Yes.
       const bool yes = ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"),
                                     QStringLiteral("松石账房"));
@@ -348,9 +527,12 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
 
 bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note) {
   try {
-    db::Transaction transaction(*db_);
-    engine.book(*db_, plan);
-    NoteStore(*db_, kind_.lineTable).write(note);
+    // The stock table lies in the note rows' file wherever the engine books (checked when the
+    // form was built): one transaction holds both.
+    db::Database& db = connection(kind_.tables.noteRows.file);
+    db::Transaction transaction(db);
+    engine.book(db, plan);
+    NoteStore(db, kind_.tables.noteRows.table).write(note);
     transaction.commit();
   } catch (const db::DbError& e) {
     reopenLists();
@@ -367,9 +549,10 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
 }
 
 void NoteForm::openLists() {
-  noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.lineTable));
+  noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.tables.noteRows.table));
   noteRows_->moveLast();
-  stock_->open(QStringLiteral("select * from kcb "));
+  if (!stock_) return;
+  stock_->open(QStringLiteral("select * from %1 ").arg(kind_.tables.stock->table));
   if (kind_.stockAtLastRow) stock_->moveLast();
 }
 
@@ -385,11 +568,11 @@ void NoteForm::finishNote() {
   const NoteBoxes& b = kind_.boxes;
   block_.clear();
   setText(b.remark, QString());
-  const QString saved = text(b.systemNumber);
+  const QString saved = text(b.systemNumber ? *b.systemNumber : b.number);
   const QString system = NextNoteNumber(saved);
-  setText(b.systemNumber, system);
+  setBox(b.systemNumber, system);
   // The last saved number: the one just saved when the box held no number (no note yet).
-  if (!b.lastNumber.isEmpty()) setText(b.lastNumber, advanceNoteNumber(text(b.lastNumber), saved));
+  if (b.lastNumber) setText(*b.lastNumber, advanceNoteNumber(text(*b.lastNumber), saved));
   if (b.number != b.systemNumber) setText(b.number, advanceNoteNumber(text(b.number), system));
   startNote();
 }

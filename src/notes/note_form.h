@@ -9,10 +9,13 @@
 // A kind is a NoteKind (title, controls, the names of its boxes and buttons, tables, numbering,
 // picker and its keys, settings file and prefix, stock engine, printed page) plus the few
 // behaviours its own class adds. Every control name the form uses comes from the kind; a kind
-// that names a control its table lacks is refused when the form is built (std::logic_error).
+// that names a control its table lacks, gives a control two roles, or books stock without a stock
+// table is refused when the form is built (std::logic_error).
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "notes/print_settings.h"
 #include "notes/stock_engine.h"
 #include "platform/ui/controls.h"
+#include "notes/note_window.h"
 #include "platform/ui/form.h"
 
 namespace db {
@@ -38,32 +42,35 @@ namespace notes {
 
 class CustomerLookup;
 
-// The names of the boxes and buttons the shared code uses; "" where a kind has no such control.
-struct NoteBoxes {
-  QString customer = QStringLiteral("Text3");
-  QString company = QStringLiteral("Text25");
-  QString maker = QStringLiteral("Text103");
-  QString date = QStringLiteral("Text32");
-  QString remark = QStringLiteral("Text36");
-  QString number = QStringLiteral("Text49");        // the number shown (saved as shdhm)
-  QString systemNumber = QStringLiteral("Text42");  // the system number (printed, shdxtbh)
-  QString lastNumber = QStringLiteral("Text2");     // the last saved note's number (hidden)
-  QString stock = QStringLiteral("Text58");         // the stock of the line being checked
-  QString capitals = QStringLiteral("Text98");
-  QString total = QStringLiteral("Text99");
-  QString search = QStringLiteral("Text29");
-  QString customerGrid = QStringLiteral("DataGrid1");
-  QString findByInitials = QStringLiteral("Command8");
-  QString findByName = QStringLiteral("Command5");
-  QString refresh = QStringLiteral("Command4");
-  QString print = QStringLiteral("Command16");
-  QString exit = QStringLiteral("Command7");
-  QString editSettings = QStringLiteral("Command10");
-  QString saveSettings = QStringLiteral("Command11");
-  QString makerOn = QStringLiteral("Option1");
-  QString makerOff = QStringLiteral("Option2");
-  QString clearPrices;  // empties the prices, amounts, total and capitals ("" : none)
+// A control a kind may lack: std::nullopt says that the kind has no such control, and only the
+// code that needs the control looks at it.
+using MaybeBox = std::optional<QString>;
+
+// The note-wide boxes of a note page or a note view: what is read into a NoteHeader.
+struct HeaderBoxes {
+  QString customer, company, maker, date, remark;
+  QString number;         // the number shown (saved as shdhm)
+  MaybeBox systemNumber;  // the system number (printed, shdxtbh); a note view has none
+  QString capitals, total;
 };
+
+// The names of the boxes and buttons the note form uses. Nothing is assumed: a kind names each
+// one (standardNoteBoxes() are those of the five-line note pages).
+struct NoteBoxes : HeaderBoxes {
+  MaybeBox lastNumber;  // the last saved note's number (hidden)
+  MaybeBox stock;       // the stock of the line being checked (hidden)
+  QString search, customerGrid, findByInitials, findByName, refresh;
+  QString print, exit, editSettings, saveSettings;
+  MaybeBox makerOn, makerOff;  // the maker choice's options, which set the set's flag box
+  MaybeBox clearPrices;        // empties the prices, amounts, total and capitals
+};
+
+// The boxes of the five-line note pages: Text3 customer, Text25 company, Text103 maker, Text32
+// date, Text36 remark, Text49 number, Text42 system number, Text2 last number, Text58 stock,
+// Text98 capitals, Text99 total, Text29 search, DataGrid1, Command8/5/4 the look-up's buttons,
+// Command16 print, Command7 exit, Command10/11 the settings' 修改 and 保存, Option1/2 the maker
+// choice; no clear-prices button.
+NoteBoxes standardNoteBoxes();
 
 // A box the print command requires: when its text is empty, `message` is shown (title "信息提示")
 // and the focus goes to `focus`.
@@ -79,6 +86,22 @@ struct PickerCheck {
 
 // The data sources of a note form, for the current-record copies.
 enum class NoteSource { Company, Customers, NoteRows, Stock };
+
+// A table and the database file that holds it.
+struct TableIn {
+  QString file;
+  QString table;
+};
+
+// The tables of a note form, each with its file: the own company (bssz), the customers (khb),
+// the note rows (ckb, rkb, shdmx) and, where the kind books stock, the inventory (kcb), which
+// must then lie in the note rows' file (the booking and the rows are one transaction).
+struct NoteTables {
+  TableIn company, customers, noteRows;
+  std::optional<TableIn> stock;
+};
+// The tables of the main file: bssz, khb, `noteRows` and kcb.
+NoteTables mainFileTables(const QString& noteRows);
 struct RecordCopy {
   NoteSource source;
   QString column;
@@ -86,12 +109,13 @@ struct RecordCopy {
 };
 
 // One print command of a kind: its button, its question's title, whether it checks the required
-// boxes, the stock engine, the page and how it is printed, whether the payment method is saved.
+// boxes, the stock engine (stockOut(), stockIn(), stockInKeepingRemarks() or noStock(): a command
+// without one is refused), the page and how it is printed, whether the payment method is saved.
 struct PrintCommand {
   QString button;
   QString confirmTitle;
   bool checksRequired = true;
-  const StockEngine* stock = &stockOut();
+  const StockEngine* stock = nullptr;
   PageLayout page;
   PrintVariant variant;
   bool savesPayment = true;
@@ -105,9 +129,7 @@ struct NoteKind {
   QString noteName;  // how messages name the note ("送货单")
   NoteBoxes boxes;
 
-  // Tables: the own company, the customers, the note lines and the inventory of one file.
-  QString dbFile;
-  QString lineTable = QStringLiteral("ckb");
+  NoteTables tables;
   // The column of the note rows' last row whose number the next note continues.
   QString numberColumn = QStringLiteral("shdxtbh");
   // The current records copied into boxes (LoadCurrentRecords); empty: the note rows' number
@@ -120,11 +142,8 @@ struct NoteKind {
   QString state = QStringLiteral("已打印");
   QString dz = QStringLiteral("dz");
 
-  // Print settings: the file, the key prefix, the settings tab's fields.
-  QString settingsFile = QStringLiteral("tjyx8.ini");
-  QString settingsPrefix = QStringLiteral("gs4");
-  QStringList settingsSuffixes = printSettingSuffixes();
-  SettingsFields settings = settingsTabFields();
+  // The print settings: the kind's set (file, keys, their boxes, what Save writes).
+  SettingsSet settings;
 
   // The note lines and the picker that fills them, with one key per line.
   std::vector<LineBoxes> lines = standardNoteLines();
@@ -133,27 +152,43 @@ struct NoteKind {
   PickerTakes pickerTakes;
   std::vector<PickerCheck> pickerChecks;
 
-  // The print command of the print button (boxes.print), its required boxes, the box whose text
-  // is saved as the payment method ("" : the column holds "fkfs"), the print job's name, and
-  // further boxes whose texts the page prints (Note::extras).
+  // The print command of the print button (its button is boxes.print), its required boxes, the
+  // box whose text is saved as the payment method (none: the column holds "fkfs"), the print
+  // job's name, and further boxes whose texts the page prints (Note::extras).
   PrintCommand print;
   std::vector<RequiredBox> required;
-  QString paymentBox;
+  MaybeBox paymentBox;
   QString jobName;
   QStringList printedBoxes;
 };
 
-// The note-wide boxes of `form` named in `boxes` (a name left empty gives an empty text): what a
-// note form reads into a Note, and what a reprint form's note view reads back before printing.
-NoteHeader readHeader(const ui::Form& form, const NoteBoxes& boxes);
+// The note-wide boxes of `form` (a system number the boxes lack reads empty): what a note form
+// reads into a Note, and what a reprint form's note view reads back before printing.
+NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& boxes);
+
+// Every control name a kind uses, with the role it plays. A name that owns its role (a note box,
+// a line's box, a settings box, a print button) is visited with `owns`; a name that only refers
+// to a control owning another role (a required box, a focus, a current-record copy, an editable
+// settings field) is visited without.
+using ControlVisitor =
+    std::function<void(const QString& name, const QString& role, bool owns)>;
+void visitControls(const NoteKind& kind, const ControlVisitor& visit);
 
 // The controls of `kind`'s table that it names but lacks (empty when it is sound).
 QStringList missingControls(const NoteKind& kind, const ui::Form& built);
+// The controls a kind gives two roles, each as "name: role / role" (empty when it is sound).
+QStringList controlsInTwoRoles(const NoteKind& kind);
+// What makes a kind unsound beyond its controls: a print command without a stock engine, one that
+// books stock without a stock table or with the stock table in another file than the note rows,
+// a settings key a page or the form uses that its settings set lacks.
+QStringList configurationFaults(const NoteKind& kind);
+// The settings suffixes `page` uses that `set` lacks.
+QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set);
 
 // The keys a kind writes into its picker (for pickers::declareCallerKeys).
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind);
 
-class NoteForm : public ui::Form {
+class NoteForm : public NoteWindow {
   Q_OBJECT
  public:
   explicit NoteForm(NoteKind kind);
@@ -178,7 +213,7 @@ class NoteForm : public ui::Form {
   // A further print command on its own button (the hidden compact print of format two).
   void addPrintCommand(const PrintCommand& command);
   // Runs a print command: the question, the checks, the stock plan, the print, then the booking
-  // and the saving in one transaction, and the next note.
+  // and the saving in one transaction on the note rows' file, and the next note.
   void runPrint(const PrintCommand& command);
 
   // --- steps the kinds' own commands reuse ----------------------------------------------
@@ -195,7 +230,6 @@ class NoteForm : public ui::Form {
   bool checkNumbers();
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
-  void failure(const QString& what, const QString& detail);
 
  private:
   void openDataSources();
@@ -208,13 +242,15 @@ class NoteForm : public ui::Form {
   bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
   bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note);
   const db::DataSource* source(NoteSource s) const;
-  void setBox(const QString& box, const QString& text);
+  void setBox(const MaybeBox& box, const QString& text);
+  // The connection to `file`, opened on first use: one per file of the form.
+  db::Database& connection(const QString& file);
 
   NoteKind kind_;
   std::vector<PrintCommand> extraCommands_;
   PrintSettings settings_;
   NoteLineBlock block_;
-  std::shared_ptr<db::Database> db_;
+  std::map<QString, std::shared_ptr<db::Database>> connections_;
   std::unique_ptr<db::DataSource> company_, customers_, noteRows_, stock_;
   std::unique_ptr<CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;

@@ -87,13 +87,21 @@ StrayLine findStrayLine(const std::vector<NoteLine>& lines) {
   return {};
 }
 
-QString strayLineMessage(const StrayLine& stray) {
+QString strayLineMessage(const StrayLine& stray, const QString& decider) {
   if (stray.line == stray.gap) {
-    return QStringLiteral("第%1行没有数量：请输入数量，或清空这一行").arg(stray.line);
+    return QStringLiteral("第%1行没有%2：请输入%2，或清空这一行").arg(stray.line).arg(decider);
   }
-  return QStringLiteral("第%1行前面的第%2行没有数量：请先填好第%2行，或把第%1行移到前面")
+  return QStringLiteral("第%1行前面的第%2行没有%3：请先填好第%2行，或把第%1行移到前面")
       .arg(stray.line)
-      .arg(stray.gap);
+      .arg(stray.gap)
+      .arg(decider);
+}
+
+QString decidingCaption(const LineBoxes& line) {
+  const QString& box = line.decidingBox();
+  if (box == line.price) return QStringLiteral("单价");
+  if (box == line.amount) return QStringLiteral("金额");
+  return QStringLiteral("数量");
 }
 
 NoteLineBlock::NoteLineBlock(ui::Form& form, std::vector<LineBoxes> lines, QString totalBox,

@@ -78,8 +78,11 @@ struct StrayLine {
   explicit operator bool() const { return line != 0; }
 };
 StrayLine findStrayLine(const std::vector<NoteLine>& lines);
-// The message that refuses such a note.
-QString strayLineMessage(const StrayLine& stray);
+// The message that refuses such a note; `decider` names what the gap line lacks (its deciding
+// box's caption: "数量", or "单价" for a line the note takes by its unit price).
+QString strayLineMessage(const StrayLine& stray, const QString& decider = QStringLiteral("数量"));
+// The caption of a line's deciding box.
+QString decidingCaption(const LineBoxes& line);
 
 // The line block of one form: reads and clears the lines and keeps the amounts, the total and the
 // capitals right as the boxes change.

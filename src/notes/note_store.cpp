@@ -14,32 +14,12 @@ QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Ch
 }  // namespace
 
 QVariantList noteLineRow(const NoteHeader& h, const NoteLine& l) {
-  QVariantList row{h.systemNumber,
-                   h.number,
-                   h.customer,
-                   h.date,
-                   h.dz,
-                   QStringLiteral("shch"),
-                   h.payment,
-                   QStringLiteral("lxr"),
-                   QStringLiteral("hthm"),
-                   QStringLiteral("shfs"),
-                   QStringLiteral("lxdh"),
-                   l.hh,
-                   l.savedName(),
-                   l.savedSpecification(),
-                   l.unit,
-                   l.qty,
-                   l.price,
-                   l.amount,
-                   l.remark,
-                   QStringLiteral("cbj"),
-                   QStringLiteral("ys"),
-                   QStringLiteral("zk"),
-                   h.maker,
-                   h.state};
-  for (int i = 1; i <= 10; ++i) row << QStringLiteral("by%1").arg(i);
-  return row;
+  return data::rowFilledByName(
+      data::noteLineColumns(),
+      {{"shdxtbh", h.systemNumber}, {"shdhm", h.number}, {"khmc", h.customer}, {"rq", h.date},
+       {"dz", h.dz},  {"fkfs", h.payment}, {"hh", l.hh}, {"pm", l.savedName()},
+       {"gg", l.savedSpecification()}, {"dw", l.unit}, {"sl", l.qty}, {"dj", l.price},
+       {"je", l.amount}, {"bz", l.remark}, {"shr", h.maker}, {"shdzt", h.state}});
 }
 
 NoteStore::NoteStore(db::Database& db, QString table) : db_(db), table_(std::move(table)) {}

@@ -70,6 +70,23 @@ PageText extraText(double x, double y, double size, const QString& name) {
   return t;
 }
 
+PageText settingText(double x, double y, double size, const QString& suffix) {
+  PageText t = literalText(x, y, size, suffix);
+  t.source = PageText::Source::Setting;
+  return t;
+}
+
+QStringList pageKeys(const PageLayout& page) {
+  QStringList keys{page.offsetXKey, page.offsetYKey};
+  for (const PageText& t : page.texts) {
+    keys << t.sizeKey << t.xKey << t.yKey;
+    if (t.source == PageText::Source::Setting) keys << t.text;
+  }
+  keys.removeAll(QString());
+  keys.removeDuplicates();
+  return keys;
+}
+
 PageText companyText(double x, double y) {
   PageText t = fieldText(x, y, kDefaultCompanySize, NoteField::Company);
   t.sizeKey = setting::kCompanySize;
@@ -89,7 +106,7 @@ void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY
   }
 }
 
-QString pageValue(const PageText& t, const Note& note) {
+QString pageValue(const PageText& t, const Note& note, const PrintSettings& settings) {
   switch (t.source) {
     case PageText::Source::Literal: return t.text;
     case PageText::Source::Field: return fieldValue(t.field, note.header);
@@ -98,6 +115,7 @@ QString pageValue(const PageText& t, const Note& note) {
                  ? columnValue(t.column, note.lines[size_t(t.line - 1)])
                  : QString();
     case PageText::Source::Extra: return note.extras.value(t.text);
+    case PageText::Source::Setting: return settings.text(t.text);
   }
   return QString();
 }
@@ -117,16 +135,15 @@ void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
     printer.setCurrentX(single(x));
     printer.setCurrentY(single(y));
     printer.setFontSize(single(t.sizeKey.isEmpty() ? t.size : settings.fontSize(t.sizeKey, t.size)));
-    printer.print(pageValue(t, note));
+    printer.print(pageValue(t, note, settings));
   }
 }
 
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
                const PrintSettings& settings, const PrintVariant& variant, QString* error) {
   std::unique_ptr<print::Printer> printer = print::newJob(jobName);
-  drawPage(*printer, page, note, settings, 0, variant.withNumber);
-  if (variant.twoCopies) {
-    drawPage(*printer, page, note, settings, page.lowerCopyShift, variant.withNumber);
+  for (double shift : variant.copyShifts) {
+    drawPage(*printer, page, note, settings, shift, variant.withNumber);
   }
   if (variant.end == PrintVariant::End::NewPage) printer->newPage();
   const bool ended = printer->endDoc();

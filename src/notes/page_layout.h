@@ -35,11 +35,11 @@ enum class LineColumn {
 };
 
 struct PageText {
-  enum class Source { Literal, Field, Line, Extra };
+  enum class Source { Literal, Field, Line, Extra, Setting };
   double x = 0, y = 0;
   double size = 12;  // points, unless `sizeKey` names a setting
   Source source = Source::Literal;
-  QString text;  // Literal: the text; Extra: the name of the extra
+  QString text;  // Literal: the text; Extra: the name of the extra; Setting: the settings suffix
   NoteField field = NoteField::Company;
   int line = 0;  // Line: 1-based; a line the note does not have prints empty
   LineColumn column = LineColumn::ItemNumber;
@@ -54,14 +54,14 @@ struct PageLayout {
   // The settings suffixes of the whole-print offsets (twips).
   QString offsetXKey = setting::kOffsetX;
   QString offsetYKey = setting::kOffsetY;
-  // How far below the upper copy a lower copy stands (twips), for a print of two copies.
-  double lowerCopyShift = 0;
 };
 
 PageText literalText(double x, double y, double size, const QString& text);
 PageText fieldText(double x, double y, double size, NoteField field);
 PageText lineText(double x, double y, double size, int line, LineColumn column);
 PageText extraText(double x, double y, double size, const QString& name);
+// A text setting of the print settings (a side text), by its suffix; empty when not set.
+PageText settingText(double x, double y, double size, const QString& suffix);
 // The company name: the field at the size of the company-size setting.
 PageText companyText(double x, double y);
 
@@ -70,8 +70,12 @@ PageText companyText(double x, double y);
 void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY, double step,
                   double size, int lineCount);
 
-// The text an item prints for a note.
-QString pageValue(const PageText& text, const Note& note);
+// The text an item prints for a note (a setting's text from `settings`).
+QString pageValue(const PageText& text, const Note& note, const PrintSettings& settings);
+
+// The settings suffixes a page uses: the whole-print offsets, the items' own offsets and sizes,
+// the settings it prints.
+QStringList pageKeys(const PageLayout& page);
 
 // Draws the rules, then the texts, in their order, `shiftY` twips lower than their bases: for
 // each text the current x and y are set (worked out in double precision, handed over in single
@@ -83,11 +87,13 @@ void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
 // How one print command prints its page.
 struct PrintVariant {
   bool withNumber = true;
-  bool twoCopies = false;  // an upper copy, then a lower copy `lowerCopyShift` further down
+  // One copy of the page per shift, in order, each that many twips below the page's place: {0}
+  // one copy, {0, 7980} an upper and a lower copy on one sheet.
+  std::vector<double> copyShifts{0};
   enum class End { Document, NewPage } end = End::Document;
 };
 
-// Prints a note as one print job named `jobName`: the page (one or two copies), a new page where
+// Prints a note as one print job named `jobName`: the page once per copy shift, a new page where
 // the variant ends with one, and always the end of the document, so that the job reaches the
 // printer. False when the printer failed; `error` then receives its message.
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,

@@ -1,7 +1,9 @@
 #pragma once
 // The print settings of a note form: a set of keys in section MyApp of a settings file of the
-// application folder, named by the set's prefix and a fixed suffix ("gs4" + "text35"); the note
-// forms' set has 14 suffixes, a kind may name its own (the pre-printed note's 30 offsets).
+// application folder, named by the set's prefix and a suffix ("gs4" + "text35"). A settings set
+// (SettingsSet) is the one table of a kind's keys: each key in full with its box, its kind
+// (offset, text, size, flag) and whether Save writes it; loading, the settings tab and Save all
+// come from it. Pages and the form name keys by their suffix under the set's prefix.
 //
 // A key is read with its own name as the default, so a missing key, a missing file and a value
 // equal to the key's name all mean "not set": an offset that is not set counts as 0, a text that
@@ -10,6 +12,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace notes {
 
@@ -31,14 +36,62 @@ inline const QString kMaker = QStringLiteral("text37");          // maker choice
 // The size of the company name when its setting is not set or does not read as a size.
 inline constexpr double kDefaultCompanySize = 12;
 
+// One key of a settings set.
+struct Setting {
+  enum class Kind {
+    Offset,  // twips in the file, millimetres in its box
+    Text,    // a text: empty when not set, unless its box carries it as stored
+    Size,    // a font size in points
+    Flag,    // "1" / "0", held as stored
+  };
+  QString key;                 // in full, as in the file ("gs4text35")
+  std::optional<QString> box;  // its box on the form; none: read for the page only
+  Kind kind = Kind::Text;
+  bool written = false;        // Save writes it from its box
+  // A text whose box holds it as stored, one that is not set keeping its key's name: a box that
+  // only carries the text from the load to the save, so that a save writes back what the file
+  // held.
+  bool asStored = false;
+};
+
+struct SettingsSet {
+  QString file;    // "tjyx8.ini"
+  QString prefix;  // what the keys begin with ("gs4"); the pages name keys by what follows it
+  std::vector<Setting> settings;
+  // The default remark's suffix: the note's remark box is filled from it (none: no default).
+  std::optional<QString> remarkKey;
+  // Boxes of the note page that show (and print) a text setting, as (box, suffix).
+  std::vector<std::pair<QString, QString>> noteTexts;
+  // Boxes disabled on activation, enabled by 修改, disabled by 保存.
+  QStringList editable;
+
+  QString key(const QString& suffix) const { return prefix + suffix; }
+  // The setting of a suffix; nullptr when the set has no such key.
+  const Setting* find(const QString& suffix) const;
+  // The suffixes of every key, and of the keys Save writes.
+  QStringList suffixes() const;
+  QStringList writtenSuffixes() const;
+};
+
+// The 14-key set of `prefix` in `file`, every key written, with the boxes of the shared settings
+// tab (settingsTabControls): Combo1 size, Text52/Text33/Text34 offsets, Text51/Text54 content
+// lines, Text55/56/59/60/61/64 free texts, Text48 default remark, Text74 maker flag. Where
+// `carriesTexts`, the content lines and free texts are held as stored (see Setting::asStored).
+SettingsSet noteSettingsSet(const QString& file, const QString& prefix, bool carriesTexts = false);
+// A set that only reads `suffixes` of `prefix` in `file` for a page (no box, nothing written).
+SettingsSet readOnlySet(const QString& file, const QString& prefix, const QStringList& suffixes);
+
 class PrintSettings {
  public:
   PrintSettings(QString fileName, QString prefix,
                 QStringList suffixes = printSettingSuffixes());
+  // The keys of `set`, of which Save writes the written ones.
+  explicit PrintSettings(const SettingsSet& set);
 
   QString fileName() const { return file_; }
   QString prefix() const { return prefix_; }
   const QStringList& suffixes() const { return suffixes_; }
+  const QStringList& writtenSuffixes() const { return written_; }
   // The key of a suffix, in lower case as written to the file ("gs4text35").
   QString key(const QString& suffix) const { return prefix_ + suffix; }
 
@@ -62,16 +115,17 @@ class PrintSettings {
 
  private:
   QString file_, prefix_;
-  QStringList suffixes_;
+  QStringList suffixes_, written_;
   QHash<QString, QString> values_;  // by suffix; missing means not set
 };
 
 // Reads the keys of the set (by default the 14 suffixes) from section "Myapp" of the file.
 PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
                                 const QStringList& suffixes = printSettingSuffixes());
-// Writes the keys of the set to section "MyApp" of the file, each from its held value (a key that is not
-// set is written as its own name), all at once: false when the write failed, and the file then
-// holds what it held before.
+PrintSettings LoadPrintSettings(const SettingsSet& set);
+// Writes the written keys of the set to section "MyApp" of the file, each from its held value (a
+// key that is not set is written as its own name), all at once: false when the write failed, and
+// the file then holds what it held before.
 bool SavePrintSettings(const PrintSettings& settings);
 
 }  // namespace notes

@@ -198,22 +198,13 @@ class StockIn : public StockEngine {
 
  private:
   static QVariantList newRow(const NoteHeader& h, const NoteLine& l) {
-    QVariantList row{h.systemNumber,
-                     l.hh,
-                     l.savedName(),
-                     l.savedSpecification(),
-                     l.unit,
-                     l.qty,
-                     l.price,
-                     num::val(l.amount),
-                     l.remark,
-                     h.maker,
-                     h.date,
-                     l.savedInitials(),
-                     QStringLiteral("1"),
-                     QStringLiteral("9999")};
-    for (int i = 1; i <= 10; ++i) row << QStringLiteral("byzd%1").arg(i);
-    return row;
+    return data::rowFilledByName(
+        data::tableDef(QStringLiteral("kcb"))->columns,
+        {{"kcxtbh", h.systemNumber}, {"hh", l.hh}, {"pm", l.savedName()},
+         {"gg", l.savedSpecification()}, {"dw", l.unit}, {"sl", l.qty}, {"dj", l.price},
+         {"je", num::val(l.amount)}, {"bz", l.remark}, {"zdr", h.maker}, {"rkrq", h.date},
+         {"kczjm", l.savedInitials()}, {"zdkc", QStringLiteral("1")},
+         {"zgkc", QStringLiteral("9999")}});
   }
 
   bool setsRemark_;
@@ -223,6 +214,7 @@ class NoStock : public StockEngine {
  public:
   StockPlan plan(db::Database&, const Note&, const AskToAdd&) const override { return {}; }
   void book(db::Database&, const StockPlan&) const override {}
+  bool books() const override { return false; }
 };
 
 }  // namespace

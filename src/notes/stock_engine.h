@@ -71,6 +71,8 @@ class StockEngine {
   // Writes the plan inside the caller's transaction, each booked row from its stock as it stands
   // now. Throws db::DbError.
   virtual void book(db::Database& db, const StockPlan& plan) const = 0;
+  // Whether the engine books stock at all (and so needs the inventory table kcb).
+  virtual bool books() const { return true; }
 };
 
 // Stock-out: a line whose quantity is above the running stock is refused and ends the plan (a

@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "pickers/picker_keys.h"
 #include "pickers/picker_window.h"
+#include "data/files.h"
 
 namespace pickers {
 namespace {
@@ -37,7 +38,7 @@ PickerConfig StockItemPicker::configuration() {
   c.clientWidth = 10200;
   c.clientHeight = 7425;
   c.controls = pickerWindow();
-  c.dbFile = db::kMainDb;
+  c.dbFile = data::kMainDb;
   c.fullList = "select * from kcb ";
   c.searchColumn = "kczjm";
   c.emptySearchMessage = "请输入品名规格的简码，如青禾软件输入qhrj";

@@ -2,8 +2,9 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
-#include "products/catalogue.h"
+#include "shared/catalogue_list.h"
 #include "pickers/picker_window.h"
+#include "data/files.h"
 
 namespace pickers {
 namespace {
@@ -45,10 +46,10 @@ PickerConfig Pmggxz::configuration() {
   c.clientWidth = 10035;
   c.clientHeight = 7005;
   c.controls = pickerWindow();
-  c.dbFile = db::kMainDb;
-  c.fullList = products::kAllProducts;
+  c.dbFile = data::kMainDb;
+  c.fullList = shared::kAllProducts;
   c.searchColumn = "pmzjm";
-  c.emptySearchMessage = products::kSearchPrompt;
+  c.emptySearchMessage = shared::kProductSearchPrompt;
   c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"},   {"dw", "Text3"},
               {"dj", "Text4"}, {"bz", "Text6"}, {"pmzjm", "Text8"}};
   c.gridColumns = {"hh", "pm", "gg", "dw", "dj"};

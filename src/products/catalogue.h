@@ -4,6 +4,7 @@
 // Its 20 text columns in their order (new rows are filled by position), the serial number the
 // add form proposes, the pinyin initials kept beside each name, the initials search of the
 // management form, and the entry date as the forms show it.
+#include "shared/catalogue_list.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -35,8 +36,7 @@ inline constexpr int kColumnCount = 20;
 inline constexpr int kSpareCount = 10;
 
 inline constexpr const char* kTable = "pmgg";
-// The whole catalogue in table (rowid) order.
-inline constexpr const char* kAllProducts = "select * from pmgg";
+using shared::kAllProducts;
 
 // The column names in their order ("pmggbh" ... "pmbz10").
 const QStringList& columnNames();
@@ -66,8 +66,7 @@ void listAll(db::DataSource& list);
 // any product matches. Throws db::DbError.
 bool searchByInitials(db::DataSource& list, const QString& text);
 
-// The prompt for an empty search box.
-inline const QString kSearchPrompt = QStringLiteral("请输入品名规格的简码，如青禾软件输入qhrj");
+inline const QString& kSearchPrompt = shared::kProductSearchPrompt;
 
 // ---- dates ---------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
+#include "data/files.h"
 
 namespace products {
 namespace {
@@ -133,7 +134,7 @@ Pmgg1::~Pmgg1() = default;
 // The catalogue is opened when the form loads, and again by a save when that failed.
 db::DataSource& Pmgg1::catalogue() {
   if (!catalogue_) {
-    auto list = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    auto list = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     list->open(QString::fromLatin1(kAllProducts));
     catalogue_ = std::move(list);
   }

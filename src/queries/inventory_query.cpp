@@ -12,6 +12,7 @@
 #include "queries/note_query_form.h"
 #include "queries/query_picker_keys.h"
 #include "queries/run_query.h"
+#include "data/files.h"
 
 namespace queries {
 namespace {
@@ -109,7 +110,7 @@ void InventoryQuery::load() {
   // or another window stood in front is kept.
   setText("Text15", platform::appFolder());
   try {
-    result_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    result_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     listAll();
   } catch (const db::DbError& e) {
     result_.reset();

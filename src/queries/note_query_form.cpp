@@ -13,6 +13,7 @@
 #include "queries/export_to_excel.h"
 #include "queries/run_query.h"
 #include "queries/statistics_report.h"
+#include "data/files.h"
 
 namespace queries {
 namespace {
@@ -69,8 +70,8 @@ void NoteQueryForm::load() {
   setText("DTPicker2", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
   setText("Text15", platform::appFolder());
   try {
-    result_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
-    customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    result_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
+    customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     listAllLines();
     notes::listAllCustomers(*customers_);
   } catch (const db::DbError& e) {

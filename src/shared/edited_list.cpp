@@ -7,6 +7,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
+#include "data/files.h"
 
 namespace shared {
 
@@ -24,7 +25,7 @@ bool EditedList::open(const QString& grid, const QStringList& columns,
                       const QStringList& captions, const std::vector<int>& widths,
                       std::function<void()> onRowClicked) {
   try {
-    source_ = std::make_unique<db::DataSource>(QString::fromLatin1(db::kMainDb));
+    source_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     listAll_(*source_);
   } catch (const db::DbError& e) {
     source_.reset();

@@ -20,6 +20,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using namespace testing_support;
 
@@ -34,7 +35,7 @@ QByteArray bytes(const QString& path) {
 QStringList dump(const QString& path) {
   auto d = db::Database::openExisting(path);
   QStringList out;
-  for (const db::TableDef& t : data::tablesOf(db::kMainDb)) {
+  for (const db::TableDef& t : data::tablesOf(data::kMainDb)) {
     db::Statement s(*d, QString("select rowid, * from %1 order by rowid").arg(t.name));
     while (s.step()) {
       QStringList fields;
@@ -49,8 +50,8 @@ class BackupTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    live_ = file(db::kMainDb);
-    auto d = db::Database::open(db::kMainDb);
+    live_ = file(data::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     for (int i = 1; i <= 30; ++i)
       d->exec("insert into khb(gsmc, lxr, dzh) values(?, ?, ?)",
               {QString("客户%1").arg(i), QString("联系人%1").arg(i), "地址"});
@@ -109,7 +110,7 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
 
   // The shop goes on working, then restores the backup.
   {
-    auto d = db::Database::open(db::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     d->exec("delete from khb where gsmc = '客户3'");
     d->exec("update kcb set sl = '7'");
     d->exec("insert into ckb(shdxtbh, shdhm) values('21', '21')");
@@ -126,7 +127,7 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(dump(file(kept[0])), changed);
   EXPECT_EQ(dump(target), original);  // the backup itself is untouched
-  EXPECT_FALSE(QFileInfo::exists(file(db::kPreprintDb)));
+  EXPECT_FALSE(QFileInfo::exists(file(data::kPreprintDb)));
 }
 
 TEST_F(BackupTest, FormsShowTheFixedPathAndStartDisabled) {
@@ -154,7 +155,7 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
       {"", "请选择备份文件路径"},  // a cancelled chooser
       {"   ", "请选择备份文件路径"},
       {live_, "备份文件不能是正在使用的数据库文件"},
-      {folder() + "/./" + db::kMainDb, "备份文件不能是正在使用的数据库文件"},
+      {folder() + "/./" + data::kMainDb, "备份文件不能是正在使用的数据库文件"},
       {file("folder"), "所选路径是一个文件夹，请选择备份文件"},
       {file("no/such/folder/b.mdb"), "数据备份失败：无法写入"},
   };
@@ -201,11 +202,11 @@ TEST_F(BackupTest, PathsTypedWithoutAFolderAreInTheApplicationFolder) {
     EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath(typed)));
   }
   prompts_.clear();
-  backupTo(db::kMainDb);
+  backupTo(data::kMainDb);
   EXPECT_EQ(prompts_.lastMessage().text, "备份文件不能是正在使用的数据库文件");
 
   // The restore reads the typed name from the application folder too.
-  auto d = db::Database::open(db::kMainDb);
+  auto d = db::Database::open(data::kMainDb);
   d->exec("delete from khb");
   d.reset();
   ui::FormHost::unloadAll();
@@ -223,7 +224,7 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
   text.write("just some text, not a database\n");
   text.close();
   QFile(file("empty.mdb")).open(QIODevice::WriteOnly);
-  db::Database::open(db::kSecondDb);  // a database of the program, but of another file
+  db::Database::open(data::kSecondDb);  // a database of the program, but of another file
 
   const QByteArray before = bytes(live_);
   struct Case {
@@ -233,7 +234,7 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
   const Case cases[] = {
       {file("notes.mdb"), "所选文件不是本软件的数据库，不能恢复"},
       {file("empty.mdb"), "所选文件不是本软件的数据库，不能恢复"},
-      {file(db::kSecondDb), "所选文件不是本软件的数据库，不能恢复"},
+      {file(data::kSecondDb), "所选文件不是本软件的数据库，不能恢复"},
       {"", "请选择恢复的数据"},
       {file("missing.mdb"), "所选文件不存在"},
       {live_, "所选文件就是正在使用的数据库，无需恢复"},
@@ -287,7 +288,7 @@ TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
   const QString target = file("b.mdb");
   backupTo(target);
   EXPECT_TRUE(QFileInfo(target).permission(QFile::ReadGroup));  // an ordinary file, not a temporary
-  auto other = db::Database::open(db::kMainDb);  // a query form left open beside the main window
+  auto other = db::Database::open(data::kMainDb);  // a query form left open beside the main window
   other->exec("insert into khb(gsmc) values('after the backup')");
   const QStringList before = dump(live_);
   prompts_.clear();
@@ -307,7 +308,7 @@ TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
 // A form kept loaded but hidden between uses, as a picker is, with its data source open.
 class HiddenPicker : public ui::Form {
  public:
-  HiddenPicker() : list_(QString::fromLatin1(db::kMainDb)) { list_.open("select * from kcb"); }
+  HiddenPicker() : list_(QString::fromLatin1(data::kMainDb)) { list_.open("select * from kcb"); }
   db::DataSource list_;
 };
 
@@ -315,7 +316,7 @@ TEST_F(BackupTest, RestoreLetsGoOfFormsKeptHiddenButNotOfFormsOnShow) {
   const QString target = file("b.mdb");
   backupTo(target);
   {
-    auto d = db::Database::open(db::kMainDb);
+    auto d = db::Database::open(data::kMainDb);
     d->exec("update kcb set sl = '1'");
   }
   // A picker used earlier and hidden since: the shop cannot close it, so it must not hold the

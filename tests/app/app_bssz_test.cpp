@@ -8,6 +8,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using namespace testing_support;
 
@@ -49,7 +50,7 @@ class BsszTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kMainDb);
+    db_ = db::Database::open(data::kMainDb);
     db_->exec("delete from bssz");
     insert(chineseRow());
     insert(englishRow());

@@ -15,6 +15,7 @@
 #include "support/form_driver.h"
 #include "support/print_jobs.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using namespace testing_support;
 
@@ -62,7 +63,7 @@ class DyjszTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kSecondDb);
+    db_ = db::Database::open(data::kSecondDb);
     jobs_ = std::make_unique<testing_support::PrintJobs>();
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using namespace testing_support;
 
@@ -27,7 +28,7 @@ class SjqkTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kMainDb);
+    db_ = db::Database::open(data::kMainDb);
     resetTables();
   }
   void resetTables() {

@@ -10,6 +10,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(CustomerImportTest, ImportsNewCustomersAndSkipsTheRest) {
   EXPECT_EQ(oneil[16], "备注 1.5");
   EXPECT_EQ(oneil[18], "O'NEIL MY");
   // The repeated name once, the existing customer untouched, no nameless row.
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   EXPECT_EQ(database->scalar("select count(*) from khb where gsmc = '青禾软件'").toInt(), 1);
   EXPECT_EQ(customers_test::storedRow("已有客户")[1], "0755");
   EXPECT_EQ(database->scalar("select count(*) from khb where gsmc is null or gsmc = ''").toInt(),
@@ -107,7 +108,7 @@ TEST_F(CustomerImportTest, WorkbooksThatCannotBeImportedAreToldAndWriteNothing) 
 TEST_F(CustomerImportTest, AFailedRowUndoesTheWholeImport) {
   useWorkbook("khb.xls");
   // The database refuses the third customer of the workbook.
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   database->exec(
       "create trigger refuse before insert on khb when new.gsmc = 'O''Neil 贸易' "
       "begin select raise(abort, 'refused'); end");

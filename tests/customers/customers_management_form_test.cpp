@@ -10,6 +10,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(CustomerManagementFormTest, RenamingToAnotherCustomersNameIsAccepted) {
   });
   EXPECT_TRUE(customers_test::storedRow("乙公司").isEmpty());
   EXPECT_EQ(customers_test::customerCount(), 3);
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   EXPECT_EQ(database->scalar("select count(*) from khb where gsmc = '甲公司'").toInt(), 2);
 }
 
@@ -200,7 +201,7 @@ TEST_F(CustomerManagementFormTest, ARememberedRowThatLeftTheListKeepsTheCurrentR
     click(f, "Command1");  // remembers 乙公司
     click(f, "Command3");
     // Another form removes it meanwhile; coming back re-reads the table.
-    auto database = db::Database::open(db::kMainDb);
+    auto database = db::Database::open(data::kMainDb);
     database->exec("delete from khb where gsmc = '乙公司'");
     whenShown<Cover>([](Cover& c) { c.hide(); });
     ui::showModal<Cover>();

@@ -11,6 +11,7 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ namespace {
 // silently shorter; the user is told the file is damaged and where the repair and restore are.
 TEST_F(CustomerQueryFormTest, ADamagedFileIsToldNotShownAsAShorterList) {
   {
-    auto db = db::Database::open(db::kMainDb);
+    auto db = db::Database::open(data::kMainDb);
     db::Transaction t(*db);
     for (int i = 3; i < 3002; ++i) {
       db->exec("insert into khb (gsmc, gsmczmjc) values (?, ?)", {QString("公司%1").arg(i), "GS"});
@@ -204,7 +205,7 @@ TEST_F(CustomerQueryFormTest, ADamagedFileIsToldNotShownAsAShorterList) {
     t.commit();
     db->checkpoint();
   }
-  const QString path = file(db::kMainDb);
+  const QString path = file(data::kMainDb);
   testing_support::overwriteWithNoise(path, QFileInfo(path).size() / 2 / 4096 * 4096, 4096);
   run([&](CustomerQueryForm& f) {
     EXPECT_LT(gridRows(f), 3002);

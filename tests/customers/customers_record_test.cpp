@@ -8,6 +8,7 @@
 #include "customers/customer_import.h"
 #include "customers_test_data.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ class CustomerNameTakenTest : public testing_support::AppFolderTest {};
 TEST_F(CustomerNameTakenTest, FindsTheNameAsThePromptsCompareIt) {
   customers_test::addCustomer(customers_test::customer("青禾软件"));
   customers_test::addCustomer(customers_test::customer("O'Neil Trading"));
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   const qint64 first =
       database->scalar("select rowid from khb where gsmc = '青禾软件'").toLongLong();
   EXPECT_TRUE(customers::nameTaken(*database, "青禾软件"));

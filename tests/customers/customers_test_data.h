@@ -14,6 +14,7 @@
 #include "shared/pinyin.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace customers_test {
 
@@ -42,7 +43,7 @@ inline QStringList customer(const QString& name, const QString& lxr = QStringLit
 }
 
 inline void addCustomer(const QStringList& values) {
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   QVariantList params;
   for (int i = 0; i < customers::kColumnCount; ++i)
     params << (i < values.size() ? QVariant(values[i]) : QVariant());
@@ -52,7 +53,7 @@ inline void addCustomer(const QStringList& values) {
 
 // The stored row of the customer named `name` (19 texts), empty when there is none.
 inline QStringList storedRow(const QString& name) {
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   db::Statement statement(*database, QStringLiteral("select * from khb where gsmc = ?"), {name});
   QStringList row;
   if (statement.step()) {
@@ -62,7 +63,7 @@ inline QStringList storedRow(const QString& name) {
 }
 
 inline int customerCount() {
-  auto database = db::Database::open(db::kMainDb);
+  auto database = db::Database::open(data::kMainDb);
   return database->scalar(QStringLiteral("select count(*) from khb")).toInt();
 }
 

@@ -18,6 +18,7 @@
 #include "support/form_driver.h"
 #include "support/print_jobs.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace note_testing {
 
@@ -30,6 +31,19 @@ struct Item {
   const char* dj;
   const char* bz;
   const char* kczjm;
+};
+
+// A test of a form over its own files: an empty application folder, scripted prompts and the
+// print jobs kept; every form unloaded at the end.
+class FormOverOwnFilesTest : public testing_support::AppFolderTest {
+ protected:
+  void TearDown() override {
+    ui::FormHost::unloadAll();
+    testing_support::settle();
+    AppFolderTest::TearDown();
+  }
+  ui::ScriptedPrompts prompts_;
+  testing_support::PrintJobs jobs_;
 };
 
 class NoteFormTest : public testing_support::AppFolderTest {
@@ -73,7 +87,7 @@ class NoteFormTest : public testing_support::AppFolderTest {
 
 inline void NoteFormTest::SetUp() {
   AppFolderTest::SetUp();
-  db_ = db::Database::open(db::kMainDb);
+  db_ = db::Database::open(data::kMainDb);
   db_->exec("update bssz set gsmc = ?, lxr = ? where rowid = (select min(rowid) from bssz)",
             {"青禾商贸", "张三"});
   addCustomer("星河五金", "XHWJ", "河西路1号");

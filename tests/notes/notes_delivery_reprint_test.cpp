@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 
+#include "data/files.h"
 #include "note_test_support.h"
 #include "support/pdf_queue.h"
 #include "notes/note_store.h"
@@ -49,7 +50,7 @@ class DeliveryReprintTest : public NoteFormTest {
  protected:
   void SetUp() override {
     NoteFormTest::SetUp();
-    second_ = db::Database::open(db::kSecondDb);
+    second_ = db::Database::open(data::kSecondDb);
     second_->exec("update bssz set gsmc = ? where rowid = (select min(rowid) from bssz)",
                   {"青禾商贸"});
   }

@@ -1,16 +1,25 @@
 // The note form's configuration: every kind names only controls it has, and one that names a
-// control it lacks is refused when its form is built.
+// control it lacks, gives a control two roles, or books stock it has no table for is refused when
+// its form is built. A kind is a table plus a configuration: a ten-line note without stock over a
+// file that has no inventory opens, prints two copies and saves, and its settings set's Save
+// writes exactly the keys it writes.
+#include <QFile>
 #include <stdexcept>
 
 #include "notes/delivery/ckddy.h"
 #include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/note_controls.h"
 #include "notes/note_form.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
-#include "support/test_support.h"
+#include "notes/stockin/stockin_lines.h"
+#include "note_test_support.h"
+#include "platform/ini/inifile.h"
 
 namespace {
+
+using note_testing::click;
 
 // A form of `kind` as built, without loading it (nothing is opened or read).
 class Built : public ui::Form {
@@ -26,6 +35,8 @@ TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
     SCOPED_TRACE(kind.formName.toStdString());
     Built form(kind);
     EXPECT_EQ(notes::missingControls(kind, form), QStringList());
+    EXPECT_EQ(notes::controlsInTwoRoles(kind), QStringList());
+    EXPECT_EQ(notes::configurationFaults(kind), QStringList());
     EXPECT_EQ(notes::callerKeys(kind).size(), size_t(kind.pickerKeys.size()));
   }
 }
@@ -37,6 +48,195 @@ TEST(NoteKinds, AKindNamingAControlItLacksIsRefused) {
   Built form(kind);
   EXPECT_EQ(notes::missingControls(kind, form), (QStringList{"Text999", "Text998"}));
   EXPECT_THROW(notes::NoteForm{kind}, std::logic_error);
+}
+
+// The five-line boxes over the ten-line block collide: the stock box is line 8's item number, the
+// print button line 8's picker.
+TEST(NoteKinds, AKindGivingAControlTwoRolesIsRefused) {
+  const struct {
+    const char* what;
+    void (*change)(notes::NoteKind&);
+    const char* name;
+  } cases[] = {
+      {"stock box on a quantity", [](notes::NoteKind& k) { k.boxes.stock = "Text9"; }, "Text9"},
+      {"print button on a picker", [](notes::NoteKind& k) { k.boxes.print = "Command3"; },
+       "Command3"},
+      {"settings box on the remark", [](notes::NoteKind& k) { k.settings.settings[1].box = "Text36"; },
+       "Text36"},
+      {"page text on a settings box", [](notes::NoteKind& k) {
+         k.settings.noteTexts.push_back({"Text33", "text41"});
+       }, "Text33"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    notes::NoteKind kind = notes::Stjyx2::configuration();
+    c.change(kind);
+    const QStringList twice = notes::controlsInTwoRoles(kind);
+    ASSERT_EQ(twice.size(), 1);
+    EXPECT_TRUE(twice[0].startsWith(QString::fromLatin1(c.name) + ":")) << twice[0].toStdString();
+    EXPECT_THROW(notes::NoteForm{kind}, std::logic_error);
+  }
+}
+
+// Nothing is assumed for a kind: its print command names its engine, a booking needs a stock
+// table in the note rows' file, every key its page uses is in its set, and it prints a copy.
+TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
+  const struct {
+    const char* what;
+    void (*change)(notes::NoteKind&);
+    const char* fault;
+  } cases[] = {
+      {"no engine", [](notes::NoteKind& k) { k.print.stock = nullptr; }, "names no stock engine"},
+      {"no stock table", [](notes::NoteKind& k) { k.tables.stock.reset(); },
+       "books stock without a stock table"},
+      {"stock in another file",
+       [](notes::NoteKind& k) { k.tables.stock->file = QString::fromLatin1(data::kPreprintDb); },
+       "books stock in another file"},
+      {"page key outside the set", [](notes::NoteKind& k) { k.print.page.texts[0].yKey = "text58"; },
+       "uses setting gs4text58"},
+      {"no copy", [](notes::NoteKind& k) { k.print.variant.copyShifts.clear(); }, "prints no copy"},
+      {"remark key outside the set", [](notes::NoteKind& k) { k.settings.remarkKey = "text99"; },
+       "gs4text99 is not in the set"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    notes::NoteKind kind = notes::Stjyx2::configuration();
+    c.change(kind);
+    const QStringList faults = notes::configurationFaults(kind);
+    ASSERT_EQ(faults.size(), 1) << faults.join("; ").toStdString();
+    EXPECT_TRUE(faults[0].contains(QString::fromLatin1(c.fault))) << faults[0].toStdString();
+    EXPECT_THROW(notes::NoteForm{kind}, std::logic_error);
+  }
+  // Without stock, no stock table is needed.
+  notes::NoteKind kind = notes::Stjyx2::configuration();
+  kind.tables.stock.reset();
+  kind.print.stock = &notes::noStock();
+  kind.boxes.stock.reset();
+  EXPECT_EQ(notes::configurationFaults(kind), QStringList());
+}
+
+// A ten-line note over the pre-printed note's file, which has no inventory: the number shown is
+// the system number's box, no stock box, the print button beside the block; two copies a sheet.
+notes::NoteKind tenLineKind() {
+  using notes::box;
+  using notes::button;
+  using notes::hidden;
+  notes::NoteKind k;
+  k.formName = "tenline";
+  k.caption = "十行单";
+  k.clientHeight = 9600;
+  k.noteName = "十行单";
+  ui::Control tabs =
+      ui::ControlRow(ui::Kind::Tabs, "SSTab1", QString(), 0, 0, 12000, 9600);
+  tabs.items = {"单据", "设置"};
+  k.controls.push_back(tabs);
+  const QString p = "SSTab1:0";
+  for (const ui::Control& c : notes::customerSearchControls(p, 2280, 360)) k.controls.push_back(c);
+  for (auto [name, left, top] : {std::tuple{"Text25", 2880, 2160}, {"Text42", 7920, 2520},
+                                 {"Text3", 1200, 2520}, {"Text32", 7920, 2880}}) {
+    k.controls.push_back(box(p, name, left, top, 1455));
+  }
+  const std::vector<notes::LineBoxes> lines = notes::halfPageLines();
+  for (const ui::Control& c : notes::noteLineTableControls(p, 3240, lines)) k.controls.push_back(c);
+  for (const ui::Control& c : notes::noteTotalsControls(p, 7560)) k.controls.push_back(c);
+  k.controls.push_back(box(p, "Text103", 8040, 8520, 1215));
+  k.controls.push_back(button(p, "Command20", "打印(&P)", 10680, 3240, 975, 615));
+  k.controls.push_back(button(p, "Command7", "退出(&X)", 10680, 4080, 975, 615));
+  for (const char* name : {"Text2", "Text74"}) k.controls.push_back(hidden(p, name));
+  for (const ui::Control& c : notes::settingsTabControls("SSTab1:1")) k.controls.push_back(c);
+
+  k.boxes = notes::standardNoteBoxes();
+  k.boxes.number = "Text42";
+  k.boxes.stock.reset();
+  k.boxes.print = "Command20";
+  const QString file = QString::fromLatin1(data::kPreprintDb);
+  k.tables = {{file, "bssz"}, {file, "khb"}, {file, "shdmx"}, std::nullopt};
+  k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2");
+  // Read for the page, never written.
+  k.settings.settings.push_back({"gs2text57", std::nullopt, notes::Setting::Kind::Offset, false});
+  k.lines = lines;
+  k.print.confirmTitle = "十行单打印";
+  k.print.stock = &notes::noStock();
+  k.print.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::SystemNumber));
+  k.print.page.texts.back().xKey = "text57";
+  notes::addLineTexts(k.print.page, {450, 2100, 5200}, 2500, 300, 10, 10);
+  k.print.variant.copyShifts = {0, 7980};
+  k.jobName = "十行单";
+  return k;
+}
+
+class TenLine : public notes::NoteForm {
+ public:
+  TenLine() : NoteForm(tenLineKind()) {}
+};
+
+using TenLineNote = note_testing::FormOverOwnFilesTest;
+
+TEST_F(TenLineNote, OpensOverAFileWithoutInventoryPrintsTwoCopiesAndSaves) {
+  ASSERT_TRUE(ini::write("tjyx2.ini", "MyApp", "gs2text57", "57"));
+  TenLine& f = ui::form<TenLine>();
+  f.show();
+  EXPECT_EQ(f.text("Text42"), "1");
+  const std::vector<notes::LineBoxes> lines = notes::halfPageLines();
+  for (int k = 1; k <= 6; ++k) {
+    const notes::LineBoxes& b = lines[size_t(k - 1)];
+    f.setText(b.hh, QString("H%1").arg(k));
+    f.setText(b.nameAndSpecification, QString("货品%1").arg(k));
+    // Lines 6 to 10 are taken by their unit price: line 6 has no quantity.
+    if (k < 6) f.setText(b.qty, "2");
+    f.setText(b.price, "1.5");
+  }
+  EXPECT_EQ(f.text("Text99"), "15");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command20");
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"是否确认打印？"});
+
+  const print::RecordingPrinter& job = jobs_.last();
+  const std::vector<QString> texts = job.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "货品6"), 2);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 2);
+  // The number's own offset key; the lower copy 7980 twips below the upper one.
+  std::vector<double> numberYs;
+  for (const print::PrintOp& op : job.ops) {
+    if (op.kind == print::PrintOp::Text && op.text == "1") {
+      EXPECT_FLOAT_EQ(op.x, 9057);
+      numberYs.push_back(op.y);
+    }
+  }
+  ASSERT_EQ(numberYs.size(), 2u);
+  EXPECT_FLOAT_EQ(numberYs[1] - numberYs[0], 7980);
+
+  auto db = db::Database::open(data::kPreprintDb);
+  EXPECT_EQ(db->scalar("select count(*) from shdmx").toInt(), 6);
+  EXPECT_EQ(db->scalar("select group_concat(hh) from shdmx").toString(), "H1,H2,H3,H4,H5,H6");
+  EXPECT_EQ(db->scalar("select count(*) from sqlite_master where name = 'kcb'").toInt(), 0);
+  EXPECT_EQ(f.text("Text42"), "2");
+  EXPECT_EQ(f.text(lines[5].hh), "");
+}
+
+// Save writes the keys the set writes, each once, and no key it only reads.
+TEST_F(TenLineNote, SaveWritesExactlyTheSetsWrittenKeys) {
+  TenLine& f = ui::form<TenLine>();
+  f.show();
+  click(f, "Command10");
+  f.setText("Text33", "10");
+  f.setText("Text48", "货到付款");
+  click(f, "Command11");
+  QFile ini(file("tjyx2.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  QStringList keys;
+  for (const QString& line : QString::fromUtf8(ini.readAll()).split('\n')) {
+    if (line.contains('=')) keys << line.section('=', 0, 0).trimmed();
+  }
+  QStringList written;
+  for (const notes::Setting& s : tenLineKind().settings.settings) {
+    if (s.written) written << s.key;
+  }
+  EXPECT_EQ(written.size(), 14);
+  EXPECT_EQ(keys, written);
+  EXPECT_EQ(ini::read("tjyx2.ini", "MyApp", "gs2text35", ""), "570");
+  EXPECT_EQ(ini::read("tjyx2.ini", "MyApp", "gs2text36", ""), "货到付款");
+  EXPECT_EQ(f.text("Text36"), "货到付款");
 }
 
 }  // namespace

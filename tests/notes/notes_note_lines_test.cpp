@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "notes/note_lines.h"
+#include "notes/stockin/stockin_lines.h"
 
 namespace {
 
@@ -89,6 +90,26 @@ TEST(NoteLines, ALineIsSavedWithTheProductItShows) {
   byHand.nameAndSpecification = "手写品名";
   EXPECT_EQ(byHand.savedName(), "手写品名");
   EXPECT_EQ(byHand.savedSpecification(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A gap line taken by its unit price is refused for its missing unit price, not a quantity.
+TEST(NoteLines, TheStrayLineMessageNamesWhatDecidesTheGapLine) {
+  const std::vector<notes::LineBoxes> lines = notes::halfPageLines();
+  const struct {
+    int gap;
+    const char* lacks;
+  } cases[] = {{2, "数量"}, {6, "单价"}, {10, "单价"}};
+  for (const auto& c : cases) {
+    const QString caption = notes::decidingCaption(lines[size_t(c.gap - 1)]);
+    EXPECT_EQ(caption, QString::fromUtf8(c.lacks));
+    const QString message = notes::strayLineMessage({c.gap + 1, c.gap}, caption);
+    EXPECT_TRUE(message.contains(QStringLiteral("没有%1").arg(caption))) << message.toStdString();
+    EXPECT_EQ(message.contains(QStringLiteral("数量")), c.gap < 6) << message.toStdString();
+  }
 }
 
 }  // namespace

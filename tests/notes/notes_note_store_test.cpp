@@ -3,6 +3,7 @@
 #include "notes/note_store.h"
 #include "platform/db/database.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ class NoteStoreTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kMainDb);
+    db_ = db::Database::open(data::kMainDb);
   }
   static notes::Note note(const QString& number, int lines) {
     notes::Note n;
@@ -86,7 +87,7 @@ TEST_F(NoteStoreTest, NotesAreFoundThroughTheIndexOnTheirNumbersValue) {
   notes::NoteStore(*db_, "rkb").write(note("12", 2));
   db_->exec("drop index rkb_val_shdhm");
   db_.reset();
-  db_ = db::Database::open(db::kMainDb);
+  db_ = db::Database::open(data::kMainDb);
   QStringList plan;
   db::Statement explain(*db_, "explain query plan select * from rkb where val(\"shdhm\") = ?", {12});
   while (explain.step()) plan << explain.text(3);

@@ -300,7 +300,6 @@ TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
   page.rules.push_back({100, 200, 300, 200});
   page.texts.push_back(notes::fieldText(10, 20, 12, notes::NoteField::SystemNumber));
   page.texts.push_back(notes::fieldText(30, 40, 12, notes::NoteField::Customer));
-  page.lowerCopyShift = 7980;
   notes::Note note;
   note.header.systemNumber = "17";
   note.header.customer = "青山建材";
@@ -319,7 +318,7 @@ TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
   // Two copies without the number, ending with a new page: the lower copy 7980 twips down.
   notes::PrintVariant variant;
   variant.withNumber = false;
-  variant.twoCopies = true;
+  variant.copyShifts = {0, 7980};
   variant.end = notes::PrintVariant::End::NewPage;
   ASSERT_TRUE(notes::printNote("单", page, note, settings, variant, &error));
   ops = jobs.last().ops;

@@ -20,6 +20,7 @@
 #include "platform/appfolder.h"
 #include "platform/ini/inifile.h"
 #include "shared/amount_in_capitals.h"
+#include "data/files.h"
 
 using namespace note_testing;
 using notes::Ckdcd;
@@ -405,8 +406,8 @@ TEST_F(ReprintTest, EmptyTablesOpenFindNothingAndClose) {
 // for; the form stays usable and closes.
 TEST_F(ReprintTest, ADatabaseThatCannotBeOpenedIsTold) {
   db_.reset();
-  ASSERT_TRUE(QFile::remove(platform::appFile(db::kMainDb)));
-  ASSERT_TRUE(QDir().mkdir(platform::appFile(db::kMainDb)));
+  ASSERT_TRUE(QFile::remove(platform::appFile(data::kMainDb)));
+  ASSERT_TRUE(QDir().mkdir(platform::appFile(data::kMainDb)));
   auto& f = shown<Ckdcd>();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith("数据库文件打不开"))

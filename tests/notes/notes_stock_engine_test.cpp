@@ -7,6 +7,7 @@
 #include "notes/stock_engine.h"
 #include "platform/db/database.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class StockEngineTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kMainDb);
+    db_ = db::Database::open(data::kMainDb);
     addItem("A01", "螺丝", "M6", "100", "0.5", "50", "常用");
     addItem("012", "扳手", "12寸", "3", "30", "100", "");
     addItem("Z0", "空货", "", "2", "4", "8", "旧备注");
@@ -218,7 +219,7 @@ TEST_F(StockEngineTest, NoStockTouchesNothing) {
 // Two connections on one file: a note planned on one while the other books stays exact, because
 // the booking reads the stock inside its own write transaction.
 TEST_F(StockEngineTest, ANoteBookedMeanwhileOnAnotherConnectionIsNeverOverwritten) {
-  auto other = db::Database::open(db::kMainDb);
+  auto other = db::Database::open(data::kMainDb);
   struct Case {
     const notes::StockEngine* engine;
     const char* first;   // quantity on this connection, planned first and booked last
@@ -251,7 +252,7 @@ TEST_F(StockEngineTest, TwoConnectionsBookingSideBySideKeepTheStockExact) {
   std::atomic<int> failures{0};
   auto clerk = [&failures](int first) {
     try {
-      auto db = db::Database::open(db::kMainDb);
+      auto db = db::Database::open(data::kMainDb);
       for (int n = 0; n < kNotesEach; ++n) {
         Note one = note({line("A01", "1", "0.5")});
         one.header.systemNumber = one.header.number = QString::number(first + n);

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "data/tables.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using testing_support::AppFolderTest;
 
@@ -22,10 +23,10 @@ QStringList tableNames(db::Database& db) {
 
 TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
   const std::pair<const char*, QStringList> files[] = {
-      {db::kMainDb, {"bssz", "khb", "pmgg", "kcb", "ckb", "rkb"}},
-      {db::kSecondDb, {"dytj", "bssz", "khb", "shdmx", "shb", "shbmx"}},
-      {db::kPreprintDb, {"bssz", "khb", "dytj", "shdmx"}},
-      {db::kRecipientDb, {"khb"}},
+      {data::kMainDb, {"bssz", "khb", "pmgg", "kcb", "ckb", "rkb"}},
+      {data::kSecondDb, {"dytj", "bssz", "khb", "shdmx", "shb", "shbmx"}},
+      {data::kPreprintDb, {"bssz", "khb", "dytj", "shdmx"}},
+      {data::kRecipientDb, {"khb"}},
   };
   const std::pair<const char*, int> widths[] = {{"khb", 19},  {"pmgg", 20}, {"kcb", 24},
                                                 {"ckb", 34},  {"rkb", 34},  {"shdmx", 34},
@@ -51,10 +52,10 @@ TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
 }
 
 TEST_F(DatabaseTest, NewFilesHoldTheStartingRows) {
-  auto second = db::Database::open(db::kSecondDb);
+  auto second = db::Database::open(data::kSecondDb);
   EXPECT_EQ(second->scalar("select count(*) from dytj").toInt(), 1);
   EXPECT_EQ(second->scalar("select djpzup || '/' || djpzleft from dytj").toString(), "0/0");
-  for (const char* file : {db::kMainDb, db::kSecondDb, db::kPreprintDb}) {
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb}) {
     auto db = db::Database::open(file);
     EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2) << file;
     EXPECT_EQ(db->scalar("select count(*) from bssz where gsmc = '' and chzh = '暂无'").toInt(), 2);
@@ -64,20 +65,20 @@ TEST_F(DatabaseTest, NewFilesHoldTheStartingRows) {
       }
     }
   }
-  auto main = db::Database::open(db::kMainDb);
+  auto main = db::Database::open(data::kMainDb);
   EXPECT_FALSE(main->hasTable("dytj"));
   EXPECT_TRUE(main->hasTable("KCB"));  // table names match without regard to case
 }
 
 TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
   {
-    auto db = db::Database::open(db::kMainDb);
+    auto db = db::Database::open(data::kMainDb);
     db->exec("update bssz set gsmc = ? where rowid = 1", {"青禾商行"});
     db->exec("insert into khb (gsmc) values (?)", {"甲公司"});
     db->exec("drop table pmgg");
     db->exec("drop index ckb_rq");  // a file made before the index was declared
   }
-  auto db = db::Database::open(db::kMainDb);
+  auto db = db::Database::open(data::kMainDb);
   const QString indexes = "select group_concat(name) from (select name from sqlite_master "
                           "where type = 'index' order by name)";
   EXPECT_EQ(db->scalar(indexes).toString(), "ckb_rq,ckb_val_shdhm,kcb_hh,rkb_rq,rkb_val_shdhm");
@@ -88,13 +89,13 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
 }
 
 TEST_F(DatabaseTest, FilesUseAWriteAheadLogAndNumbersWhereTheyAreNumbers) {
-  auto db = db::Database::open(db::kMainDb);
+  auto db = db::Database::open(data::kMainDb);
   EXPECT_EQ(db->scalar("pragma journal_mode").toString(), "wal");
   db->exec("insert into kcb (hh, sl, je) values ('A01', '12', '123.5')");
   EXPECT_EQ(db->scalar("select typeof(je) || ',' || typeof(sl) from kcb").toString(), "real,text");
   // A byte copy after a checkpoint is complete.
   db->checkpoint();
-  ASSERT_TRUE(QFile::copy(file(db::kMainDb), file("copy.mdb")));
+  ASSERT_TRUE(QFile::copy(file(data::kMainDb), file("copy.mdb")));
   auto copy = db::Database::openExisting(file("copy.mdb"));
   EXPECT_EQ(copy->scalar("select hh from kcb").toString(), "A01");
 }
@@ -146,8 +147,8 @@ TEST_F(DatabaseTest, ParametersBindEveryKindOfValue) {
 }
 
 TEST_F(DatabaseTest, TransactionRollsBackWhenLeftByAnException) {
-  auto db = db::Database::open(db::kMainDb);
-  auto other = db::Database::open(db::kMainDb);
+  auto db = db::Database::open(data::kMainDb);
+  auto other = db::Database::open(data::kMainDb);
   try {
     db::Transaction t(*db);
     db->exec("insert into khb (gsmc) values ('a')");
@@ -170,7 +171,7 @@ TEST_F(DatabaseTest, TransactionRollsBackWhenLeftByAnException) {
 }
 
 TEST_F(DatabaseTest, InnerTransactionsNest) {
-  auto db = db::Database::open(db::kMainDb);
+  auto db = db::Database::open(data::kMainDb);
   {
     db::Transaction outer(*db);
     db->exec("insert into khb (gsmc) values ('outer')");
@@ -194,8 +195,8 @@ TEST_F(DatabaseTest, InnerTransactionsNest) {
 }
 
 TEST_F(DatabaseTest, ReadersSeeTheLastCommittedStateDuringAWrite) {
-  auto a = db::Database::open(db::kMainDb);
-  auto b = db::Database::open(db::kMainDb);
+  auto a = db::Database::open(data::kMainDb);
+  auto b = db::Database::open(data::kMainDb);
   a->begin();
   a->exec("insert into khb (gsmc) values ('a')");
   // While a holds the write lock, b reads the last committed state.

@@ -9,6 +9,7 @@
 
 #include "platform/db/datasource.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using testing_support::AppFolderTest;
 
@@ -18,7 +19,7 @@ class DataSourceTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kMainDb);
+    db_ = db::Database::open(data::kMainDb);
   }
   void addCustomers(const QStringList& names) {
     for (const QString& name : names) db_->exec("insert into khb (gsmc) values (?)", {name});
@@ -34,7 +35,7 @@ class DataSourceTest : public AppFolderTest {
 
 TEST_F(DataSourceTest, MovesOverTheRowsInTheirOrder) {
   addCustomers({"甲", "乙", "丙", "丁"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb ");
   EXPECT_EQ(ds.field("gsmc"), "甲");  // the first row is current after opening
   EXPECT_FALSE(ds.eof());
@@ -78,7 +79,7 @@ TEST_F(DataSourceTest, MovesOverTheRowsInTheirOrder) {
 }
 
 TEST_F(DataSourceTest, EmptyTablesWork) {
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from ckb ");
   EXPECT_TRUE(ds.eof());
   EXPECT_TRUE(ds.bof());
@@ -107,7 +108,7 @@ TEST_F(DataSourceTest, EmptyTablesWork) {
 
 TEST_F(DataSourceTest, RecordSourceShapes) {
   addCustomers({"甲"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   for (const char* sql : {"select * from bssz ", "select* from bssz", "SELECT * FROM BSSZ",
                           "  select  *  from  [bssz]  where  1 = 1  ", "select * from bssz\n"}) {
     ds.open(sql);
@@ -129,7 +130,7 @@ TEST_F(DataSourceTest, RecordSourceShapes) {
 
 TEST_F(DataSourceTest, SearchTextIsBoundNotPasted) {
   addCustomers({"A'B公司", "100%纯净", "甲乙商行", "x_y"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   const QString search = "select * from khb where gsmc like '%' || ? || '%'";
   ds.open(search, {"'"});
   EXPECT_EQ(walk(ds), QStringList{"A'B公司"});
@@ -146,7 +147,7 @@ TEST_F(DataSourceTest, SearchTextIsBoundNotPasted) {
 
 TEST_F(DataSourceTest, StructuredRecordSourceCombinesConditionsWithTheirValues) {
   addCustomers({"甲'公司", "乙公司", "甲乙商行", "丙 or 1=1"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   db::RecordSource source{"khb", {}, {}};
   source.where("gsmc like ?", {"%甲%"}).where("gsmc <> ? or gsmc = ?", {"甲乙商行", "x"});
   ds.open(source);
@@ -163,8 +164,8 @@ TEST_F(DataSourceTest, StructuredRecordSourceCombinesConditionsWithTheirValues) 
 
 TEST_F(DataSourceTest, RowsAddedElsewhereAppearOnlyAfterReopening) {
   addCustomers({"甲", "乙"});
-  db::DataSource form(db::kMainDb);
-  db::DataSource list(db::kMainDb);
+  db::DataSource form(data::kMainDb);
+  db::DataSource list(data::kMainDb);
   form.open("select * from khb ");
   list.open("select * from khb ");
   EXPECT_EQ(list.recordCount(), 2);
@@ -184,7 +185,7 @@ TEST_F(DataSourceTest, RowsAddedElsewhereAppearOnlyAfterReopening) {
 
 TEST_F(DataSourceTest, OwnRowsStayUntilReopenedEvenWhenTheyDoNotMatch) {
   addCustomers({"甲一", "乙", "甲二"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb where gsmc like ?", {"甲%"});
   EXPECT_EQ(walk(ds), (QStringList{"甲一", "甲二"}));
   ds.addNew({"丁"});  // does not match, stays all the same
@@ -200,7 +201,7 @@ TEST_F(DataSourceTest, OwnRowsStayUntilReopenedEvenWhenTheyDoNotMatch) {
 
 TEST_F(DataSourceTest, DeletingMovesToTheNextRow) {
   addCustomers({"甲", "乙", "丙"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb");
   ds.moveNext();
   ds.deleteCurrent();
@@ -217,7 +218,7 @@ TEST_F(DataSourceTest, DeletingMovesToTheNextRow) {
 
 TEST_F(DataSourceTest, RowsDeletedElsewhereAreSkipped) {
   addCustomers({"甲", "乙", "丙", "丁"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb");
   db_->exec("delete from khb where gsmc in ('乙', '丁')");
   ds.moveNext();
@@ -230,8 +231,8 @@ TEST_F(DataSourceTest, RowsDeletedElsewhereAreSkipped) {
 
 TEST_F(DataSourceTest, UpdateWritesColumnsByNameAtOnce) {
   addCustomers({"甲", "乙"});
-  db::DataSource ds(db::kMainDb);
-  db::DataSource other(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
+  db::DataSource other(data::kMainDb);
   ds.open("select * from khb ");
   other.open("select * from khb ");
   ds.moveLast();
@@ -246,7 +247,7 @@ TEST_F(DataSourceTest, UpdateWritesColumnsByNameAtOnce) {
   // Numbers written to text columns are stored as their plain decimal text.
   ds.update("sj", 100.0);
   EXPECT_EQ(db_->scalar("select sj from khb where rowid = ?", {ds.rowid()}).toString(), "100");
-  db::DataSource stock(db::kMainDb);
+  db::DataSource stock(data::kMainDb);
   stock.open("select * from kcb");
   stock.addNew({{1, "A01"}, {7, "250.5"}});
   stock.update("je", 12.0 * 3.5);
@@ -258,7 +259,7 @@ TEST_F(DataSourceTest, UpdateWritesColumnsByNameAtOnce) {
 }
 
 TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from ckb ");
   const qint64 rowid = ds.addNew({{0, "7"}, {2, "甲公司"}, {23, "已打印"}, {33, "by10"}});
   EXPECT_EQ(ds.rowid(), rowid);
@@ -273,7 +274,7 @@ TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
   EXPECT_THROW(ds.addNew({{34, "x"}}), db::DbError);
   EXPECT_THROW(ds.addNew({{-1, "x"}}), db::DbError);
 
-  db::DataSource customers(db::kMainDb);
+  db::DataSource customers(data::kMainDb);
   customers.open("select * from khb");
   customers.addNew(QVariantList{"甲", "010", "1234"});
   EXPECT_EQ(db_->scalar("select gsmc || dhqh || dh || ifnull(dzh, 'NULL') from khb").toString(),
@@ -287,7 +288,7 @@ TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
 
 TEST_F(DataSourceTest, OrderedRecordSource) {
   addCustomers({"b", "d", "a", "c"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb where gsmc <> ? order by gsmc desc ", {"c"});
   EXPECT_EQ(walk(ds), (QStringList{"d", "b", "a"}));
   ds.moveLast();
@@ -312,7 +313,7 @@ TEST_F(DataSourceTest, RowsForAGridPageThroughTheMembers) {
   db::Transaction t(*db_);
   addCustomers(names);
   t.commit();
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb where val(substr(gsmc, 3)) % 2 = ?", {0});
   EXPECT_EQ(ds.recordCount(), 500);
   // Forward, backward and scattered pages all agree with the members.
@@ -332,21 +333,21 @@ TEST_F(DataSourceTest, RowsForAGridPageThroughTheMembers) {
 
 TEST_F(DataSourceTest, OpenDataSourcesHoldNoReadLock) {
   addCustomers({"甲", "乙", "丙"});
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb where gsmc <> ?", {"x"});
   ds.moveLast();
   ds.moveFirst();
   ds.moveNext();
   ds.rows(0, 2);
   ds.recordCount();
-  db::DataSource ordered(db::kMainDb);
+  db::DataSource ordered(data::kMainDb);
   ordered.open("select * from khb order by gsmc");
   ordered.moveNext();
   // Another connection's change is written back into the file completely (what a backup
   // needs), which a data source keeping a read open would prevent.
   db_->exec("insert into khb (gsmc) values ('丁')");
   EXPECT_NO_THROW(db_->checkpoint());
-  EXPECT_EQ(QFileInfo(file(QString(db::kMainDb) + "-wal")).size(), 0);
+  EXPECT_EQ(QFileInfo(file(QString(data::kMainDb) + "-wal")).size(), 0);
 }
 
 // The statements a connection runs, with their values, while it is being watched.
@@ -375,7 +376,7 @@ TEST_F(DataSourceTest, FilteredSourceReadsItsMembersOnce) {
   db::Transaction t(*db_);
   addCustomers(names);
   t.commit();
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   for (const QString& search : {QString("9"), QString("无此客户")}) {
     StatementLog log(ds.database());
     ds.open(db::RecordSource{"khb", {{"gsmc like '%' || ? || '%'", {search}}}, {}});
@@ -405,7 +406,7 @@ TEST_F(DataSourceTest, DateRangeQueriesUseTheDateIndex) {
                  "螺丝", "10.5元"});
     }
     t.commit();
-    db::DataSource ds(db::kMainDb);
+    db::DataSource ds(data::kMainDb);
     StatementLog log(ds.database());
     db::RecordSource source{table, {}, {}};
     source.where("khmc like '%' || ? || '%'", {"甲"})
@@ -440,7 +441,7 @@ TEST_F(DataSourceTest, SumAddsAnExpressionOverTheMembersAsTheyAreNow) {
   }
   db_->exec("insert into kcb (pm, je) values ('乙', '100')");
   t.commit();
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   EXPECT_DOUBLE_EQ(ds.sum("val(je)"), 0);  // not open
   ds.open(db::RecordSource{"kcb", {{"pm = ?", {"甲"}}}, {}});
   const qint64 current = ds.rowid();
@@ -494,8 +495,8 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
   }
   db_->checkpoint();
   db_.reset();
-  const qint64 size = QFileInfo(file(db::kMainDb)).size();
-  testing_support::overwriteWithNoise(file(db::kMainDb), size / 2 / 4096 * 4096, 4096);
+  const qint64 size = QFileInfo(file(data::kMainDb)).size();
+  testing_support::overwriteWithNoise(file(data::kMainDb), size / 2 / 4096 * 4096, 4096);
 
   const auto damaged = [](const std::function<void()>& read) {
     try {
@@ -505,7 +506,7 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
     }
     return false;
   };
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   ds.open("select * from khb");
   EXPECT_TRUE(damaged([&] { ds.recordCount(); }));
   EXPECT_TRUE(damaged([&] {
@@ -530,7 +531,7 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
   }
   t.commit();
   auto matches = [&](int dh) { return !withCondition || dh != 0; };
-  db::DataSource ds(db::kMainDb);
+  db::DataSource ds(data::kMainDb);
   if (withCondition) {
     ds.open("select * from khb where val(dh) <> ?", {0});
   } else {

@@ -9,6 +9,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 using testing_support::AppFolderTest;
 
@@ -16,7 +17,7 @@ class DataGridTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    auto db = db::Database::open(db::kMainDb);
+    auto db = db::Database::open(data::kMainDb);
     db::Transaction t(*db);
     for (int i = 0; i < 1000; ++i)
       db->exec("insert into khb (gsmc, gsmczmjc) values (?, ?)", {QString("公司%1").arg(i), QString("GS%1").arg(i)});
@@ -25,7 +26,7 @@ class DataGridTest : public AppFolderTest {
 };
 
 TEST_F(DataGridTest, ReadsPagesOnDemandAndClickMakesTheRowCurrent) {
-  db::DataSource source(db::kMainDb);
+  db::DataSource source(data::kMainDb);
   source.open("select * from khb");
   QTableView grid;
   grid.resize(400, 300);
@@ -51,14 +52,14 @@ TEST_F(DataGridTest, ReadsPagesOnDemandAndClickMakesTheRowCurrent) {
 }
 
 TEST_F(DataGridTest, RereadShowsTheTableAsItIsNowAndKeepsTheRowsShownAndTheSelection) {
-  db::DataSource source(db::kMainDb);
+  db::DataSource source(data::kMainDb);
   source.open("select * from khb");
   QTableView grid;
   auto* model = ui::bindGrid(&grid, &source, {"gsmc", "gsmczmjc"});
   while (model->canFetchMore({})) model->fetchMore({});
   grid.selectRow(700);
 
-  auto other = db::Database::open(db::kMainDb);
+  auto other = db::Database::open(data::kMainDb);
   other->exec("update khb set gsmczmjc = 'NEW' where gsmc = '公司700'");
   EXPECT_EQ(model->data(model->index(700, 1), Qt::DisplayRole).toString(), "GS700");  // as read
   model->reread();
@@ -74,13 +75,13 @@ TEST_F(DataGridTest, RereadShowsTheTableAsItIsNowAndKeepsTheRowsShownAndTheSelec
 
 TEST_F(DataGridTest, ResultGridShowsTheWholeCountAndKeepsABoundedCache) {
   {
-    auto db = db::Database::open(db::kMainDb);
+    auto db = db::Database::open(data::kMainDb);
     db::Transaction t(*db);
     for (int i = 1000; i < 30000; ++i)
       db->exec("insert into khb (gsmc, gsmczmjc) values (?, ?)", {QString("公司%1").arg(i), QString("GS%1").arg(i)});
     t.commit();
   }
-  db::DataSource source(db::kMainDb);
+  db::DataSource source(data::kMainDb);
   source.open(db::RecordSource{"khb", {{"gsmczmjc like ?", {"GS%"}}}, {}});
   QTableView grid;
   grid.resize(400, 300);
@@ -115,19 +116,19 @@ TEST_F(DataGridTest, ResultGridShowsTheWholeCountAndKeepsABoundedCache) {
 // Both kinds of grid over a damaged file: the user is told, whatever part of the list was read.
 TEST_F(DataGridTest, GridsOverADamagedFileSaySoThroughThePrompts) {
   {
-    auto db = db::Database::open(db::kMainDb);
+    auto db = db::Database::open(data::kMainDb);
     db::Transaction t(*db);
     for (int i = 1000; i < 3002; ++i) db->exec("insert into khb (gsmc) values (?)", {QString("公司%1").arg(i)});
     t.commit();
     db->checkpoint();
   }
-  const qint64 size = QFileInfo(file(db::kMainDb)).size();
-  testing_support::overwriteWithNoise(file(db::kMainDb), size / 2 / 4096 * 4096, 4096);
+  const qint64 size = QFileInfo(file(data::kMainDb)).size();
+  testing_support::overwriteWithNoise(file(data::kMainDb), size / 2 / 4096 * 4096, 4096);
   const QString damaged = QStringLiteral("数据库已损坏");
 
   for (bool resultGrid : {false, true}) {
     ui::ScriptedPrompts prompts;
-    db::DataSource source(db::kMainDb);
+    db::DataSource source(data::kMainDb);
     source.open("select * from khb");
     QTableView grid;
     grid.resize(400, 300);

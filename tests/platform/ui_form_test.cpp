@@ -226,23 +226,55 @@ namespace {
 
 // A name the form lacks is reported by every operation that takes a name (the tests' handler
 // makes it a failure; here it is caught) and changes nothing.
-TEST(FormNames, AnUnknownNameIsReportedNotPassedOver) {
-  Host f;
-  QStringList reported;
-  ui::setUnknownControlHandler(
-      [&reported](const ui::Form&, const QString& name) { reported << name; });
-  EXPECT_EQ(f.text("Text9"), "");
-  f.setText("Text8", "x");
-  f.onClick("Command9", [] {});
-  f.onChange("Text7", [] {});
-  f.focus("Text6");
-  f.setEnabled("Text5", false);
-  EXPECT_EQ(f.control("Text4"), nullptr);  // asking whether a control exists reports nothing
-  ui::setUnknownControlHandler([](const ui::Form& form, const QString& name) {
-    ADD_FAILURE() << "form " << form.objectName().toStdString() << " has no control named \""
-                  << name.toStdString() << "\"";
-  });
-  EXPECT_EQ(reported, (QStringList{"Text9", "Text8", "Command9", "Text7", "Text6", "Text5"}));
+// An empty name is reported the same way: it never reaches an unnamed widget of the form (the tab
+// bar of a tab control, a grid's header view).
+class Tabbed : public Host {
+ public:
+  Tabbed() {
+    build({{.name = "SSTab1", .kind = ui::Kind::Tabs, .width = 3000, .height = 2000,
+            .items = {"一", "二"}},
+           {.name = "DataGrid1", .kind = ui::Kind::Grid, .width = 2000, .height = 1000,
+            .parent = "SSTab1:0"}});
+  }
+  using Form::addEnterChain;
+  using Form::setIndexedBoxes;
+  using Form::setDefaultAndCancel;
+};
+
+TEST(FormNames, AnEmptyOrUnknownNameIsReportedNotPassedOver) {
+  for (const QString& name : {QString(), QStringLiteral("Text9")}) {
+    SCOPED_TRACE(name.toStdString());
+    Tabbed f;
+    const QString before = f.text("Text1");
+    int reported = 0;
+    ui::setUnknownControlHandler([&](const ui::Form&, const QString& n) {
+      EXPECT_EQ(n, name);
+      ++reported;
+    });
+    EXPECT_EQ(f.control(name), nullptr);  // asking whether a control exists reports nothing
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(f.text(name), "");
+    f.setText(name, "x");
+    f.setChecked(name, true);
+    EXPECT_FALSE(f.isChecked(name));
+    f.onClick(name, [] { ADD_FAILURE() << "a handler on no control ran"; });
+    f.onChange(name, [] {});
+    f.onKeyDown(name, [](int, Qt::KeyboardModifiers) { return true; });
+    f.focus(name);
+    f.setEnabled(name, false);
+    f.setVisible(name, false);
+    f.addEnterChain({"Text1", name});
+    f.setIndexedBoxes({name, "Text2"});
+    f.setDefaultAndCancel(name);
+    ui::setUnknownControlHandler([](const ui::Form& form, const QString& n) {
+      ADD_FAILURE() << "form " << form.objectName().toStdString() << " has no control named \""
+                    << n.toStdString() << "\"";
+    });
+    EXPECT_EQ(reported, 13);
+    EXPECT_EQ(f.text("Text1"), before);
+    for (const char* other : {"Text1", "SSTab1"}) EXPECT_TRUE(f.control(other)->isEnabled());
+    EXPECT_TRUE(f.control("DataGrid1")->isEnabled());
+  }
 }
 
 }  // namespace

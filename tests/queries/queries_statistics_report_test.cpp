@@ -7,6 +7,7 @@
 #include "platform/ui/prompts.h"
 #include "support/print_jobs.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class StatisticsReportTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(db::kMainDb);
+    db_ = db::Database::open(data::kMainDb);
   }
   void TearDown() override {
     db_.reset();

@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+#include "data/files.h"
 
 namespace testing_support {
 
@@ -16,7 +17,7 @@ class MainDbTest : public AppFolderTest {
  protected:
   void SetUp() override {
     AppFolderTest::SetUp();
-    db_ = db::Database::open(QString::fromLatin1(db::kMainDb));
+    db_ = db::Database::open(QString::fromLatin1(data::kMainDb));
   }
   void TearDown() override {
     ui::FormHost::unloadAll();

@@ -5,6 +5,7 @@
 #include "pickers/ckdmcxz.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
+#include "data/files.h"
 
 namespace notes {
 namespace {
@@ -80,16 +81,18 @@ NoteKind Ckddy::configuration() {
   for (const Control& c : notePage()) k.controls.push_back(c);
   // The content lines are carried as the set holds them, not shown.
   for (const Control& c : settingsTabControls(kSettingsPage, false)) k.controls.push_back(c);
-  k.settings.textsAsStored = true;
+  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"), true);
+  k.boxes = standardNoteBoxes();
   k.boxes.clearPrices = QStringLiteral("Command2");
 
-  k.dbFile = QString::fromLatin1(db::kMainDb);
+  k.tables = mainFileTables(QStringLiteral("ckb"));
 
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"出库单1", "出库单2", "出库单3", "出库单4", "出库单5"};
   k.pickerTakes.remark = false;
 
   k.print.confirmTitle = QStringLiteral("出库单打印");
+  k.print.stock = &stockOut();
   k.print.page = compactPage(kDeliveryTitle);
   k.print.savesPayment = false;
   k.required = {{"Text6", "请选择产品", "Command1"}, {"Text9", "请输入数量", "Text9"}};

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/controls.h"
+#include "data/files.h"
 
 namespace notes {
 namespace {
@@ -82,13 +83,16 @@ NoteKind Stjyx2::configuration() {
   for (const Control& c : notePage()) k.controls.push_back(c);
   for (const Control& c : settingsTabControls(kSettingsPage)) k.controls.push_back(c);
 
-  k.dbFile = QString::fromLatin1(db::kMainDb);
+  k.boxes = standardNoteBoxes();
+  k.tables = mainFileTables(QStringLiteral("ckb"));
+  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"));
   k.settings.noteTexts = {{"gs4Text41", "text41"}, {"gs4Text43", "text43"}};
 
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"送货单21", "送货单22", "送货单23", "送货单24", "送货单25"};
 
   k.print.confirmTitle = QStringLiteral("送货单打印");
+  k.print.stock = &stockOut();
   k.print.page = formatTwoPage();
   k.required = {{"Text6", "请选择产品", "Command1"},
                 {"Text62", "请选择付款方式", "Command1"},
@@ -118,8 +122,6 @@ Stjyx2::Stjyx2() : NoteForm(configuration()) {
           [this] { setText(QStringLiteral("Text62"), QStringLiteral("月结")); });
   addPrintCommand(compactPrint());
 }
-
-void Stjyx2::Command14_Click() { runPrint(compactPrint()); }
 
 LEDGER_REGISTER_FORM(Stjyx2, "stjyx2");
 LEDGER_PICKER_KEYS(stjyx2, "ckdmcxz", "stjyx2", [] { return callerKeys(Stjyx2::configuration()); });

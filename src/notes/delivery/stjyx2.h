@@ -14,9 +14,9 @@ class Stjyx2 : public NoteForm {
   // The configuration of the form (controls, tables, keys, page), also for tests.
   static NoteKind configuration();
 
-  // The hidden compact print "打": prints the note on the compact stock-out page (ending with a
-  // new page) and saves it without touching the inventory; the payment method is not saved.
-  void Command14_Click();
+  // The hidden compact print "打" (Command14): prints the note on the compact stock-out page
+  // (ending with a new page) and saves it without touching the inventory; the payment method is
+  // not saved.
   static PrintCommand compactPrint();
 };
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "notes/reprint/reprint_form.h"
+#include "notes/reprint/reprint_window.h"
 #include "notes/stockin/stockin_lines.h"
 
 namespace notes {
@@ -35,7 +35,7 @@ ControlRow buttonRow(const QString& name, const QString& caption, int left, int 
 
 }  // namespace
 
-std::vector<LineBoxes> deliveryViewLines() { return noteViewLines(halfPageLines()); }
+std::vector<LineBoxes> deliveryViewLines() { return viewLines(halfPageLines()); }
 
 const std::vector<SideText>& sideTexts() {
   static const std::vector<SideText> texts{

@@ -1,26 +1,33 @@
 #include "notes/reprint/delivery_reprints.h"
 
+#include "data/files.h"
 #include "notes/half_page.h"
 #include "notes/reprint/delivery_reprint_window.h"
-#include "platform/db/database.h"
 
 namespace notes {
 namespace {
 
-// What the two configurations share: the table and its file, the messages, the settings, the
-// ten rows with their Enter chains, the header boxes.
+// What the two configurations share: the tables and their file, the messages, the settings, the
+// ten rows with their Enter chains, the header boxes, the page.
 ReprintKind common(bool withSideTexts) {
   ReprintKind k;
-  k.dbFile = QString::fromLatin1(db::kSecondDb);
-  k.lineTable = QStringLiteral("shdmx");
-  k.customerTable = QStringLiteral("khb");
+  const QString file = QString::fromLatin1(data::kSecondDb);
+  k.company = {file, QStringLiteral("bssz")};
+  k.noteRows = {file, QStringLiteral("shdmx")};
+  k.customers = TableIn{file, QStringLiteral("khb")};
   k.find = QStringLiteral("Command5");
   k.emptyNumberMessage = QStringLiteral("请输入送货单单号");
   k.notFoundQuestion = QStringLiteral("没有查询此送货单，是否重新查询？");
   k.findTitle = QStringLiteral("送货单重打");
   k.confirmTitle = QStringLiteral("货单打印");
   k.refuseNonNumbers = true;
-  k.settingsFile = QStringLiteral("tjyx2.ini");
+  QStringList suffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
+                       setting::kRemark};
+  if (withSideTexts) {
+    for (const SideText& side : sideTexts()) suffixes << side.suffix;
+  }
+  k.settings = readOnlySet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4"), suffixes);
+  k.settings.remarkKey = setting::kRemark;
   k.minMaxButtons = false;
   k.boxes = reprintBoxes();
   k.boxes.number = QStringLiteral("Text42");
@@ -45,11 +52,10 @@ ReprintKind Hdcd2::configuration() {
   k.tabOrder = deliveryTabOrder(true, QString());
   k.firstFocus = QStringLiteral("Command7");
   k.refresh = QStringLiteral("Command4");
-  // The side texts down the right margin, as their boxes hold them.
+  // The side texts: filled from the settings when the form loads, printed down the right margin
+  // as their boxes hold them.
   for (const SideText& side : sideTexts()) {
-    k.settingsSuffixes << side.suffix;
-    k.settingTexts.push_back({side.box, side.suffix});
-    k.printedBoxes << side.box;
+    k.settings.noteTexts.push_back({side.box, side.suffix});
     k.page.texts.push_back(extraText(10887, side.printY, 9, side.box));
   }
   k.jobName = k.caption;
@@ -66,8 +72,7 @@ ReprintKind Hdcda4::configuration() {
   k.tabOrder = deliveryTabOrder(false, QStringLiteral("Command14"));
   k.firstFocus = QStringLiteral("Command14");
   // The page twice on one sheet, the lower copy further down.
-  k.page.lowerCopyShift = kHalfPageCopyShift;
-  k.variant.twoCopies = true;
+  k.variant.copyShifts = {0, kHalfPageCopyShift};
   k.jobName = k.caption;
   return k;
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "notes/note_store.h"
+#include "notes/reprint/reprint_window.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -25,31 +26,73 @@ bool isNumber(const QString& text) {
 
 }  // namespace
 
-std::vector<LineBoxes> noteViewLines(std::vector<LineBoxes> lines) {
-  for (LineBoxes& line : lines) {
-    line.picker.clear();
-    line.hiddenName.clear();
-    line.hiddenSpecification.clear();
-    line.hiddenInitials.clear();
-    line.decider.clear();
+std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); }
+
+namespace {
+// The controls a reprint kind gives a role, each once per role.
+QStringList ownedControls(const ReprintKind& kind) {
+  const HeaderBoxes& b = kind.boxes;
+  QStringList owned{b.customer, b.company, b.maker, b.date, b.remark, b.number, b.capitals,
+                    b.total, kind.numberBox, kind.find, kind.print, kind.exit, kind.grid};
+  if (b.systemNumber) owned << *b.systemNumber;
+  if (kind.refresh) owned << *kind.refresh;
+  for (const auto& [box, suffix] : kind.settings.noteTexts) owned << box;
+  for (const LineBoxes& line : kind.lines) owned << line.visible();
+  return owned;
+}
+}  // namespace
+
+QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
+  QStringList named = ownedControls(kind);
+  if (!kind.firstFocus.isEmpty()) named << kind.firstFocus;
+  if (kind.declinedPrintFocus) named << *kind.declinedPrintFocus;
+  named << kind.tabOrder;
+  if (kind.enterChains) {
+    for (const QStringList& chain : *kind.enterChains) named << chain;
   }
-  return lines;
+  QStringList missing;
+  for (const QString& name : named) {
+    if (!built.control(name) && !missing.contains(name)) missing << name;
+  }
+  return missing;
 }
 
-NoteBoxes reprintBoxes() {
-  NoteBoxes b;
-  b.systemNumber.clear();
+QStringList configurationFaults(const ReprintKind& kind) {
+  QStringList faults;
+  if (kind.lines.empty()) faults << QStringLiteral("no view rows");
+  if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
+  QStringList seen;
+  for (const QString& name : ownedControls(kind)) {
+    if (seen.contains(name)) faults << QStringLiteral("gives %1 two roles").arg(name);
+    seen << name;
+  }
+  QStringList used = pageKeys(kind.page);
+  if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
+  for (const auto& [box, suffix] : kind.settings.noteTexts) used << suffix;
+  for (const QString& suffix : used) {
+    if (!kind.settings.find(suffix)) {
+      faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
+    }
+  }
+  return faults;
+}
+
+HeaderBoxes reprintBoxes() {
+  HeaderBoxes b = standardNoteBoxes();
+  b.systemNumber.reset();
   return b;
 }
 
 ReprintForm::ReprintForm(ReprintKind kind)
-    : kind_(std::move(kind)),
-      settings_(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes),
+    : NoteWindow(kind.formName, kind.caption, kind.controls, kind.clientWidth, kind.clientHeight),
+      kind_(std::move(kind)),
+      settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
-  setObjectName(kind_.formName);
-  setWindowTitle(kind_.caption);
-  build(kind_.controls);
-  setClientSize(kind_.clientWidth, kind_.clientHeight);
+  QStringList faults = configurationFaults(kind_);
+  if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
+    faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
+  }
+  refuse(faults);
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
   setWindowFlags(flags);
@@ -60,46 +103,40 @@ ReprintForm::ReprintForm(ReprintKind kind)
     if (before && after) QWidget::setTabOrder(before, after);
   }
 
-  block_.wire();
-  for (const QStringList& chain :
-       kind_.enterChains.empty() ? block_.enterChains() : kind_.enterChains) {
-    addEnterChain(chain);
-  }
+  wireBlock(block_, kind_.enterChains);
   addEnterChain({kind_.numberBox, kind_.find});
   onClick(kind_.find, [this] { Command8_Click(); });
-  if (!kind_.refresh.isEmpty()) onClick(kind_.refresh, [this] { Command4_Click(); });
+  if (kind_.refresh) onClick(*kind_.refresh, [this] { Command4_Click(); });
   onClick(kind_.print, [this] { Command14_Click(); });
   onClick(kind_.exit, [this] { Command7_Click(); });
 }
 
 ReprintForm::~ReprintForm() = default;
 
-void ReprintForm::failure(const QString& what, const QString& detail) {
-  ui::inform(detail.isEmpty() ? what : what + QStringLiteral("\n") + detail, kInfo,
-             ui::Icon::Warning);
-}
-
 // --- loading and activation ----------------------------------------------------------------
 
 void ReprintForm::load() {
-  settings_ = LoadPrintSettings(kind_.settingsFile, kind_.settingsPrefix, kind_.settingsSuffixes);
+  settings_ = LoadPrintSettings(kind_.settings);
   try {
-    db_ = db::Database::open(kind_.dbFile);
-    company_ = std::make_unique<db::DataSource>(db_);
+    db_ = db::Database::open(kind_.noteRows.file);
+    company_ = std::make_unique<db::DataSource>(
+        kind_.company.file.compare(kind_.noteRows.file, Qt::CaseInsensitive) == 0
+            ? db_
+            : db::Database::open(kind_.company.file));
     lines_ = std::make_unique<db::DataSource>(db_);
-    company_->open(QStringLiteral("select * from bssz "));
-    if (!kind_.customerTable.isEmpty()) {
-      customers_ = std::make_unique<db::DataSource>(db_);
-      customers_->open(db::RecordSource{kind_.customerTable, {}, {}});
+    company_->open(QStringLiteral("select * from %1 ").arg(kind_.company.table));
+    if (kind_.customers) {
+      customers_ = std::make_unique<db::DataSource>(db::Database::open(kind_.customers->file));
+      customers_->open(QStringLiteral("select * from %1 ").arg(kind_.customers->table));
     }
-    lines_->open(db::RecordSource{kind_.lineTable, {}, {}});
+    lines_->open(db::RecordSource{kind_.noteRows.table, {}, {}});
   } catch (const db::DbError& e) {
     failure(QStringLiteral("数据库文件打不开，%1无法使用。").arg(kind_.caption),
             QString::fromUtf8(e.what()));
     return;
   }
   opened_ = true;
-  for (const auto& [box, suffix] : kind_.settingTexts) setText(box, settings_.text(suffix));
+  for (const auto& [box, suffix] : kind_.settings.noteTexts) setText(box, settings_.text(suffix));
   LoadCurrentRecords();
   model_ = ui::bindGrid(
       ctl<QTableView>(kind_.grid), lines_.get(),
@@ -111,17 +148,17 @@ void ReprintForm::load() {
 }
 
 void ReprintForm::activate() {
-  setText(kind_.boxes.remark, settings_.text(setting::kRemark));
+  if (kind_.settings.remarkKey) setText(kind_.boxes.remark, settings_.text(*kind_.settings.remarkKey));
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
 void ReprintForm::LoadCurrentRecords() {
   if (!opened_) return;
-  const NoteBoxes& b = kind_.boxes;
+  const HeaderBoxes& b = kind_.boxes;
   std::vector<shared::FieldCopy> copies{{company_.get(), QStringLiteral("gsmc"), b.company},
-                                         {lines_.get(), kind_.numberColumn, b.number},
-                                         {lines_.get(), QStringLiteral("khmc"), b.customer},
-                                         {lines_.get(), QStringLiteral("rq"), b.date}};
+                                        {lines_.get(), kind_.numberColumn, b.number},
+                                        {lines_.get(), QStringLiteral("khmc"), b.customer},
+                                        {lines_.get(), QStringLiteral("rq"), b.date}};
   if (kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
   shared::copyCurrentRecords(*this, copies);
 }
@@ -142,7 +179,7 @@ void ReprintForm::Command4_Click() {
 // --- finding a note -------------------------------------------------------------------------
 
 void ReprintForm::listLines(const double* value) {
-  db::RecordSource source{kind_.lineTable, {}, {}};
+  db::RecordSource source{kind_.noteRows.table, {}, {}};
   if (value) source.where(QStringLiteral("val(%1) = ?").arg(kind_.numberColumn), {*value});
   try {
     lines_->open(source);
@@ -157,13 +194,13 @@ bool ReprintForm::showNote(const QString& number) {
   if (!opened_ || !isNumber(number)) return false;
   Note note;
   try {
-    note = NoteStore(*db_, kind_.lineTable).read(number, kind_.numberColumn);
+    note = NoteStore(*db_, kind_.noteRows.table).read(number, kind_.numberColumn);
   } catch (const db::DbError& e) {
     failure(QStringLiteral("单据读不出来。"), QString::fromUtf8(e.what()));
     return false;
   }
   if (note.lines.empty()) return false;
-  const NoteBoxes& b = kind_.boxes;
+  const HeaderBoxes& b = kind_.boxes;
   setText(b.number, note.header.number);
   setText(b.customer, note.header.customer);
   setText(b.date, note.header.date);
@@ -223,13 +260,13 @@ Note ReprintForm::viewedNote() const {
   Note note;
   note.header = readHeader(*this, kind_.boxes);
   note.lines = block_.lines();
-  for (const QString& box : kind_.printedBoxes) note.extras.insert(box, text(box));
+  for (const auto& [box, suffix] : kind_.settings.noteTexts) note.extras.insert(box, text(box));
   return note;
 }
 
 void ReprintForm::Command14_Click() {
   if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
-    if (!kind_.declinedPrintFocus.isEmpty()) focus(kind_.declinedPrintFocus);
+    if (kind_.declinedPrintFocus) focus(*kind_.declinedPrintFocus);
     return;
   }
   QString error;

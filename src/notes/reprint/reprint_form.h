@@ -7,11 +7,13 @@
 // The note view is the note forms' line block without pickers: the same box names, the amounts
 // following quantity and unit price, the total the sum of the amounts, the capitals the total.
 // The note is read through the note store by the numeric value of its number (a text that is not
-// a number finds nothing and reads nothing). The grid lists the note lines of the table (after a
+// a number finds nothing and reads nothing, or is refused as an empty box is). The grid lists the note lines of the table (after a
 // find, the lines found); clicking a row shows that row's note as a find by its number does. A
-// note of more lines than the view has is not shown: the view is emptied and a message gives the
-// count. Printing asks first, then prints the view as it stands in one complete print job. The
-// form writes no table and no settings file.
+// note of more lines than the view has rows is not shown: the view is emptied and a message gives
+// the count. Printing asks first, then prints the view as it stands in one complete print job
+// (its page may print texts of the settings). The form writes no table and no settings file. A
+// kind that names a control its window lacks, or whose page uses a key its settings set lacks, is
+// refused when the form is built (std::logic_error).
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "notes/note.h"
 #include "notes/note_form.h"
 #include "notes/note_lines.h"
+#include "notes/note_window.h"
 #include "notes/page_layout.h"
 #include "notes/print_settings.h"
 #include "platform/ui/controls.h"
@@ -35,9 +38,9 @@ class DataSourceModel;
 
 namespace notes {
 
-// The rows of a note view: a note form's line boxes (by default the five standard lines) without
-// picker buttons, hidden boxes and deciding boxes.
-std::vector<LineBoxes> noteViewLines(std::vector<LineBoxes> lines = standardNoteLines());
+// The five rows of the note view: the five-line note forms' line boxes, without picker buttons
+// and hidden boxes (viewLines(standardNoteLines())).
+std::vector<LineBoxes> noteViewLines();
 
 struct ReprintKind {
   QString formName;  // "ckdcd"
@@ -49,9 +52,10 @@ struct ReprintKind {
   QStringList tabOrder;          // the controls in Tab order
   QString firstFocus;            // the control that has the focus when the window opens
 
-  // The note-line table and its file, and the column the note is found by.
-  QString dbFile;
-  QString lineTable;
+  // The own company's table and the note-line table, each with its file, and the column the
+  // note is found by.
+  TableIn company;
+  TableIn noteRows;
   QString numberColumn = QStringLiteral("shdhm");
 
   // Messages of the find: an empty number box (title "信息提示"), nothing found (a Yes/No
@@ -63,53 +67,54 @@ struct ReprintKind {
   // Whether a number box whose text is not a plain number gets the empty box's message (and
   // nothing is looked up) rather than the nothing-found question.
   bool refuseNonNumbers = false;
-  // Where the focus goes when the print's question is answered No ("" : it stays).
-  QString declinedPrintFocus;
+  // Where the focus goes when the print's question is answered No (none: it stays).
+  MaybeBox declinedPrintFocus;
+  // The customer table opened beside the note lines and read again by the refresh button, which
+  // also empties the number box and reads the company's name again (none: neither).
+  std::optional<TableIn> customers;
+  MaybeBox refresh;
 
-  // The print settings read when the form loads (nothing is written).
-  QString settingsFile = QStringLiteral("tjyx8.ini");
-  QString settingsPrefix = QStringLiteral("gs4");
-  QStringList settingsSuffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
-                               setting::kRemark};
-  // Boxes filled from text settings when the form loads, as (box, suffix); they keep what the
-  // user types after that.
-  std::vector<std::pair<QString, QString>> settingTexts;
+  // The print settings read when the form loads (nothing is written); the remark box shows the
+  // set's default remark; the set's note texts fill their boxes when the form loads (kept as
+  // typed after that), and the page prints those boxes as the note's extras.
+  SettingsSet settings;
 
   // The page, how it is printed, and the print job's name.
   PageLayout page;
   PrintVariant variant;
   QString jobName;
-  QStringList printedBoxes;  // further boxes whose texts the page prints (Note::extras)
 
   // The boxes of the header and the foot (the number shown is `number`; no system number), the
-  // rows of the view, and the controls the form's handlers sit on.
-  NoteBoxes boxes;
+  // rows of the view (as many as the note lines it shows; see viewLines()), and the controls the
+  // form's handlers sit on.
+  HeaderBoxes boxes;
   // Whether the current grid row's maker comes with its number, customer and date when the form
   // loads (LoadCurrentRecords), rather than only with a note shown.
   bool makerWithHeader = false;
-  std::vector<LineBoxes> lines = noteViewLines();
+  std::vector<LineBoxes> lines;
   // Whether a note of two lines or more shows the amounts it was saved with (a note of one line
   // always shows its quantity × unit price).
   bool savedAmounts = false;
-  // The Enter chains of the view (none given: the line block's, along each line).
-  std::vector<QStringList> enterChains;
+  // The Enter chains of the view (none: the line block's, along each line).
+  std::optional<std::vector<QStringList>> enterChains;
   QString numberBox = QStringLiteral("Text29");
   QString find = QStringLiteral("Command8");
   QString print = QStringLiteral("Command14");
   QString exit = QStringLiteral("Command7");
   QString grid = QStringLiteral("DataGrid1");
   std::vector<int> gridWidths{1200, 1155, 2400};  // twips
-  // The customer table opened beside the note lines and read again by the refresh button, which
-  // also empties the number box and reads the company's name again ("" : neither).
-  QString customerTable;
-  QString refresh;
 };
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
 // Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
-NoteBoxes reprintBoxes();
+HeaderBoxes reprintBoxes();
 
-class ReprintForm : public ui::Form {
+// The controls a reprint kind names but its window lacks, and what else makes it unsound (a page
+// key outside its settings set, no copy to print, a remark key outside the set).
+QStringList missingControls(const ReprintKind& kind, const ui::Form& built);
+QStringList configurationFaults(const ReprintKind& kind);
+
+class ReprintForm : public NoteWindow {
   Q_OBJECT
  public:
   explicit ReprintForm(ReprintKind kind);
@@ -135,7 +140,6 @@ class ReprintForm : public ui::Form {
  private:
   // Lists the whole table, or only the lines of the note numbered `value`.
   void listLines(const double* value);
-  void failure(const QString& what, const QString& detail);
 
   ReprintKind kind_;
   PrintSettings settings_;

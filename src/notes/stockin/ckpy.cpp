@@ -18,7 +18,7 @@ NoteKind Ckpy::configuration() {
     if (c.name == QLatin1String("Text25") || c.name == QLatin1String("Text3")) c.readOnly = true;
   }
   k.noteName = QStringLiteral("盘盈单");
-  k.settingsPrefix = QStringLiteral("gs4");
+  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"), true);
   k.pickerKeys = {"仓库盘盈1", "仓库盘盈2", "仓库盘盈3", "仓库盘盈4", "仓库盘盈5"};
   k.pickerTakes.remark = false;
   k.print.confirmTitle = QStringLiteral("仓库盘盈打印");

@@ -5,6 +5,7 @@
 #include "notes/stockin/stockin_page.h"
 #include "pickers/pmggxz.h"
 #include "platform/db/database.h"
+#include "data/files.h"
 
 namespace notes {
 
@@ -18,8 +19,8 @@ NoteKind Rkddy2::configuration() {
                                QStringLiteral("入库单打印（1/3）"), 10800, 12000, 9000);
   k.noteName = QStringLiteral("入库单");
 
-  k.dbFile = QString::fromLatin1(db::kMainDb);
-  k.lineTable = QStringLiteral("rkb");
+  k.boxes = standardNoteBoxes();
+  k.tables = mainFileTables(QStringLiteral("rkb"));
   k.currentRecords = {{NoteSource::NoteRows, QStringLiteral("shdxtbh"), QStringLiteral("Text2")},
                       {NoteSource::Customers, QStringLiteral("gsmc"), QStringLiteral("Text3")},
                       {NoteSource::Company, QStringLiteral("lxr"), QStringLiteral("Text103")},
@@ -28,9 +29,8 @@ NoteKind Rkddy2::configuration() {
                       {NoteSource::Stock, QStringLiteral("je"), QStringLiteral("Text63")}};
   k.stockAtLastRow = true;
   k.state = QStringLiteral("入库");
-  k.settingsPrefix = QStringLiteral("rkddy2");
   // The free texts are carried, not shown.
-  k.settings.textsAsStored = true;
+  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("rkddy2"), true);
 
   k.lines = stockInLines();
   k.openPicker = pickers::pickProduct;

@@ -17,12 +17,6 @@ struct sqlite3_stmt;
 
 namespace db {
 
-// The four database files of the program.
-inline constexpr const char* kMainDb = "mqzosjk.mdb";       // the shop's data
-inline constexpr const char* kSecondDb = "tjyxsjk.mdb";     // printer adjustment, reprints, lookups
-inline constexpr const char* kPreprintDb = "wvfesjk.mdb";   // pre-printed delivery note
-inline constexpr const char* kRecipientDb = "bnuwsjk.mdb";  // recipient company picker
-
 class DbError : public std::runtime_error {
  public:
   explicit DbError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}

@@ -33,7 +33,7 @@ void copy(const QString& source, const QString& target, const Progress& progress
 void copyBytes(const QString& source, const QString& target);
 
 // Whether `path` is a database file holding every table of the program's database file
-// `fileName` (db::kMainDb, ...) with all its columns. `why` receives the reason when not.
+// `fileName` ("mqzosjk.mdb", ...) with all its columns. `why` receives the reason when not.
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why = nullptr);
 
 // Replaces the database file `live` by a copy of `chosen`, which must be a database of the

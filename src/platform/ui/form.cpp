@@ -252,7 +252,10 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- controls ------------------------------------------------------------------------------
 
-QWidget* Form::control(const QString& name) const { return findChild<QWidget*>(name); }
+QWidget* Form::control(const QString& name) const {
+  // An empty name would find the first unnamed widget (a tab bar, a header view).
+  return name.isEmpty() ? nullptr : findChild<QWidget*>(name);
+}
 
 namespace {
 UnknownControlHandler& unknownControlHandler() {
@@ -379,13 +382,29 @@ void Form::onChange(const QString& name, std::function<void()> handler) {
 }
 
 void Form::onKeyDown(const QString& name, std::function<bool(int, Qt::KeyboardModifiers)> handler) {
-  keyHandlers_.insert(name, std::move(handler));
+  if (named(name)) keyHandlers_.insert(name, std::move(handler));
 }
 
-void Form::setEnterChain(const QStringList& names) { enterChains_ = {names}; }
-void Form::addEnterChain(const QStringList& names) { enterChains_.push_back(names); }
-void Form::setIndexedBoxes(const QStringList& names) { indexedBoxes_ = names; }
-void Form::setDefaultAndCancel(const QString& buttonName) { defaultButton_ = buttonName; }
+void Form::checkNames(const QStringList& names) const {
+  for (const QString& name : names) named(name);
+}
+
+void Form::setEnterChain(const QStringList& names) {
+  checkNames(names);
+  enterChains_ = {names};
+}
+void Form::addEnterChain(const QStringList& names) {
+  checkNames(names);
+  enterChains_.push_back(names);
+}
+void Form::setIndexedBoxes(const QStringList& names) {
+  checkNames(names);
+  indexedBoxes_ = names;
+}
+void Form::setDefaultAndCancel(const QString& buttonName) {
+  checkNames({buttonName});
+  defaultButton_ = buttonName;
+}
 
 void Form::setClientSize(int widthTwips, int heightTwips) {
   setFixedSize(px(widthTwips), px(heightTwips));

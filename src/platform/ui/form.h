@@ -43,8 +43,9 @@ class Form : public QDialog {
   int activationCount() const { return activations_; }
 
   // --- controls --------------------------------------------------------------------------
-  // The control named `name`; nullptr when the form has none of that name. The operations below
-  // that take a name report a name the form lacks (see setUnknownControlHandler) and then do
+  // The control named `name`; nullptr when the form has none of that name, and for an empty
+  // name. Every operation below that takes a name (the handlers, chains and indexed boxes too)
+  // reports an empty name or one the form lacks (see setUnknownControlHandler) and then does
   // nothing (text() gives an empty text).
   QWidget* control(const QString& name) const;
   template <class T>
@@ -97,8 +98,9 @@ class Form : public QDialog {
   void runLoad();
   void runActivate();
   bool handleKey(QWidget* w, QKeyEvent* e);
-  // control(name), reporting a name the form lacks.
+  // control(name), reporting an empty name or one the form lacks.
   QWidget* named(const QString& name) const;
+  void checkNames(const QStringList& names) const;
   bool loaded_ = false;
   bool unloaded_ = false;
   bool activatedSinceLoad_ = false;
@@ -146,7 +148,7 @@ class FormRegistry {
         if (modal) ::ui::showModal<FormClass>(); else ::ui::showBeside<FormClass>();     \
       })
 
-// What happens when a form's code names a control the form lacks: by default a warning on the
+// What happens when a form's code names a control the form lacks (or gives an empty name): by default a warning on the
 // console; the tests make it a test failure. nullptr restores the default.
 using UnknownControlHandler = std::function<void(const Form& form, const QString& name)>;
 void setUnknownControlHandler(UnknownControlHandler handler);

@@ -1,0 +1,37 @@
+#include "notes/note_window.h"
+
+#include <stdexcept>
+
+#include "notes/note_lines.h"
+#include "platform/ui/prompts.h"
+
+namespace notes {
+
+NoteWindow::NoteWindow(const QString& formName, const QString& caption,
+                       const std::vector<ui::Control>& controls, int clientWidth,
+                       int clientHeight) {
+  setObjectName(formName);
+  setWindowTitle(caption);
+  build(controls);
+  setClientSize(clientWidth, clientHeight);
+}
+
+void NoteWindow::wireBlock(NoteLineBlock& block,
+                           const std::optional<std::vector<QStringList>>& chains) {
+  block.wire();
+  for (const QStringList& chain : chains ? *chains : block.enterChains()) addEnterChain(chain);
+}
+
+void NoteWindow::refuse(const QStringList& faults) const {
+  if (faults.isEmpty()) return;
+  throw std::logic_error(QStringLiteral("form %1: %2")
+                             .arg(objectName(), faults.join(QStringLiteral("; ")))
+                             .toStdString());
+}
+
+void NoteWindow::failure(const QString& what, const QString& detail) {
+  ui::inform(detail.isEmpty() ? what : what + QStringLiteral("\n") + detail,
+             QStringLiteral("信息提示"), ui::Icon::Warning);
+}
+
+}  // namespace notes
