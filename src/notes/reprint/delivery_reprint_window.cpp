@@ -16,17 +16,12 @@ const QString kSong = QStringLiteral("宋体");
 
 ControlRow labelRow(const QString& name, const QString& caption, int left, int top, int width,
                     int height, double size = 10.5) {
-  ControlRow row(Kind::Label, name, caption, left, top, width, height);
-  if (size > 0) row.withFont({kSong, size});
-  return row;
+  return reprintLabel(name, caption, left, top, width, height, size);
 }
 
 ControlRow boxRow(const QString& name, int left, int top, int width, double size = 10.5,
                   int alignment = 0) {
-  ControlRow row(Kind::TextBox, name, QString(), left, top, width, 375);
-  if (size > 0) row.withFont({kSong, size});
-  row.alignment = alignment;
-  return row;
+  return reprintBox(name, left, top, width, size, alignment);
 }
 
 ControlRow buttonRow(const QString& name, const QString& caption, int left, int width) {
@@ -103,37 +98,18 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   date.readOnly = true;
   c.push_back(date);
 
-  // The column headings and the ten rows; neighbouring boxes overlap by 15 twips, so that their
-  // borders rule the rows.
-  const struct {
-    const char* name;
-    const char* caption;
-    int left, width, height;
-  } heads[] = {{"Label18", "货号", 1080, 735, 375},  {"Label38", "品 名 规 格", 2760, 1215, 375},
-               {"Label9", "单位", 4680, 615, 255},   {"Label39", "数量", 5400, 615, 375},
-               {"Label40", "单价", 6480, 495, 255},  {"Label41", "金额", 7560, 495, 375},
-               {"Label7", "备   注", 8640, 735, 255}};
-  for (const auto& h : heads) {
-    c.push_back(labelRow(h.name, QString::fromUtf8(h.caption), h.left + d, 3240 + d, h.width,
-                         h.height));
+  // The column headings and the ten rows.
+  for (const Control& head : reprintHeadings({1080 + d, 2760 + d, 4680 + d, 5400 + d, 6480 + d,
+                                               7560 + d, 8640 + d},
+                                              3240 + d)) {
+    c.push_back(head);
   }
-  const struct {
-    int left, width, alignment;
-  } columns[] = {{720, 1575, Qt::AlignCenter}, {2280, 2295, Qt::AlignCenter}, {4560, 735, 0},
-                 {5280, 975, Qt::AlignCenter}, {6240, 975, Qt::AlignCenter},
-                 {7200, 1095, Qt::AlignCenter}, {8280, 1455, 0}};
-  const std::vector<LineBoxes> lines = deliveryViewLines();
-  for (size_t r = 0; r < lines.size(); ++r) {
-    const QStringList boxes = lines[r].visible();
-    for (int k = 0; k < boxes.size(); ++k) {
-      ControlRow row = boxRow(boxes[k], columns[k].left + d, 3600 + 360 * int(r) + d,
-                              columns[k].width, 10.5, columns[k].alignment);
-      if (r == 9 && k == 0) {  // the last row's item number reaches 15 twips higher
-        row.top -= 15;
-        row.height = 390;
-      }
-      c.push_back(row);
+  for (Control box : reprintRows(deliveryViewLines(), 720 + d, 3600 + d)) {
+    if (box.name == QLatin1String("Text92")) {  // the last row's item number reaches 15 twips higher
+      box.top -= 15;
+      box.height = 390;
     }
+    c.push_back(box);
   }
 
   // Below the rows.
