@@ -145,20 +145,8 @@ long statusKb(const char* key) {
   return 0;
 }
 
-}  // namespace
-
-void generateMainDb(const QString& path, const DataSize& size) {
-  std::mt19937 random(20240101);
-  auto db = db::Database::open(path);
-  // A bulk load into a file nobody else uses yet: no journal, no syncing.
-  db->scalar("PRAGMA journal_mode=OFF");
-  db->exec("PRAGMA synchronous=OFF");
-  db->exec("PRAGMA cache_size=-65536");
-  db->begin();
-  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
-           {text("青禾五金商行"), text("张伟")});
-  const int n = size.masterRows;
-  insertRows(*db, "khb", n, [&](int i) {
+void insertCustomers(db::Database& db, int n) {
+  insertRows(db, "khb", n, [&](int i) {
     const auto [name, initials] = company(i);
     QVariantList row{name,
                      QString("0%1").arg(10 + i % 890),
@@ -174,6 +162,29 @@ void generateMainDb(const QString& path, const DataSize& size) {
     row << text("暂无") << text("暂无") << text("中国") << initials;
     return row;
   });
+}
+
+// Opens a new file for a bulk load in one transaction, with the own company and the customers
+// that both generated files hold.
+std::shared_ptr<db::Database> startBulkLoad(const QString& path, const DataSize& size) {
+  auto db = db::Database::open(path);
+  // A file nobody else uses yet: no journal, no syncing.
+  db->scalar("PRAGMA journal_mode=OFF");
+  db->exec("PRAGMA synchronous=OFF");
+  db->exec("PRAGMA cache_size=-65536");
+  db->begin();
+  db->exec("update bssz set gsmc = ?, lxr = ? where rowid = 1",
+           {text("青禾五金商行"), text("张伟")});
+  insertCustomers(*db, size.masterRows);
+  return db;
+}
+
+}  // namespace
+
+void generateMainDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240101);
+  auto db = startBulkLoad(path, size);
+  const int n = size.masterRows;
   insertRows(*db, "pmgg", n, [&](int i) {
     QVariantList row{QString::number(i + 1),
                      itemNumber(i),
@@ -218,16 +229,18 @@ void generateMainDb(const QString& path, const DataSize& size) {
 }
 
 namespace {
-
-// Makes `folder/file` once with `generate(path)`: in a folder beside it, renamed into place, so
-// that an interrupted run leaves nothing half-made; in a child process, so that the memory the
-// generation used does not blur the measurements of the process that asked for the data.
-void generateOnce(const QString& folder, const char* file,
-                  const std::function<void(const QString& path)>& generate) {
-  if (QFile::exists(folder + "/" + file)) return;
-  const QString work = folder + ".partial";
+// The folder `name` under the root holding `file`, made by `generate` in a child process when it
+// is not there yet.
+QString generatedFolder(const QString& name, const char* file,
+                        const std::function<void(const QString&)>& generate) {
+  const QString folder = kRoot + "/" + name;
+  if (QFile::exists(folder + "/" + file)) return folder;
+  // Generated beside and renamed into place, so that an interrupted run leaves nothing half-made.
+  const QString work = kRoot + "/" + name + ".partial";
   QDir(work).removeRecursively();
   if (!QDir().mkpath(work)) throw std::runtime_error("cannot create " + work.toStdString());
+  // In a child process, so that the memory the generation used does not blur the measurements
+  // of the process that asked for the data.
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("cannot start the data generator");
   if (child == 0) {
@@ -247,8 +260,54 @@ void generateOnce(const QString& folder, const char* file,
   QDir(folder).removeRecursively();
   if (!QDir().rename(work, folder))
     throw std::runtime_error("cannot create " + folder.toStdString());
+  return folder;
+}
+}  // namespace
+
+QString benchDataFolder(const DataSize& size) {
+  const QString name =
+      QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
+  return generatedFolder(name, data::kMainDb,
+                         [&](const QString& path) { generateMainDb(path, size); });
 }
 
+void generatePreprintDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240102);
+  auto db = startBulkLoad(path, size);
+  insertNoteLines(*db, "shdmx", size.noteLines, size.masterRows, size.masterRows, text("已打印"),
+                  random);
+  db->commit();
+  db->scalar("PRAGMA journal_mode=WAL");
+}
+
+QString preprintDataFolder(const DataSize& size) {
+  const QString name = QString("preprint-v%1-notes%2-rows%3")
+                           .arg(kFormatVersion)
+                           .arg(size.noteLines)
+                           .arg(size.masterRows);
+  return generatedFolder(name, data::kPreprintDb,
+                         [&](const QString& path) { generatePreprintDb(path, size); });
+}
+
+void generateSecondDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240103);
+  auto db = startBulkLoad(path, size);
+  insertNoteLines(*db, "shdmx", size.noteLines, size.masterRows, size.masterRows, text("已打印"),
+                  random);
+  db->commit();
+  db->scalar("PRAGMA journal_mode=WAL");
+}
+
+QString secondDbFolder(const DataSize& size) {
+  const QString name = QString("second-v%1-notes%2-rows%3")
+                           .arg(kFormatVersion)
+                           .arg(size.noteLines)
+                           .arg(size.masterRows);
+  return generatedFolder(name, data::kSecondDb,
+                         [&](const QString& path) { generateSecondDb(path, size); });
+}
+
+namespace {
 // Runs the statement `times` times in one sqlite3 shell (output thrown away); its wall time in ms,
 // or a negative value when there is no shell.
 double shellRun(const QString& file, const QString& sql, int times) {
@@ -257,43 +316,15 @@ double shellRun(const QString& file, const QString& sql, int times) {
   timer.start();
   shell.start("sqlite3", {"-readonly", file});
   if (!shell.waitForStarted()) return -1;
-  QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n.output /dev/null\n";
+  QString script =
+      ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n.output /dev/null\n";
   for (int i = 0; i < times; ++i) script += sql + ";\n";
   shell.write(script.toUtf8());
   shell.closeWriteChannel();
   shell.waitForFinished(-1);
   return timer.nsecsElapsed() / 1e6;
 }
-
 }  // namespace
-
-QString benchDataFolder(const DataSize& size) {
-  const QString name =
-      QString("v%1-notes%2-rows%3").arg(kFormatVersion).arg(size.noteLines).arg(size.masterRows);
-  const QString folder = kRoot + "/" + name;
-  generateOnce(folder, data::kMainDb, [&](const QString& path) { generateMainDb(path, size); });
-  return folder;
-}
-
-void generateSecondDb(const QString& path, int noteLines) {
-  std::mt19937 random(20240102);
-  auto db = db::Database::open(path);
-  db->scalar("PRAGMA journal_mode=OFF");
-  db->exec("PRAGMA synchronous=OFF");
-  db->exec("PRAGMA cache_size=-65536");
-  db->begin();
-  db->exec("update bssz set gsmc = ? where rowid = 1", {text("青禾五金商行")});
-  insertNoteLines(*db, "shdmx", noteLines, 100'000, 100'000, text("已打印"), random);
-  db->commit();
-  db->scalar("PRAGMA journal_mode=WAL");
-}
-
-QString secondDbFolder(int noteLines) {
-  const QString folder = kRoot + QString("/v%1-shdmx%2").arg(kFormatVersion).arg(noteLines);
-  generateOnce(folder, data::kSecondDb,
-               [&](const QString& path) { generateSecondDb(path, noteLines); });
-  return folder;
-}
 
 double sqliteShellMs(const QString& file, const QString& sql) {
   shellRun(file, sql, 1);  // warm

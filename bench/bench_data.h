@@ -18,10 +18,14 @@ struct DataSize {
 // The folder holding mqzosjk.mdb filled to `size`, generating it when it is not there yet.
 // Throws db::DbError or std::runtime_error on failure.
 QString benchDataFolder(const DataSize& size = {});
-// The folder holding tjyxsjk.mdb with `noteLines` rows of shdmx (notes of one to five lines),
-// generating it when it is not there yet. Throws as benchDataFolder does.
-QString secondDbFolder(int noteLines = 1'000'000);
-void generateSecondDb(const QString& path, int noteLines);
+// The folder holding wvfesjk.mdb, the pre-printed note's file, with `size.noteLines` rows of
+// shdmx and `size.masterRows` customers, generating it when it is not there yet.
+QString preprintDataFolder(const DataSize& size = {});
+void generatePreprintDb(const QString& path, const DataSize& size);
+// The folder holding tjyxsjk.mdb with `size.noteLines` rows of shdmx (notes of one to five
+// lines) and `size.masterRows` customers, generating it when it is not there yet.
+QString secondDbFolder(const DataSize& size = {});
+void generateSecondDb(const QString& path, const DataSize& size);
 
 // The sqlite3 shell's time for one run of `sql` on `file`, in ms, with the program's val() loaded
 // from the ledger_val extension beside the benchmark: the wall time of enough runs in one shell to

@@ -13,12 +13,29 @@
 
 namespace bench {
 
+// Times opening the form F until it is shown, unloading it between iterations.
+template <class F>
+void timeOpening(benchmark::State& state, const QString& box) {
+  for (auto _ : state) {
+    F& form = ui::form<F>();
+    form.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(form.text(box));
+    state.PauseTiming();
+    form.unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
 // Opens `form`, then per iteration fills `lines` with the items of `items` in turn (2 at 2.5
-// each), runs `beforeEach` (the kind's further boxes) and times one click of the print button,
+// each), runs `beforeEach` (the kind's further boxes) and times one click of the print button `printButton`,
 // its question answered Yes. A note that asks anything more is reported as an error.
 template <class F>
 void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
-                       const QStringList& items, const std::function<void(F&)>& beforeEach = {}) {
+                       const QStringList& items, const std::function<void(F&)>& beforeEach = {},
+                       const QString& printButton = QStringLiteral("Command16")) {
   print::setPrinterFactory(
       [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
   ui::ScriptedPrompts prompts;
@@ -39,7 +56,7 @@ void timeFiveLineNotes(benchmark::State& state, const std::vector<notes::LineBox
     prompts.answer(ui::Answer::Yes);
     ++note;
     state.ResumeTiming();
-    form.template ctl<QAbstractButton>("Command16")->click();
+    form.template ctl<QAbstractButton>(printButton)->click();
   }
   if (prompts.messages().size() != size_t(note)) state.SkipWithError("the note was refused");
   form.unload();

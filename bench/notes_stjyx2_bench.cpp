@@ -30,17 +30,7 @@ void BM_OpenStjyx2(benchmark::State& state) {
   counters(state);
   bench::resetPeakRss();
   const long before = bench::currentRssKb();
-  for (auto _ : state) {
-    notes::Stjyx2& form = ui::form<notes::Stjyx2>();
-    form.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(form.text("Text42"));
-    state.PauseTiming();
-    form.unload();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    state.ResumeTiming();
-  }
+  bench::timeOpening<notes::Stjyx2>(state, QStringLiteral("Text42"));
   state.counters["peak_rss_MB"] = double(bench::peakRssKb() - before) / 1024.0;
 }
 BENCHMARK(BM_OpenStjyx2)->Unit(benchmark::kMillisecond);

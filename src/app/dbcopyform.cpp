@@ -1,5 +1,7 @@
 #include "app/dbcopyform.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 
 #include "platform/appfolder.h"
@@ -22,6 +24,24 @@ const QString& DbCopyForm::fileFilter() {
 DbCopyForm::DbCopyForm() = default;
 
 QString DbCopyForm::livePath() { return platform::appFile(QString::fromLatin1(data::kMainDb)); }
+
+QString DbCopyForm::livePreprintPath() {
+  return platform::appFile(QString::fromLatin1(data::kPreprintDb));
+}
+
+QString DbCopyForm::preprintBeside(const QString& backup) {
+  const QFileInfo info(backup);
+  QString stem = info.fileName();
+  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
+  return info.dir().filePath(stem + QStringLiteral(".wvfesjk.mdb"));
+}
+
+bool DbCopyForm::isLiveFile(const QString& path) {
+  for (const char* name : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
+    if (db::dbfile::samePath(path, platform::appFile(QString::fromLatin1(name)))) return true;
+  }
+  return false;
+}
 
 void DbCopyForm::setFixedPath(const QString& field) {
   setText("Label3", livePath());

@@ -1,7 +1,12 @@
 #pragma once
 // What the backup form `sjbf` and the restore form `sjhf` share: the fixed path of the program's
-// database (hidden label Label3), the progress bar that follows the copy page by page, and the
-// run of a copy with its busy caption, its outcome message and its start button.
+// database (hidden label Label3), the files a backup holds, the progress bar that follows the
+// copy page by page, and the run of a copy with its busy caption, its outcome message and its
+// start button.
+//
+// A backup holds the shop's data mqzosjk.mdb and the pre-printed delivery note's wvfesjk.mdb.
+// The backup file the user names is the copy of mqzosjk.mdb; wvfesjk.mdb travels beside it in
+// the same folder, named after it: "备份.mdb" has "备份.wvfesjk.mdb" beside it.
 #include <QString>
 #include <functional>
 
@@ -22,6 +27,11 @@ class DbCopyForm : public ui::Form {
   DbCopyForm();
   // The program's database, mqzosjk.mdb of the application folder.
   static QString livePath();
+  // The pre-printed note's file of the application folder, and its copy beside `backup`.
+  static QString livePreprintPath();
+  static QString preprintBeside(const QString& backup);
+  // Whether `path` is one of the program's live database files.
+  static bool isLiveFile(const QString& path);
   // Sets the fixed path into Label3 and from there into the hidden path field `field`.
   void setFixedPath(const QString& field);
 

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "platform/appfolder.h"
+#include "data/files.h"
+#include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
@@ -52,13 +54,18 @@ void Sjbf::Command3_Click() {
   const QString target = platform::appFile(text("Text2"));
   if (!QFileInfo(source).isFile())
     return refuse(QStringLiteral("数据库文件不存在：%1").arg(source));
-  if (db::dbfile::samePath(source, target))
+  const QString preprint = livePreprintPath();
+  const QString preprintCopy = preprintBeside(target);
+  if (isLiveFile(target) || isLiveFile(preprintCopy))
     return refuse(QStringLiteral("备份文件不能是正在使用的数据库文件"));
-  if (QFileInfo(target).isDir())
+  if (QFileInfo(target).isDir() || QFileInfo(preprintCopy).isDir())
     return refuse(QStringLiteral("所选路径是一个文件夹，请选择备份文件"));
+  // The pre-printed note's file goes with it, once it exists.
+  std::vector<db::dbfile::CopyPair> files{{source, target}};
+  if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："),
-          [&](const db::dbfile::Progress& progress) { db::dbfile::copy(source, target, progress); });
+          [&](const db::dbfile::Progress& progress) { db::dbfile::copy(files, progress); });
 }
 
 void Sjbf::Command4_Click() { unload(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The backup form `sjbf` ("数据备份"): copies the program's database mqzosjk.mdb to a file the
-// user chooses, as a complete and consistent copy, with a progress bar that follows the copy.
+// user chooses, and the pre-printed note's wvfesjk.mdb beside it (see DbCopyForm), as complete
+// and consistent copies written together, with a progress bar that follows the copy.
 #include "app/dbcopyform.h"
 
 namespace app {

@@ -42,9 +42,11 @@ Sjhf::Sjhf() {
   onClick("Command4", [this] { Command4_Click(); });
 }
 
-QString Sjhf::keptCopyPath() {
-  const QString stem = QStringLiteral("mqzosjk-") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+QString Sjhf::keptCopyPath(const QString& fileName) {
+  QString base = fileName;
+  if (base.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) base.chop(4);
+  const QString stem =
+      base + '-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString path = platform::appFile(stem + ".mdb");
   for (int n = 2; QFileInfo::exists(path); ++n)
     path = platform::appFile(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
@@ -78,12 +80,27 @@ void Sjhf::Command3_Click() {
   QString why;
   if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
+  const QString main = QString::fromLatin1(data::kMainDb);
+  const QString preprint = QString::fromLatin1(data::kPreprintDb);
+  std::vector<db::dbfile::Replacement> files{{chosen, live, main, keptCopyPath(main)}};
+  // The pre-printed note's file comes back from beside the backup; a backup without it (made
+  // before it travelled along) leaves the live one as it is, and says so.
+  const QString preprintCopy = preprintBeside(chosen);
+  QString done = QStringLiteral("数据恢复完成!!");
+  if (QFileInfo(preprintCopy).isFile()) {
+    if (!db::dbfile::isProgramDatabase(preprintCopy, preprint, &why))
+      return refuse(QStringLiteral("%1 不是本软件的套打送货单数据库，不能恢复\n（%2）")
+                        .arg(preprintCopy, why));
+    files.push_back({preprintCopy, livePreprintPath(), preprint, keptCopyPath(preprint)});
+  } else if (QFileInfo(livePreprintPath()).isFile()) {
+    done += QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
+                .arg(QFileInfo(preprintCopy).fileName(), preprint);
+  }
   releaseHiddenForms();
-  runCopy(
-      QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
-      QStringLiteral("数据恢复失败："), [&](const db::dbfile::Progress& progress) {
-        db::dbfile::replace(chosen, live, QString::fromLatin1(data::kMainDb), keptCopyPath(), progress);
-      });
+  runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
+          QStringLiteral("数据恢复失败："), [&](const db::dbfile::Progress& progress) {
+            db::dbfile::replace(files, progress);
+          });
 }
 
 void Sjhf::Command4_Click() { unload(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The restore form `sjhf` ("数据恢复"): replaces the program's database mqzosjk.mdb by a copy of
-// a file the user chooses, after checking that the file is a database of this program; the
-// replaced file is kept as a dated copy in the application folder. Forms kept loaded but hidden
+// a file the user chooses, and wvfesjk.mdb by the copy beside it (see DbCopyForm), after
+// checking that each is a database of this program: both or neither. Each replaced file is kept
+// as a dated copy in the application folder. Forms kept loaded but hidden
 // between uses (the pickers) are unloaded first, so that they let go of the file and load afresh
 // from the restored data; a form on show keeps the file in use and the restore waits for it.
 #include "app/dbcopyform.h"
@@ -11,9 +12,10 @@ namespace app {
 class Sjhf : public DbCopyForm {
  public:
   Sjhf();
-  // The dated copy that keeps the replaced database: mqzosjk-yyyyMMdd-HHmmss.mdb in the
-  // application folder (with a number added when that name is taken).
-  static QString keptCopyPath();
+  // The dated copy that keeps the replaced database file `fileName`:
+  // mqzosjk-yyyyMMdd-HHmmss.mdb in the application folder (with a number added when that name is
+  // taken).
+  static QString keptCopyPath(const QString& fileName);
 
  protected:
   void load() override;

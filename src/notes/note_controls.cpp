@@ -87,6 +87,26 @@ std::vector<Control> customerSearchControls(const QString& p, int left, int top)
   return c;
 }
 
+std::vector<Control> deliveryTitleControls(const QString& p, int companyTop) {
+  Control company = box(p, QStringLiteral("Text25"), 3240, companyTop, 3930);
+  company.alignment = Qt::AlignCenter;
+  Control title = label(p,
+                        QStringLiteral("送") + QString(11, ' ') + QStringLiteral("货") +
+                            QString(9, ' ') + QStringLiteral("单"),
+                        3120, companyTop + 480, 3975);
+  title.font = ui::Font{QString(), 15, false, false};
+  title.height = 375;
+  return {company, title};
+}
+
+std::vector<Control> customerAndDateControls(const QString& p, int top, int dateLeft) {
+  Control customer = label(p, QStringLiteral("客  户:"), 480, top + 60, 735);
+  customer.color = QStringLiteral("#0000ff");
+  return {customer, box(p, QStringLiteral("Text3"), 1200, top, 2970),
+          label(p, QStringLiteral("日期："), dateLeft - 600, top + 60, 600),
+          box(p, QStringLiteral("Text32"), dateLeft, top, 1335)};
+}
+
 std::vector<Control> noteLineTableControls(const QString& p, int headTop,
                                            const std::vector<LineBoxes>& lines) {
   std::vector<Control> c = lineHeadings(p, headTop);

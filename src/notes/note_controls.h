@@ -37,6 +37,14 @@ std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
 // Command4 刷新 on its right, and the customer grid DataGrid1 below them.
 std::vector<ui::Control> customerSearchControls(const QString& parent, int left, int top);
 
+// The head of a delivery note page: the own company's name Text25, centred, with its top at
+// `companyTop`, and the title "送           货         单" at 15 points 480 twips below it.
+std::vector<ui::Control> deliveryTitleControls(const QString& parent, int companyTop);
+
+// The customer row at `top`: "客  户:" and Text3 on the left, "日期：" and Text32 with the box's
+// left edge at `dateLeft`.
+std::vector<ui::Control> customerAndDateControls(const QString& parent, int top, int dateLeft);
+
 // The column heads of the note lines at `headTop`, then the line rows from 360 twips below.
 std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTop,
                                                const std::vector<LineBoxes>& lines);

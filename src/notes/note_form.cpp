@@ -189,6 +189,7 @@ QStringList configurationFaults(const NoteKind& kind) {
   }
   QStringList used;
   if (set.remarkKey) used << *set.remarkKey;
+  if (kind.makerChoice) used << *kind.makerChoice;
   for (const auto& [box, suffix] : set.noteTexts) used << suffix;
   for (const QString& suffix : used) {
     if (!set.find(suffix)) faults << QStringLiteral("setting %1 is not in the set").arg(set.key(suffix));
@@ -305,6 +306,8 @@ void NoteForm::load() {
             QString::fromUtf8(e.what()));
     return;
   }
+  fillsMaker_ = !kind_.makerChoice || num::val(settings_.raw(*kind_.makerChoice)) == 1;
+  if (!fillsMaker_) setText(kind_.boxes.maker, QString());
   LoadCurrentRecords();
   const NoteBoxes& b = kind_.boxes;
   setBox(b.systemNumber, NextNoteNumber(noteRows_->field(kind_.numberColumn)));
@@ -358,7 +361,10 @@ const db::DataSource* NoteForm::source(NoteSource s) const {
 void NoteForm::LoadCurrentRecords() {
   if (!opened_) return;
   std::vector<shared::FieldCopy> copies;
-  for (const RecordCopy& c : kind_.currentRecords) copies.push_back({source(c.source), c.column, c.box});
+  for (const RecordCopy& c : kind_.currentRecords) {
+    if (!fillsMaker_ && c.box == kind_.boxes.maker) continue;
+    copies.push_back({source(c.source), c.column, c.box});
+  }
   shared::copyCurrentRecords(*this, copies);
 }
 
@@ -400,13 +406,14 @@ void NoteForm::SavePrintSettings() {
     return;
   }
   settings_ = next;
+  enableSettings(false);
+  if (!set.saveFillsNote) return;
   if (set.remarkKey) {
     if (const Setting* remark = set.find(*set.remarkKey); remark && remark->box) {
       setText(kind_.boxes.remark, text(*remark->box));
     }
   }
   for (const auto& [box, suffix] : set.noteTexts) setText(box, settings_.text(suffix));
-  enableSettings(false);
 }
 
 void NoteForm::enableSettings(bool on) {

@@ -138,6 +138,11 @@ struct NoteKind {
   std::vector<RecordCopy> currentRecords;
   // Whether the inventory stands on its last row when the form opens (otherwise its first).
   bool stockAtLastRow = false;
+  // The maker choice: a flag of the settings set (by suffix) that decides, as the form loads,
+  // whether the maker box is filled at all: read as the number 1, the own company's contact goes
+  // into it at load and at every copy of the current records; otherwise it stays empty wherever
+  // the form would fill it. None: the maker box is always filled.
+  std::optional<QString> makerChoice;
   // What every saved row carries as its state and in dz.
   QString state = QStringLiteral("已打印");
   QString dz = QStringLiteral("dz");
@@ -255,6 +260,7 @@ class NoteForm : public NoteWindow {
   std::unique_ptr<CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
   bool opened_ = false;
+  bool fillsMaker_ = true;  // the maker choice as loaded (NoteKind::makerChoice)
 };
 
 }  // namespace notes

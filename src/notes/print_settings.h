@@ -64,6 +64,10 @@ struct SettingsSet {
   std::vector<std::pair<QString, QString>> noteTexts;
   // Boxes disabled on activation, enabled by 修改, disabled by 保存.
   QStringList editable;
+  // Whether 保存 also puts what it saved into the note page (the default remark into the remark
+  // box, the note texts into theirs); otherwise the note keeps its boxes and the next note takes
+  // the new default remark.
+  bool saveFillsNote = true;
 
   QString key(const QString& suffix) const { return prefix + suffix; }
   // The setting of a suffix; nullptr when the set has no such key.

@@ -31,11 +31,11 @@ QByteArray bytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Every row of every table of the program's database, in rowid order.
-QStringList dump(const QString& path) {
+// Every row of every table of a database of the program's file `fileName`, in rowid order.
+QStringList dump(const QString& path, const char* fileName = data::kMainDb) {
   auto d = db::Database::openExisting(path);
   QStringList out;
-  for (const db::TableDef& t : data::tablesOf(data::kMainDb)) {
+  for (const db::TableDef& t : data::tablesOf(fileName)) {
     db::Statement s(*d, QString("select rowid, * from %1 order by rowid").arg(t.name));
     while (s.step()) {
       QStringList fields;
@@ -130,6 +130,100 @@ TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
   EXPECT_FALSE(QFileInfo::exists(file(data::kPreprintDb)));
 }
 
+// The pre-printed delivery note saves into wvfesjk.mdb: a backup holds that file beside the
+// shop's data, and a restore brings both back as they were, keeping each replaced file.
+TEST_F(BackupTest, TheBackupHoldsThePreprintedNotesAndARestoreBringsBothBack) {
+  {
+    auto d = db::Database::open(data::kPreprintDb);
+    d->exec("insert into shdmx(shdxtbh, shdhm, khmc, rq, hh, pm, sl, shdzt) "
+            "values('306', '306', '客户1', '2026-12-12', 'A01', '螺丝', '2', '已打印')");
+  }
+  const QString livePreprint = file(data::kPreprintDb);
+  const QStringList shop = dump(live_);
+  const QStringList notes = dump(livePreprint, data::kPreprintDb);
+  QDir(folder()).mkdir("备份");
+  backupTo(file("备份/mqzosjk.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  const QString beside = file("备份/mqzosjk.wvfesjk.mdb");
+  EXPECT_EQ(dump(beside, data::kPreprintDb), notes);
+  EXPECT_EQ(QDir(file("备份")).entryList(QDir::Files | QDir::Hidden).size(), 2)
+      << "no temporary left";
+
+  {
+    auto d = db::Database::open(data::kMainDb);
+    d->exec("delete from khb where gsmc = '客户3'");
+    auto p = db::Database::open(data::kPreprintDb);
+    p->exec("insert into shdmx(shdxtbh, shdhm) values('307', '307')");
+    p->exec("delete from shdmx where shdhm = '306'");
+  }
+  const QStringList changedShop = dump(live_);
+  const QStringList changedNotes = dump(livePreprint, data::kPreprintDb);
+  ASSERT_NE(changedNotes, notes);
+  prompts_.clear();
+  restoreFrom(file("备份/mqzosjk.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(dump(live_), shop);
+  EXPECT_EQ(dump(livePreprint, data::kPreprintDb), notes);
+  const QStringList keptShop = keptCopies();
+  const QStringList keptNotes = QDir(folder()).entryList({"wvfesjk-*.mdb"}, QDir::Files);
+  ASSERT_EQ(keptShop.size(), 1);
+  ASSERT_EQ(keptNotes.size(), 1);
+  EXPECT_EQ(dump(file(keptShop[0])), changedShop);
+  EXPECT_EQ(dump(file(keptNotes[0]), data::kPreprintDb), changedNotes);
+}
+
+// Both files come back or neither: a copy beside the backup that is no such database, or a live
+// notes file another window holds, stops the restore before either file changes. A backup made
+// before the notes travelled along restores the shop's data and says that the notes stay.
+TEST_F(BackupTest, ARestoreReplacesBothFilesOrNeither) {
+  const QString livePreprint = file(data::kPreprintDb);
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  backupTo(file("b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  const QString beside = file("b.wvfesjk.mdb");
+  const QByteArray goodBeside = bytes(beside);
+  db::Database::open(data::kMainDb)->exec("delete from khb");
+  db::Database::open(data::kPreprintDb)->exec("delete from shdmx");
+  settle();
+  const QByteArray shop = bytes(live_);
+  const QByteArray notes = bytes(livePreprint);
+
+  auto writeBeside = [&](const QByteArray& content) {
+    QFile f(beside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  };
+  writeBeside("not a database");
+  restoreFrom(file("b.mdb"));
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("不是本软件的套打送货单数据库"))
+      << prompts_.lastMessage().text.toStdString();
+  EXPECT_EQ(bytes(live_), shop);
+  EXPECT_EQ(bytes(livePreprint), notes);
+
+  writeBeside(goodBeside);
+  {
+    auto other = db::Database::open(data::kPreprintDb);  // a window holding the notes file
+    prompts_.clear();
+    ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{"数据恢复失败：数据库正在使用中，请关闭其他窗口后再试"});
+  }
+  settle();
+  EXPECT_EQ(bytes(live_), shop);
+  EXPECT_EQ(bytes(livePreprint), notes);
+  EXPECT_TRUE(keptCopies().isEmpty());
+  EXPECT_TRUE(QDir(folder()).entryList({"wvfesjk-*.mdb"}, QDir::Files).isEmpty());
+
+  QFile::remove(beside);
+  prompts_.clear();
+  ui::form<app::Sjhf>().ctl<QPushButton>("Command3")->click();
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_EQ(prompts_.lastMessage().text,
+            "数据恢复完成!!\n备份旁没有 b.wvfesjk.mdb，套打送货单的数据（wvfesjk.mdb）没有恢复，保持原样。");
+  EXPECT_EQ(dump(live_), dump(file("b.mdb")));
+  EXPECT_EQ(bytes(livePreprint), notes);
+}
+
 TEST_F(BackupTest, FormsShowTheFixedPathAndStartDisabled) {
   app::Sjbf& b = ui::form<app::Sjbf>();
   EXPECT_EQ(b.windowTitle(), "数据备份");
@@ -156,6 +250,7 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
       {"   ", "请选择备份文件路径"},
       {live_, "备份文件不能是正在使用的数据库文件"},
       {folder() + "/./" + data::kMainDb, "备份文件不能是正在使用的数据库文件"},
+      {file(data::kPreprintDb), "备份文件不能是正在使用的数据库文件"},
       {file("folder"), "所选路径是一个文件夹，请选择备份文件"},
       {file("no/such/folder/b.mdb"), "数据备份失败：无法写入"},
   };

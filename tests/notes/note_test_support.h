@@ -64,6 +64,9 @@ class NoteFormTest : public testing_support::AppFolderTest {
   // The last print job (an empty one when nothing was printed).
   print::RecordingPrinter& lastJob() { return jobs_.last(); }
   void addItem(const Item& item);
+  // Five products of the catalogue pmgg: A01 螺丝 M6 个 0.6 常用, N9 铜线 2.5 米 12.5 新品, B7 垫片
+  // Φ8 片 0.2, 012 扳手 12寸 把 40, C3 胶带 (no specification) 卷 "暂无" 宽.
+  void addCatalogue();
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
   // The rows of a query as texts.
   std::vector<QStringList> rows(const QString& sql, const QVariantList& params = {});
@@ -119,6 +122,23 @@ inline void NoteFormTest::addItem(const Item& i) {
       {QString::fromUtf8(i.hh), QString::fromUtf8(i.pm), QString::fromUtf8(i.gg),
        QString::fromUtf8(i.dw), QString::fromUtf8(i.sl), QString::fromUtf8(i.dj),
        QString::fromUtf8(i.bz), QString::fromUtf8(i.kczjm)});
+}
+
+inline void NoteFormTest::addCatalogue() {
+  const char* products[][7] = {{"A01", "螺丝", "M6", "个", "0.6", "常用", "LS"},
+                               {"N9", "铜线", "2.5", "米", "12.5", "新品", "TX"},
+                               {"B7", "垫片", "Φ8", "片", "0.2", "", "DP"},
+                               {"012", "扳手", "12寸", "把", "40", "", "BS"},
+                               {"C3", "胶带", "", "卷", "暂无", "宽", "JD"}};
+  int serial = 0;
+  for (const auto& p : products) {
+    db_->exec(
+        "insert into pmgg (pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm) "
+        "values (?, ?, ?, ?, ?, ?, ?, '张三', '2024-01-01', ?)",
+        {QString::number(++serial), QString::fromUtf8(p[0]), QString::fromUtf8(p[1]),
+         QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), QString::fromUtf8(p[4]),
+         QString::fromUtf8(p[5]), QString::fromUtf8(p[6])});
+  }
 }
 
 inline void NoteFormTest::addCustomer(const QString& name, const QString& initials,

@@ -10,6 +10,7 @@
 #include "notes/delivery/ckddy.h"
 #include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/preprinted/stjyx6.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
 #include "notes/reprint/delivery_reprints.h"
@@ -35,12 +36,13 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
   }
-  // The other note forms page by page: format one's tab control stands 135 twips taller than its
+  // The other note forms page by page (the pre-printed note too): format one's tab control stands 135 twips taller than its
   // window, as its description gives them.
   for (ui::Form* form : {static_cast<ui::Form*>(&shown<notes::Ckddy>()),
                          static_cast<ui::Form*>(&shown<notes::Ckpk>()),
                          static_cast<ui::Form*>(&shown<notes::Rkddy2>()),
-                         static_cast<ui::Form*>(&shown<notes::Ckpy>())}) {
+                         static_cast<ui::Form*>(&shown<notes::Ckpy>()),
+                         static_cast<ui::Form*>(&shown<notes::Stjyx6>())}) {
     SCOPED_TRACE(form->objectName().toStdString());
     auto* formTabs = form->findChild<QTabWidget*>();
     ASSERT_NE(formTabs, nullptr);

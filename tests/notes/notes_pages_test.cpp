@@ -17,6 +17,7 @@
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
 #include "platform/print/printer.h"
+#include "marker_note.h"
 #include "support/print_jobs.h"
 
 namespace {
@@ -58,18 +59,6 @@ const Item kFormatTwoFoot[] = {{456, 6327, 12, "\"金额大写：\""},
                                {9633, 7296, 12, "Text103"},
                                {7467, 7296, 12, "\"制单人签名.盖章：\""}};
 
-// The boxes of the ten lines of the half-page note; the five-line notes have the first five.
-const char* kLineBoxes[10][7] = {
-    {"Text6", "Text8", "Text67", "Text9", "Text10", "Text11", "Text12"},
-    {"Text14", "Text15", "Text100", "Text16", "Text17", "Text18", "Text19"},
-    {"Text21", "Text22", "Text101", "Text23", "Text24", "Text26", "Text27"},
-    {"Text31", "Text70", "Text102", "Text71", "Text72", "Text75", "Text76"},
-    {"Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83"},
-    {"Text37", "Text38", "Text39", "Text40", "Text41", "Text43", "Text44"},
-    {"Text45", "Text46", "Text47", "Text49", "Text50", "Text53", "Text57"},
-    {"Text58", "Text62", "Text63", "Text68", "Text73", "Text77", "Text84"},
-    {"Text85", "Text86", "Text87", "Text88", "Text89", "Text90", "Text91"},
-    {"Text92", "Text93", "Text94", "Text95", "Text96", "Text97", "Text105"}};
 const double kLineX[7] = {456, 2109, 5244, 5985, 6840, 7980, 9120};
 
 // The expected texts: head, `lineCount` lines 399 twips apart, the foot; `lineY` the first line's
@@ -78,7 +67,7 @@ std::vector<Item> expectedTexts(const Item* head, size_t headCount, double lineY
                                 size_t footCount, double footShift, int lineCount = 5) {
   std::vector<Item> items(head, head + headCount);
   for (int k = 0; k < lineCount; ++k) {
-    for (int c = 0; c < 7; ++c) items.push_back({kLineX[c], lineY + 399 * k, 12, kLineBoxes[k][c]});
+    for (int c = 0; c < 7; ++c) items.push_back({kLineX[c], lineY + 399 * k, 12, note_testing::kLineBoxes[k][c]});
   }
   for (size_t i = 0; i < footCount; ++i) {
     Item it = foot[i];
@@ -91,36 +80,6 @@ std::vector<Item> expectedTexts(const Item* head, size_t headCount, double lineY
 QString valueOf(const QString& what) {
   if (what.startsWith('"')) return what.mid(1, what.size() - 2);
   return "<" + what + ">";  // a box prints its own text; the boxes are told apart by name here
-}
-
-// A note whose every value is the name of the box of format two that holds it, in brackets.
-notes::Note markerNote() {
-  auto marker = [](const char* box) { return "<" + QString::fromLatin1(box) + ">"; };
-  notes::Note note;
-  notes::NoteHeader& h = note.header;
-  h.company = marker("Text25");
-  h.systemNumber = marker("Text42");
-  h.number = marker("Text49");
-  h.customer = marker("Text3");
-  h.date = marker("Text32");
-  h.capitals = marker("Text98");
-  h.total = marker("Text99");
-  h.remark = marker("Text36");
-  h.maker = marker("Text103");
-  for (const char* (&line)[7] : kLineBoxes) {
-    notes::NoteLine l;
-    l.hh = marker(line[0]);
-    l.nameAndSpecification = marker(line[1]);
-    l.unit = marker(line[2]);
-    l.qty = marker(line[3]);
-    l.price = marker(line[4]);
-    l.amount = marker(line[5]);
-    l.remark = marker(line[6]);
-    note.lines.push_back(l);
-  }
-  note.extras.insert("gs4Text41", marker("gs4Text41"));
-  note.extras.insert("gs4Text43", marker("gs4Text43"));
-  return note;
 }
 
 // Print settings with these offsets (twips) and the company name at 18 points.
@@ -136,7 +95,7 @@ notes::PrintSettings settingsWith(double h, double v) {
 void expectPage(const notes::PageLayout& page, const std::vector<Rule>& rules,
                 const std::vector<Item>& texts, double h, double v, double shift = 0) {
   print::RecordingPrinter printer;
-  notes::drawPage(printer, page, markerNote(), settingsWith(h, v), shift);
+  notes::drawPage(printer, page, note_testing::markerNote(), settingsWith(h, v), shift);
   v += shift;
   std::vector<const print::PrintOp*> lines, prints;
   for (const print::PrintOp& op : printer.ops) {

@@ -49,20 +49,7 @@ class StockInTest : public NoteFormTest {
   void SetUp() override {
     NoteFormTest::SetUp();
     db_->exec("update kcb set je = val(sl) * val(dj)");
-    const char* products[][7] = {{"A01", "螺丝", "M6", "个", "0.6", "常用", "LS"},
-                                 {"N9", "铜线", "2.5", "米", "12.5", "新品", "TX"},
-                                 {"B7", "垫片", "Φ8", "片", "0.2", "", "DP"},
-                                 {"012", "扳手", "12寸", "把", "40", "", "BS"},
-                                 {"C3", "胶带", "", "卷", "暂无", "宽", "JD"}};
-    int serial = 0;
-    for (const auto& p : products) {
-      db_->exec(
-          "insert into pmgg (pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm) "
-          "values (?, ?, ?, ?, ?, ?, ?, '张三', '2024-01-01', ?)",
-          {QString::number(++serial), QString::fromUtf8(p[0]), QString::fromUtf8(p[1]),
-           QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), QString::fromUtf8(p[4]),
-           QString::fromUtf8(p[5]), QString::fromUtf8(p[6])});
-    }
+    addCatalogue();
     db_->exec("insert into rkb (shdxtbh, shdhm, khmc) values ('105', '105', '旧客户')");
   }
 

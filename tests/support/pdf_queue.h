@@ -55,4 +55,45 @@ inline ArrivedPdf waitForPdf(const QStringList& before, const QString& marker) {
   return {};
 }
 
+// The name part of the queue's PDF of a job titled `title`: each byte of the title in UTF-8 as
+// three octal digits, joined by "_" ("送" gives "351_200_201").
+inline QString queuedFileTitle(const QString& title) {
+  QStringList bytes;
+  for (unsigned char c : title.toUtf8()) bytes << QString::number(c, 8).rightJustified(3, '0');
+  return bytes.join('_');
+}
+
+// Waits (up to 90 s) for a PDF not in `before` of the job titled `title`; empty when none came.
+// (The queue turns the program's fonts into drawn glyphs, whose text does not always extract, so
+// this finds a job by its title, not by its text.)
+inline QString waitForJob(const QStringList& before, const QString& title) {
+  const QString part = queuedFileTitle(title) + "-job_";
+  const QDeadlineTimer deadline(90 * 1000);
+  while (!deadline.hasExpired()) {
+    for (const QString& file : pdfsIn(pdfQueueFolders())) {
+      if (!before.contains(file) && QFileInfo(file).fileName().startsWith(part)) return file;
+    }
+    QThread::msleep(200);
+  }
+  return {};
+}
+
+// The number of pages of a PDF (0 when it cannot be read).
+inline int pdfPages(const QString& file) {
+  QProcess info;
+  info.start("pdfinfo", {file});
+  info.waitForFinished(30000);
+  const QRegularExpressionMatch m =
+      QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// The text of a PDF without white space.
+inline QString pdfText(const QString& file) {
+  QProcess pdftotext;
+  pdftotext.start("pdftotext", {"-enc", "UTF-8", file, "-"});
+  pdftotext.waitForFinished(30000);
+  return QString::fromUtf8(pdftotext.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+}
+
 }  // namespace testing_support

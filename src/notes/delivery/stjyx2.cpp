@@ -28,25 +28,14 @@ std::vector<Control> notePage() {
   c.push_back(heading);
   for (const Control& row : customerSearchControls(p, 2280, 600)) c.push_back(row);
 
-  Control company = box(p, QStringLiteral("Text25"), 3240, 2400, 3930);
-  company.alignment = Qt::AlignCenter;
-  c.push_back(company);
-  Control title = label(p, QStringLiteral("送           货         单"), 3120, 2880, 3975);
-  title.font = ui::Font{QString(), 15, false, false};
-  title.height = 375;
-  c.push_back(title);
+  for (const Control& row : deliveryTitleControls(p, 2400)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("内容一"), 960, 3300));
   c.push_back(box(p, QStringLiteral("gs4Text41"), 1680, 3240, 6135));
   c.push_back(label(p, QStringLiteral("内容二"), 960, 3660));
   c.push_back(box(p, QStringLiteral("gs4Text43"), 1680, 3600, 6135));
   c.push_back(label(p, QStringLiteral("№："), 8040, 3900, 480));
   c.push_back(box(p, QStringLiteral("Text49"), 8520, 3840, 1335));
-  Control customer = label(p, QStringLiteral("客  户:"), 480, 4380, 735);
-  customer.color = QStringLiteral("#0000ff");
-  c.push_back(customer);
-  c.push_back(box(p, QStringLiteral("Text3"), 1200, 4320, 2970));
-  c.push_back(label(p, QStringLiteral("日期："), 7920, 4380, 600));
-  c.push_back(box(p, QStringLiteral("Text32"), 8520, 4320, 1335));
+  for (const Control& row : customerAndDateControls(p, 4320, 8520)) c.push_back(row);
 
   for (const Control& row : noteLineTableControls(p, 4920, standardNoteLines())) c.push_back(row);
 

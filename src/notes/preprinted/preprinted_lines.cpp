@@ -18,12 +18,17 @@ std::vector<LineBoxes> preprintedLines() {
   return lines;
 }
 
+QStringList preprintedPickerKeys() {
+  QStringList keys;
+  for (int k = 1; k <= 5; ++k) keys << QStringLiteral("货单格式套打%1").arg(k);
+  return keys;
+}
+
 namespace {
 // The catalogue picker's keys: no remark, the focus left where it is.
 std::vector<pickers::CallerKey> preprintedKeys() {
-  QStringList keys;
-  for (int k = 1; k <= 5; ++k) keys << QStringLiteral("货单格式套打%1").arg(k);
-  return lineKeys("stjyx6", keys, preprintedLines(), {.remark = false, .focusQuantity = false});
+  return lineKeys("stjyx6", preprintedPickerKeys(), preprintedLines(),
+                  {.remark = false, .focusQuantity = false});
 }
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/db/database.h"
@@ -166,6 +168,34 @@ void settle(const QString& live) {
   if (pending()) throw Error(QStringLiteral("数据库正在使用中，请关闭其他窗口后再试"));
 }
 
+// One progress over several copies, each weighted by its source's size.
+class SharedProgress {
+ public:
+  SharedProgress(const QStringList& sources, Progress progress) : progress_(std::move(progress)) {
+    for (const QString& s : sources) {
+      weights_.push_back(std::max<qint64>(1, QFileInfo(s).size()));
+      whole_ += weights_.back();
+    }
+  }
+  // The progress of copy `i`, reported as a share of the whole.
+  Progress part(int i) const {
+    if (!progress_) return {};
+    qint64 before = 0;
+    for (int k = 0; k < i; ++k) before += weights_[size_t(k)];
+    const qint64 weight = weights_[size_t(i)];
+    return [this, before, weight](int done, int total) {
+      const double share = total > 0 ? double(done) / total : 1.0;
+      progress_(int(kScale * (double(before) + share * double(weight)) / double(whole_)), kScale);
+    };
+  }
+
+ private:
+  static constexpr int kScale = 1000000;
+  Progress progress_;
+  std::vector<qint64> weights_;
+  qint64 whole_ = 0;
+};
+
 }  // namespace
 
 bool samePath(const QString& a, const QString& b) {
@@ -175,12 +205,24 @@ bool samePath(const QString& a, const QString& b) {
 }
 
 void copy(const QString& source, const QString& target, const Progress& progress) {
-  if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(source));
-  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
-  if (QFileInfo(target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(target));
-  TempBeside temp(target);
-  copyInto(source, temp, progress);
-  temp.renameTo(target);
+  copy(std::vector<CopyPair>{{source, target}}, progress);
+}
+
+void copy(const std::vector<CopyPair>& files, const Progress& progress) {
+  for (const CopyPair& f : files) {
+    if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
+    if (samePath(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+    if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
+  }
+  std::vector<std::unique_ptr<TempBeside>> temps;
+  QStringList sources;
+  for (const CopyPair& f : files) sources << f.source;
+  SharedProgress shared(sources, progress);
+  for (size_t i = 0; i < files.size(); ++i) {
+    temps.push_back(std::make_unique<TempBeside>(files[i].target));
+    copyInto(files[i].source, *temps.back(), shared.part(int(i)));
+  }
+  for (size_t i = 0; i < files.size(); ++i) temps[i]->renameTo(files[i].target);
 }
 
 void copyBytes(const QString& source, const QString& target) {
@@ -232,32 +274,62 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
 
 void replace(const QString& chosen, const QString& live, const QString& fileName,
              const QString& keepAs, const Progress& progress) {
-  if (samePath(chosen, live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));
+  replace(std::vector<Replacement>{{chosen, live, fileName, keepAs}}, progress);
+}
+
+void replace(const std::vector<Replacement>& files, const Progress& progress) {
   QString why;
-  if (!isProgramDatabase(chosen, fileName, &why))
-    throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
-  TempBeside temp(live);
-  copyInto(chosen, temp, progress);
-  // What was copied is checked again, in case the chosen file changed or was damaged.
-  if (!isProgramDatabase(temp.path(), fileName, &why))
-    throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
-  QStringList problems = integrityProblems(temp.path());
-  if (!problems.isEmpty())
-    throw Error(QStringLiteral("所选数据库已损坏（%1）").arg(problems.first()));
-  settle(live);
-  bool kept = false;
-  if (QFileInfo::exists(live)) {
-    // With no journal or log pending the file alone holds the data, so its bytes are the whole
-    // of it; a byte copy also keeps a damaged database, the very file a restore is meant to
-    // replace, where the online backup would refuse to read it.
-    copyBytes(live, keepAs);
-    kept = true;
+  for (const Replacement& f : files) {
+    if (samePath(f.chosen, f.live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));
+    if (!isProgramDatabase(f.chosen, f.fileName, &why))
+      throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }
+  std::vector<std::unique_ptr<TempBeside>> temps;
+  QStringList sources;
+  for (const Replacement& f : files) sources << f.chosen;
+  SharedProgress shared(sources, progress);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Replacement& f = files[i];
+    temps.push_back(std::make_unique<TempBeside>(f.live));
+    copyInto(f.chosen, *temps.back(), shared.part(int(i)));
+    // What was copied is checked again, in case the chosen file changed or was damaged.
+    if (!isProgramDatabase(temps.back()->path(), f.fileName, &why))
+      throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
+    QStringList problems = integrityProblems(temps.back()->path());
+    if (!problems.isEmpty())
+      throw Error(QStringLiteral("所选数据库已损坏（%1）").arg(problems.first()));
+  }
+  for (const Replacement& f : files) settle(f.live);
+  // With no journal or log pending a file alone holds the data, so its bytes are the whole of
+  // it; a byte copy also keeps a damaged database, the very file a restore is meant to replace,
+  // where the online backup would refuse to read it.
+  std::vector<bool> kept(files.size(), false);
+  auto dropKept = [&] {
+    for (size_t i = 0; i < files.size(); ++i)
+      if (kept[i]) QFile::remove(files[i].keepAs);
+  };
   try {
-    temp.renameTo(live);
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!QFileInfo::exists(files[i].live)) continue;
+      copyBytes(files[i].live, files[i].keepAs);
+      kept[i] = true;
+    }
   } catch (...) {
-    if (kept) QFile::remove(keepAs);
+    dropKept();
     throw;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      temps[i]->renameTo(files[i].live);
+    } catch (...) {
+      // The files replaced so far get their old bytes back, so that all stay as they were.
+      for (size_t j = 0; j < i; ++j) {
+        if (kept[j]) copyBytes(files[j].keepAs, files[j].live);
+        else QFile::remove(files[j].live);
+      }
+      dropKept();
+      throw;
+    }
   }
 }
 

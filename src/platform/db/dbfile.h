@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace db::dbfile {
 
@@ -28,6 +29,15 @@ bool samePath(const QString& a, const QString& b);
 // (the target then stays as it was).
 void copy(const QString& source, const QString& target, const Progress& progress = {});
 
+// Files that travel together: each source to its target, all or none. Every copy is made into
+// its temporary file first, and only when all of them are complete are they renamed into place.
+// The progress runs once over all of them, weighted by the sources' sizes. Throws Error (every
+// target then stays as it was).
+struct CopyPair {
+  QString source, target;
+};
+void copy(const std::vector<CopyPair>& files, const Progress& progress = {});
+
 // Copies the file `source` byte for byte to `target` (a damaged database is kept as it is),
 // through a temporary file beside the target. Throws Error (the target then stays as it was).
 void copyBytes(const QString& source, const QString& target);
@@ -43,6 +53,15 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
 // Throws Error, leaving `live` as it was and no `keepAs` behind.
 void replace(const QString& chosen, const QString& live, const QString& fileName,
              const QString& keepAs, const Progress& progress = {});
+
+// Several live files replaced together, all or none: every chosen file is checked and copied
+// before any live file is touched, every replaced file is kept as its `keepAs`, and when a
+// rename fails the live files already replaced get their kept bytes back. Throws Error, leaving
+// every `live` as it was and no `keepAs` behind.
+struct Replacement {
+  QString chosen, live, fileName, keepAs;
+};
+void replace(const std::vector<Replacement>& files, const Progress& progress = {});
 
 // SQLite's integrity check of `path`: the problems it reports, empty when the file is sound.
 // Throws Error when the file cannot be read as a database at all.
