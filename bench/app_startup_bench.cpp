@@ -1,67 +1,107 @@
-// Start-up to the main window shown: the program's own preparation (font, database files,
-// help page), the main window built, shown and painted once.
+// Start-up to the main window painted, from outside: this program starts itself again and again
+// as the ledger (the program's own preparation — font, database files, help page — then the main
+// window built, shown and painted once), alternately with its floor, bare_qt_window: a bare Qt
+// main window of the same size with a menu and a status bar, linked with Qt Widgets alone. Each
+// start is timed from the moment the process is started until it reports its window painted, so
+// that loading the program and its libraries counts too. Printed: the medians of both, their ratio
+// (target: at most 1.2), the same for the processor time each process used (steadier on a busy
+// machine), both again against the bare window speaking Chinese in the ledger's font
+// (bare_qt_window --chinese), and the median of each step of the ledger's start.
 //
-// The first figure is a cold start in a fresh process: by default over an application folder
-// that holds the program's files already (every start but the first), with --first-start over
-// an empty one (the database files and the help page are created while the clock runs). The
-// benchmark that follows repeats building and showing the window in the same process.
+// By default the application folder holds the program's files already (every start but the
+// first); with --first-start each start gets an empty one (the database files and the help page
+// are created while the clock runs). --starts N sets the starts of each (default 21). The
+// benchmark that follows repeats building and showing the main window in the same process.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMainWindow>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "paint_watch.h"
 #include "app/helppage.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
+#include "platform/ui/controls.h"
 
 namespace {
 
-// Milliseconds since this process started (the kernel's start time, 10 ms steps), so that the
-// loading of the program and its libraries before main() is counted too.
-double sinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string line;
-  std::getline(stat, line);
-  // Field 22 (starttime, in clock ticks after boot) follows the command name in parentheses.
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-  }
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double started = std::stod(field) * 1000.0 / sysconf(_SC_CLK_TCK);
-  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6 - started;
+// The ledger's start as main() runs it; prints "painted <application> <preparation> <built>
+// <shown and painted>" (ms) once the window is painted.
+int ledgerStart(int argc, char** argv, const QString& folder) {
+  platform::setAppFolder(folder);
+  QElapsedTimer clock;
+  clock.start();
+  QApplication application(argc, argv);
+  const qint64 started = clock.nsecsElapsed();
+  app::prepareApplication();
+  const qint64 prepared = clock.nsecsElapsed();
+  app::Zbd window;
+  const qint64 built = clock.nsecsElapsed();
+  bench::showUntilPainted(window);
+  const qint64 painted = clock.nsecsElapsed();
+  std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (prepared - started) / 1e6,
+              (built - prepared) / 1e6, (painted - built) / 1e6);
+  std::fflush(stdout);
+  return 0;
 }
 
-// Returns once `window`'s client area has been painted.
-void waitUntilPainted(app::Zbd& window) {
-  struct PaintWatch : QObject {
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) painted = true;
-      return false;
-    }
-  } watch;
-  window.centralWidget()->installEventFilter(&watch);
-  window.show();
-  while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  window.centralWidget()->removeEventFilter(&watch);
+struct Start {
+  double ms = 0;
+  double cpuMs = 0;  // the child's user and system time, start to exit
+  std::vector<double> steps;
+};
+
+double childrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Starts this program with `arguments` and times it until it reports its window painted.
+Start timedStart(const QString& program, const QStringList& arguments) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const double cpuBefore = childrenCpuMs();
+  QElapsedTimer timer;
+  timer.start();
+  child.start(program, arguments);
+  Start start;
+  QByteArray out;
+  while (!out.contains('\n') && child.waitForReadyRead(30000)) out += child.readAll();
+  start.ms = timer.nsecsElapsed() / 1e6;
+  child.waitForFinished(30000);
+  start.cpuMs = childrenCpuMs() - cpuBefore;
+  const QList<QByteArray> words = out.trimmed().split(' ');
+  if (words.value(0) != "painted") {
+    std::fprintf(stderr, "%s did not report its window painted\n", qPrintable(arguments.join(' ')));
+    std::exit(1);
+  }
+  for (int i = 1; i < words.size(); ++i) start.steps.push_back(words[i].toDouble());
+  return start;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 void BM_MainWindowShown(benchmark::State& state) {
   for (auto _ : state) {
     app::Zbd window;
-    waitUntilPainted(window);
+    bench::showUntilPainted(window);
   }
 }
 BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
@@ -69,37 +109,56 @@ BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double beforeMain = sinceProcessStart();
   bool firstStart = false;
-  for (int i = 1; i < argc; ++i)
+  int starts = 21;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--child-ledger") == 0 && i + 1 < argc) {
+      return ledgerStart(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+    }
     if (std::strcmp(argv[i], "--first-start") == 0) firstStart = true;
-  QTemporaryDir folder;
-  platform::setAppFolder(folder.path());
-  if (!firstStart) {
-    app::prepareDataFiles();
-    app::installHelpPage();
+    if (std::strcmp(argv[i], "--starts") == 0 && i + 1 < argc) starts = std::atoi(argv[i + 1]);
   }
 
-  QElapsedTimer clock;
-  clock.start();
   QApplication application(argc, argv);
-  const qint64 started = clock.elapsed();
-  app::prepareApplication();
-  const qint64 prepared = clock.elapsed();
-  {
-    app::Zbd window;
-    const qint64 built = clock.elapsed();
-    waitUntilPainted(window);
-    const qint64 painted = clock.elapsed();
-    std::printf(
-        "%s: main window painted %.0f ms after the process started (before main() %.0f, in "
-        "10 ms steps; application %lld, preparation %lld, window built %lld, shown and painted "
-        "%lld; platform %s)\n",
-        firstStart ? "first start" : "start", beforeMain + painted, beforeMain,
-        static_cast<long long>(started), static_cast<long long>(prepared - started),
-        static_cast<long long>(built - prepared), static_cast<long long>(painted - built),
-        qPrintable(QApplication::platformName()));
+  const QString self = QApplication::applicationFilePath();
+  const QString bare_qt_window = QApplication::applicationDirPath() + "/bare_qt_window";
+  QTemporaryDir prepared;
+  platform::setAppFolder(prepared.path());
+  app::prepareDataFiles();
+  app::installHelpPage();
+
+  std::vector<double> ledger, bare, ledgerCpu, bareCpu, chinese, chineseCpu;
+  std::vector<std::vector<double>> steps(4);
+  for (int i = 0; i < starts; ++i) {
+    QTemporaryDir empty;
+    const Start ours =
+        timedStart(self, {"--child-ledger", firstStart ? empty.path() : prepared.path()});
+    ledger.push_back(ours.ms);
+    ledgerCpu.push_back(ours.cpuMs);
+    for (size_t s = 0; s < steps.size() && s < ours.steps.size(); ++s) steps[s].push_back(ours.steps[s]);
+    const Start floor = timedStart(bare_qt_window, {});
+    bare.push_back(floor.ms);
+    bareCpu.push_back(floor.cpuMs);
+    const Start chineseFloor = timedStart(bare_qt_window, {"--chinese"});
+    chinese.push_back(chineseFloor.ms);
+    chineseCpu.push_back(chineseFloor.cpuMs);
   }
+  std::printf(
+      "%s, %d starts each, interleaved (platform %s): main window painted %.1f ms after the "
+      "process started, bare Qt main window with menu and status bar %.1f ms: ratio %.2f\n"
+      "  processor time, start to exit (medians): %.1f ms against %.1f ms: ratio %.2f\n"
+      "  the bare window in Chinese in the ledger's font: %.1f ms (ratio %.2f), processor time "
+      "%.1f ms (ratio %.2f)\n"
+      "  the ledger's steps (medians): application %.1f, preparation %.1f, window built %.1f, "
+      "shown and painted %.1f ms\n",
+      firstStart ? "first start" : "start", starts, qPrintable(QApplication::platformName()),
+      median(ledger), median(bare), median(ledger) / median(bare), median(ledgerCpu),
+      median(bareCpu), median(ledgerCpu) / median(bareCpu), median(chinese),
+      median(ledger) / median(chinese), median(chineseCpu), median(ledgerCpu) / median(chineseCpu),
+      median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]));
+  std::fflush(stdout);
+
+  platform::setAppFolder(prepared.path());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

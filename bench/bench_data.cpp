@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -307,37 +309,6 @@ QString secondDbFolder(const DataSize& size) {
                          [&](const QString& path) { generateSecondDb(path, size); });
 }
 
-namespace {
-// Runs the statement `times` times in one sqlite3 shell (output thrown away); its wall time in ms,
-// or a negative value when there is no shell.
-double shellRun(const QString& file, const QString& sql, int times) {
-  QProcess shell;
-  QElapsedTimer timer;
-  timer.start();
-  shell.start("sqlite3", {"-readonly", file});
-  if (!shell.waitForStarted()) return -1;
-  QString script =
-      ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n.output /dev/null\n";
-  for (int i = 0; i < times; ++i) script += sql + ";\n";
-  shell.write(script.toUtf8());
-  shell.closeWriteChannel();
-  shell.waitForFinished(-1);
-  return timer.nsecsElapsed() / 1e6;
-}
-}  // namespace
-
-double sqliteShellMs(const QString& file, const QString& sql) {
-  shellRun(file, sql, 1);  // warm
-  const double one = shellRun(file, sql, 1);
-  if (one < 0) return -1;
-  const int times = std::clamp(int(500 / std::max(one, 0.5)), 3, 400);
-  double idle = std::numeric_limits<double>::max(), busy = std::numeric_limits<double>::max();
-  for (int i = 0; i < 3; ++i) {
-    idle = std::min(idle, shellRun(file, "select 1", 1));
-    busy = std::min(busy, shellRun(file, sql, times + 1));
-  }
-  return (busy - idle) / times;
-}
 
 QString emptyDataFolder() {
   const QString folder = kRoot + "/empty";
@@ -347,6 +318,43 @@ QString emptyDataFolder() {
     db::Database::open(folder + "/" + file);
   }
   return folder;
+}
+
+namespace {
+
+// Runs sql `times` times in one sqlite3 shell (output thrown away); its wall time in ms, or a
+// negative value when there is no shell.
+double shellRun(const QString& file, const QString& sql, int times, bool writes) {
+  QProcess shell;
+  QElapsedTimer timer;
+  timer.start();
+  shell.start("sqlite3", writes ? QStringList{file} : QStringList{"-readonly", file});
+  if (!shell.waitForStarted()) return -1;
+  // Writes as the program's connections make them: a commit does not wait for the disk.
+  QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n" +
+                   (writes ? "PRAGMA synchronous=NORMAL;\n" : "") + ".output /dev/null\n";
+  for (int i = 0; i < times; ++i) script += sql + ";\n";
+  shell.write(script.toUtf8());
+  shell.closeWriteChannel();
+  shell.waitForFinished(-1);
+  return timer.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+double shellMs(const QString& file, const QString& sql, bool writes) {
+  shellRun(file, sql, 1, writes);  // warm
+  const double one = shellRun(file, sql, 1, writes);
+  if (one < 0) return -1;
+  // The runs' own time, apart from the shell's start, decides how many make half a second.
+  const double each = std::max((shellRun(file, sql, 21, writes) - one) / 20, 0.05);
+  const int times = std::clamp(int(500 / each), 3, 5000);
+  double idle = std::numeric_limits<double>::max(), busy = std::numeric_limits<double>::max();
+  for (int i = 0; i < 3; ++i) {
+    idle = std::min(idle, shellRun(file, "select 1", 1, writes));
+    busy = std::min(busy, shellRun(file, sql, times + 1, writes));
+  }
+  return (busy - idle) / times;
 }
 
 long currentRssKb() { return statusKb("VmRSS"); }

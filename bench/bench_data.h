@@ -27,12 +27,6 @@ void generatePreprintDb(const QString& path, const DataSize& size);
 QString secondDbFolder(const DataSize& size = {});
 void generateSecondDb(const QString& path, const DataSize& size);
 
-// The sqlite3 shell's time for one run of `sql` on `file`, in ms, with the program's val() loaded
-// from the ledger_val extension beside the benchmark: the wall time of enough runs in one shell to
-// take at least half a second, less that of a shell that runs nothing, divided by the runs (so
-// that statements under the shell timer's millisecond are measured too). Negative when there is
-// no sqlite3 shell on the PATH.
-double sqliteShellMs(const QString& file, const QString& sql);
 
 // A folder holding freshly created database files with empty tables (for comparison).
 QString emptyDataFolder();
@@ -57,6 +51,14 @@ class DatabaseCopy {
  private:
   QTemporaryDir dir_;
 };
+
+// The sqlite3 shell's time for one run of `sql` (one statement, or several each ended by ';' but
+// the last) on `file`, in ms: the wall time of enough runs in one shell to take about half a
+// second beside the shell's start, less that of a shell that runs nothing, divided by the runs
+// (so that statements under the shell timer's millisecond are measured too). The shell gets the program's val() from the
+// ledger_val extension built beside the benchmarks; `writes` opens the file for writing.
+// Negative when there is no sqlite3 shell.
+double shellMs(const QString& file, const QString& sql, bool writes = false);
 
 // Resident memory of this process now, and its peak since the last resetPeakRss(), in kB.
 long currentRssKb();

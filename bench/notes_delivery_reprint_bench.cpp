@@ -53,7 +53,7 @@ void BM_FindByNumberShown(benchmark::State& state) {
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   state.counters["ours_ms"] = best;
-  const double shell = bench::sqliteShellMs(folder + "/" + data::kSecondDb,
+  const double shell = bench::shellMs(folder + "/" + data::kSecondDb,
                                             "select * from shdmx where val(shdhm) = " + number);
   if (shell > 0) {
     state.counters["shell_ms"] = shell;

@@ -37,7 +37,7 @@ BENCHMARK(BM_OpenStjyx2)->Unit(benchmark::kMillisecond);
 
 void BM_PrintAndSaveFiveLines(benchmark::State& state) {
   counters(state);
-  bench::timeFiveLineNotes<notes::Stjyx2>(
+  bench::timeNotes<notes::Stjyx2>(
       state, notes::standardNoteLines(), bigDatabase().itemNumbers,
       [](notes::Stjyx2& form) { form.setText("Text62", QStringLiteral("现付")); });
 }

@@ -71,8 +71,8 @@ void BM_PrintAndSaveFiveLines(benchmark::State& state) {
   state.counters["shdmx"] = double(big().rows);
   QStringList items;
   for (int i = 1; i <= 100; ++i) items << QString("A%1").arg(i, 6, 10, QChar('0'));
-  bench::timeFiveLineNotes<notes::Stjyx6>(state, notes::preprintedLines(), items, {},
-                                          QStringLiteral("Command14"));
+  bench::timeNotes<notes::Stjyx6>(state, notes::preprintedLines(), items, {},
+                                  QStringLiteral("Command14"));
 }
 BENCHMARK(BM_PrintAndSaveFiveLines)->Unit(benchmark::kMillisecond);
 

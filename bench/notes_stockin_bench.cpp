@@ -20,8 +20,8 @@ void BM_StockInFiveLines(benchmark::State& state) {
   for (const char* table : {"rkb", "kcb"}) {
     state.counters[table] = double(bigDatabase().rowsOf(table));
   }
-  bench::timeFiveLineNotes<notes::Rkddy2>(state, notes::stockInLines(),
-                                          bigDatabase().itemNumbers);
+  bench::timeNotes<notes::Rkddy2>(state, notes::stockInLines(),
+                                  bigDatabase().itemNumbers);
 }
 BENCHMARK(BM_StockInFiveLines)->Unit(benchmark::kMillisecond);
 

@@ -7,16 +7,23 @@
 //       and (khmc like '%青岛%' escape '\') and (pm like '%%' escape '\') and ...;
 //   with ".timer on" in the shell, the form's own conditions in its order);
 //   patterns: a month and a city (one customer in ten), four years and one customer by name.
+// - BM_QueryClickToPaint: the same click until the first rows are painted, beside the sqlite3
+//   shell's first 200 rows from its start to its end (target: within 1.5 times).
 // - BM_QueryResultFirstPage: the same without the total: the result opened and its first page.
 // - BM_TotalOfAMillionLines: the total of a result of every line (target: under 1 s).
-// - BM_Export100000Lines: 确认导出 of a result of 100,000 lines (target: under 3 s, memory flat;
-//   the counter peak_rss_MB is the rise of the peak resident memory).
+// - BM_Export100000Lines: 确认导出 of a result of 100,000 lines beside libxlsxwriter writing the
+//   same cells alone (target: within 1.3 times; memory flat: the counter peak_rss_MB is the rise
+//   of the peak resident memory).
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 
@@ -24,10 +31,15 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "queries/ckcx.h"
 #include "platform/numtext.h"
 #include "data/files.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +52,11 @@ const Pattern kPatterns[] = {
     {"month+city", "青岛", "2024-03-01", "2024-03-31"},
     {"4 years+customer", "青岛盛正装饰材料厂", "2021-01-01", "2024-12-31"},
 };
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 const QString& folder() {
   static const QString f = bench::benchDataFolder();
@@ -70,6 +87,92 @@ void BM_QueryFirstRows(benchmark::State& state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_QueryFirstRows)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The first rows of a query on screen, click to paint: 查询(&F) pressed on the shown form until
+// the result grid has painted its first rows (the total follows the paint, and is not waited
+// for). Beside it, interleaved, the floor: the sqlite3 shell started on the file with the same
+// SQL, its first 200 rows printed into a pipe, until it ends (val() from ledger_val, as in
+// searches_bench). ours_ms and shell_ms are medians, ratio = ours / shell (target: at most 1.5);
+// shell_start_ms is the shell's own start (the same run with "select 1"), for comparison.
+void BM_QueryClickToPaint(benchmark::State& state) {
+  platform::setAppFolder(folder());
+  ui::ScriptedPrompts prompts;
+  const Pattern& p = kPatterns[state.range(0)];
+  auto& form = ui::form<queries::Ckcx>();
+  form.show();
+  QApplication::processEvents();
+  form.setText("Text7", QString::fromUtf8(p.company));
+  form.setText("DTPicker1", p.from);
+  form.setText("DTPicker2", p.to);
+  const db::RecordSource query = form.queryFromBoxes();
+  auto* grid = form.ctl<QTableView>("DataGrid1");
+  auto* button = form.ctl<QPushButton>("Command1");
+
+  // The end of the grid's first paint after the click (the paint itself runs inside the filter).
+  struct PaintEnd : QObject {
+    QElapsedTimer* clock = nullptr;
+    qint64 at = -1;
+    bool inside = false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() != QEvent::Paint || inside || at >= 0) return false;
+      inside = true;
+      QCoreApplication::sendEvent(watched, e);
+      inside = false;
+      at = clock->nsecsElapsed();
+      return true;
+    }
+  } paintEnd;
+  grid->viewport()->installEventFilter(&paintEnd);
+
+  // The shell: the same SQL, the first 200 rows, from its start to its end.
+  QString sql = query.sql();
+  for (const QVariant& value : query.params()) {
+    sql.replace(sql.indexOf('?'), 1, "'" + value.toString().replace("'", "''") + "'");
+  }
+  const QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n" + sql +
+                         " limit 200;\n";
+  auto shellRun = [&](const QString& script) {
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start("sqlite3", {"-readonly", folder() + "/" + data::kMainDb});
+    if (!shell.waitForStarted()) return -1.0;
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    benchmark::DoNotOptimize(shell.readAllStandardOutput());
+    return timer.nsecsElapsed() / 1e6;
+  };
+
+  const QString idle = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\nselect 1;\n";
+  std::vector<double> ours, shell, shellStart;
+  for (auto _ : state) {
+    form.setText("Text7", QString::fromUtf8(p.company));  // the last query left a name there
+    form.setText("DTPicker1", p.from);
+    form.setText("DTPicker2", p.to);
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    paintEnd.clock = &clock;
+    paintEnd.at = -1;
+    clock.start();
+    button->click();
+    ours.push_back(paintEnd.at / 1e6);
+    shell.push_back(shellRun(script));
+    shellStart.push_back(shellRun(idle));
+  }
+  grid->viewport()->removeEventFilter(&paintEnd);
+  state.counters["rows"] = grid->model()->rowCount();
+  state.counters["ours_ms"] = median(ours);
+  if (median(shell) > 0) {
+    state.counters["shell_ms"] = median(shell);
+    state.counters["shell_start_ms"] = median(shellStart);
+    state.counters["ratio"] = median(ours) / median(shell);
+  }
+  state.SetLabel(std::string(p.label) + " total " + form.text("Text13").toStdString());
+  form.unload();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_QueryClickToPaint)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The part of the same query that the grid waits for: the result opened on the form's record
 // source and its first page of rows read, without the total.
@@ -103,26 +206,78 @@ void BM_TotalOfAMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalOfAMillionLines)->Unit(benchmark::kMillisecond);
 
+// The floor of the export: libxlsxwriter alone writing the same cells (read beforehand) in the
+// same constant-memory mode into the same folder; its time in ms.
+double writeCellsAlone(const QString& path, const std::vector<std::vector<std::string>>& cells) {
+  QElapsedTimer timer;
+  timer.start();
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  options.tmpdir = const_cast<char*>(folder.constData());
+  lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  for (size_t r = 0; r < cells.size(); ++r) {
+    for (size_t c = 0; c < cells[r].size(); ++c)
+      worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[r][c].c_str(), nullptr);
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) return -1;
+  return timer.nsecsElapsed() / 1e6;
+}
+
+// 确认导出 of 100,000 lines beside its floor, interleaved: ours_ms and floor_ms are the medians,
+// ratio = ours / floor (target: at most 1.3).
 void BM_Export100000Lines(benchmark::State& state) {
   platform::setAppFolder(folder());
   ui::ScriptedPrompts prompts;
   auto& form = ui::form<queries::Ckcx>();
   const QString out = QDir::tempPath() + "/ledger-bench-export.xlsx";
+  const QString floorOut = QDir::tempPath() + "/ledger-bench-export-floor.xlsx";
   form.setText("Text15", out);
   form.result()->open(db::RecordSource{"ckb", {{"rowid <= ?", {100000}}}, {}});
+
+  // The cells the export writes: the grid's captions, then its columns of every line.
+  const QAbstractItemModel* grid = form.ctl<QTableView>("DataGrid1")->model();
+  const QStringList fields = qobject_cast<const ui::ResultGridModel*>(grid)->columns();
+  std::vector<std::vector<std::string>> cells(1);
+  QStringList columns;
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    cells[0].push_back(grid->headerData(c, Qt::Horizontal).toString().toStdString());
+    columns << (fields[c].isEmpty() ? QStringLiteral("''") : "\"" + fields[c] + "\"");
+  }
+  {
+    auto database = db::Database::open(data::kMainDb);
+    db::Statement read(*database,
+                       "select " + columns.join(", ") + " from ckb where rowid <= 100000 order by rowid");
+    while (read.step()) {
+      std::vector<std::string> row;
+      for (int c = 0; c < read.columnCount(); ++c) row.push_back(read.text(c).toStdString());
+      cells.push_back(std::move(row));
+    }
+  }
+
   bench::resetPeakRss();
   const long before = bench::currentRssKb();
+  std::vector<double> ours, floor;
   for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
     form.Command7_Click();
+    ours.push_back(timer.nsecsElapsed() / 1e6);
+    floor.push_back(writeCellsAlone(floorOut, cells));
   }
   state.counters["peak_rss_MB"] = (bench::peakRssKb() - before) / 1024.0;
   state.counters["file_MB"] = QFile(out).size() / 1048576.0;
+  state.counters["ours_ms"] = median(ours);
+  state.counters["floor_ms"] = median(floor);
+  state.counters["ratio"] = median(ours) / median(floor);
   state.SetLabel(prompts.lastMessage().text.toStdString());
   QFile::remove(out);
+  QFile::remove(floorOut);
   form.unload();
   QApplication::processEvents();
 }
-BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,29 +2,29 @@
 // its first rows, at 100,000 and at 1,000,000 rows (customers, products, inventory and note lines
 // alike), each beside the sqlite3 shell's time for the same plain SQL on the same file.
 //
-// Counters: ours_ms is the best of the runs, shell_ms the shell's time for one run (many runs in
-// one shell, its output thrown away, less the shell's start), ratio = ours / shell (target: at
-// most 1.5),
-// rows = the rows found. The shell gets the program's val() from the ledger_val extension built
-// beside this program, so it runs the very same SQL. Without the sqlite3 shell on the PATH the
-// shell counters are left out.
+// Counters: ours_ms, shell_ms and ratio as shell_compare.h says (target: a ratio of at most 1.5),
+// rows = the rows found.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <algorithm>
 #include <limits>
 
 #include "bench_data.h"
+#include "shell_compare.h"
+
 #include "platform/appfolder.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
 #include "data/files.h"
 
 namespace {
+
+using bench::plainSql;
+using bench::timed;
 
 const bench::DataSize kSizes[] = {{100'000, 100'000}, {1'000'000, 1'000'000}};
 
@@ -65,34 +65,6 @@ const std::vector<Search>& searches() {
     };
   }();
   return all;
-}
-
-// The record source as plain SQL with its values written in, as one would type it in the shell.
-QString plainSql(const db::RecordSource& source, const QString& select = "*") {
-  QString sql = source.sql();
-  sql.replace(0, QString("select *").size(), "select " + select);
-  for (const QVariant& value : source.params()) {
-    const int mark = sql.indexOf('?');
-    sql.replace(mark, 1, "'" + value.toString().replace("'", "''") + "'");
-  }
-  return sql;
-}
-
-template <typename Body>
-void timed(benchmark::State& state, const QString& file, const QString& shellSql, Body body) {
-  double best = std::numeric_limits<double>::max();
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    best = std::min(best, timer.nsecsElapsed() / 1e6);
-  }
-  state.counters["ours_ms"] = best;
-  const double shell = bench::sqliteShellMs(file, shellSql);
-  if (shell > 0) {
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = best / shell;
-  }
 }
 
 // Click to first rows: the data source opened on the search, the result grid bound again

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs where they are missing, then configures and builds.
-# Sourced by ./run and ./test; BUILD_DIR may be set by the caller.
+# Sourced by ./run and ./test; BUILD_DIR may be set by the caller, and BUILD_TARGETS to build only
+# those targets (./run builds the program alone, ./test everything).
 set -euo pipefail
 
 packages=(
@@ -38,4 +39,4 @@ if [ "$(cat "$BUILD_DIR/.qobject-files" 2>/dev/null)" != "$qobject_list" ]; then
   find "$BUILD_DIR" -maxdepth 2 -type d -name '*_autogen' -prune -exec rm -rf {} +
   echo "$qobject_list" > "$BUILD_DIR/.qobject-files"
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "$(nproc)" ${BUILD_TARGETS:+--target ${BUILD_TARGETS}}

@@ -1,6 +1,14 @@
 #include "app/artwork.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QFontInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +66,68 @@ void fillRows(QPainter& p, const QRect& area, const QColor& top, const QColor& m
   }
 }
 
+// Raise when the drawing of the background changes.
+constexpr int kBackgroundVersion = 1;
+constexpr quint32 kCacheMagic = 0x4c424731;  // "LBG1"
+
+QString backgroundCacheFile() {
+  const QFontInfo font(titleFont(24));
+  const QByteArray key = QStringLiteral("%1|%2|%3|%4")
+                             .arg(kBackgroundVersion)
+                             .arg(QString::fromLatin1(qVersion()), font.family(), font.styleName())
+                             .toUtf8();
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (folder.isEmpty()) return {};
+  return folder + QStringLiteral("/qinghe-ledger/background-") +
+         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
+         QStringLiteral(".raw");
+}
+
+// The picture a cache file holds, or a null image when it holds none whole.
+QImage readCachedPicture(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QDataStream header(&in);
+  quint32 magic = 0, width = 0, height = 0, format = 0;
+  header >> magic >> width >> height >> format;
+  if (header.status() != QDataStream::Ok || magic != kCacheMagic || width != 1024 ||
+      height != 768 || format != QImage::Format_RGB32) {
+    return {};
+  }
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  const qint64 bytes = image.sizeInBytes();
+  if (in.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes || !in.atEnd()) return {};
+  return image;
+}
+
+void writeCachedPicture(const QString& file, const QImage& image) {
+  if (!QDir().mkpath(QFileInfo(file).absolutePath())) return;
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  QDataStream header(&out);
+  header << kCacheMagic << quint32(image.width()) << quint32(image.height())
+         << quint32(image.format());
+  const qint64 bytes = image.sizeInBytes();
+  if (header.status() != QDataStream::Ok ||
+      out.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes) {
+    out.cancelWriting();
+    return;
+  }
+  out.commit();
+}
+
 }  // namespace
+
+QPixmap cachedBackgroundPicture() {
+  const QString file = backgroundCacheFile();
+  if (!file.isEmpty()) {
+    const QImage cached = readCachedPicture(file);
+    if (!cached.isNull()) return QPixmap::fromImage(cached);
+  }
+  QPixmap picture = backgroundPicture();
+  if (!file.isEmpty()) writeCachedPicture(file, picture.toImage().convertToFormat(QImage::Format_RGB32));
+  return picture;
+}
 
 QPixmap backgroundPicture() {
   QPixmap pm(1024, 768);

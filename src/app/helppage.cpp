@@ -1,5 +1,6 @@
 #include "app/helppage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 
@@ -39,7 +40,11 @@ QUrl pageUrl(Page page) {
 
 void openPage(Page page) {
   installHelpPage();
-  ui::prompts().openUrl(pageUrl(page));
+  const QUrl url = pageUrl(page);
+  if (ui::prompts().openUrl(url)) return;
+  ui::inform(QStringLiteral("无法打开网页浏览器，帮助页没有显示。\n请在浏览器中打开：%1")
+                 .arg(QDir::toNativeSeparators(url.toLocalFile())),
+             QStringLiteral("青禾云杉账本"), ui::Icon::Warning);
 }
 
 }  // namespace app

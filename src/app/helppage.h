@@ -21,7 +21,7 @@ bool installHelpPage();
 // The address of a page: the help file of the application folder with the page's section.
 QUrl pageUrl(Page page);
 // Opens a page in the desktop's browser (installing the help file first when it went missing).
-// What the browser does is not checked; nothing is reported when no browser opens it.
+// Where no browser can be started, the user is told where the page is.
 void openPage(Page page);
 
 }  // namespace app

@@ -71,7 +71,7 @@ QRect twips(const QRect& r) {
 // The client area above the status bar: the background picture, cut off at its edges.
 class ClientArea : public QWidget {
  public:
-  explicit ClientArea(QWidget* parent) : QWidget(parent), picture_(backgroundPicture()) {}
+  explicit ClientArea(QWidget* parent) : QWidget(parent), picture_(cachedBackgroundPicture()) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -292,7 +292,7 @@ void Zbd::buildStatusBar() {
   // Wide enough for the longest date and time the system's format writes.
   const QDateTime longest(QDate(2026, 9, 30), QTime(23, 59, 59));
   panel2_->setMinimumWidth(
-      panel2_->fontMetrics().horizontalAdvance(clockText(QLocale::system(), longest)) + 24);
+      panel2_->fontMetrics().horizontalAdvance(clockText(QLocale(), longest)) + 24);
   bar->addWidget(panel1_, 1);
   bar->addPermanentWidget(panel2_);
 
@@ -328,7 +328,7 @@ void Zbd::Form_Load() {
   timer1_->start();
 }
 
-void Zbd::Timer1_Timer() { panel2_->setText(clockText(QLocale::system(), now_())); }
+void Zbd::Timer1_Timer() { panel2_->setText(clockText(QLocale(), now_())); }
 
 bool Zbd::Form_QueryUnload() {
   return ui::prompts().message(kExitQuestion, windowTitle(), ui::Icon::Question, ui::Buttons::YesNo,

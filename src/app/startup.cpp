@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <memory>
 
@@ -27,6 +28,8 @@ void setUpLook() {
   QIcon icon;
   for (int size : {16, 32, 48}) icon.addPixmap(logoPicture(size));
   QApplication::setWindowIcon(icon);
+  // Dates and numbers in Chinese (China) whatever the desktop's language.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   // Qt's own texts (the file dialogs' captions and buttons) in Chinese, where the translation is
   // installed; without it they stay in English.
   if (qApp->findChild<QTranslator*>(QStringLiteral("qtbase"))) return;
@@ -43,6 +46,14 @@ QStringList prepareDataFiles() {
   for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
     try {
       db::Database::open(QString::fromUtf8(file));
+    } catch (const db::DbError& e) {
+      if (e.isDamage()) {
+        problems << QStringLiteral("数据库文件 %1 已损坏（是空文件，或不是数据库），没有打开。%2")
+                        .arg(QString::fromUtf8(file), ui::damageAdvice());
+      } else {
+        problems << QStringLiteral("数据库文件 %1 无法打开或创建：%2")
+                        .arg(QString::fromUtf8(file), QString::fromUtf8(e.what()));
+      }
     } catch (const std::exception& e) {
       problems << QStringLiteral("数据库文件 %1 无法打开或创建：%2")
                       .arg(QString::fromUtf8(file), QString::fromUtf8(e.what()));

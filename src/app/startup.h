@@ -5,7 +5,8 @@
 
 namespace app {
 
-// Sets the application's font (宋体 9 pt, as mapped) and window icon.
+// Sets the application's font (宋体 9 pt, as mapped), window icon, locale (Chinese, China) and
+// the translation of Qt's own texts.
 void setUpLook();
 // Opens each database file of the program once, which creates the missing ones. Returns a
 // message for each file that could not be opened or created (empty when all is well).

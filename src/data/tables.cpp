@@ -52,7 +52,9 @@ TableDef inventory() {
               numbered("byzd", 1, 10),
           {"je"},
           {},
-          {"hh"}};  // notes find their items by item number
+          {"hh"},
+          {},
+          {"hh"}};  // notes find their items by item number without its surrounding blanks
 }
 
 TableDef noteLines(const QString& name) {
@@ -77,7 +79,9 @@ TableDef deliveryNotes() {
     columns += numbered(QString::fromLatin1(stem), 1, 7);
   }
   columns += QStringList{"jedx", "hj"} + numbered("ly", 1, 3) + QStringList{"shrqm", "shdzt"};
-  return {"shb", columns, {"hj"}, {}};
+  TableDef t{"shb", columns, {"hj"}, {}};
+  t.indexedColumns = {"rq"};  // the lookups by company and the note list ask for a date range
+  return t;
 }
 
 // The first content of the delivery-note list: the columns that list shows and exports.

@@ -31,7 +31,7 @@ ui::ControlRow option(const QString& parent, const QString& name, const QString&
       .in(parent);
 }
 
-std::vector<Control> lineHeadings(const QString& parent, int top) {
+std::vector<Control> lineHeadings(const QString& parent, int top, int left) {
   const struct {
     const char* name;
     int left;
@@ -42,14 +42,15 @@ std::vector<Control> lineHeadings(const QString& parent, int top) {
                {"Label7", 8880, "备   注"}};
   std::vector<Control> controls;
   for (const auto& h : heads) {
-    controls.push_back(label(parent, QString::fromUtf8(h.caption), h.left, top)
-                           .named(QString::fromLatin1(h.name)));
+    controls.push_back(
+        label(parent, QString::fromUtf8(h.caption), h.left + left - kLineTableLeft, top)
+            .named(QString::fromLatin1(h.name)));
   }
   return controls;
 }
 
 std::vector<Control> noteLineControls(const QString& parent, int firstTop,
-                                      const std::vector<LineBoxes>& lines) {
+                                      const std::vector<LineBoxes>& lines, int left) {
   struct Column {
     int left, width;
   };
@@ -59,10 +60,11 @@ std::vector<Control> noteLineControls(const QString& parent, int firstTop,
   for (size_t k = 0; k < lines.size(); ++k) {
     const int top = firstTop + 360 * int(k);
     const LineBoxes& b = lines[k];
-    controls.push_back(button(parent, b.picker, QStringLiteral("··"), 240, top, 735, 375));
+    controls.push_back(button(parent, b.picker, QStringLiteral("··"), left, top, 735, 375));
     const QStringList boxes = b.visible();
     for (int c = 0; c < boxes.size(); ++c) {
-      controls.push_back(box(parent, boxes[c], kColumns[c].left, top, kColumns[c].width));
+      controls.push_back(
+          box(parent, boxes[c], kColumns[c].left + left - kLineTableLeft, top, kColumns[c].width));
     }
     for (const QString& name : b.hidden()) controls.push_back(hidden(parent, name));
   }
@@ -74,7 +76,8 @@ std::vector<Control> customerSearchControls(const QString& p, int left, int top)
   c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), left - 2040, top + 120, 2055)
                   .named(QStringLiteral("Label30"))
                   .withFont({QStringLiteral("宋体"), 9, true, false}));
-  c.push_back(box(p, QStringLiteral("Text29"), left, top, 2295));
+  // The search box ends where the initials button begins.
+  c.push_back(box(p, QStringLiteral("Text29"), left, top, 2280));
   c.push_back(button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), left + 2280,
                      top, 1335, 495));
   c.push_back(button(p, QStringLiteral("Command5"), QStringLiteral("查找(&F)"), left + 3600, top,
@@ -87,13 +90,13 @@ std::vector<Control> customerSearchControls(const QString& p, int left, int top)
   return c;
 }
 
-std::vector<Control> deliveryTitleControls(const QString& p, int companyTop) {
+std::vector<Control> deliveryTitleControls(const QString& p, int companyTop, int titleTop) {
   Control company = box(p, QStringLiteral("Text25"), 3240, companyTop, 3930);
   company.alignment = Qt::AlignCenter;
   Control title = label(p,
                         QStringLiteral("送") + QString(11, ' ') + QStringLiteral("货") +
                             QString(9, ' ') + QStringLiteral("单"),
-                        3120, companyTop + 480, 3975);
+                        3120, titleTop, 3975);
   title.font = ui::Font{QString(), 15, false, false};
   title.height = 375;
   return {company, title};
@@ -108,9 +111,9 @@ std::vector<Control> customerAndDateControls(const QString& p, int top, int date
 }
 
 std::vector<Control> noteLineTableControls(const QString& p, int headTop,
-                                           const std::vector<LineBoxes>& lines) {
-  std::vector<Control> c = lineHeadings(p, headTop);
-  for (const Control& line : noteLineControls(p, headTop + 360, lines)) c.push_back(line);
+                                           const std::vector<LineBoxes>& lines, int left) {
+  std::vector<Control> c = lineHeadings(p, headTop, left);
+  for (const Control& line : noteLineControls(p, headTop + 360, lines, left)) c.push_back(line);
   return c;
 }
 
@@ -123,18 +126,67 @@ std::vector<Control> noteTotalsControls(const QString& p, int top) {
           box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
 }
 
+Control fontSizeBox(const QString& parent, int left, int top, int width) {
+  Control size =
+      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), left, top, width, 375)
+          .in(parent);
+  size.editable = true;
+  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
+                "18", "20", "22", "24", "26", "28", "36", "48"};
+  return size;
+}
+
+std::vector<Control> noteAreaRules(const QString& p, const QString& color, int pixels) {
+  const QString black = QStringLiteral("#000000");
+  const int thick = 15 * pixels;
+  const int left = 240 - thick, right = 9975, top = 2535, bottom = 6975;
+  const int heads = 3960, underHeads = 4425;
+  std::vector<Control> c;
+  auto add = [&](const char* name, int x1, int y1, int x2, int y2, int width, const QString& colour) {
+    c.push_back(ui::rule(QString::fromLatin1(name), x1, y1, x2, y2, width).colored(colour).in(p));
+  };
+  add("LineTop", left, top, right + thick, top, pixels, color);
+  add("LineLeft", left, top, left, bottom + thick, pixels, color);
+  add("LineRight", right, top, right, bottom + thick, pixels, color);
+  add("LineBottom", left, bottom, right + thick, bottom, pixels, color);
+  add("LineHeads", left, heads, right + thick, heads, pixels, color);
+  add("LineUnderHeads", 240, underHeads, right, underHeads, 1, black);
+  const int columns[] = {960, 2520, 4800, 5520, 6480, 7440, 8520};
+  for (size_t k = 0; k < std::size(columns); ++k) {
+    c.push_back(ui::rule(QStringLiteral("LineColumn%1").arg(k + 1), columns[k], heads + thick,
+                         columns[k], underHeads)
+                    .colored(black)
+                    .in(p));
+  }
+  return c;
+}
+
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   std::vector<Control> c;
+  // Thin rules make a small table of the company-name row and the whole-print row and, where the
+  // tab has no content lines, a band round the remark; their edges stand just outside the boxes
+  // whose borders meet them.
+  const QString black = QStringLiteral("#000000");
+  auto rule = [&](const char* name, int x1, int y1, int x2, int y2) {
+    c.push_back(ui::rule(QString::fromLatin1(name), x1, y1, x2, y2).colored(black).in(p));
+  };
+  rule("LineTableTop", 1200, 600, 4095, 600);
+  rule("LineTableLeft", 1200, 600, 1200, 2055);
+  rule("LineTableRight", 4095, 600, 4095, 2070);
+  rule("LineTableBottom", 1200, 2055, 4095, 2055);
+  rule("LineTableRow", 1200, 1395, 4095, 1395);
+  rule("LineTableCaptions", 2220, 600, 2220, 2055);
+  if (!contentLines) {
+    rule("LineBandTop", 1200, 3120, 9615, 3120);
+    rule("LineBandLeft", 1200, 3120, 1200, 3855);
+    rule("LineBandRight", 9615, 3120, 9615, 3870);
+    rule("LineBandBottom", 1200, 3855, 9615, 3855);
+  }
   c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840).named(QStringLiteral("Label11")));
   c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480).named(QStringLiteral("Label1")));
   c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
   c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840).named(QStringLiteral("Label5")));
-  Control size =
-      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), 3120, 960, 975, 375).in(p);
-  size.editable = true;
-  size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
-                "18", "20", "22", "24", "26", "28", "36", "48"};
-  c.push_back(size);
+  c.push_back(fontSizeBox(p, 3120, 960, 975));
   c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840).named(QStringLiteral("Label8")));
   c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480).named(QStringLiteral("Label3")));
   c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));

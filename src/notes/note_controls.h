@@ -24,13 +24,18 @@ ui::ControlRow button(const QString& parent, const QString& name, const QString&
 ui::ControlRow option(const QString& parent, const QString& name, const QString& caption,
                       int left, int top);
 
+// The note lines' table starts with the picker buttons at `left`; the captions and boxes follow at
+// fixed distances from there.
+inline constexpr int kLineTableLeft = 240;
+
 // The column captions above the note lines ("货号" … "备   注"), at `top`.
-std::vector<ui::Control> lineHeadings(const QString& parent, int top);
+std::vector<ui::Control> lineHeadings(const QString& parent, int top, int left = kLineTableLeft);
 
 // The line rows of a note page: per line a picker button "··" and seven boxes, line k at
 // firstTop + 360 × (k − 1), plus each line's hidden boxes.
 std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
-                                          const std::vector<LineBoxes>& lines);
+                                          const std::vector<LineBoxes>& lines,
+                                          int left = kLineTableLeft);
 
 // The customer look-up of a note page: the label "请输入收货人公司名称", the search box Text29
 // (its left edge at `left`, its top at `top`), the buttons Command8 简码查找, Command5 查找 and
@@ -38,8 +43,8 @@ std::vector<ui::Control> noteLineControls(const QString& parent, int firstTop,
 std::vector<ui::Control> customerSearchControls(const QString& parent, int left, int top);
 
 // The head of a delivery note page: the own company's name Text25, centred, with its top at
-// `companyTop`, and the title "送           货         单" at 15 points 480 twips below it.
-std::vector<ui::Control> deliveryTitleControls(const QString& parent, int companyTop);
+// `companyTop`, and the title "送           货         单" at 15 points with its top at `titleTop`.
+std::vector<ui::Control> deliveryTitleControls(const QString& parent, int companyTop, int titleTop);
 
 // The customer row at `top`: "客  户:" and Text3 on the left, "日期：" and Text32 with the box's
 // left edge at `dateLeft`.
@@ -47,11 +52,20 @@ std::vector<ui::Control> customerAndDateControls(const QString& parent, int top,
 
 // The column heads of the note lines at `headTop`, then the line rows from 360 twips below.
 std::vector<ui::Control> noteLineTableControls(const QString& parent, int headTop,
-                                               const std::vector<LineBoxes>& lines);
+                                               const std::vector<LineBoxes>& lines,
+                                               int left = kLineTableLeft);
 
 // Under the lines: the capitals Text98 and the total Text99 on the row at `top`, the remark
 // Text36 on the row below, each after its caption.
 std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
+// The rules that draw the note area like the printed table: a frame round the heading, the lines
+// and the totals and remark, a rule above the column heads, rules between the column heads and
+// one under them. The frame and the rule above the heads in `color`, `pixels` wide; the rest thin
+// and black. Each edge stands just outside the boxes and the customer grid whose borders meet it.
+std::vector<ui::Control> noteAreaRules(const QString& parent, const QString& color, int pixels);
+
+// The editable list Combo1 of the company name's font sizes ("6" … "48"), 375 twips high.
+ui::Control fontSizeBox(const QString& parent, int left, int top, int width);
 
 // The settings tab of the 14-key set (noteSettingsSet: Combo1 size, Text52 company offset,
 // Text33/Text34 whole print offsets, Text51/Text54 content lines, Text48 default remark, the six

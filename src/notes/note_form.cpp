@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTableView>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <stdexcept>
 
@@ -237,7 +238,7 @@ NoteForm::NoteForm(NoteKind kind)
   }
 
   const NoteBoxes& b = kind_.boxes;
-  wireBlock(block_);
+  wireBlock(block_, kind_.firstQuantityKeepsFocus);
   addEnterChain({b.search, b.findByInitials});
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
@@ -459,18 +460,31 @@ bool NoteForm::checkStrayLines() {
 }
 
 bool NoteForm::checkNumbers() {
+  // Each number and each result (a line's quantity × unit price, the total of the amounts) must
+  // be a finite number: a result beyond a double is never shown, printed or saved as another.
   const int taken = int(block_.takenLines().size());
+  double total = 0;
   for (int k = 1; k <= taken; ++k) {
     const LineBoxes& line = block_.boxes(k);
-    const std::pair<QString, QString> numbers[] = {{line.qty, QStringLiteral("数量")},
-                                                   {line.price, QStringLiteral("单价")},
-                                                   {line.amount, QStringLiteral("金额")}};
-    for (const auto& [box, what] : numbers) {
-      if (std::isfinite(num::val(text(box)))) continue;
+    const double qty = num::val(text(line.qty)), price = num::val(text(line.price));
+    const double amount = num::val(text(line.amount));
+    total += amount;
+    const std::tuple<QString, QString, double> numbers[] = {
+        {line.qty, QStringLiteral("数量"), qty},
+        {line.price, QStringLiteral("单价"), price},
+        {line.amount, QStringLiteral("金额"), amount},
+        {line.qty, QStringLiteral("金额"), qty * price}};
+    for (const auto& [box, what, value] : numbers) {
+      if (std::isfinite(value)) continue;
       ui::inform(QStringLiteral("第%1行的%2超出了数字的范围，请重新输入。").arg(k).arg(what), kInfo);
       focus(box);
       return false;
     }
+  }
+  if (!std::isfinite(total)) {
+    ui::inform(QStringLiteral("合计金额超出了数字的范围，请重新输入。"), kInfo);
+    focus(block_.boxes(1).qty);
+    return false;
   }
   return true;
 }
@@ -524,6 +538,11 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
       focus(block_.boxes(refusal->line).picker);
       return false;
     }
+    if (refusal->kind == StockStep::OutOfRange) {
+      ui::inform(outOfRangeRefusal(refusal->line), kInfo);
+      focus(block_.boxes(refusal->line).qty);
+      return false;
+    }
     setBox(b.stock, num::str(refusal->stock));
     ui::inform(stockOutRefusal(refusal->line), kInfo);
     focus(block_.boxes(1).qty);
@@ -541,7 +560,7 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
     engine.book(db, plan);
     NoteStore(db, kind_.tables.noteRows.table).write(note);
     transaction.commit();
-  } catch (const db::DbError& e) {
+  } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
                 .arg(kind_.noteName),

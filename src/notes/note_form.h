@@ -156,6 +156,9 @@ struct NoteKind {
   QStringList pickerKeys;
   PickerTakes pickerTakes;
   std::vector<PickerCheck> pickerChecks;
+  // Enter in line 1's quantity keeps the focus there (the quantities of lines 2 to 5 pass it on
+  // to their unit price).
+  bool firstQuantityKeepsFocus = false;
 
   // The print command of the print button (its button is boxes.print), its required boxes, the
   // box whose text is saved as the payment method (none: the column holds "fkfs"), the print

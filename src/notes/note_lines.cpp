@@ -122,11 +122,12 @@ void NoteLineBlock::wire() {
                  [this] { form_.setText(capitals_, shared::AmountInCapitals(form_.text(total_))); });
 }
 
-std::vector<QStringList> NoteLineBlock::enterChains() const {
+std::vector<QStringList> NoteLineBlock::enterChains(bool firstQuantityKeepsFocus) const {
   std::vector<QStringList> chains;
   for (const LineBoxes& b : lines_) {
     if (!b.picker.isEmpty()) chains.push_back({b.hh, b.picker});
     chains.push_back({b.nameAndSpecification, b.unit, b.qty, b.price});
+    if (firstQuantityKeepsFocus && &b == &lines_.front()) chains.back().removeLast();
   }
   return chains;
 }

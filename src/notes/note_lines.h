@@ -93,8 +93,8 @@ class NoteLineBlock {
   // Installs the change handlers of the quantity, unit-price, amount and total boxes.
   void wire();
   // Enter chains along each line: item number → picker button; name and specification → unit →
-  // quantity → unit price.
-  std::vector<QStringList> enterChains() const;
+  // quantity → unit price (line 1's ending in its quantity where `firstQuantityKeepsFocus`).
+  std::vector<QStringList> enterChains(bool firstQuantityKeepsFocus = false) const;
 
   int count() const { return int(lines_.size()); }
   const LineBoxes& boxes(int line) const { return lines_[size_t(line - 1)]; }  // 1-based

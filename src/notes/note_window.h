@@ -20,8 +20,9 @@ class NoteWindow : public ui::Form {
   NoteWindow(const QString& formName, const QString& caption,
              const std::vector<ui::Control>& controls, int clientWidth, int clientHeight);
 
-  // Installs the block's change handlers and its Enter chains, or `chains` in their place.
-  void wireBlock(NoteLineBlock& block,
+  // Installs the block's change handlers and its Enter chains (line 1's ending in its quantity
+  // where `firstQuantityKeepsFocus`), or `chains` in their place.
+  void wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus = false,
                  const std::optional<std::vector<QStringList>>& chains = std::nullopt);
   // Throws std::logic_error naming the form and each fault, where there are any.
   void refuse(const QStringList& faults) const;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "data/tables.h"
@@ -11,15 +12,26 @@
 namespace notes {
 namespace {
 
-// The first inventory row of an item number as written.
+// An item number without its surrounding blanks, as trim() of the database leaves it: the
+// number the inventory is searched by and a new inventory row is stored with.
+QString itemKey(const QString& itemNumber) {
+  qsizetype begin = 0, end = itemNumber.size();
+  while (begin < end && itemNumber[begin] == QLatin1Char(' ')) ++begin;
+  while (end > begin && itemNumber[end - 1] == QLatin1Char(' ')) --end;
+  return itemNumber.mid(begin, end - begin);
+}
+
+// The first inventory row of an item number as written, blanks around it on either side aside
+// (through the index on trim(hh)).
 struct Found {
   qint64 rowid = 0;
   double stock = 0, value = 0;
 };
 std::optional<Found> findItem(db::Database& db, const QString& itemNumber) {
   db::Statement find(
-      db, QStringLiteral("select rowid, sl, je from kcb where hh = ? order by rowid limit 1"),
-      {itemNumber.trimmed()});
+      db,
+      QStringLiteral("select rowid, sl, je from kcb where trim(hh) = ? order by rowid limit 1"),
+      {itemKey(itemNumber)});
   if (!find.step()) return std::nullopt;
   Found found{find.int64(0), num::val(find.text(1)), num::val(find.text(2))};
   find.reset();
@@ -49,6 +61,16 @@ const QString& insertSql() {
 
 // A number as it will be written as text and read back: plain decimal text.
 double asWritten(double value) { return num::val(num::str(value)); }
+
+bool finite(std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// The stock as book() reads it inside the transaction no longer allows the line.
+[[noreturn]] void refuseBooking(const QString& why) { throw BookingRefused(why.toStdString()); }
 
 class StockOut : public StockEngine {
  public:
@@ -80,6 +102,11 @@ class StockOut : public StockEngine {
       step.price = num::val(line.price);
       step.newStock = asWritten(step.stock - quantity);
       step.newValue = step.newStock * step.price;
+      if (!finite({step.newStock, step.newValue})) {
+        step.kind = StockStep::OutOfRange;
+        plan.steps.push_back(step);
+        break;
+      }
       running[step.rowid] = step.newStock;
       plan.steps.push_back(step);
     }
@@ -89,9 +116,17 @@ class StockOut : public StockEngine {
   void book(db::Database& db, const StockPlan& plan) const override {
     for (const StockStep& step : plan.steps) {
       if (step.kind != StockStep::Booked) continue;
-      const double newStock = asWritten(readRow(db, step.rowid).stock - step.quantity);
+      const double stock = readRow(db, step.rowid).stock;
+      if (stock < step.quantity) {
+        refuseBooking(QStringLiteral("第%1行的出库数量大于现在的库存（%2）：库存已被另一张单据改变。")
+                          .arg(step.line)
+                          .arg(num::str(stock)));
+      }
+      const double newStock = asWritten(stock - step.quantity);
+      const double newValue = newStock * step.price;
+      if (!finite({newStock, newValue})) refuseBooking(outOfRangeRefusal(step.line));
       db.exec(QStringLiteral("update kcb set sl = ?, je = ? where rowid = ?"),
-              {num::str(newStock), newStock * step.price, step.rowid});
+              {num::str(newStock), newValue, step.rowid});
     }
   }
 };
@@ -120,7 +155,7 @@ class StockIn : public StockEngine {
       const NoteLine& line = note.lines[k];
       StockStep step;
       step.line = int(k) + 1;
-      const QString key = line.hh.trimmed();
+      const QString key = itemKey(line.hh);
       Running before{0, 0};
       if (added.contains(key)) {
         step.addedBy = added.value(key);
@@ -148,10 +183,13 @@ class StockIn : public StockEngine {
       step.newStock = asWritten(before.stock + step.quantity);
       step.newValue = asWritten(before.value + step.amount);
       // While the new stock is 0 there is no average: the row keeps its price.
-      if (step.newStock != 0) {
-        const double average = step.newValue / step.newStock;
-        if (std::isfinite(average)) step.newPrice = num::fixed2(average);
+      const double average = step.newStock != 0 ? step.newValue / step.newStock : 0;
+      if (!finite({step.newStock, step.newValue, average})) {
+        step.kind = StockStep::OutOfRange;
+        plan.steps.push_back(step);
+        return plan;
       }
+      if (step.newStock != 0) step.newPrice = num::fixed2(average);
       step.date = note.header.date;
       step.setsRemark = setsRemark_;
       step.remark = line.remark;
@@ -179,6 +217,9 @@ class StockIn : public StockEngine {
         const Found now = readRow(db, rowid);
         const double newStock = asWritten(now.stock + step.quantity);
         const double newValue = asWritten(now.value + step.amount);
+        if (!finite({newStock, newValue, newStock != 0 ? newValue / newStock : 0})) {
+          refuseBooking(outOfRangeRefusal(step.line));
+        }
         QString sql = QStringLiteral("update kcb set sl = ?, je = ?, rkrq = ?");
         QVariantList values{num::str(newStock), newValue, step.date};
         // While the new stock is 0 there is no average: the row keeps its price.
@@ -200,7 +241,7 @@ class StockIn : public StockEngine {
   static QVariantList newRow(const NoteHeader& h, const NoteLine& l) {
     return data::rowFilledByName(
         data::tableDef(QStringLiteral("kcb"))->columns,
-        {{"kcxtbh", h.systemNumber}, {"hh", l.hh}, {"pm", l.savedName()},
+        {{"kcxtbh", h.systemNumber}, {"hh", itemKey(l.hh)}, {"pm", l.savedName()},
          {"gg", l.savedSpecification()}, {"dw", l.unit}, {"sl", l.qty}, {"dj", l.price},
          {"je", num::val(l.amount)}, {"bz", l.remark}, {"zdr", h.maker}, {"rkrq", h.date},
          {"kczjm", l.savedInitials()}, {"zdkc", QStringLiteral("1")},
@@ -241,6 +282,10 @@ const StockEngine& noStock() {
 
 QString stockOutRefusal(int line) {
   return QString::number(line) + QStringLiteral("出库数量不能大于库存数量");
+}
+
+QString outOfRangeRefusal(int line) {
+  return QStringLiteral("第%1行入账后的库存或库存金额超出了数字的范围，请重新输入。").arg(line);
 }
 
 QString noItemNumberRefusal(int line) {

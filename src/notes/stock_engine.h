@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "notes/note.h"
@@ -33,6 +34,8 @@ struct StockStep {
     Added,    // a new inventory row for the item (stock-in, answered Yes)
     Refused,  // stock-out: the quantity is above the stock; the note must not go on
     NoItemNumber,  // stock-in: a line the note takes has no item number; the note must not go on
+    OutOfRange,    // a result of the line (new stock, value or average) is no finite number;
+                   // the note must not go on
   } kind = Booked;
   int line = 0;         // 1-based
   qint64 rowid = 0;     // Booked, Refused: the inventory row; 0 when an earlier step adds it
@@ -55,9 +58,18 @@ struct StockPlan {
   const StockStep* refusal() const {
     if (steps.empty()) return nullptr;
     const StockStep& last = steps.back();
-    return last.kind == StockStep::Refused || last.kind == StockStep::NoItemNumber ? &last
-                                                                                    : nullptr;
+    return last.kind == StockStep::Refused || last.kind == StockStep::NoItemNumber ||
+                   last.kind == StockStep::OutOfRange
+               ? &last
+               : nullptr;
   }
+};
+
+// A booking that the stock as it stands inside the write transaction no longer allows; the
+// reason is for the user.
+class BookingRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class StockEngine {
@@ -69,14 +81,19 @@ class StockEngine {
   // Throws db::DbError.
   virtual StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const = 0;
   // Writes the plan inside the caller's transaction, each booked row from its stock as it stands
-  // now. Throws db::DbError.
+  // now. Throws db::DbError, and BookingRefused when the stock read there no longer allows a
+  // line (stock-out above it, a result no finite number): the caller's transaction then rolls
+  // back.
   virtual void book(db::Database& db, const StockPlan& plan) const = 0;
   // Whether the engine books stock at all (and so needs the inventory table kcb).
   virtual bool books() const { return true; }
 };
 
+// Every engine refuses a line (OutOfRange) whose new stock, new value or average would be no
+// finite number (beyond a double), before anything changes.
+//
 // Stock-out: a line whose quantity is above the running stock is refused and ends the plan (a
-// quantity equal to the stock is accepted); a booked line sets sl to the stock less the quantity
+// quantity equal to the stock is accepted), in plan() and again in book(); a booked line sets sl to the stock less the quantity
 // (plain decimal text) and je to the new stock × the line's unit price (a number). The answer to
 // the question about a missing item adds nothing.
 const StockEngine& stockOut();
@@ -84,7 +101,7 @@ const StockEngine& stockOut();
 // Stock-in: a line without an item number (blanks only) is refused before any line is looked up or
 // asked about: an inventory row needs its item number. A known item gets sl + quantity (text),
 // je + the line's amount (a number), dj the new average je ÷ sl as "0.00" (kept as it was while
-// the new stock is 0, or where there is no finite average), rkrq the note's date and,
+// the new stock is 0), rkrq the note's date and,
 // with `stockIn()`, bz the line's remark (`stockInKeepingRemarks()` leaves bz alone, as the
 // stocktaking gain note does). A Yes for a missing item adds a row: kcxtbh the note's system
 // number, the line's item number as typed, its saved name, specification and initials, unit,
@@ -98,6 +115,8 @@ const StockEngine& noStock();
 
 // The message of a refused stock-out line ("2出库数量不能大于库存数量").
 QString stockOutRefusal(int line);
+// The message of a line whose result is beyond a number ("…超出了数字的范围…").
+QString outOfRangeRefusal(int line);
 // The message of a stock-in line without an item number.
 QString noItemNumberRefusal(int line);
 

@@ -104,7 +104,9 @@ double val(const char* utf8, int length) {
 }
 
 QString str(double value) {
-  if (!std::isfinite(value)) return QStringLiteral("0");
+  // Beyond a double: a text that reads back as the same infinity, never a number in range.
+  if (std::isnan(value)) return QStringLiteral("NaN");
+  if (std::isinf(value)) return value > 0 ? QStringLiteral("1e999") : QStringLiteral("-1e999");
   if (value == 0.0) return QStringLiteral("0");
   // 15 significant digits in scientific form: "-d.dddddddddddddde+XX".
   char buffer[40];

@@ -14,7 +14,9 @@ namespace num {
 double val(const QString& text);
 double val(const char* utf8, int length);
 // Plain decimal text rounded to 15 significant digits, no exponent, no trailing zeros
-// (100 → "100", 0.1 + 0.2 → "0.3", -0 → "0").
+// (100 → "100", 0.1 + 0.2 → "0.3", -0 → "0"). An infinity is "1e999" or "-1e999", which read
+// back as the same infinity, and NaN is "NaN": never a number in range. (Callers refuse such
+// results before they are shown or stored.)
 QString str(double value);
 // Two decimals, as an average price is shown ("0.00").
 QString fixed2(double value);

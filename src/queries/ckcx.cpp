@@ -25,7 +25,7 @@ std::vector<ui::Control> controls() {
           ControlRow(Kind::Label, "Label1", "公司名称", 3600, 1080, 855, 255),
           ControlRow(Kind::TextBox, "Text7", "", 4560, 960, 2775, 375),
           ControlRow(Kind::Label, "Label2", "产品名称", 7440, 1080, 855, 255),
-          ControlRow(Kind::TextBox, "Text2", "", 8400, 960, 1455, 375),
+          ControlRow(Kind::TextBox, "Text2", "", 8400, 960, 1440, 375),
           ControlRow(Kind::Button, "Command3", "选择名称", 9840, 960, 1095, 495),
           ControlRow(Kind::Label, "Label6", "规格", 3600, 1680, 615, 255),
           ControlRow(Kind::TextBox, "Text14", "", 4440, 1560, 1575, 495),

@@ -1,5 +1,7 @@
 #include "queries/export_to_excel.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,50 +21,83 @@ void fail(const QString& why) {
   ui::inform(QStringLiteral("数据没有导出：%1").arg(why), kDoneTitle, ui::Icon::Warning);
 }
 
+// The quantity, price, amount and stock columns: a shop sums them in its spreadsheet.
+std::vector<int> numberColumns(const QStringList& fields) {
+  static const QStringList kNumbers{QStringLiteral("sl"), QStringLiteral("dj"), QStringLiteral("je"),
+                                    QStringLiteral("zdkc"), QStringLiteral("zgkc")};
+  std::vector<int> columns;
+  for (int c = 0; c < fields.size(); ++c) {
+    if (kNumbers.contains(fields[c])) columns.push_back(c);
+  }
+  return columns;
+}
+
+// A name without a suffix names a workbook: ".xlsx" is added, as the save dialog does. A folder
+// is left as it is (and refused by the save).
+QString withWorkbookSuffix(const QString& path) {
+  const QFileInfo file(path);
+  return file.suffix().isEmpty() && !file.isDir() ? path + QStringLiteral(".xlsx") : path;
+}
+
 }  // namespace
 
 void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
-  QString path = ui::prompts().saveFileName(QStringLiteral("选择保存位置"),
+  const QString path = ui::prompts().saveFileName(QStringLiteral("选择保存位置"),
                                             QStringLiteral("Excel 工作簿 (*.xlsx)"),
                                             form.text(pathBox));
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-  form.setText(pathBox, path);
+  form.setText(pathBox, withWorkbookSuffix(path));
 }
 
-bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
-                   const GridColumns& columns) {
+bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet& sheet,
+                   bool folderAsNoPath) {
   const QString typed = form.text(pathBox);
-  if (typed.isEmpty()) {
+  const QString named =
+      QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
+  if (typed.trimmed().isEmpty() || (folderAsNoPath && QFileInfo(named).isDir())) {
     ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
     form.focus(pathBox);
     return false;
   }
-  const QString path =
-      QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
-  bool saved = false;
+  const QString path = withWorkbookSuffix(named);
+  if (path != named) form.setText(pathBox, typed + path.mid(named.size()));
+  if (sheet.rowCount <= 0) return false;
+  const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
+  if (!written.ok) {
+    fail(written.error);
+    return false;
+  }
+  ui::inform(QStringLiteral("数据成功导出"), kDoneTitle);
+  return true;
+}
+
+bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
+                   const GridColumns& columns) {
+  workbook::Sheet sheet;
+  // One read for the whole sheet: every row as the file held it when the export began.
+  std::optional<db::Transaction> read;
   try {
-    const int count = result.recordCount();
-    if (count <= 0) return false;
-    const QStringList fields = fieldsOf(columns);
-    workbook::Sheet sheet;
-    sheet.captions = captionsOf(columns);
-    sheet.rowCount = count;
-    sheet.rows = [&result, &fields](qint64 from, int n) {
-      return resultRows(result, fields, int(from), n);
-    };
-    const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
-    result.moveFirst();
-    if (!written.ok) {
-      fail(written.error);
-      return false;
+    // An empty path box is asked about before anything is read.
+    if (!form.text(pathBox).trimmed().isEmpty()) {
+      read.emplace(result.database(), db::Transaction::Read);
+      sheet.rowCount = result.recordCount();
     }
-    saved = true;
   } catch (const db::DbError& e) {
     fail(QStringLiteral("读取查询结果失败。%1").arg(QString::fromUtf8(e.what())));
     return false;
   }
-  ui::inform(QStringLiteral("数据成功导出"), kDoneTitle);
+  const QStringList fields = fieldsOf(columns);
+  sheet.captions = captionsOf(columns);
+  sheet.numberColumns = numberColumns(fields);
+  sheet.rows = [&result, &fields](qint64 from, int n) {
+    return resultRows(result, fields, int(from), n);
+  };
+  const bool saved = ExportToExcel(form, pathBox, sheet);
+  try {
+    if (read) read->commit();
+    if (sheet.rowCount > 0) result.moveFirst();
+  } catch (const db::DbError&) {
+  }
   return saved;
 }
 

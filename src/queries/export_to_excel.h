@@ -2,14 +2,16 @@
 // The workbook export of a query form: 选择保存位置 fills the form's path box through the save
 // dialog, 确认导出 writes the result grid to the workbook the path box names: the grid's captions
 // in row 1, one record per row below, in the order of the result, every cell the text the grid
-// shows.
+// shows; the quantity, price, amount and stock columns as numbers where their text reads wholly
+// as one. A path typed without a suffix gets ".xlsx", as through the dialog.
 //
-// An empty path box (as typed) asks for a location; an empty result writes nothing and says
-// nothing. "数据成功导出" is shown only when the workbook was saved; a failed save says why and
+// An empty path box (as typed) asks for a location (so does a folder, where the form says so);
+// an empty result writes nothing and says nothing. "数据成功导出" is shown only when the workbook was saved; a failed save says why and
 // leaves no partial file; a result larger than a workbook holds is refused before anything is
 // written. A relative path is taken inside the application folder.
 #include <QString>
 
+#include "platform/workbook/xlsxwriter.h"
 #include "queries/query_result.h"
 
 namespace db {
@@ -25,8 +27,13 @@ namespace queries {
 // `pathBox`; Cancel changes nothing.
 void chooseSaveLocation(ui::Form& form, const QString& pathBox);
 
-// Exports `columns` of `result` to the workbook named by `pathBox`; true when it was saved.
-// Afterwards the first record of the result is current.
+// Exports the rows `sheet` hands over (captions in row 1) to the workbook named by `pathBox`;
+// true when it was saved. With `folderAsNoPath` a path box naming a folder asks for a location
+// as an empty one does (otherwise the save fails and says why).
+bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet& sheet,
+                   bool folderAsNoPath = false);
+// Exports `columns` of `result` the same way. Afterwards the first record of the result is
+// current.
 bool ExportToExcel(ui::Form& form, const QString& pathBox, db::DataSource& result,
                    const GridColumns& columns);
 

@@ -38,7 +38,7 @@ std::vector<ui::Control> controls() {
   std::vector<ui::Control> t = {
       heading,
       ControlRow(Kind::Label, "Label2", "产品名称", 840, 1320, 855, 255),
-      ControlRow(Kind::TextBox, "Text2", "", 2160, 1200, 1455, 375),
+      ControlRow(Kind::TextBox, "Text2", "", 2160, 1200, 1440, 375),
       ControlRow(Kind::Button, "Command3", "选择名称", 3600, 1200, 1095, 495),
       ControlRow(Kind::Button, "Command1", "查询(&F)", 4800, 1200, 1095, 495),
       ControlRow(Kind::Button, "Command8", "刷新(&S)", 6000, 1200, 1095, 495),
@@ -104,6 +104,10 @@ InventoryQuery::InventoryQuery() {
 }
 
 InventoryQuery::~InventoryQuery() = default;
+
+void InventoryQuery::activate() {
+  if (result_) ui::rereadGrid(ctl<QTableView>("DataGrid1"));
+}
 
 void InventoryQuery::load() {
   // The save path is set here, not on every activation: a path chosen or typed before the picker

@@ -50,6 +50,9 @@ class InventoryQuery : public ui::Form {
 
  protected:
   void load() override;
+  // The result grid reads the rows it shows again: a row another form changed or deleted meanwhile
+  // shows as the report and the export will take it.
+  void activate() override;
 
  private:
   void ShowCurrentRecord();

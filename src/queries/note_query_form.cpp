@@ -63,6 +63,10 @@ NoteQueryForm::NoteQueryForm(NoteQueryKind kind) : kind_(std::move(kind)) {
 
 NoteQueryForm::~NoteQueryForm() = default;
 
+void NoteQueryForm::activate() {
+  if (result_) ui::rereadGrid(ctl<QTableView>("DataGrid1"));
+}
+
 void NoteQueryForm::load() {
   // The dates and the save path are set here, not on every activation: a date range or a path
   // chosen before the picker or another window stood in front is kept.

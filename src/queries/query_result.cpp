@@ -18,19 +18,27 @@ QStringList fieldsOf(const GridColumns& columns) {
 
 std::vector<QStringList> resultRows(const db::DataSource& result, const QStringList& fields,
                                     int from, int count) {
+  // Only the columns shown are read; a field the table lacks, or none, stays an empty cell.
   const QStringList all = result.columns();
-  std::vector<int> positions;
+  std::vector<int> read;    // table positions read, in the order of the row's fields
+  std::vector<int> source;  // per field: its place among those read, or -1
   for (const QString& f : fields) {
     int position = -1;
     for (int i = 0; !f.isEmpty() && i < all.size() && position < 0; ++i) {
       if (all[i].compare(f, Qt::CaseInsensitive) == 0) position = i;
     }
-    positions.push_back(position);
+    if (position < 0) {
+      source.push_back(-1);
+      continue;
+    }
+    source.push_back(int(read.size()));
+    read.push_back(position);
   }
   std::vector<QStringList> rows;
-  for (db::DataSource::Row& row : result.rows(from, count)) {
+  for (db::DataSource::Row& row : result.rows(from, count, read)) {
     QStringList cells;
-    for (int p : positions) cells << (p >= 0 && p < row.fields.size() ? row.fields[p] : QString());
+    cells.reserve(int(source.size()));
+    for (int p : source) cells << (p >= 0 ? row.fields[p] : QString());
     rows.push_back(std::move(cells));
   }
   return rows;

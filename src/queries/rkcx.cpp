@@ -26,7 +26,7 @@ std::vector<ui::Control> controls() {
           ControlRow(Kind::Label, "Label1", "公司名称", 3600, 1560, 855, 255),
           ControlRow(Kind::TextBox, "Text7", "", 4560, 1440, 2775, 375),
           ControlRow(Kind::Label, "Label2", "产品名称", 7440, 1560, 855, 255),
-          ControlRow(Kind::TextBox, "Text2", "", 8400, 1560, 1455, 375),
+          ControlRow(Kind::TextBox, "Text2", "", 8400, 1560, 1440, 375),
           ControlRow(Kind::Button, "Command3", "选择名称", 9840, 1560, 1095, 495),
           ControlRow(Kind::Label, "Label14", "开始日期", 3600, 2040, 855, 255),
           ControlRow(Kind::Date, "DTPicker1", "", 4560, 1920, 1455, 375),

@@ -1,5 +1,6 @@
 #include "queries/statistics_report.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/db/database.h"
@@ -14,30 +15,55 @@ namespace {
 
 const QString kTitle = QStringLiteral("提示");
 
-double rowTop(int i) { return kReportTop + kReportRowHeight * i; }
+double leftOf(const ReportLayout& layout) {
+  return layout.columns.empty() ? layout.rightRuleX : layout.columns.front().ruleX;
+}
 
-void drawFrame(print::Printer& p, const ReportLayout& layout) {
-  const double left = layout.columns.empty() ? layout.rightRuleX : layout.columns.front().ruleX;
-  for (double y : {kReportTop, kReportTop + kReportRowHeight, kReportBottomRule}) {
-    p.line(left, y, layout.rightRuleX, y);
+double textXOf(const ReportLayout& layout, const ReportColumn& c) {
+  return c.textX >= 0 ? c.textX : c.ruleX + layout.textDrop;
+}
+
+void drawTexts(print::Printer& p, const std::vector<ReportText>& texts, double dy = 0) {
+  for (const ReportText& t : texts) {
+    p.setBold(t.bold);
+    p.setFontSize(t.size);
+    p.printAt(t.x, t.y + dy, t.text);
   }
-  p.setFontSize(kReportHeadSize);
+  p.setBold(false);
+}
+
+// A row of cells whose top rule is at `top`, in `size` points.
+void drawRow(print::Printer& p, const ReportLayout& layout, double top, const QStringList& cells,
+             double size) {
+  const double bottom = top + layout.rowHeight;
+  const double from = layout.verticals == ReportLayout::Verticals::FromTop ? layout.top : top;
+  p.line(leftOf(layout), bottom, layout.rightRuleX, bottom);
   for (const ReportColumn& c : layout.columns) {
-    p.printAt(c.ruleX + kReportTextDrop, kReportTop + kReportTextDrop, c.head);
+    if (c.rule) p.line(c.ruleX, from, c.ruleX, bottom);
+  }
+  p.line(layout.rightRuleX, from, layout.rightRuleX, bottom);
+  p.setFontSize(size);
+  for (size_t c = 0; c < layout.columns.size(); ++c) {
+    const QString text = c < size_t(cells.size()) ? cells[int(c)] : QString();
+    if (text.isEmpty() && layout.skipEmptyCells) continue;
+    p.printAt(textXOf(layout, layout.columns[c]), top + layout.textDrop, text);
   }
 }
 
-void drawRow(print::Printer& p, const ReportLayout& layout, int i, const QStringList& cells) {
-  const double left = layout.columns.empty() ? layout.rightRuleX : layout.columns.front().ruleX;
-  const double bottom = rowTop(i + 1);
-  p.line(left, bottom, layout.rightRuleX, bottom);
-  for (const ReportColumn& c : layout.columns) p.line(c.ruleX, kReportTop, c.ruleX, bottom);
-  p.line(layout.rightRuleX, kReportTop, layout.rightRuleX, bottom);
-  p.setFontSize(kReportCellSize);
-  for (size_t c = 0; c < layout.columns.size(); ++c) {
-    p.printAt(layout.columns[c].ruleX + kReportTextDrop, rowTop(i) + kReportTextDrop,
-              c < size_t(cells.size()) ? cells[int(c)] : QString());
+// The page's frame and head row; the top of its first row.
+double drawFrame(print::Printer& p, const ReportLayout& layout) {
+  for (double y : layout.frameRules) p.line(leftOf(layout), y, layout.rightRuleX, y);
+  QStringList heads;
+  for (const ReportColumn& c : layout.columns) heads << c.head;
+  if (layout.verticals == ReportLayout::Verticals::PerRow) {
+    drawRow(p, layout, layout.top, heads, layout.headSize);
+  } else {
+    p.setFontSize(layout.headSize);
+    for (const ReportColumn& c : layout.columns) {
+      p.printAt(textXOf(layout, c), layout.top + layout.textDrop, c.head);
+    }
   }
+  return layout.top + layout.rowHeight;
 }
 
 }  // namespace
@@ -70,40 +96,54 @@ const ReportLayout& noteQueryReport() {
 }
 
 QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
-                   const ReportLayout& layout, const db::DataSource& result) {
-  for (const ReportText& t : heading) {
-    p.setFontSize(t.size);
-    p.printAt(t.x, t.y, t.text);
-  }
-  QStringList fields;
-  for (const ReportColumn& c : layout.columns) fields << c.field;
-  const int totalIndex = layout.totalField.isEmpty() ? -1 : int(fields.size());
-  if (totalIndex >= 0) fields << layout.totalField;
-
+                   const ReportLayout& layout, const ReportRows& source) {
+  const int totalIndex = layout.totalField.isEmpty() ? -1 : int(layout.columns.size());
+  const int perPage = std::max(1, layout.rowsPerPage);
   double total = 0;
-  int row = 0;  // the row of the page last printed (1 to 30)
-  bool any = false;
-  for (int from = 0;; from += kReportRowsPerPage) {
-    const std::vector<QStringList> rows = resultRows(result, fields, from, kReportRowsPerPage);
-    for (const QStringList& cells : rows) {
-      if (row == kReportRowsPerPage) {
-        p.newPage();
-        row = 0;
-      }
-      if (row == 0) drawFrame(p, layout);
-      drawRow(p, layout, ++row, cells);
-      if (totalIndex >= 0) total += num::val(cells[totalIndex]);
-      any = true;
+  int pages = 0;
+  double top = 0;  // the top rule of the next row
+  for (qint64 from = 0;; from += perPage) {
+    // One page's rows at a time, so a page knows its extent before anything is drawn on it.
+    const std::vector<QStringList> rows = source(int(from), perPage);
+    if (rows.empty() && pages > 0) break;
+    if (pages > 0) p.newPage();
+    if (layout.pageWidth > 0) {
+      p.setPageExtent(layout.pageWidth,
+                      layout.pageHeight + layout.rowHeight * double(rows.size() + 1));
     }
-    if (int(rows.size()) < kReportRowsPerPage) break;
+    if (pages == 0 || layout.headingOnEveryPage) {
+      drawTexts(p, heading);
+      for (const ReportRule& r : layout.headingRules) p.line(r.x1, r.y1, r.x2, r.y2);
+    }
+    ++pages;
+    if (rows.empty()) return {};
+    top = drawFrame(p, layout);
+    for (const QStringList& cells : rows) {
+      drawRow(p, layout, top, cells, layout.cellSize);
+      top += layout.rowHeight;
+      if (totalIndex >= 0) total += num::val(cells.value(totalIndex));
+    }
+    if (int(rows.size()) < perPage) break;
   }
-  if (!any) return {};
+  for (const ReportRule& r : layout.closingRules) p.line(r.x1, top + r.y1, r.x2, top + r.y2);
+  drawTexts(p, layout.closingTexts, top);
+  if (totalIndex < 0) return {};
   const QString totalText = num::str(total);
-  p.setFontSize(kReportCellSize);
-  const double y = rowTop(row + 1) + kReportTextDrop;
+  p.setFontSize(layout.cellSize);
+  const double y = top + layout.textDrop;
   p.printAt(layout.totalCaptionX, y, layout.totalCaption);
   p.printAt(layout.totalX, y, totalText);
   return totalText;
+}
+
+QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
+                   const ReportLayout& layout, const db::DataSource& result) {
+  QStringList fields;
+  for (const ReportColumn& c : layout.columns) fields << c.field;
+  if (!layout.totalField.isEmpty()) fields << layout.totalField;
+  return drawReport(p, heading, layout, [&result, &fields](int from, int count) {
+    return resultRows(result, fields, from, count);
+  });
 }
 
 bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout& layout,

@@ -4,9 +4,12 @@
 // of the rows printed, in the place of the row after the last. Printed through the printer layer
 // in twips and points; the job always ends, and a failed print is reported.
 //
-// What differs between the queries is configuration: the heading items (resolved texts at their
-// places) and the columns (left rule, head, field). The geometry of the table is shared.
+// What differs between the reports is configuration: the heading items (resolved texts at their
+// places, bold or not) and the layout: the columns (left rule, head, field, where the text
+// stands), and the table's geometry (rows a page, row height, the frame, the rules of each row,
+// the page extent, what closes the table), which the statistics reports share.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -19,19 +22,34 @@ class Printer;
 
 namespace queries {
 
-// A text printed at a place, in a size (points).
+// A text printed at a place, in a size (points), bold or not.
 struct ReportText {
   double x = 0, y = 0, size = 10;
   QString text;
+  bool bold = false;
 };
 
-// A column of the table: its left rule (its text starts 57 twips to the right), its head and the
-// field of the result it prints.
+struct ReportRule {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// A column of the table: its left rule (none when `rule` is false), its head, the field of the
+// result it prints, and where its texts start (by default the layout's text drop right of the
+// rule).
 struct ReportColumn {
   double ruleX = 0;
   QString head;
   QString field;
+  double textX = -1;  // below 0: ruleX + the layout's textDrop
+  bool rule = true;
 };
+
+// Table geometry of the statistics reports (twips): the head row between y 1710 and 2110, row i
+// (1 to 30) of a page between 1710 + 400·i and 2110 + 400·i, texts 57 below a row's top rule, a
+// full-width rule at 14570.
+inline constexpr int kReportRowsPerPage = 30;
+inline constexpr double kReportTop = 1710, kReportRowHeight = 400, kReportTextDrop = 57,
+                        kReportBottomRule = 14570, kReportHeadSize = 10, kReportCellSize = 9;
 
 struct ReportLayout {
   std::vector<ReportColumn> columns;
@@ -39,13 +57,33 @@ struct ReportLayout {
   QString totalField;         // the field summed for the closing line (by its leading number)
   QString totalCaption = QStringLiteral("总计金额：");
   double totalCaptionX = 8208, totalX = 9519;
+
+  // Rows a page, and where they stand: the head row's top rule at `top`, each row `rowHeight`
+  // high, its texts `textDrop` below its top.
+  int rowsPerPage = kReportRowsPerPage;
+  double top = kReportTop, rowHeight = kReportRowHeight, textDrop = kReportTextDrop;
+  double headSize = kReportHeadSize, cellSize = kReportCellSize;
+  // The frame of every page: full-width rules at these heights, from the first column's rule to
+  // the right edge.
+  std::vector<double> frameRules{kReportTop, kReportTop + kReportRowHeight, kReportBottomRule};
+  // The column rules of a row run down from the table's top (a frame), or only across the row,
+  // the head row with its own rules like the others.
+  enum class Verticals { FromTop, PerRow } verticals = Verticals::FromTop;
+  bool skipEmptyCells = false;        // an empty cell prints nothing (else an empty text)
+  bool headingOnEveryPage = false;    // the heading items on every page (else the first only)
+  std::vector<ReportRule> headingRules;  // drawn with the heading items, after them
+  // Set: every page declares its extent, `pageWidth` by `pageHeight` + rowHeight for each row
+  // on it, the head row included.
+  double pageWidth = 0, pageHeight = 0;
+  // What closes the table after the last row, placed by their y below its bottom rule.
+  std::vector<ReportRule> closingRules;
+  std::vector<ReportText> closingTexts;
 };
 
-// Table geometry (twips): the head row between y 1710 and 2110, row i (1 to 30) of a page between
-// 1710 + 400·i and 2110 + 400·i, texts 57 below a row's top rule, a full-width rule at 14570.
-inline constexpr int kReportRowsPerPage = 30;
-inline constexpr double kReportTop = 1710, kReportRowHeight = 400, kReportTextDrop = 57,
-                        kReportBottomRule = 14570, kReportHeadSize = 10, kReportCellSize = 9;
+// Rows [from, from + count) of a report, each as the texts of its columns in order and, where the
+// layout names a total field, that field's text last. Fewer rows than asked for: the end.
+// May throw db::DbError.
+using ReportRows = std::function<std::vector<QStringList>(int from, int count)>;
 
 // The title item every statistics report starts with ("统 计 报 表").
 ReportText reportTitle();
@@ -55,8 +93,10 @@ std::vector<ReportText> noteQueryHeading(const QString& company, const QString& 
                                          const QString& to);
 const ReportLayout& noteQueryReport();
 
-// Draws the report of every row of `result` on `printer` and returns the total printed (its
-// text); ends no document. Throws db::DbError.
+// Draws the report of every row on `printer` and returns the total printed (its text); ends no
+// document. Throws db::DbError.
+QString drawReport(print::Printer& printer, const std::vector<ReportText>& heading,
+                   const ReportLayout& layout, const ReportRows& rows);
 QString drawReport(print::Printer& printer, const std::vector<ReportText>& heading,
                    const ReportLayout& layout, const db::DataSource& result);
 

@@ -4,11 +4,16 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <map>
 
+#include "app/artwork.h"
 #include "app/mainwindow.h"
 #include "platform/appfolder.h"
 #include "platform/ui/form.h"
@@ -329,6 +334,15 @@ TEST_F(MainWindowTest, CalculatorAndNavigationPage) {
   ASSERT_EQ(urls.size(), 1u);
   EXPECT_EQ(urls[0].text, helpUrl("nav"));
   EXPECT_EQ(w->visibleLaunchers(), names("青禾应用"));
+
+  // No browser to open the page: the user is told in Chinese where the page is.
+  prompts.clear();
+  prompts.browserAvailable = false;
+  w->findChild<QPushButton*>("Command13")->click();
+  messages = asked(ScriptedPrompts::Asked::Message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.contains("无法打开网页浏览器")) << messages[0].text.toStdString();
+  EXPECT_TRUE(messages[0].text.contains("help.html"));
 }
 
 TEST_F(MainWindowTest, MenusOpenTheirFormsAndLeaveTheGroup) {
@@ -464,7 +478,7 @@ TEST_F(MainWindowTest, AModalFormBlocksTheWindowWhileTheClockGoesOn) {
     EXPECT_EQ(f.loads, 1);
     now = now.addSecs(61);
     QTest::qWait(250);
-    EXPECT_EQ(w->panelText(2), app::Zbd::clockText(QLocale::system(), now));
+    EXPECT_EQ(w->panelText(2), app::Zbd::clockText(QLocale(), now));
     f.unload();
   });
   w->findChild<QPushButton*>("Command2")->click();
@@ -498,10 +512,12 @@ TEST_F(MainWindowTest, TheClockFollowsTheTimeEveryTick) {
   // The timer ticks every 100 ms; a loaded machine may delay a tick, so wait for it.
   const auto shows = [&](const QDateTime& t) {
     return QTest::qWaitFor(
-        [&] { return w->panelText(2) == app::Zbd::clockText(QLocale::system(), t); }, 5000);
+        [&] { return w->panelText(2) == app::Zbd::clockText(QLocale(), t); }, 5000);
   };
   EXPECT_TRUE(shows(now));
   const QString first = w->panelText(2);
+  // In Chinese whatever the desktop's language.
+  EXPECT_EQ(first, "2024年3月5日星期二    14:03:05");
   now = now.addSecs(1);
   EXPECT_TRUE(shows(now));
   EXPECT_NE(w->panelText(2), first);
@@ -551,3 +567,33 @@ TEST(MainWindowUnbuilt, ALauncherWithoutItsFormDoesNothing) {
 }
 
 }  // namespace
+
+// The background a start reads from the cache is the one drawn: the first start draws it and
+// leaves it there, later ones show what is there, and a cache cut short is drawn afresh.
+TEST(BackgroundPicture, TheCachedPictureIsTheOneDrawn) {
+  QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/qinghe-ledger")
+      .removeRecursively();
+  const QImage drawn = app::backgroundPicture().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+  QDirIterator files(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         "/qinghe-ledger",
+                     QDir::Files);
+  ASSERT_TRUE(files.hasNext());
+  const QString cache = files.next();
+  EXPECT_FALSE(files.hasNext());
+
+  // What a later start shows comes from the file.
+  QFile file(cache);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray whole = file.readAll();
+  file.seek(whole.size() - 4);
+  file.write(QByteArray(4, '\0'));
+  file.close();
+  QImage marked = drawn;
+  marked.setPixel(1023, 767, qRgb(0, 0, 0));
+  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), marked);
+
+  ASSERT_TRUE(file.resize(whole.size() - 1));
+  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+  EXPECT_EQ(QFile(cache).size(), whole.size());
+}

@@ -75,6 +75,19 @@ TEST_F(StartupTest, AFolderThatCannotHoldTheFilesIsReported) {
   EXPECT_TRUE(prompts.asked[0].text.contains("help.html"));
 }
 
+// An empty data file is damage, never a new empty database: the forms would show empty lists and
+// start the note numbers again at 1.
+TEST_F(StartupTest, AnEmptyDatabaseFileIsReportedAsDamagedAndLeftAsItIs) {
+  QFile empty(file("mqzosjk.mdb"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  app::prepareApplication();
+  ASSERT_EQ(prompts.asked.size(), 1u);
+  EXPECT_TRUE(prompts.asked[0].text.contains("mqzosjk.mdb 已损坏")) << prompts.asked[0].text.toStdString();
+  EXPECT_TRUE(prompts.asked[0].text.contains("数据恢复"));
+  EXPECT_EQ(QFileInfo(file("mqzosjk.mdb")).size(), 0);
+}
+
 TEST_F(StartupTest, TheShopsOwnHelpPageIsKept) {
   QFile own(file("help.html"));
   ASSERT_TRUE(own.open(QIODevice::WriteOnly));

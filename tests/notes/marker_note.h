@@ -1,14 +1,14 @@
 #pragma once
-// A note whose every value is the name of the box that holds it on the note pages, in
-// brackets ("<Text3>"), so that a printed page shows which box each text came from. Header only.
+// A note whose every value is the name of the box that holds it on the note pages, in brackets
+// ("<Text3>"), so that a printed page shows which box each text came from: the ten lines of the
+// half-page note, of which the five-line notes have the first five. Header only.
 #include <QString>
 
 #include "notes/note.h"
 
 namespace note_testing {
 
-// The boxes of the ten lines of the half-page note, left to right; the five-line note pages have
-// the first five.
+// The boxes of the ten lines, left to right.
 inline const char* const kLineBoxes[10][7] = {
     {"Text6", "Text8", "Text67", "Text9", "Text10", "Text11", "Text12"},
     {"Text14", "Text15", "Text100", "Text16", "Text17", "Text18", "Text19"},

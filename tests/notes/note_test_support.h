@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QVariantList>
+#include <array>
 #include <memory>
 
 #include "notes/note.h"
@@ -68,6 +69,8 @@ class NoteFormTest : public testing_support::AppFolderTest {
   // Φ8 片 0.2, 012 扳手 12寸 把 40, C3 胶带 (no specification) 卷 "暂无" 宽.
   void addCatalogue();
   void addCustomer(const QString& name, const QString& initials, const QString& address = {});
+  // A catalogue product: item number, name, specification, unit, unit price, remark, initials.
+  void addProduct(const std::array<const char*, 7>& product);
   // The rows of a query as texts.
   std::vector<QStringList> rows(const QString& sql, const QVariantList& params = {});
   QString scalar(const QString& sql, const QVariantList& params = {});
@@ -125,26 +128,27 @@ inline void NoteFormTest::addItem(const Item& i) {
 }
 
 inline void NoteFormTest::addCatalogue() {
-  const char* products[][7] = {{"A01", "螺丝", "M6", "个", "0.6", "常用", "LS"},
-                               {"N9", "铜线", "2.5", "米", "12.5", "新品", "TX"},
-                               {"B7", "垫片", "Φ8", "片", "0.2", "", "DP"},
-                               {"012", "扳手", "12寸", "把", "40", "", "BS"},
-                               {"C3", "胶带", "", "卷", "暂无", "宽", "JD"}};
-  int serial = 0;
-  for (const auto& p : products) {
-    db_->exec(
-        "insert into pmgg (pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm) "
-        "values (?, ?, ?, ?, ?, ?, ?, '张三', '2024-01-01', ?)",
-        {QString::number(++serial), QString::fromUtf8(p[0]), QString::fromUtf8(p[1]),
-         QString::fromUtf8(p[2]), QString::fromUtf8(p[3]), QString::fromUtf8(p[4]),
-         QString::fromUtf8(p[5]), QString::fromUtf8(p[6])});
-  }
+  addProduct({"A01", "螺丝", "M6", "个", "0.6", "常用", "LS"});
+  addProduct({"N9", "铜线", "2.5", "米", "12.5", "新品", "TX"});
+  addProduct({"B7", "垫片", "Φ8", "片", "0.2", "", "DP"});
+  addProduct({"012", "扳手", "12寸", "把", "40", "", "BS"});
+  addProduct({"C3", "胶带", "", "卷", "暂无", "宽", "JD"});
 }
 
 inline void NoteFormTest::addCustomer(const QString& name, const QString& initials,
                                       const QString& address) {
   db_->exec("insert into khb (gsmc, dzh, lxr, gsmczmjc) values (?, ?, '李四', ?)",
             {name, address, initials});
+}
+
+inline void NoteFormTest::addProduct(const std::array<const char*, 7>& p) {
+  const QString serial = QString::number(count("pmgg") + 1);
+  db_->exec(
+      "insert into pmgg (pmggbh, hh, pm, gg, dw, dj, bz, lrr, lrsj, pmzjm) "
+      "values (?, ?, ?, ?, ?, ?, ?, '张三', '2024-01-01', ?)",
+      {serial, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]),
+       QString::fromUtf8(p[3]), QString::fromUtf8(p[4]), QString::fromUtf8(p[5]),
+       QString::fromUtf8(p[6])});
 }
 
 inline std::vector<QStringList> NoteFormTest::rows(const QString& sql, const QVariantList& params) {

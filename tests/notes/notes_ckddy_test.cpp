@@ -3,13 +3,16 @@
 // picker, the button that empties the prices, the print command with its checks, the stock
 // booking and the saved rows; the numbering and the print settings they share with format two.
 #include <QDate>
+#include <functional>
 #include <QDir>
 #include <QTabWidget>
+#include <QTest>
 
 #include "note_test_support.h"
 #include "notes/delivery/ckddy.h"
 #include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/stockin/ckpy.h"
 #include "platform/ini/inifile.h"
 
 using namespace note_testing;
@@ -364,6 +367,29 @@ TEST_F(StockOutNotesTogether, SettingsSavedInFormatOneAreReadByFormatTwoAndTheLo
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.contains("打印设置没有保存"))
       << prompts_.asked[0].text.toStdString();
+}
+
+// Enter in line 1's quantity keeps the focus there on format one and the two stocktaking notes;
+// the quantities of lines 2 to 5 pass it on to their unit price.
+TEST_F(StockOutNotesTogether, EnterInLineOnesQuantityKeepsTheFocus) {
+  const std::pair<const char*, std::function<ui::Form&()>> forms[] = {
+      {"ckddy", [this]() -> ui::Form& { return shown<notes::Ckddy>(); }},
+      {"ckpk", [this]() -> ui::Form& { return shown<notes::Ckpk>(); }},
+      {"ckpy", [this]() -> ui::Form& { return shown<notes::Ckpy>(); }}};
+  for (const auto& [name, open] : forms) {
+    SCOPED_TRACE(name);
+    ui::Form& f = open();
+    auto enterIn = [&f](const QString& box) {
+      f.focus(box);
+      QTest::keyClick(f.control(box), Qt::Key_Return);
+      return f.focusedName();
+    };
+    EXPECT_EQ(enterIn("Text9"), "Text9");
+    EXPECT_EQ(enterIn("Text16"), "Text17");
+    EXPECT_EQ(enterIn("Text80"), "Text81");
+    EXPECT_EQ(enterIn("Text10"), "Text10");
+    f.unload();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "notes/delivery/stjyx2.h"
 #include "notes/preprinted/stjyx6.h"
 #include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy.h"
 #include "notes/stockin/rkddy2.h"
 #include "notes/reprint/delivery_reprints.h"
 #include "notes/reprint/stock_reprints.h"
@@ -22,9 +23,29 @@ using namespace note_testing;
 namespace {
 
 using testing_support::expectColumnsInView;
+using testing_support::expectNoOverlaps;
 using testing_support::expectTidyLayout;
 
+// The note's title stands 375 twips high from 3120, over the top of the customer box at 3480.
+const QStringList kPlacedOverOneAnother = {"Label37/Text3"};
+
 class NotesLayoutTest : public NoteFormTest {};
+
+// Where a control of a tab page stands, in pixels, measured from the tab control's top-left
+// corner, the tab strip included, less the least offset that keeps the page's topmost and
+// leftmost controls (at `corner`, in twips) clear of the strip.
+QPoint placeInTabControl(QWidget* control, QPoint corner) {
+  QWidget* page = control->parentWidget();
+  auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+  EXPECT_NE(tabs, nullptr) << control->objectName().toStdString();
+  if (!tabs) return {};
+  const QPoint origin = page->mapTo(tabs, QPoint());
+  const QPoint lift(std::max(0, origin.x() - ui::px(corner.x())),
+                    std::max(0, origin.y() - ui::px(corner.y())));
+  // The strip is taller than a page's topmost control allows on this platform, never by more.
+  EXPECT_LT(lift.y(), origin.y());
+  return control->mapTo(tabs, QPoint()) - lift;
+}
 
 TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
   addCustomer("青山建材", "QSJC", "山前街3号");
@@ -35,14 +56,20 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     SCOPED_TRACE(tabs->tabText(page).toStdString());
     tabs->setCurrentIndex(page);
     expectTidyLayout(note);
+    expectNoOverlaps(*tabs->widget(page), kPlacedOverOneAnother);
   }
-  // The other note forms page by page (the pre-printed note too): format one's tab control stands 135 twips taller than its
-  // window, as its description gives them.
+  // The customer search box and 简码查找, the payment box and 现付: side by side, not touching.
+  testing_support::expectApart(note, "Text29", "Command8");
+  testing_support::expectApart(note, "Text62", "Option3");
+  // The other note forms page by page (the pre-printed note and the half-page stock-in note
+  // too): format one's tab control stands 135 twips taller than its window, as its description
+  // gives them.
   for (ui::Form* form : {static_cast<ui::Form*>(&shown<notes::Ckddy>()),
                          static_cast<ui::Form*>(&shown<notes::Ckpk>()),
                          static_cast<ui::Form*>(&shown<notes::Rkddy2>()),
                          static_cast<ui::Form*>(&shown<notes::Ckpy>()),
-                         static_cast<ui::Form*>(&shown<notes::Stjyx6>())}) {
+                         static_cast<ui::Form*>(&shown<notes::Stjyx6>()),
+                         static_cast<ui::Form*>(&shown<notes::Rkddy>())}) {
     SCOPED_TRACE(form->objectName().toStdString());
     auto* formTabs = form->findChild<QTabWidget*>();
     ASSERT_NE(formTabs, nullptr);
@@ -50,6 +77,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
       SCOPED_TRACE(formTabs->tabText(page).toStdString());
       formTabs->setCurrentIndex(page);
       expectTidyLayout(*formTabs->widget(page));
+      expectNoOverlaps(*formTabs->widget(page), kPlacedOverOneAnother);
     }
     expectColumnsInView(*form->findChild<QTableView*>("DataGrid1"));
     form->unload();
@@ -60,6 +88,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
                             static_cast<ui::Form*>(&shown<notes::Hdcda4>())}) {
     SCOPED_TRACE(reprint->objectName().toStdString());
     expectTidyLayout(*reprint);
+    expectNoOverlaps(*reprint, kPlacedOverOneAnother);
     expectColumnsInView(*reprint->findChild<QTableView*>());
   }
   pickers::StockItemPicker& picker = shown<pickers::StockItemPicker>();
@@ -70,8 +99,10 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
 TEST_F(NotesLayoutTest, PaymentOptionsAndContentCaptionsStandInTheirPlaces) {
   notes::Stjyx2& note = shown<notes::Stjyx2>();
   auto at = [](int left, int top) { return QPoint(ui::px(left), ui::px(top)); };
-  EXPECT_EQ(note.control("Option3")->pos(), at(3960, 7920));
-  EXPECT_EQ(note.control("Option4")->pos(), at(5160, 7920));
+  // The note page's topmost control stands at 120; the settings tab's at 480. Both stand well
+  // right of the tab control's frame.
+  EXPECT_EQ(placeInTabControl(note.control("Option3"), {120, 120}), at(3960, 7920));
+  EXPECT_EQ(placeInTabControl(note.control("Option4"), {120, 120}), at(5160, 7920));
   QWidget* settings = note.findChild<QTabWidget*>()->widget(1);
   const std::pair<const char*, QPoint> captions[] = {
       {"内容设置", at(2640, 2400)}, {"内容一", at(1320, 2760)}, {"内容二", at(1320, 3240)},
@@ -81,7 +112,7 @@ TEST_F(NotesLayoutTest, PaymentOptionsAndContentCaptionsStandInTheirPlaces) {
     for (QLabel* l : settings->findChildren<QLabel*>())
       if (l->text() == QString::fromUtf8(caption)) found = l;
     ASSERT_NE(found, nullptr) << caption;
-    EXPECT_EQ(found->pos(), place) << caption;
+    EXPECT_EQ(placeInTabControl(found, {1200, 480}), place) << caption;
   }
 }
 
@@ -143,7 +174,12 @@ TEST_F(NotesLayoutTest, TheNoteFormsCaptionsStandInTheirPlacesUnderTheirNames) {
       QWidget* label = f.control(QString::fromLatin1(c.name));
       ASSERT_NE(label, nullptr);
       EXPECT_EQ(f.text(QString::fromLatin1(c.name)), QString::fromUtf8(c.caption));
-      EXPECT_EQ(label->pos(), QPoint(ui::px(c.left), ui::px(c.top)));
+      // The note page's topmost control stands at 360, its leftmost at 120; the settings tab's
+      // at 480 and 1200.
+      auto* tabs = f.findChild<QTabWidget*>();
+      const QPoint corner =
+          tabs->indexOf(label->parentWidget()) == 1 ? QPoint(1200, 480) : QPoint(120, 360);
+      EXPECT_EQ(placeInTabControl(label, corner), QPoint(ui::px(c.left), ui::px(c.top)));
     }
     // The customer grid's columns keep their widths through a search.
     auto* grid = f.findChild<QTableView*>("DataGrid1");

@@ -12,6 +12,7 @@
 #include "notes/note_controls.h"
 #include "notes/note_form.h"
 #include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy.h"
 #include "notes/stockin/rkddy2.h"
 #include "notes/stockin/stockin_lines.h"
 #include "note_test_support.h"
@@ -30,7 +31,7 @@ class Built : public ui::Form {
 TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
   const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Ckddy::configuration(),
                                    notes::Ckpk::configuration(),   notes::Rkddy2::configuration(),
-                                   notes::Ckpy::configuration()};
+                                   notes::Ckpy::configuration(),   notes::Rkddy::configuration()};
   for (const notes::NoteKind& kind : kinds) {
     SCOPED_TRACE(kind.formName.toStdString());
     Built form(kind);

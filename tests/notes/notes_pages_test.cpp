@@ -67,7 +67,9 @@ std::vector<Item> expectedTexts(const Item* head, size_t headCount, double lineY
                                 size_t footCount, double footShift, int lineCount = 5) {
   std::vector<Item> items(head, head + headCount);
   for (int k = 0; k < lineCount; ++k) {
-    for (int c = 0; c < 7; ++c) items.push_back({kLineX[c], lineY + 399 * k, 12, note_testing::kLineBoxes[k][c]});
+    for (int c = 0; c < 7; ++c) {
+      items.push_back({kLineX[c], lineY + 399 * k, 12, note_testing::kLineBoxes[k][c]});
+    }
   }
   for (size_t i = 0; i < footCount; ++i) {
     Item it = foot[i];

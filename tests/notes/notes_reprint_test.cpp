@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -278,6 +279,7 @@ TEST_F(ReprintTest, LongNotesAreNotShownAndAGridClickShowsItsNote) {
   EXPECT_TRUE(prompts_.asked[0].text.contains("5行"));
   EXPECT_EQ(view(f), rowsOf({}));
   EXPECT_EQ(f.text("Text99"), "");
+  EXPECT_EQ(f.text("Text98"), "");
   EXPECT_EQ(f.text("Text103"), "");
   EXPECT_EQ(f.text("Text49"), "4");
   EXPECT_EQ(gridRows(f), 6);
@@ -294,6 +296,13 @@ TEST_F(ReprintTest, LongNotesAreNotShownAndAGridClickShowsItsNote) {
   EXPECT_EQ(f.text("Text21"), "");
   EXPECT_EQ(f.text("Text99"), "4");
   EXPECT_EQ(gridRows(f), 13);  // the list stays as it was
+  // Every column is wide enough for its caption and its texts: a whole date, a whole number.
+  for (int column = 0; column < 2; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_GE(grid->columnWidth(column),
+              static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column));
+    EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column));
+  }
 }
 
 // Amounts and the total follow the typed quantities and prices; Enter moves along each row's

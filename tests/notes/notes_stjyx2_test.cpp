@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "data/files.h"
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
 #include "platform/ini/inifile.h"
@@ -210,6 +211,29 @@ TEST_F(Stjyx2Test, ARefusedLineLeavesEveryStockUnchanged) {
   EXPECT_EQ(count("ckb"), 3);
 }
 
+// Another note takes the stock while this one prints: the booking reads the stock again inside its
+// transaction, refuses, writes nothing and says the printed note is void.
+TEST_F(Stjyx2Test, AStockTakenWhileTheNotePrintsVoidsTheNote) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  auto other = db::Database::open(data::kMainDb);
+  print::setPrinterFactory([&other](const QString&) {
+    other->exec("update kcb set sl = '1' where hh = 'A01'");
+    return std::make_unique<print::RecordingPrinter>();
+  });
+  Snapshot expected = snapshot();
+  for (QStringList& row : expected.stock) {
+    if (row.value(1) == "A01") row[5] = "1";
+  }
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  print::setPrinterFactory(nullptr);
+  const QString message = prompts_.lastMessage().text;
+  EXPECT_TRUE(message.contains("作废") && message.contains("第1行")) << message.toStdString();
+  EXPECT_EQ(snapshot(), expected);
+  EXPECT_EQ(f.text("Text6"), "A01");  // the note stays on screen
+}
+
 TEST_F(Stjyx2Test, AFailedPrintOrWriteLeavesEveryTableUnchanged) {
   Stjyx2& f = open();
   fillValidNote(f);
@@ -288,11 +312,17 @@ TEST_F(Stjyx2Test, NumbersBeyondRangeAreRefusedBeforeAnythingChanges) {
     const char* box;
     QString typed;
     const char* message;
+    const char* focused = nullptr;  // where not `box`
+    std::vector<std::pair<const char*, QString>> more = {};  // typed after `box`
   } cases[] = {
       {"Text9", QString(400, u'9'), "第1行的数量超出了数字的范围，请重新输入。"},
       {"Text9", "1e309", "第1行的数量超出了数字的范围，请重新输入。"},
       {"Text17", "1e309", "第2行的单价超出了数字的范围，请重新输入。"},
       {"Text11", "-1e400", "第1行的金额超出了数字的范围，请重新输入。"},
+      // Results: an amount (1e200 × 1e200) and the total of two amounts of 1.7e308.
+      {"Text9", "1e200", "第1行的金额超出了数字的范围，请重新输入。", "Text11", {{"Text10", "1e200"}}},
+      {"Text9", "1.7e308", "合计金额超出了数字的范围，请重新输入。", nullptr,
+       {{"Text10", "1"}, {"Text16", "1.7e308"}, {"Text17", "1"}}},
   };
   Stjyx2& f = open();
   const Snapshot before = snapshot();
@@ -304,11 +334,14 @@ TEST_F(Stjyx2Test, NumbersBeyondRangeAreRefusedBeforeAnythingChanges) {
     f.setText("Text16", "1");
     f.setText("Text17", "0.3");
     f.setText(c.box, c.typed);
+    for (const auto& [box, typed] : c.more) f.setText(box, typed);
+    EXPECT_NE(f.text("Text11"), "0");  // a result beyond a number never shows as 0
+    EXPECT_NE(f.text("Text99"), "0");
     prompts_.answer(ui::Answer::Yes);
     click(f, "Command16");
     EXPECT_EQ(prompts_.messages(), (std::vector<QString>{"是否确认打印？", c.message}));
     EXPECT_EQ(prompts_.lastMessage().title, "信息提示");
-    EXPECT_EQ(f.focusedName(), c.box);
+    EXPECT_EQ(f.focusedName(), c.focused ? c.focused : c.box);
     EXPECT_EQ(f.text(c.box), c.typed);
     EXPECT_TRUE(jobs_.empty());
     expectUnchanged(before);

@@ -208,6 +208,42 @@ TEST_F(StockEngineTest, NoAddsNothingAndTheNextLineOfTheItemAsksAgain) {
   EXPECT_EQ(kcb(), before);
 }
 
+// An item number is compared without its surrounding blanks on both sides, and otherwise exactly;
+// a new row holds the number the lookup used, so the next note finds it without asking again.
+TEST_F(StockEngineTest, ItemNumbersAreComparedWithoutTheirSurroundingBlanks) {
+  addItem(" B05 ", "垫片", "", "10", "1", "10", "");  // a row stored with its blanks
+  const struct {
+    const char* typed;
+    bool found;
+  } cases[] = {{"B05", true}, {" B05", true}, {"B05  ", true}, {"b05", false}, {"B 05", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const notes::StockPlan plan = run(notes::stockOut(), note({line(c.typed, "1", "1")}), false);
+    ASSERT_EQ(plan.steps.size(), 1u);
+    EXPECT_EQ(plan.steps[0].kind, c.found ? StockStep::Booked : StockStep::Missing);
+  }
+  EXPECT_EQ(row(" B05 ", "sl"), QStringList{"7"});
+
+  // Stock-in: the row with blanks takes the stock; a new item typed with blanks is stored
+  // without them, and both forms of its number book onto that one row.
+  run(notes::stockIn(), note({line("B05 ", "3", "1"), line("N5 ", "2", "1")}));
+  EXPECT_EQ(asked_, std::vector<int>{2});
+  EXPECT_EQ(row(" B05 ", "sl"), QStringList{"10"});
+  EXPECT_EQ(row("N5", "sl"), QStringList{"2"});
+  run(notes::stockIn(), note({line(" N5", "1", "1"), line("N5", "1", "1")}));
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(row("N5", "sl"), QStringList{"4"});
+  db::Statement count(*db_, "select count(*) from kcb where trim(hh) in ('B05', 'N5')");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.text(0), "2");
+
+  // The lookup stays on an index.
+  db::Statement plan(*db_, "explain query plan select rowid from kcb where trim(hh) = ?", {"B05"});
+  QString detail;
+  while (plan.step()) detail += plan.text(3);
+  EXPECT_TRUE(detail.contains("USING INDEX")) << detail.toStdString();
+}
+
 TEST_F(StockEngineTest, NoStockTouchesNothing) {
   const QString before = kcb();
   const notes::StockPlan plan = run(notes::noStock(), note({line("X1", "1", "1")}));
@@ -243,6 +279,69 @@ TEST_F(StockEngineTest, ANoteBookedMeanwhileOnAnotherConnectionIsNeverOverwritte
     t.commit();
     EXPECT_EQ(row("A01", "sl, je, dj"), c.expected);
   }
+}
+
+// A stock-out planned while the stock covered it, booked after another note took that stock: the
+// booking refuses inside the transaction and nothing of the note is written.
+TEST_F(StockEngineTest, AStockOutTheStockNoLongerCoversIsRefusedWhenBooked) {
+  auto other = db::Database::open(data::kMainDb);
+  const notes::StockPlan mine =
+      notes::stockOut().plan(*db_, note({line("012", "1", "35"), line("A01", "80", "1")}), {});
+  ASSERT_EQ(mine.refusal(), nullptr);
+  other->exec("update kcb set sl = '50' where hh = 'A01'");  // another note took 50
+  const QString before = kcb();
+  {
+    db::Transaction t(*db_);
+    try {
+      notes::stockOut().book(*db_, mine);
+      ADD_FAILURE() << "booked 80 of a stock of 50";
+    } catch (const notes::BookingRefused& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("第2行")) << e.what();
+    }
+  }
+  EXPECT_EQ(kcb(), before);  // line 1 rolled back with the rest
+}
+
+// A result beyond a double (a new stock, value or average) refuses the note in the plan, before
+// anything changes, and again in the booking should the stock have grown meanwhile; it is never
+// written as 0.
+TEST_F(StockEngineTest, AResultBeyondADoubleRefusesTheNote) {
+  struct Case {
+    const char* what;
+    const notes::StockEngine* engine;
+    const char* stock;  // sl of A01 before
+    std::vector<NoteLine> lines;
+  };
+  const Case cases[] = {
+      {"two stock-ins of 1.7e308", &notes::stockIn(), "100",
+       {line("A01", "1.7e308", "0"), line("A01", "1.7e308", "0")}},
+      {"stock-out value beyond", &notes::stockOut(), "1e300", {line("A01", "1", "1e10")}},
+      {"stock typed as 1e309", &notes::stockIn(), "1e309", {line("A01", "1", "1")}},
+      {"stock-out of a stock of 1e309", &notes::stockOut(), "1e309", {line("A01", "1", "1")}},
+      {"average beyond", &notes::stockIn(), "-1", {line("A01", "1.0000000001", "1e300")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("update kcb set sl = ?, je = 50 where hh = 'A01'", {QString(c.stock)});
+    const QString before = kcb();
+    const notes::StockPlan plan = c.engine->plan(*db_, note(c.lines), {});
+    ASSERT_NE(plan.refusal(), nullptr);
+    EXPECT_EQ(plan.refusal()->kind, StockStep::OutOfRange);
+    EXPECT_EQ(kcb(), before);
+  }
+  EXPECT_TRUE(notes::outOfRangeRefusal(2).contains("超出了数字的范围"));
+
+  // Planned within range, then the stock grew beyond: the booking refuses.
+  db_->exec("update kcb set sl = '100', je = 50 where hh = 'A01'");
+  const notes::StockPlan plan = notes::stockIn().plan(*db_, note({line("A01", "1.7e308", "0")}), {});
+  ASSERT_EQ(plan.refusal(), nullptr);
+  db_->exec("update kcb set sl = '1.7e308' where hh = 'A01'");
+  const QString before = kcb();
+  {
+    db::Transaction t(*db_);
+    EXPECT_THROW(notes::stockIn().book(*db_, plan), notes::BookingRefused);
+  }
+  EXPECT_EQ(kcb(), before);
 }
 
 // Two connections booking notes side by side in two threads, each note a stock-out of one unit

@@ -1,6 +1,7 @@
 // Database files: creation with their tables and starting rows, parameters, transactions.
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "platform/db/database.h"
@@ -77,11 +78,12 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
     db->exec("insert into khb (gsmc) values (?)", {"甲公司"});
     db->exec("drop table pmgg");
     db->exec("drop index ckb_rq");  // a file made before the index was declared
+    db->exec("drop index kcb_trim_hh");
   }
   auto db = db::Database::open(data::kMainDb);
   const QString indexes = "select group_concat(name) from (select name from sqlite_master "
                           "where type = 'index' order by name)";
-  EXPECT_EQ(db->scalar(indexes).toString(), "ckb_rq,ckb_val_shdhm,kcb_hh,rkb_rq,rkb_val_shdhm");
+  EXPECT_EQ(db->scalar(indexes).toString(), "ckb_rq,ckb_val_shdhm,kcb_hh,kcb_trim_hh,rkb_rq,rkb_val_shdhm");
   EXPECT_EQ(db->scalar("select gsmc from bssz where rowid = 1").toString(), "青禾商行");
   EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2);
   EXPECT_EQ(db->scalar("select count(*) from khb").toInt(), 1);
@@ -103,16 +105,20 @@ TEST_F(DatabaseTest, FilesUseAWriteAheadLogAndNumbersWhereTheyAreNumbers) {
 TEST_F(DatabaseTest, OpenExistingRefusesMissingFilesAndNonDatabases) {
   EXPECT_THROW(db::Database::openExisting(file("none.mdb")), db::DbError);
   EXPECT_FALSE(QFile::exists(file("none.mdb")));
-  QFile junk(file("junk.mdb"));
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write(QByteArray(4096, 'x'));
-  junk.close();
-  for (const auto& open : {db::Database::openExisting, db::Database::open}) {
-    try {
-      open(file("junk.mdb"));
-      ADD_FAILURE() << "a file that is no database was opened";
-    } catch (const db::DbError& e) {
-      EXPECT_TRUE(e.isDamage()) << e.what();
+  // A file of junk and an empty file (its content lost) are damaged, never started afresh.
+  for (const QByteArray& content : {QByteArray(4096, 'x'), QByteArray()}) {
+    QFile junk(file("junk.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(content);
+    junk.close();
+    for (const auto& open : {db::Database::openExisting, db::Database::open}) {
+      try {
+        open(file("junk.mdb"));
+        ADD_FAILURE() << "a file that is no database was opened (" << content.size() << " bytes)";
+      } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isDamage()) << e.what();
+      }
+      EXPECT_EQ(QFileInfo(file("junk.mdb")).size(), content.size());
     }
   }
   // An existing database is opened as it is: nothing is added.
@@ -192,6 +198,59 @@ TEST_F(DatabaseTest, InnerTransactionsNest) {
   while (s.step()) names << s.text(0);
   EXPECT_EQ(names, (QStringList{"outer", "inner, kept"}));
   EXPECT_THROW(db->commit(), db::DbError);
+}
+
+// Statements are kept compiled by their text: two of one text alive at once step apart, a kept
+// one carries no value of its last run, and one kept over a change of its table reads the table
+// as it is now.
+TEST_F(DatabaseTest, StatementsOfOneTextRunApartAndFollowTheirTable) {
+  auto db = db::Database::open(data::kMainDb);
+  for (const char* name : {"a", "b", "c"}) db->exec("insert into khb (gsmc) values (?)", {name});
+  const QString sql = "select * from khb where gsmc >= ? order by gsmc";
+  {
+    db::Statement outer(*db, sql, {"a"});
+    ASSERT_TRUE(outer.step());
+    db::Statement inner(*db, sql, {"b"});
+    ASSERT_TRUE(inner.step());
+    EXPECT_EQ(inner.text(0), "b");
+    ASSERT_TRUE(outer.step());
+    EXPECT_EQ(outer.text(0), "b");
+  }
+  EXPECT_THROW(db::Statement(*db, sql), db::DbError);  // no value given
+  EXPECT_EQ(db->scalar("select count(*) from khb where gsmc >= ?", {"b"}).toInt(), 2);
+  EXPECT_EQ(db->scalar("select count(*) from khb where gsmc >= ?", {"c"}).toInt(), 1);
+  const int columns = db::Statement(*db, sql, {"a"}).columnCount();
+  db->exec("alter table khb add column extra text");
+  db->exec("update khb set extra = 'x'");
+  db::Statement after(*db, sql, {"a"});
+  ASSERT_TRUE(after.step());
+  EXPECT_EQ(after.columnCount(), columns + 1);
+  EXPECT_EQ(after.text(columns), "x");
+}
+
+// A read sees the file as it was at its first statement until it ends, whatever other
+// connections commit meanwhile; a read inside a write transaction is part of it.
+TEST_F(DatabaseTest, AReadSeesOneStateOfTheFile) {
+  auto reader = db::Database::open(data::kMainDb);
+  auto writer = db::Database::open(data::kMainDb);
+  const QString count = "select count(*) from khb";
+  const int before = reader->scalar(count).toInt();
+  {
+    db::Transaction read(*reader, db::Transaction::Read);
+    EXPECT_EQ(reader->scalar(count).toInt(), before);
+    writer->exec("insert into khb (gsmc) values ('meanwhile')");
+    EXPECT_EQ(reader->scalar(count).toInt(), before);
+    read.commit();
+  }
+  EXPECT_EQ(reader->scalar(count).toInt(), before + 1);
+  db::Transaction write(*writer);
+  writer->exec("insert into khb (gsmc) values ('inside')");
+  {
+    db::Transaction read(*writer, db::Transaction::Read);
+    EXPECT_EQ(writer->scalar(count).toInt(), before + 2);
+    read.commit();
+  }
+  EXPECT_TRUE(writer->inTransaction());
 }
 
 TEST_F(DatabaseTest, ReadersSeeTheLastCommittedStateDuringAWrite) {

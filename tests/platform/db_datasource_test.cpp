@@ -519,6 +519,66 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
   EXPECT_TRUE(damaged([&] { ds.open("select * from khb order by gsmc"); }));
 }
 
+// Reopening reads the table's columns again only when the file's tables changed, and then sees
+// them as they are: a column added elsewhere, a table dropped elsewhere.
+TEST_F(DataSourceTest, ReopeningSeesTheTableAsItIsNow) {
+  addCustomers({"甲"});
+  db::DataSource ds(data::kMainDb);
+  ds.open("select * from khb ");
+  const int columns = int(ds.columns().size());
+  ds.open("select * from khb ");
+  EXPECT_EQ(ds.columns().size(), columns);
+  db_->exec("alter table khb add column extra text");
+  db_->exec("update khb set extra = 'x'");
+  ds.open("select * from khb ");
+  EXPECT_EQ(ds.columns().size(), columns + 1);
+  EXPECT_EQ(ds.field("extra"), "x");
+  db_->exec("drop table khb");
+  EXPECT_THROW(ds.open("select * from khb "), db::DbError);
+}
+
+// A page of chosen columns, whether the members lie side by side (read as one range), far apart
+// (read by sets of rowids, a page larger than one set) or in an order of their own; a member
+// deleted elsewhere is left out.
+TEST_F(DataSourceTest, RowsOfChosenColumnsFollowTheMembersHoweverTheyLie) {
+  db::Transaction t(*db_);
+  for (int i = 0; i < 3000; ++i) {
+    db_->exec("insert into khb (gsmc, dh, dzh) values (?, ?, ?)",
+              {QString("c%1").arg(i), i % 40, i % 40 == 0 ? QVariant() : QVariant(i * 0.5)});
+  }
+  t.commit();
+  struct Case {
+    const char* sql;
+    const char* expected;  // the same members, in order, as plain SQL
+  };
+  const Case cases[] = {
+      {"select * from khb where val(dh) <> 3", "select rowid, dzh, gsmc from khb where dh <> 3"},
+      {"select * from khb where val(dh) = 7", "select rowid, dzh, gsmc from khb where dh = 7"},
+      {"select * from khb where val(dh) = 7 order by gsmc desc",
+       "select rowid, dzh, gsmc from khb where dh = 7 order by gsmc desc"},
+  };
+  const int dzh = 3, gsmc = 0;  // positions in khb
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    db::DataSource ds(data::kMainDb);
+    ds.open(c.sql);
+    db_->exec("delete from khb where gsmc = 'c47'");  // a member of every case
+    std::vector<std::pair<qint64, QStringList>> expected;
+    {
+      db::Statement s(*db_, c.expected);
+      while (s.step()) expected.push_back({s.int64(0), {s.text(1), s.text(2)}});
+    }
+    std::vector<std::pair<qint64, QStringList>> got;
+    for (int from = 0; from < ds.recordCount(); from += 70) {
+      for (auto& row : ds.rows(from, 70, {dzh, gsmc})) got.push_back({row.rowid, row.fields});
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ds.rows(5, 1, std::vector<int>{}).front().fields, QStringList());
+    EXPECT_THROW(ds.rows(0, 1, std::vector<int>{99}), db::DbError);
+    db_->exec("insert into khb (gsmc, dh) values ('c47', 7)");
+  }
+}
+
 // Random changes and moves, checked against a plain list of the members after every step.
 class DataSourceModelTest : public DataSourceTest, public ::testing::WithParamInterface<bool> {};
 
@@ -648,3 +708,16 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
 INSTANTIATE_TEST_SUITE_P(WholeTableAndCondition, DataSourceModelTest, ::testing::Bool());
 
 }  // namespace
+
+TEST_F(DataSourceTest, RowsOfNamedColumnsReadOnlyThoseInTheirOrder) {
+  addCustomers({"甲", "乙", "丙"});
+  db_->exec("update khb set dzh = 'addr-' || gsmc");
+  db::DataSource ds(data::kMainDb);
+  ds.open("select * from khb where gsmc <> ?", {"none"});
+  const auto all = ds.rows(1, 2);
+  const auto some = ds.rows(1, 2, QStringList{"DZH", "gsmc"});
+  ASSERT_EQ(some.size(), 2u);
+  EXPECT_EQ(some[0].rowid, all[0].rowid);
+  EXPECT_EQ(some[0].fields, QStringList({"addr-" + all[0].fields[0], all[0].fields[0]}));
+  EXPECT_THROW(ds.rows(0, 1, QStringList{"nosuch"}), db::DbError);
+}

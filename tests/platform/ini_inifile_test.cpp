@@ -144,6 +144,23 @@ TEST_F(IniFileTest, FileThatIsNotUtf8IsReadAsGbk) {
       QStringLiteral("; 青禾\r\n[MyApp]\r\ngs4text41=送货单 青禾\r\ngs4text35=114\r\n").toUtf8());
 }
 
+// A file written in the Chinese code page and later edited in UTF-8: each line in its own code.
+TEST_F(IniFileTest, LinesOfUtf8AndGbkInOneFileAreEachReadInTheirOwnCode) {
+  put("mixed.ini", QByteArray("[MyApp]\r\n"
+                              "gs4text41=\xCB\xCD\xBB\xF5\xB5\xA5\r\n") +  // 送货单 in GBK
+                       QStringLiteral("gs4text36=货物当面点清\r\n备注=青禾\r\n").toUtf8());
+  EXPECT_EQ(ini::read("mixed.ini", "MyApp", "gs4text41", ""), QStringLiteral("送货单"));
+  EXPECT_EQ(ini::read("mixed.ini", "MyApp", "gs4text36", ""), QStringLiteral("货物当面点清"));
+  EXPECT_EQ(ini::read("mixed.ini", "MyApp", "备注", ""), QStringLiteral("青禾"));
+
+  // A save of one key writes every line back as it reads.
+  ASSERT_TRUE(ini::write("mixed.ini", "MyApp", "gs4text35", "114"));
+  EXPECT_EQ(contents("mixed.ini"),
+            QStringLiteral("[MyApp]\r\ngs4text41=送货单\r\ngs4text36=货物当面点清\r\n备注=青禾\r\n"
+                           "gs4text35=114\r\n")
+                .toUtf8());
+}
+
 TEST_F(IniFileTest, WriteCreatesFileAndSectionAndRoundTripsChinese) {
   ASSERT_TRUE(ini::write("new.ini", "MyApp", "gs4text36", "货物当面点清，过后概不负责"));
   ASSERT_TRUE(ini::write("new.ini", "MyApp", "gs4text35", "-285"));

@@ -84,7 +84,12 @@ TEST(NumberText, PlainDecimalText) {
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(num::str(value), QString::fromLatin1(expected)) << value;
   }
-  EXPECT_EQ(num::str(std::nan("")), "0");
+  // Nothing beyond a double passes for a number in range; an infinity reads back as itself.
+  EXPECT_EQ(num::str(std::nan("")), "NaN");
+  for (double edge : {double(INFINITY), -double(INFINITY), 1e200 * 1e200, 1.7e308 + 1.7e308}) {
+    EXPECT_NE(num::str(edge), "0") << edge;
+    EXPECT_EQ(num::val(num::str(edge)), edge) << edge;
+  }
   EXPECT_EQ(num::fixed2(2.0 / 3), "0.67");
   EXPECT_EQ(num::fixed2(-0.001), "0.00");
 }
@@ -123,7 +128,7 @@ TEST_F(ValFunctionTest, StatementTextOfEachStorageClass) {
   EXPECT_EQ(s.text(3), "42");
   EXPECT_EQ(s.text(4), "abc");
   EXPECT_EQ(s.text(5), "-0.001");
-  EXPECT_EQ(s.text(6), "0");  // not a number a box could hold
+  EXPECT_EQ(s.text(6), "1e999");  // an infinity stays one when read back, never 0
   EXPECT_FALSE(s.value(0).isValid());
   EXPECT_EQ(s.value(3).typeId(), QMetaType::LongLong);
   EXPECT_EQ(s.value(1).typeId(), QMetaType::Double);

@@ -1,5 +1,12 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -224,6 +231,41 @@ TEST_F(FormTest, ScriptedPromptsAnswerAndRecord) {
 
 namespace {
 
+// The real file dialog lists dates and folders in the program's locale (Chinese), whatever the
+// desktop's language.
+TEST(RealFileDialog, ListsDatesAndFoldersInChinese) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("账本"));
+  QString folderType, dateText;
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+      QAbstractItemModel* m = view->model();
+      if (!m || m->columnCount(view->rootIndex()) < 4) continue;
+      for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
+        if (m->index(r, 0, view->rootIndex()).data().toString() != "账本") continue;
+        folderType = m->index(r, 2, view->rootIndex()).data().toString();
+        dateText = m->index(r, 3, view->rootIndex()).data().toString();
+        seen = true;
+      }
+    }
+    if (seen) dialog->reject();
+  });
+  poll.start(20);
+  QTimer::singleShot(10000, [] {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  ui::QtPrompts real;
+  EXPECT_EQ(real.saveFileName("保存", "Excel 文件 (*.xlsx)", dir.path()), "");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(folderType, "文件夹");
+  const QDateTime modified = QFileInfo(dir.path() + "/账本").lastModified();
+  EXPECT_EQ(dateText, QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+}
+
 // A name the form lacks is reported by every operation that takes a name (the tests' handler
 // makes it a failure; here it is caught) and changes nothing.
 // An empty name is reported the same way: it never reaches an unnamed widget of the form (the tab
@@ -275,6 +317,21 @@ TEST(FormNames, AnEmptyOrUnknownNameIsReportedNotPassedOver) {
     for (const char* other : {"Text1", "SSTab1"}) EXPECT_TRUE(f.control(other)->isEnabled());
     EXPECT_TRUE(f.control("DataGrid1")->isEnabled());
   }
+}
+
+// Names resolved when the form was built still lead to the control that bears the name now: one
+// put in the place of a deleted control is found; no name finds nothing, though unnamed widgets
+// are there.
+TEST(FormNames, ANameLeadsToTheControlBearingItNow) {
+  Host f;
+  EXPECT_EQ(f.control(""), nullptr);
+  delete f.control("Text2");
+  EXPECT_EQ(f.control("Text2"), nullptr);
+  auto* replacement = new QLineEdit(&f);
+  replacement->setObjectName("Text2");
+  f.setText("Text2", "新");
+  EXPECT_EQ(f.control("Text2"), replacement);
+  EXPECT_EQ(replacement->text(), "新");
 }
 
 }  // namespace

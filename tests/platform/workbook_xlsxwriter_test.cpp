@@ -1,14 +1,16 @@
 #include "platform/workbook/xlsxwriter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "support/test_support.h"
 #include "support/xlsx_sheet.h"
 
 namespace {
@@ -112,6 +114,40 @@ TEST(XlsxWriter, AFailedSaveSaysWhyLeavesNoFileAndKeepsTheOldOne) {
   EXPECT_EQ(left, (QStringList{"folder", "kept.xlsx", "plain.txt"}));
 }
 
+// Only a new name or a regular file one may write takes the workbook; every refusal says why in
+// Chinese and leaves what stands there as it was.
+TEST(XlsxWriter, ATargetThatIsNoWritableRegularFileIsNeverReplaced) {
+  QTemporaryDir dir;
+  writeText(dir.filePath("readonly.xlsx"), "old workbook");
+  QFile::setPermissions(dir.filePath("readonly.xlsx"), QFile::ReadOwner | QFile::ReadGroup);
+  ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("pipe.xlsx")).constData(), 0644), 0);
+  struct Case {
+    const char* what;
+    QString path;
+  };
+  const Case cases[] = {
+      {"read-only file", dir.filePath("readonly.xlsx")},
+      {"not a regular file", dir.filePath("pipe.xlsx")},
+      {"NUL in the path", dir.filePath("cut") + QChar(0) + "rest.xlsx"},
+      {"name too long", dir.filePath(QString(250, QChar(u'货')) + ".xlsx")},
+  };
+  for (const Case& c : cases) {
+    const auto result = workbook::writeXlsx(c.path, sheetOf({"a"}, {{"1"}}));
+    EXPECT_FALSE(result.ok) << c.what;
+    EXPECT_TRUE(result.error.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")))
+        << c.what << ": " << result.error.toStdString();
+    QString words = result.error;
+    words.remove(QDir::toNativeSeparators(c.path));
+    EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]{4}")))
+        << c.what << ": " << result.error.toStdString();
+  }
+  EXPECT_EQ(readBytes(dir.filePath("readonly.xlsx")), "old workbook");
+  EXPECT_EQ(QFileInfo(dir.filePath("readonly.xlsx")).permissions() & QFile::WriteOwner, 0);
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("pipe.xlsx")));
+  EXPECT_FALSE(QFileInfo(dir.filePath("pipe.xlsx")).isFile());
+  EXPECT_EQ(entries(dir.path()), QStringList{"readonly.xlsx"});  // the pipe is no file to list
+}
+
 TEST(XlsxWriter, AFullDiskFailsTheSaveWithoutAPartialFile) {
   QTemporaryDir dir;
   writeText(dir.filePath("kept.xlsx"), "old workbook");
@@ -122,19 +158,16 @@ TEST(XlsxWriter, AFullDiskFailsTheSaveWithoutAPartialFile) {
     seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
     rows.push_back({QString::number(i), QString::number(seed, 36) + QString::number(~seed, 36)});
   }
-  // Files may grow to 64 kB only, as on a disk that is full.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const auto result = workbook::writeXlsx(dir.filePath("kept.xlsx"), sheetOf({"a", "b"}, rows));
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  // Files may grow to 64 kB only, as on a disk that is full. The program itself, not this test,
+  // keeps the system's signal for a file beyond the limit from ending it.
+  workbook::SaveResult result;
+  {
+    testing_support::FileSizeLimit limit(64 * 1024);
+    result = workbook::writeXlsx(dir.filePath("kept.xlsx"), sheetOf({"a", "b"}, rows));
+  }
 
   EXPECT_FALSE(result.ok);
-  EXPECT_FALSE(result.error.isEmpty());
+  EXPECT_TRUE(result.error.contains("文件超过了系统允许的大小")) << result.error.toStdString();
   EXPECT_EQ(readBytes(dir.filePath("kept.xlsx")), "old workbook");
   EXPECT_EQ(entries(dir.path()), QStringList{"kept.xlsx"});
 }

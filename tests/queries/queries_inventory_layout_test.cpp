@@ -20,6 +20,8 @@ TEST_F(InventoryLayout, EveryControlFitsOnItsForm) {
     auto& f = ui::form<queries::InventoryQuery>();
     f.show();
     expectTidyLayout(f);
+    testing_support::expectNoOverlaps(f);
+    testing_support::expectApart(f, "Text2", "Command3");  // the product box, 选择名称
     expectColumnsInView(*f.ctl<QTableView>("DataGrid1"));
   }
   {

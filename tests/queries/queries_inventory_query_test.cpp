@@ -203,6 +203,10 @@ TEST_F(InventoryQueryTest, ExportWritesTheTenColumnsOfTheListedRows) {
   EXPECT_EQ(sheet[1], (QStringList{"A01", "铜线", "2.5", "米", "3", "2", "6", "暂无", "5", "9999"}));
   EXPECT_EQ(sheet[2].value(0), "B1");
   EXPECT_EQ(sheet[2].value(4), "");
+  // Quantity, price, amount and the stock limits are numbers; an empty cell is no number.
+  const auto kinds = testing_support::readXlsxSheet(folder() + "/low.xlsx", true);
+  EXPECT_EQ(kinds[1], (QStringList{"s", "s", "s", "s", "n", "n", "n", "s", "n", "n"}));
+  EXPECT_NE(kinds[2].value(4), "n");
 
   // The whole table, its row without values as empty cells; the path typed by hand.
   click(f, "Command8");
@@ -211,7 +215,8 @@ TEST_F(InventoryQueryTest, ExportWritesTheTenColumnsOfTheListedRows) {
   const auto all = testing_support::readXlsxSheet(file("all.xlsx"));
   ASSERT_GE(all.size(), 7u);
   EXPECT_EQ(all[2].value(0), "12");
-  EXPECT_EQ(all[3].value(0), "012");  // numbers held as text are written as they are shown
+  EXPECT_EQ(all[3].value(0), "012");  // item numbers held as text are written as they are shown
+  EXPECT_EQ(testing_support::readXlsxSheet(file("all.xlsx"), true)[3].value(0), "s");
   EXPECT_EQ(all[6].value(0), "B2");
   EXPECT_EQ(all.size() > 7 ? all[7].join("") : QString(), "");  // row 8 holds no text
 }
@@ -274,6 +279,31 @@ TEST_F(InventoryQueryTest, TheMainWindowOpensTheQueryBesideAndTheEditorModally) 
   w.findChild<QPushButton*>("Command21")->click();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(ui::isLoaded<queries::InventoryEditor>());
+}
+
+// A row deleted in the inventory editor while the query stood beside the main window: when the
+// query is the active form again its grid no longer shows the row, as its report and its export
+// leave it out.
+TEST_F(InventoryQueryTest, ARowDeletedMeanwhileLeavesTheGridWhenTheFormIsActiveAgain) {
+  app::Zbd w;
+  w.show();
+  w.findChild<QPushButton*>("Command23")->click();
+  InventoryQuery& f = ui::form<InventoryQuery>();
+  ASSERT_EQ(gridColumn(f, 0).value(2), "012");
+  whenShown<queries::InventoryEditor>([&](queries::InventoryEditor& e) {
+    db_->exec("delete from kcb where hh = '012'");
+    click(e, "Command5");
+  });
+  w.findChild<QPushButton*>("Command21")->click();
+  f.activateWindow();
+  testing_support::settle();
+  EXPECT_EQ(gridColumn(f, 0).mid(0, 5), (QStringList{"A01", "12", "12A", "B1", "B2"}));
+  f.setText("Text15", "after.xlsx");
+  click(f, "Command7");
+  const auto sheet = testing_support::readXlsxSheet(file("after.xlsx"));
+  ASSERT_GE(sheet.size(), 3u);
+  EXPECT_EQ(sheet[2].value(0), "12");
+  EXPECT_EQ(sheet[3].value(0), "12A");
 }
 
 }  // namespace

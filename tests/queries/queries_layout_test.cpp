@@ -14,6 +14,8 @@ TEST_F(NoteQueryLayout, EveryControlFitsOnItsForm) {
   for (ui::Form* f : std::initializer_list<ui::Form*>{&shown<queries::Rkcx>(), &shown<queries::Ckcx>()}) {
     SCOPED_TRACE(f->objectName().toStdString());
     testing_support::expectTidyLayout(*f);
+    testing_support::expectNoOverlaps(*f);
+    testing_support::expectApart(*f, "Text2", "Command3");  // the product box, 选择名称
     auto* grid = f->ctl<QTableView>("DataGrid1");
     int columns = 0;
     for (int c = 0; c < grid->model()->columnCount(); ++c) columns += grid->columnWidth(c);

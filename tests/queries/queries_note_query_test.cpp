@@ -311,6 +311,11 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
                                    "1", "10", "常用", "张三", "现付"}));
   EXPECT_EQ(sheet[2].value(9), "2.5");
   EXPECT_EQ(sheet[2].value(10), "");
+  // 数量, 单价 and 金额 are numbers a spreadsheet can sum; every other cell, an item number
+  // such as "A01" or a date included, is the text shown.
+  const auto kinds = testing_support::readXlsxSheet(folder() + "/out.xlsx", true);
+  EXPECT_EQ(kinds[0], QStringList(13, "s"));
+  EXPECT_EQ(kinds[1], (QStringList{"s", "s", "s", "s", "s", "s", "s", "n", "n", "n", "s", "s", "s"}));
   // The stock-in query's twelve columns, the empty path box refused.
   NoteQueryForm& in = open("rkcx");
   in.setText("Text15", "");
@@ -318,14 +323,24 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   click(in, "Command7");
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
   EXPECT_EQ(in.focusedName(), "Text15");
-  in.setText("Text15", "in.xlsx");  // relative: inside the application folder
+  in.setText("Text15", "   ");  // blanks name no file either
+  prompts_.clear();
   click(in, "Command7");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
+  EXPECT_FALSE(QFileInfo::exists(folder() + "/   "));
+  in.setText("Text15", "in");  // relative: inside the application folder; ".xlsx" added
+  click(in, "Command7");
+  EXPECT_EQ(in.text("Text15"), "in.xlsx");
   const auto all = testing_support::readXlsxSheet(folder() + "/in.xlsx");
   ASSERT_EQ(all.size(), 7u);
   EXPECT_EQ(all[0].last(), "入库单状态");
   EXPECT_EQ(all[5].value(0), "R5");
   EXPECT_EQ(all[5].value(9), "abc");
   EXPECT_EQ(all[4].value(9), "12.5元");
+  // A cell that does not read wholly as a number stays its text.
+  const auto inKinds = testing_support::readXlsxSheet(folder() + "/in.xlsx", true);
+  EXPECT_EQ(inKinds[5].value(9), "s");
+  EXPECT_EQ(inKinds[4].value(9), "s");
 }
 
 TEST_F(NoteQueryTest, AResultLargerThanAWorkbookHoldsIsRefusedBeforeAnythingIsWritten) {
@@ -386,6 +401,24 @@ TEST_F(NoteQueryTest, TheMainWindowOpensTheStockInQueryBesideAndTheStockOutQuery
   w.findChild<QPushButton*>("Command16")->click();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(ui::isLoaded<Ckcx>());
+}
+
+// The stock-in query beside the main window: a line deleted while another form stood in front
+// no longer shows when the query is the active form again, as its report leaves it out.
+TEST_F(NoteQueryTest, ALineDeletedMeanwhileLeavesTheGridWhenTheFormIsActiveAgain) {
+  app::Zbd w;
+  w.show();
+  w.findChild<QPushButton*>("Command9")->click();
+  Rkcx& f = ui::form<Rkcx>();
+  ASSERT_EQ(gridColumn(f, 0).mid(0, 3), (QStringList{"R1", "R2", "R3"}));
+  whenShown<Ckcx>([&](Ckcx& other) {
+    db_->exec("delete from rkb where shdhm = 'R2'");
+    click(other, "Command4");
+  });
+  w.findChild<QPushButton*>("Command16")->click();
+  f.activateWindow();
+  testing_support::settle();
+  EXPECT_EQ(gridColumn(f, 0).mid(0, 3), (QStringList{"R1", "R3", "R4"}));
 }
 
 }  // namespace

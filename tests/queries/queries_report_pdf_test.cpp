@@ -42,11 +42,7 @@ TEST_F(ReportPdfTest, AReportOfThirtyFiveLinesComesOutAsTwoPages) {
     EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(wanted))) << wanted << " in "
                                                               << pdf.text.toStdString();
   }
-  QProcess info;
-  info.start("pdfinfo", {pdf.file});
-  info.waitForFinished(30000);
-  const QString pages = QString::fromUtf8(info.readAllStandardOutput());
-  EXPECT_TRUE(pages.contains(QRegularExpression("Pages:\\s+2\\b"))) << pages.toStdString();
+  EXPECT_EQ(testing_support::pdfPages(pdf.file), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/print/printer.h"
 #include "platform/ui/prompts.h"
 #include "support/print_jobs.h"
 #include "support/test_support.h"
@@ -156,6 +157,85 @@ TEST_F(StatisticsReportTest, NullCellsPrintEmptyAndAFailedPrintIsReported) {
   EXPECT_EQ(ops.back().kind, PrintOp::EndDoc);
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_TRUE(prompts_.messages()[0].startsWith("报表没有打印")) << prompts_.messages()[0].toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A report laid out by its own geometry, over rows from a callback: a bold heading item on every
+// page, two rows a page below a head row, rules across each row only, a page extent per page and
+// a closing rule and text under the last row.
+TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
+  queries::ReportLayout layout;
+  layout.columns = {{570, "NO。", "", 600}, {1170, "单号", "", 1180}, {2270, "", "", -1, false}};
+  layout.rightRuleX = 5000;
+  layout.rowsPerPage = 2;
+  layout.top = 800;
+  layout.rowHeight = 300;
+  layout.textDrop = 50;
+  layout.headSize = 9;
+  layout.frameRules = {};
+  layout.verticals = queries::ReportLayout::Verticals::PerRow;
+  layout.skipEmptyCells = true;
+  layout.headingOnEveryPage = true;
+  layout.pageWidth = 10000;
+  layout.pageHeight = 4360;
+  layout.headingRules = {{570, 800, 9800, 800}};
+  layout.closingRules = {{570, 600, 5000, 600}};
+  layout.closingTexts = {{870, 400, 10, "总计"}};
+  const std::vector<queries::ReportText> heading = {{600, 600, 10, "送货帐务清单", true}};
+  std::vector<QStringList> all;
+  for (int i = 1; i <= 5; ++i) all.push_back({QString::number(i), QString("D%1").arg(i), ""});
+  print::RecordingPrinter printer;
+  queries::drawReport(printer, heading, layout, [&all](int from, int count) {
+    return std::vector<QStringList>(all.begin() + std::min<size_t>(from, all.size()),
+                                    all.begin() + std::min<size_t>(from + count, all.size()));
+  });
+
+  std::vector<std::vector<PrintOp>> pages(1);
+  for (const PrintOp& op : printer.ops) {
+    if (op.kind == PrintOp::NewPage) {
+      pages.emplace_back();
+    } else {
+      pages.back().push_back(op);
+    }
+  }
+  ASSERT_EQ(pages.size(), 3u);  // 2 + 2 + 1 rows, none lost
+  const std::vector<double> heights = {4360 + 300 * 3, 4360 + 300 * 3, 4360 + 300 * 2};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::vector<PrintOp>& page = pages[i];
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page[0].kind, PrintOp::PageExtent);  // before anything is drawn on the page
+    EXPECT_EQ(page[0].x, 10000);
+    EXPECT_EQ(page[0].y, heights[i]);
+    EXPECT_EQ(page[1].text, "送货帐务清单");
+    EXPECT_TRUE(page[1].bold);
+    EXPECT_EQ(page[1].fontSize, 10);
+    EXPECT_EQ(page[2].kind, PrintOp::Line);  // the heading's own rule, to its own right end
+    EXPECT_EQ(page[2].x2, 9800);
+    QStringList texts;
+    for (const PrintOp& op : page) {
+      if (op.kind == PrintOp::Text && op.y == 850) texts << op.text;
+      if (op.kind == PrintOp::Text && op.text != "送货帐务清单") EXPECT_FALSE(op.bold);
+      // No rule reaches above its own row: the head row's rules start at 800.
+      if (op.kind == PrintOp::Line && op.x == op.x2) EXPECT_GE(op.y, 800);
+      EXPECT_FALSE(op.kind == PrintOp::Line && op.x == 2270);  // a column without its rule
+    }
+    EXPECT_EQ(texts, QStringList({"NO。", "单号"}));  // the head row again, empty head left out
+  }
+  // The last row (5) on the third page at 1100, then the closing under it at 1400.
+  const std::vector<PrintOp>& last = pages[2];
+  auto at = [&last](const QString& text) {
+    return *std::find_if(last.begin(), last.end(), [&](const PrintOp& op) { return op.text == text; });
+  };
+  EXPECT_EQ(at("D5").y, 1150);
+  EXPECT_EQ(at("D5").x, 1180);
+  EXPECT_EQ(at("总计").y, 1400 + 400);
+  const PrintOp& closing = *std::find_if(last.rbegin(), last.rend(),
+                                         [](const PrintOp& op) { return op.kind == PrintOp::Line; });
+  EXPECT_EQ(closing.y, 1400 + 600);
+  EXPECT_EQ(closing.x2, 5000);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Layout checks for a shown form, in the fonts it is drawn with: every visible control lies on the
-// form, no label draws outside its box, every button, option and check box caption fits, and no
-// ruled line crosses a box or a button.
+// form, no label draws outside its box, every button, option and check box caption fits, no
+// ruled line crosses a box or a button; and which controls overlap.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -57,6 +57,68 @@ inline bool spills(QLabel* label) {
   return false;
 }
 
+inline bool isRule(const QWidget* w) {
+  auto* line = qobject_cast<const QFrame*>(w);
+  return line && !qobject_cast<const QLabel*>(w) &&
+         (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine);
+}
+
+// The part of a control that shows: a transparent label's text line (its box may reach further,
+// empty), an option's or check box's indicator and caption; otherwise the whole control.
+inline QRect shownRect(QWidget* w) {
+  if (auto* l = qobject_cast<QLabel*>(w); l && !l->autoFillBackground() && l->pixmap().isNull() &&
+                                            !l->wordWrap() && !l->text().isEmpty() &&
+                                            (l->alignment() & Qt::AlignTop) &&
+                                            (l->alignment() & Qt::AlignLeft)) {
+    const QFontMetrics metrics(l->font());
+    return QRect(l->pos(), QSize(std::min(l->width(), metrics.horizontalAdvance(l->text())),
+                                 std::min(l->height(), metrics.height())));
+  }
+  if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
+    return QRect(w->pos(), QSize(std::min(w->width(), w->sizeHint().width()), w->height()));
+  return w->geometry();
+}
+
+// Controls of one parent (a form, a tab page, a frame) that overlap: each pair "A/B" once. Rules
+// may meet rules; neighbours whose borders fall on one another (one pixel in common) do not
+// count. `allowed` names the pairs that stand over one another on purpose ("Text5/Text6").
+inline QStringList overlapProblems(QWidget& form, const QStringList& allowed = {}) {
+  QStringList out;
+  // The controls of the form's tables: named ones, and captions built without a name (told by
+  // their text).
+  QHash<QWidget*, QList<QWidget*>> byParent;
+  auto nameOf = [](QWidget* w) {
+    auto* label = qobject_cast<QLabel*>(w);
+    return !w->objectName().isEmpty() || !label ? w->objectName() : "\"" + label->text() + "\"";
+  };
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    auto* label = qobject_cast<QLabel*>(w);
+    const bool caption = label && w->objectName().isEmpty() && !label->text().isEmpty() &&
+                         qobject_cast<QWidget*>(w->parent()) &&
+                         !w->parentWidget()->objectName().startsWith("qt_");
+    if ((w->objectName().isEmpty() && !caption) || w->objectName().startsWith("qt_") ||
+        !w->isVisibleTo(&form))
+      continue;
+    byParent[w->parentWidget()] << w;
+  }
+  for (const QList<QWidget*>& siblings : byParent) {
+    for (int i = 0; i < siblings.size(); ++i) {
+      for (int j = i + 1; j < siblings.size(); ++j) {
+        QWidget* a = siblings[i];
+        QWidget* b = siblings[j];
+        if (isRule(a) && isRule(b)) continue;
+        const QRect common = shownRect(a).intersected(shownRect(b));
+        // Neighbours placed 15 twips into one another share a border.
+        if (common.width() <= 1 || common.height() <= 1) continue;
+        const QString pair = nameOf(a) + "/" + nameOf(b);
+        if (allowed.contains(pair) || allowed.contains(nameOf(b) + "/" + nameOf(a))) continue;
+        out << pair + " overlap";
+      }
+    }
+  }
+  return out;
+}
+
 // Problems of one form: captions cut off, controls off the form.
 inline QStringList layoutProblems(QWidget& form) {
   QStringList out;
@@ -99,6 +161,23 @@ inline void expectTidyLayout(QWidget& form) {
   const QStringList found = layoutProblems(form);
   EXPECT_TRUE(found.isEmpty()) << form.objectName().toStdString() << ": "
                                << found.join("; ").toStdString();
+}
+
+// No two controls overlap but those `allowed` ("A/B").
+inline void expectNoOverlaps(QWidget& form, const QStringList& allowed = {}) {
+  const QStringList found = overlapProblems(form, allowed);
+  EXPECT_TRUE(found.isEmpty()) << form.objectName().toStdString() << ": "
+                               << found.join("; ").toStdString();
+}
+
+// Two controls that stand side by side without touching (not even by a border).
+inline void expectApart(QWidget& form, const QString& a, const QString& b) {
+  QWidget* first = form.findChild<QWidget*>(a);
+  QWidget* second = form.findChild<QWidget*>(b);
+  ASSERT_TRUE(first && second) << (a + "/" + b).toStdString();
+  EXPECT_FALSE(QRect(first->mapTo(&form, QPoint()), first->size())
+                   .intersects(QRect(second->mapTo(&form, QPoint()), second->size())))
+      << form.objectName().toStdString() << ": " << (a + " touches " + b).toStdString();
 }
 
 // Every column of the grid is in view without scrolling sideways.

@@ -47,6 +47,7 @@ class PrintJobs {
     bool bold() const override { return r_.bold(); }
     void print(const QString& text) override { r_.print(text); }
     void line(double x1, double y1, double x2, double y2) override { r_.line(x1, y1, x2, y2); }
+    void setPageExtent(double w, double h) override { r_.setPageExtent(w, h); }
     void newPage() override { r_.newPage(); }
     bool endDoc() override { return r_.endDoc(); }
     bool failed() const override { return r_.failed(); }

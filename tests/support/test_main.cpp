@@ -3,6 +3,8 @@
 // lets through to the application's guard, fail the running test.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
 #include "app/startup.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -10,6 +12,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ui::Application app(argc, argv);
+  QStandardPaths::setTestModeEnabled(true);  // caches in a test folder, never the user's
   app::setUpLook();  // the program's fonts, so forms are measured as users see them
   ui::setUnknownControlHandler([](const ui::Form& form, const QString& name) {
     ADD_FAILURE() << "form " << form.objectName().toStdString() << " has no control named \""

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -25,6 +27,21 @@ void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 s
   for (char& c : noise) c = static_cast<char>(random.bounded(256));
   ASSERT_TRUE(file.seek(offset));
   ASSERT_EQ(file.write(noise), bytes);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  oldLimit_ = limit.rlim_cur;
+  limit.rlim_cur = rlim_t(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = rlim_t(oldLimit_);
+  setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace testing_support

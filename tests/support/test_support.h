@@ -22,4 +22,18 @@ class AppFolderTest : public ::testing::Test {
 // a seed): a damaged database file.
 void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed = 4096);
 
+// While it lives, no file may grow beyond `bytes` (a disk that is full once a write gets that
+// far): writes past the limit fail with EFBIG, as long as the program ignores the signal the
+// system sends then (ui::Application does).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(qint64 bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  quint64 oldLimit_;
+};
+
 }  // namespace testing_support

@@ -28,7 +28,8 @@ inline int columnOfRef(const QString& ref) {
   return column - 1;
 }
 
-inline std::vector<QStringList> readXlsxSheet(const QString& file) {
+// Every cell as its text, or with `kinds` as its kind: "n" a number, "s" a text.
+inline std::vector<QStringList> readXlsxSheet(const QString& file, bool kinds = false) {
   QStringList shared;
   {
     QXmlStreamReader xml(unzipMember(file, QStringLiteral("xl/sharedStrings.xml")));
@@ -63,7 +64,12 @@ inline std::vector<QStringList> readXlsxSheet(const QString& file) {
                (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v"))) {
       text += xml.readElementText();
     } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
-      cells[row][column] = type == QLatin1String("s") ? shared.value(text.toInt()) : text;
+      if (kinds) {
+        cells[row][column] = type.isEmpty() || type == QLatin1String("n") ? QStringLiteral("n")
+                                                                          : QStringLiteral("s");
+      } else {
+        cells[row][column] = type == QLatin1String("s") ? shared.value(text.toInt()) : text;
+      }
     }
   }
   std::vector<QStringList> rows;

@@ -50,6 +50,7 @@ std::vector<Control> notePage() {
   for (const Control& row : noteLineTableControls(p, 4080, standardNoteLines())) c.push_back(row);
 
   for (const Control& row : noteTotalsControls(p, 6240)) c.push_back(row);
+  for (const Control& row : noteAreaRules(p, QStringLiteral("#ff0000"), 2)) c.push_back(row);
   c.push_back(
       label(p, QStringLiteral("客户签名、盖章"), 360, 7200, 1500).named(QStringLiteral("Label46")));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6360, 7320, 1800)
@@ -90,6 +91,7 @@ NoteKind Ckddy::configuration() {
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"出库单1", "出库单2", "出库单3", "出库单4", "出库单5"};
   k.pickerTakes.remark = false;
+  k.firstQuantityKeepsFocus = true;
 
   k.print.confirmTitle = QStringLiteral("出库单打印");
   k.print.stock = &stockOut();

@@ -21,14 +21,16 @@ const QString kSettingsPage = QStringLiteral("SSTab1:1");
 std::vector<Control> notePage() {
   const QString p = kNotePage;
   std::vector<Control> c;
-  Control heading = label(p, QStringLiteral("送货单打印二"), 240, 240, 2655);
+  // The heading and the title stand a little higher than the search row and the first content
+  // box below them, which the taller characters of this platform's font would otherwise touch.
+  Control heading = label(p, QStringLiteral("送货单打印二"), 240, 120, 2655);
   heading.font = ui::Font{QStringLiteral("宋体"), 15.75, true, false};
   heading.color = QStringLiteral("#0000ff");
   heading.height = 375;
   c.push_back(heading);
   for (const Control& row : customerSearchControls(p, 2280, 600)) c.push_back(row);
 
-  for (const Control& row : deliveryTitleControls(p, 2400)) c.push_back(row);
+  for (const Control& row : deliveryTitleControls(p, 2400, 2760)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("内容一"), 960, 3300));
   c.push_back(box(p, QStringLiteral("gs4Text41"), 1680, 3240, 6135));
   c.push_back(label(p, QStringLiteral("内容二"), 960, 3660));
@@ -41,7 +43,7 @@ std::vector<Control> notePage() {
 
   for (const Control& row : noteTotalsControls(p, 7080)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("付款方式"), 1920, 7980, 840));
-  c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1215));
+  c.push_back(box(p, QStringLiteral("Text62"), 2760, 7920, 1200));  // ends where 现付 begins
   c.push_back(option(p, QStringLiteral("Option3"), QStringLiteral("现付"), 3960, 7920));
   c.push_back(option(p, QStringLiteral("Option4"), QStringLiteral("月结"), 5160, 7920));
   c.push_back(label(p, QStringLiteral("客户签名、盖章"), 360, 8040, 1500));

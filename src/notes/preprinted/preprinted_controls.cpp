@@ -19,7 +19,7 @@ constexpr int kButtonColumn = 9960;
 std::vector<Control> notePage() {
   const QString p = kNotePage;
   std::vector<Control> c = customerSearchControls(p, 2280, 240);
-  for (const Control& row : deliveryTitleControls(p, 1980)) c.push_back(row);
+  for (const Control& row : deliveryTitleControls(p, 1980, 2460)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("№："), 7560, 2940, 480));
   c.push_back(box(p, QStringLiteral("Text42"), 8040, 2880, 1335));
   for (const Control& row : customerAndDateControls(p, 3360, 8040)) c.push_back(row);

@@ -104,18 +104,13 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
                                               3240 + d)) {
     c.push_back(head);
   }
-  for (Control box : reprintRows(deliveryViewLines(), 720 + d, 3600 + d)) {
-    if (box.name == QLatin1String("Text92")) {  // the last row's item number reaches 15 twips higher
-      box.top -= 15;
-      box.height = 390;
-    }
-    c.push_back(box);
-  }
+  for (const Control& box : reprintRows(deliveryViewLines(), 720 + d, 3600 + d)) c.push_back(box);
 
   // Below the rows.
   c.push_back(labelRow("Label50", "金额大写：", 720 + d, 7320 + d, 975, 255, 0));
   c.push_back(boxRow("Text98", 1800 + d, 7200 + d, 3615));
-  ControlRow totalLabel = labelRow("Label49", "合计：", 5520 + d, 7320 + d, 975, 255);
+  // The total's caption stands on its box's row, clear of the remark box below.
+  ControlRow totalLabel = labelRow("Label49", "合计：", 5520 + d, 7215 + d, 720, 255);
   totalLabel.alignment = Qt::AlignHCenter | Qt::AlignTop;
   c.push_back(totalLabel);
   c.push_back(boxRow("Text99", 6480 + d, 7200 + d, 1095, 10.5, Qt::AlignCenter));

@@ -103,7 +103,7 @@ ReprintForm::ReprintForm(ReprintKind kind)
     if (before && after) QWidget::setTabOrder(before, after);
   }
 
-  wireBlock(block_, kind_.enterChains);
+  wireBlock(block_, false, kind_.enterChains);
   addEnterChain({kind_.numberBox, kind_.find});
   onClick(kind_.find, [this] { Command8_Click(); });
   if (kind_.refresh) onClick(*kind_.refresh, [this] { Command4_Click(); });
@@ -207,6 +207,7 @@ bool ReprintForm::showNote(const QString& number) {
   if (int(note.lines.size()) > block_.count()) {
     // Never shown in part, nor mixed with the note shown before.
     block_.clear();
+    setText(b.capitals, QString());  // an emptied total leaves no "整" beneath it
     setText(b.maker, QString());
     ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
                    .arg(note.lines.size())

@@ -102,7 +102,7 @@ struct ReprintKind {
   QString print = QStringLiteral("Command14");
   QString exit = QStringLiteral("Command7");
   QString grid = QStringLiteral("DataGrid1");
-  std::vector<int> gridWidths{1200, 1155, 2400};  // twips
+  std::vector<int> gridWidths{1200, 1455, 2250};  // twips
 };
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,

@@ -89,9 +89,9 @@ std::vector<Control> reprintWindowControls(const ReprintWindow& w,
   // colour. The left and right edges stand just outside the boxes whose borders meet them, so that
   // no rule runs under a box.
   const QString black = QStringLiteral("#000000");
-  c.push_back(ui::rule("Line45", 240, 2520, 9240, 2520).colored(black));
-  c.push_back(ui::rule("Line1", 225, 2520, 225, 6960 + g).colored(black));
-  c.push_back(ui::rule("Line46", 9255, 6960 + g, 9255, 2520, 2).colored(blue));
+  c.push_back(ui::rule("Line45", 240, 2535, 9240, 2535).colored(black));
+  c.push_back(ui::rule("Line1", 225, 2535, 225, 6960 + g).colored(black));
+  c.push_back(ui::rule("Line46", 9255, 6960 + g, 9255, 2535, 2).colored(blue));
   c.push_back(ui::rule("Line44", 240, 3960, 9240, 3960, 2).colored(blue));
   for (auto [name, x] :
        {std::pair{"Line4", 1800}, {"Line5", 4080}, {"Line6", 4800}, {"Line7", 5760}}) {
@@ -114,8 +114,10 @@ std::vector<Control> reprintWindowControls(const ReprintWindow& w,
   for (const Control& head : reprintHeadings({600, 2160, 4320, 4920, 6000, 6960, 8040}, 4080)) {
     c.push_back(head);
   }
-  c.push_back(reprintLabel("Label1", "金额大写", 360, 6360 + g, 975, 255, 10.5));
-  ControlRow totalLabel = reprintLabel("Label49", "合计：", 5760, 6360 + g, 975, 255, 10.5);
+  // The captions of the capitals and the total stand on their boxes' row, clear of the remark
+  // row below and of the total box beside.
+  c.push_back(reprintLabel("Label1", "金额大写", 360, 6255 + g, 975, 255, 10.5));
+  ControlRow totalLabel = reprintLabel("Label49", "合计：", 5760, 6255 + g, 720, 255, 10.5);
   totalLabel.alignment = Qt::AlignHCenter | Qt::AlignTop;
   c.push_back(totalLabel);
   c.push_back(reprintLabel("Label2", "备注", 360, 6675 + g, 615, 255, 10.5));

@@ -51,7 +51,7 @@ ReprintKind Rkdcd::configuration() {
   ReprintKind k = common(QStringLiteral("rkb"));
   k.formName = QStringLiteral("rkdcd");
   k.caption = QStringLiteral("入库单重打");
-  k.controls = reprintWindowControls({k.caption, 2415, QStringLiteral("请输入入库单单号"), 480, 840, 2280,
+  k.controls = reprintWindowControls({k.caption, 1935, QStringLiteral("请输入入库单单号"), 480, 840, 2280,
                                720, 3600, QStringLiteral("入          库         单"), 6000},
                                       k.lines, k.boxes);
   k.minMaxButtons = false;

@@ -1,7 +1,5 @@
 #include "notes/stockin/stockin_lines.h"
 
-#include "notes/note_picker_keys.h"
-
 namespace notes {
 
 std::vector<LineBoxes> stockInLines() { return linesWithInitials(); }
@@ -30,28 +28,5 @@ std::vector<LineBoxes> halfPageLines() {
   }
   return lines;
 }
-
-namespace {
-
-QStringList numberedKeys(const QString& stem, int count) {
-  QStringList keys;
-  for (int k = 1; k <= count; ++k) keys << stem + QString::number(k);
-  return keys;
-}
-
-// The catalogue picker's keys of the half-page stock-in note.
-std::vector<pickers::CallerKey> halfPageKeys() {
-  QStringList keys = numberedKeys("货单格式二", 9);
-  keys << QStringLiteral("货单格式二十");
-  std::vector<pickers::CallerKey> result =
-      lineKeys("rkddy", keys, halfPageLines(), {.remark = true, .focusQuantity = false});
-  // Only lines 1 to 4 take the product's remark.
-  for (size_t k = 4; k < result.size(); ++k) result[k].targets.remark.clear();
-  return result;
-}
-
-}  // namespace
-
-LEDGER_PICKER_KEYS(rkddy, "pmggxz", "rkddy", halfPageKeys);
 
 }  // namespace notes

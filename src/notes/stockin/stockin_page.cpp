@@ -49,6 +49,7 @@ std::vector<Control> stockInEntryPage(const QString& p, const QString& heading, 
 
   for (const Control& row : noteLineTableControls(p, 4080, stockInLines())) c.push_back(row);
   for (const Control& row : noteTotalsControls(p, 6240)) c.push_back(row);
+  for (const Control& row : noteAreaRules(p, QStringLiteral("#000000"), 1)) c.push_back(row);
   c.push_back(label(p, QStringLiteral("收货人签名："), 360, 7320, 1215));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6000, 7320, 1800));
   c.push_back(box(p, QStringLiteral("Text103"), 8040, 7200, 1215));

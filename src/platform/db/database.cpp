@@ -59,7 +59,7 @@ sqlite3* openHandle(const QString& path, int flags) {
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  registerFunctions(handle);
+  prepareConnection(handle);
   return handle;
 }
 
@@ -67,11 +67,28 @@ QString resolve(const QString& fileName) {
   return QDir::isAbsolutePath(fileName) ? fileName : platform::appFile(fileName);
 }
 
+// A file that exists but holds nothing would be taken by SQLite for a new, empty database: it is
+// a damaged one (its content lost), never to be filled anew as if it had been missing. A write-
+// ahead log of its own beside it may still hold its pages.
+void refuseEmptyFile(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists() || file.size() > 0 || QFileInfo(path + "-wal").size() > 0) return;
+  throw DbError(QString("database file %1 is empty: it is damaged or is no database")
+                    .arg(path)
+                    .toStdString(),
+                SQLITE_NOTADB);
+}
+
 }  // namespace
 
 void registerFunctions(sqlite3* handle) {
   sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              valFunction, nullptr, nullptr, nullptr);
+}
+
+void prepareConnection(sqlite3* handle) {
+  registerFunctions(handle);
+  sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
 bool DbError::isDamage() const {
@@ -83,10 +100,40 @@ bool DbError::isDamage() const {
 
 Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  for (const Prepared& kept : std::as_const(prepared_)) sqlite3_finalize(kept.statement);
+  sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* Database::takePrepared(const QByteArray& sql) {
+  const auto it = prepared_.find(sql);
+  if (it == prepared_.end()) return nullptr;
+  sqlite3_stmt* statement = it->statement;
+  prepared_.erase(it);
+  return statement;
+}
+
+void Database::keepPrepared(const QByteArray& sql, sqlite3_stmt* statement) {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (prepared_.contains(sql)) {  // two of the same text were alive at once: one is enough
+    sqlite3_finalize(statement);
+    return;
+  }
+  if (prepared_.size() >= kKeptStatements) {
+    auto oldest = prepared_.begin();
+    for (auto it = prepared_.begin(); it != prepared_.end(); ++it) {
+      if (it->used < oldest->used) oldest = it;
+    }
+    sqlite3_finalize(oldest->statement);
+    prepared_.erase(oldest);
+  }
+  prepared_.insert(sql, {statement, ++clock_});
+}
 
 std::shared_ptr<Database> Database::open(const QString& fileName) {
   const QString path = resolve(fileName);
+  refuseEmptyFile(path);  // only a missing file is created
   sqlite3* handle = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   std::shared_ptr<Database> db(new Database(handle, path));
   // The journal mode is kept in the file; asking again is cheap once it is set.
@@ -106,6 +153,7 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
   if (!QFileInfo(resolved).isFile()) {
     throw DbError(QString("database file %1 does not exist").arg(resolved).toStdString());
   }
+  refuseEmptyFile(resolved);
   sqlite3* handle = openHandle(resolved, SQLITE_OPEN_READWRITE);
   std::shared_ptr<Database> db(new Database(handle, resolved));
   db->scalar("select count(*) from sqlite_master");  // throws on a file that is no database
@@ -126,6 +174,9 @@ void Database::createMissingTables() {
     }
     for (const QString& column : table.indexedValues) {
       indexes.push_back({table.name + "_val_" + column, table.name, "val(" + quoted(column) + ")"});
+    }
+    for (const QString& column : table.indexedTrimmed) {
+      indexes.push_back({table.name + "_trim_" + column, table.name, "trim(" + quoted(column) + ")"});
     }
   }
   QSet<QString> present;
@@ -165,7 +216,7 @@ void Database::createMissingTables() {
 }
 
 void Database::exec(const QString& sql, const QVariantList& params) {
-  if (params.isEmpty()) {
+  if (params.isEmpty() && sql.contains(u';')) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
       const QString text = QString::fromUtf8(message);
@@ -200,6 +251,11 @@ QStringList Database::columns(const QString& table) {
 
 void Database::begin() {
   exec(depth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QString("SAVEPOINT sp%1").arg(depth_));
+  ++depth_;
+}
+
+void Database::beginRead() {
+  exec(depth_ == 0 ? QStringLiteral("BEGIN") : QString("SAVEPOINT sp%1").arg(depth_));
   ++depth_;
 }
 
@@ -242,7 +298,13 @@ void Database::checkpoint() {
 
 // --- Transaction ------------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+  if (kind == Read) {
+    db_.beginRead();
+  } else {
+    db_.begin();
+  }
+}
 
 Transaction::~Transaction() {
   if (done_) return;
@@ -261,31 +323,35 @@ void Transaction::commit() {
 // --- Statement --------------------------------------------------------------------------------
 
 Statement::Statement(Database& db, const QString& sql, const QVariantList& params)
-    : db_(db), sql_(sql) {
-  const QByteArray utf8 = sql.toUtf8();
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db_.handle(), utf8.constData(), static_cast<int>(utf8.size()), &stmt_,
-                         &tail) != SQLITE_OK) {
-    fail("cannot prepare");
-  }
-  if (stmt_ == nullptr) throw DbError(QString("empty statement: %1").arg(sql).toStdString());
-  try {
+    : db_(db), sql_(sql.toUtf8()) {
+  stmt_ = db_.takePrepared(sql_);
+  if (stmt_ == nullptr) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_.handle(), sql_.constData(), static_cast<int>(sql_.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt_, &tail) != SQLITE_OK) {
+      fail("cannot prepare");
+    }
+    if (stmt_ == nullptr) throw DbError(QString("empty statement: %1").arg(sql).toStdString());
     while (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';') ++tail;
     if (*tail != '\0') {
+      sqlite3_finalize(stmt_);
       throw DbError(QString("one statement at a time: %1").arg(sql).toStdString());
     }
+  }
+  try {
     bind(params);
   } catch (...) {
-    sqlite3_finalize(stmt_);
+    db_.keepPrepared(sql_, stmt_);
     throw;
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { db_.keepPrepared(sql_, stmt_); }
 
 void Statement::fail(const char* what) const {
   throw DbError(QString("%1 \"%2\" (%3): %4")
-                    .arg(QString::fromLatin1(what), sql_, db_.path(), errorText(db_.handle()))
+                    .arg(QString::fromLatin1(what), QString::fromUtf8(sql_), db_.path(),
+                         errorText(db_.handle()))
                     .toStdString(),
                 sqlite3_extended_errcode(db_.handle()));
 }
@@ -294,7 +360,7 @@ void Statement::bind(const QVariantList& params) {
   const int expected = sqlite3_bind_parameter_count(stmt_);
   if (expected != params.size()) {
     throw DbError(QString("\"%1\" takes %2 values, %3 given")
-                      .arg(sql_)
+                      .arg(QString::fromUtf8(sql_))
                       .arg(expected)
                       .arg(params.size())
                       .toStdString());

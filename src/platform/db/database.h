@@ -8,6 +8,8 @@
 // another one. Errors are reported through DbError.
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
+#include <QHash>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +34,10 @@ class DbError : public std::runtime_error {
 // Registers the program's SQL functions (val()) on a connection. Every connection to a file of
 // the program needs them, the raw ones of whole-file operations too: indexes are built on val().
 void registerFunctions(sqlite3* handle);
+// What every connection to a file of the program gets: the SQL functions and SQLite's check of
+// every cell's size as a page is read, so that a damaged page is reported as damage
+// (DbError::isDamage) rather than read as fewer rows.
+void prepareConnection(sqlite3* handle);
 
 class Statement;
 
@@ -41,7 +47,8 @@ class Database {
  public:
   // Opens fileName (a name in the application folder, or an absolute path), creating it with
   // its tables when it does not exist; a table of its file that is missing is created too, with
-  // its starting rows. Throws DbError.
+  // its starting rows. Throws DbError; a file that exists but is empty or is no database is
+  // damage (isDamage()) and stays as it is.
   static std::shared_ptr<Database> open(const QString& fileName);
   // Opens an existing file without creating or changing anything (restore checks, repair): no
   // table is added and the journal mode is left as it is. Throws DbError when the file is
@@ -65,7 +72,10 @@ class Database {
 
   // Transactions nest: an inner begin() opens a savepoint that its commit() releases and its
   // rollback() undoes, leaving the outer transaction open. Throw DbError.
+  // beginRead() starts a read: every statement until its commit() (or rollback()) sees the file
+  // as it was at the first of them; inside a transaction it is only counted.
   void begin();
+  void beginRead();
   void commit();
   void rollback();
   bool inTransaction() const;
@@ -80,17 +90,31 @@ class Database {
   void checkpoint();
 
  private:
+  friend class Statement;
   Database(sqlite3* db, QString path);
   void createMissingTables();
+  // Statements that ran are kept prepared, by their text, for the next Statement of the same
+  // text: a form's repeated reads and writes compile once. Bounded; the least recently used go.
+  sqlite3_stmt* takePrepared(const QByteArray& sql);
+  void keepPrepared(const QByteArray& sql, sqlite3_stmt* statement);
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    quint64 used = 0;
+  };
+  static constexpr int kKeptStatements = 64;
   sqlite3* db_;
   QString path_;
   int depth_ = 0;  // begin() calls not yet committed or rolled back
+  QHash<QByteArray, Prepared> prepared_;
+  quint64 clock_ = 0;
 };
 
-// Runs begin() now and rollback() on destruction unless commit() was called.
+// Runs begin() (beginRead() for a read) now and rollback() on destruction unless commit() was
+// called.
 class Transaction {
  public:
-  explicit Transaction(Database& db);
+  enum Kind { Write, Read };
+  explicit Transaction(Database& db, Kind kind = Write);
   ~Transaction();
   void commit();
   Transaction(const Transaction&) = delete;
@@ -105,7 +129,8 @@ class Transaction {
 // null QVariant binds NULL, integers and booleans bind INTEGER, floating point binds REAL,
 // dates bind their yyyy-MM-dd text, anything else its text. The number of values must match
 // the number of parameters. A statement that has stepped to a row keeps its connection on the
-// data as it was then until it steps past its last row, is reset or is destroyed.
+// data as it was then until it steps past its last row, is reset or is destroyed. Its compiled
+// form is kept by the connection for the next statement of the same text.
 class Statement {
  public:
   Statement(Database& db, const QString& sql, const QVariantList& params = {});
@@ -132,7 +157,7 @@ class Statement {
   void bind(const QVariantList& params);
   [[noreturn]] void fail(const char* what) const;
   Database& db_;
-  QString sql_;
+  QByteArray sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 

@@ -449,6 +449,8 @@ struct DataSource::Impl {
   std::vector<bool> textAffinity;
   std::unique_ptr<Members> members;
   std::unique_ptr<Statement> readRow;
+  QString shapeOf;  // the table whose columns were read, at this schema version
+  qint64 schemaVersion = -1;
   State state = State::After;
   qint64 current = 0;
   int index = -1;  // position of the current member, -1 when not known yet
@@ -503,23 +505,32 @@ void DataSource::setRecordSource(const RecordSource& source) {
 void DataSource::open() {
   if (sql_.isEmpty()) fail("data source opened without a record source");
   Database& db = *db_;
-  if (!db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
+  // The table's columns are read again only when the file's tables changed since the last open()
+  // on the same table (a note form reopens its lists after every note).
+  const qint64 schema = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+  const bool reshape = !d_->readRow || d_->shapeOf != table_ || d_->schemaVersion != schema;
+  if (reshape && !db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
 
   d_->members.reset();
-  d_->readRow.reset();
-  columns_.clear();
-  d_->positions.clear();
-  d_->textAffinity.clear();
-  {
-    Statement info(db, "PRAGMA table_info(" + quoted(table_) + ")");
-    while (info.step()) {
-      d_->positions.insert(info.text(1).toLower(), static_cast<int>(columns_.size()));
-      columns_ << info.text(1);
-      d_->textAffinity.push_back(hasTextAffinity(info.text(2)));
+  if (reshape) {
+    d_->readRow.reset();
+    d_->shapeOf.clear();
+    columns_.clear();
+    d_->positions.clear();
+    d_->textAffinity.clear();
+    {
+      Statement info(db, "PRAGMA table_info(" + quoted(table_) + ")");
+      while (info.step()) {
+        d_->positions.insert(info.text(1).toLower(), static_cast<int>(columns_.size()));
+        columns_ << info.text(1);
+        d_->textAffinity.push_back(hasTextAffinity(info.text(2)));
+      }
     }
+    d_->readRow = std::make_unique<Statement>(
+        db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
+    d_->shapeOf = table_;
+    d_->schemaVersion = schema;
   }
-  d_->readRow = std::make_unique<Statement>(
-      db, "select * from " + quoted(table_) + " where rowid = ?", QVariantList{0});
   // Taken before the members are found: a change that slips in between shows at the next mark.
   d_->openedAt = markOf(db);
 
@@ -804,17 +815,83 @@ void DataSource::deleteCurrent() {
 }
 
 std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
+  std::vector<int> every(size_t(columns_.size()));
+  for (size_t i = 0; i < every.size(); ++i) every[i] = int(i);
+  return rows(from, count, every);
+}
+
+std::vector<DataSource::Row> DataSource::rows(int from, int count,
+                                              const std::vector<int>& positions) const {
   std::vector<Row> result;
   if (!d_->members) return result;
-  std::vector<QVariant> values;
-  for (qint64 rowid : d_->members->slice(from, count)) {
-    if (!fetchRow(*d_->readRow, rowid, values)) continue;  // removed meanwhile elsewhere
-    Row row;
-    row.rowid = rowid;
-    for (const QVariant& value : values) row.fields << textOf(value);
-    result.push_back(std::move(row));
+  QString select = QStringLiteral("select rowid");
+  for (int p : positions) {
+    if (p < 0 || p >= columns_.size()) {
+      fail(QString("no column %1 in table %2").arg(p).arg(table_));
+    }
+    select += ", " + quoted(columns_[p]);
+  }
+  select += " from " + quoted(table_) + " where rowid ";
+  const std::vector<qint64> ids = d_->members->slice(from, count);
+  if (ids.empty()) return result;
+  std::vector<qint64> sorted = ids;
+  const bool inRowidOrder = std::is_sorted(sorted.begin(), sorted.end());
+  if (!inRowidOrder) std::sort(sorted.begin(), sorted.end());
+
+  // The rows found, in rowid order; members removed meanwhile elsewhere are not among them.
+  std::vector<Row> found;
+  found.reserve(sorted.size());
+  const int width = int(positions.size());
+  auto take = [&](Statement& statement, size_t& next) {
+    while (statement.step()) {
+      const qint64 rowid = statement.int64(0);
+      while (next < sorted.size() && sorted[next] < rowid) ++next;
+      if (next == sorted.size() || sorted[next] != rowid) continue;  // between members
+      Row row;
+      row.rowid = rowid;
+      row.fields.reserve(width);
+      for (int i = 1; i <= width; ++i) row.fields << statement.text(i);
+      found.push_back(std::move(row));
+    }
+  };
+  size_t next = 0;
+  if (sorted.back() - sorted.front() < qint64(sorted.size()) * 8) {
+    // Members close together: one range, the rows between them passed over.
+    Statement range(*db_, select + "between ? and ? order by rowid",
+                    {sorted.front(), sorted.back()});
+    take(range, next);
+  } else {
+    // Members far apart: sets of rowids, each looked up.
+    constexpr int kSet = 64;
+    QString marks;
+    for (int i = 0; i < kSet; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    const QString sql = select + "in (" + marks + ") order by rowid";
+    for (size_t at = 0; at < sorted.size(); at += kSet) {
+      QVariantList set;
+      for (size_t i = at; i < at + kSet; ++i) set << (i < sorted.size() ? QVariant(sorted[i]) : QVariant());
+      Statement lookup(*db_, sql, set);
+      take(lookup, next);
+    }
+  }
+  if (inRowidOrder) return found;
+  QHash<qint64, size_t> place;
+  for (size_t i = 0; i < found.size(); ++i) place.insert(found[i].rowid, i);
+  result.reserve(found.size());
+  for (qint64 rowid : ids) {
+    const auto it = place.constFind(rowid);
+    if (it != place.constEnd()) result.push_back(std::move(found[*it]));
   }
   return result;
+}
+
+std::vector<DataSource::Row> DataSource::rows(int from, int count, const QStringList& columns) const {
+  std::vector<int> positions;
+  for (const QString& column : columns) {
+    const auto it = d_->positions.constFind(column.toLower());
+    if (it == d_->positions.constEnd()) throw DbError("no column " + column.toStdString());
+    positions.push_back(*it);
+  }
+  return rows(from, count, positions);
 }
 
 namespace {

@@ -115,12 +115,20 @@ class DataSource {
   // Deletes the current record from the file and moves to the next member (or eof).
   void deleteCurrent();
 
-  // Members [from, from+count) for a grid, each row as its column texts plus its rowid.
+  // Members [from, from+count) for a grid, each row as its column texts plus its rowid. The rows
+  // are read by rowid ranges (by sets of rowids where the members lie far apart), a few
+  // statements a page.
   struct Row {
     qint64 rowid = 0;
     QStringList fields;
   };
   std::vector<Row> rows(int from, int count) const;
+  // The same with only the columns at `positions`, in that order (an export, a grid's columns).
+  // Throws DbError on a position the table lacks.
+  std::vector<Row> rows(int from, int count, const std::vector<int>& positions) const;
+  // Or with only the named columns, in that order (a wide table's few shown columns read
+  // without the rest). An unknown name throws DbError.
+  std::vector<Row> rows(int from, int count, const QStringList& columns) const;
 
   // The sum of a numeric SQL expression over all members (e.g. "val(je)" for the total of a
   // query), each member's value as it is now; 0 when there are none. One aggregate over the

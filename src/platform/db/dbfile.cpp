@@ -33,7 +33,7 @@ class Connection {
       throw Error(QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, why));
     }
     sqlite3_busy_timeout(db_, 5000);
-    registerFunctions(db_);
+    prepareConnection(db_);
   }
   ~Connection() { close(); }
   Connection(const Connection&) = delete;
@@ -347,7 +347,9 @@ QStringList integrityProblems(const QString& path) {
 
 void vacuum(const QString& path) {
   Connection c(path);
+  // The copy VACUUM makes builds every index afresh from its table; REINDEX makes sure of it.
   c.exec("VACUUM");
+  c.exec("REINDEX");
 }
 
 }  // namespace db::dbfile

@@ -18,6 +18,8 @@ struct TableDef {
   // Columns searched by their numeric value, val(column) (an index on that expression each).
   // Declared indexes are built at open, for new and existing files alike.
   QStringList indexedValues;
+  // Columns compared without their surrounding blanks, trim(column) (an index on that expression).
+  QStringList indexedTrimmed;
 };
 
 // The tables of a file by its name (case ignored); empty for a file nothing is declared for.

@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <cerrno>
 
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 
 namespace ini {
 namespace {
@@ -48,13 +48,23 @@ QString decodeGbk(const QByteArray& bytes) {
   return QString::fromUtf8(out);
 }
 
-// The text of a settings file: UTF-8 (a byte-order mark is dropped) when it is valid UTF-8,
-// GBK otherwise.
+// The text of a settings file, line by line: a line that is valid UTF-8 is UTF-8 (a byte-order
+// mark is dropped), any other line GBK, so a file written in the Chinese code page and later
+// edited in UTF-8 reads right throughout.
 QString decode(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringConverter::Utf8);
-  QString text = utf8(bytes);
-  if (!utf8.hasError()) return text;
-  return decodeGbk(bytes);
+  QString text;
+  text.reserve(bytes.size());
+  qsizetype from = 0;
+  while (from < bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', from);
+    end = end < 0 ? bytes.size() : end + 1;
+    const QByteArray line = bytes.mid(from, end - from);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString decoded = utf8(line);
+    text += utf8.hasError() ? decodeGbk(line) : decoded;
+    from = end;
+  }
+  return text;
 }
 
 // The lines of a file, without line ends. False when the file exists but cannot be read;
@@ -219,14 +229,7 @@ bool write(const QString& fileName, const QString& section, const Entries& entri
   for (const auto& [key, value] : entries) setEntry(lines, sec, key.trimmed(), value);
 
   const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = (lines.join(eol) + eol).toUtf8();
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return platform::replaceFile(path, (lines.join(eol) + eol).toUtf8()).isEmpty();
 }
 
 }  // namespace ini

@@ -2,7 +2,7 @@
 // Settings files of the application folder, with the semantics of the classic private-profile
 // calls: section and key names match without regard to case, a missing key gives the caller's
 // default, a value is read into at most 255 bytes, whitespace around names and values is trimmed.
-// Files are written in UTF-8; a file that is not valid UTF-8 is read as GBK. Lines starting with
+// Files are written in UTF-8; a line that is not valid UTF-8 is read as GBK. Lines starting with
 // ";" are comments. The 255-byte limit counts bytes as the Chinese code page (GBK) holds the
 // text: a Chinese character is two bytes, so 127 of them fit; a character is never cut in two.
 // It applies to the default as well.

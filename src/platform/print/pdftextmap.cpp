@@ -1,11 +1,12 @@
 #include "platform/print/pdftextmap.h"
 
+#include "platform/filewrite.h"
+
 #include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVector>
 #include <cstring>
 #include <utility>
@@ -141,8 +142,7 @@ bool repairPdfTextMap(const QString& pdfPath, const QString& fontFamily) {
     changed = changed || pdf.mid(begin, end - begin) != before;
   }
   if (!changed) return true;
-  QSaveFile out(pdfPath);
-  return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size() && out.commit();
+  return platform::replaceFile(pdfPath, pdf).isEmpty();
 }
 
 }  // namespace print

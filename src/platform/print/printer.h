@@ -25,6 +25,9 @@ class Printer {
   virtual bool bold() const = 0;
   virtual void print(const QString& text) = 0;
   virtual void line(double x1, double y1, double x2, double y2) = 0;
+  // The page's extent in twips, for what is drawn from now on (this page and the next ones): a
+  // page larger than the printable area is drawn smaller, so that all of it falls on the sheet.
+  virtual void setPageExtent(double widthTwips, double heightTwips) = 0;
   virtual void newPage() = 0;
   // Ends the document and hands it to the printer; false when that failed.
   virtual bool endDoc() = 0;
@@ -42,9 +45,9 @@ class Printer {
 
 // One operation as the recording printer keeps it.
 struct PrintOp {
-  enum Kind { Text, Line, NewPage, EndDoc };
+  enum Kind { Text, Line, PageExtent, NewPage, EndDoc };
   Kind kind;
-  double x = 0, y = 0;    // Text: the position; Line: the start
+  double x = 0, y = 0;    // Text: the position; Line: the start; PageExtent: width and height
   double x2 = 0, y2 = 0;  // Line: the end
   double fontSize = 0;
   bool bold = false;
@@ -74,6 +77,7 @@ class RecordingPrinter : public Printer {
   bool bold() const override;
   void print(const QString& text) override;
   void line(double x1, double y1, double x2, double y2) override;
+  void setPageExtent(double widthTwips, double heightTwips) override;
   void newPage() override;
   bool endDoc() override;
   bool failed() const override;

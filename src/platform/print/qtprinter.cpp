@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 #include "platform/appfolder.h"
 #include "platform/print/cupsjob.h"
@@ -88,7 +89,18 @@ void QtPrinter::fail(const QString& message) {
 }
 
 double QtPrinter::toDevice(double twips) const {
-  return twips * printer_->resolution() / kTwipsPerInch;
+  return twips * scale() * printer_->resolution() / kTwipsPerInch;
+}
+
+double QtPrinter::scale() const {
+  if (!printer_ || extentWidth_ <= 0 || extentHeight_ <= 0) return 1;
+  const QRectF area = printer_->pageLayout().paintRectPoints();  // 20 twips a point
+  return std::min({1.0, area.width() * 20 / extentWidth_, area.height() * 20 / extentHeight_});
+}
+
+void QtPrinter::setPageExtent(double widthTwips, double heightTwips) {
+  extentWidth_ = widthTwips;
+  extentHeight_ = heightTwips;
 }
 
 bool QtPrinter::ready() {
@@ -158,17 +170,17 @@ bool QtPrinter::startDocument() {
 void QtPrinter::print(const QString& text) {
   if (!ready()) return;
   QFont font(QString::fromLatin1(kFontFamily));
-  font.setPointSizeF(size_ > 0 ? size_ : kDefaultFontSize);
+  font.setPointSizeF((size_ > 0 ? size_ : kDefaultFontSize) * scale());
   font.setBold(bold_);
   // Without shaping, every glyph drawn is the font's own glyph for its character, so the PDF's
   // text map can name it (shaped digits, for one, would not copy or search).
   font.setStyleStrategy(QFont::PreferNoShaping);
   painter_->setFont(font);
-  const double points = font.pointSizeF();
+  const double points = size_ > 0 ? size_ : kDefaultFontSize;
   painter_->drawText(QPointF(toDevice(x_), toDevice(y_ + kCellAscentEm * points * 20)), text);
   const QFontMetricsF metrics(font, printer_.get());
   x_ = 0;
-  y_ += metrics.lineSpacing() * kTwipsPerInch / printer_->resolution();
+  y_ += metrics.lineSpacing() * kTwipsPerInch / printer_->resolution() / scale();
 }
 
 void QtPrinter::line(double x1, double y1, double x2, double y2) {

@@ -9,7 +9,8 @@
 // corner of its first character cell (the em square) at the current position; after print() y
 // moves down by the font's line spacing. Lines are 10 twips (half a point) wide. A new page
 // begins when something is drawn after newPage(): a job that ends with newPage() has no empty
-// last sheet.
+// last sheet. A page extent beyond the printable area scales positions, fonts and lines down
+// alike, both ways by the same factor, so the whole extent fits the sheet.
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
@@ -67,6 +68,7 @@ class QtPrinter : public Printer {
   bool bold() const override { return bold_; }
   void print(const QString& text) override;
   void line(double x1, double y1, double x2, double y2) override;
+  void setPageExtent(double widthTwips, double heightTwips) override;
   void newPage() override;
   bool endDoc() override;
   bool failed() const override { return failed_; }
@@ -80,6 +82,8 @@ class QtPrinter : public Printer {
   bool startDocument();
   void fail(const QString& message);
   double toDevice(double twips) const;
+  // How much smaller than in twips the page extent is drawn (1: as it is).
+  double scale() const;
 
   QString jobName_;
   Destination dest_;
@@ -88,6 +92,7 @@ class QtPrinter : public Printer {
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it
   double x_ = 0, y_ = 0, size_ = 9;
+  double extentWidth_ = 0, extentHeight_ = 0;  // 0: the printable area
   bool bold_ = false;
   bool started_ = false, ended_ = false, failed_ = false;
   bool pagePending_ = false;  // newPage() was asked for and nothing drawn since

@@ -55,6 +55,11 @@ void RecordingPrinter::line(double x1, double y1, double x2, double y2) {
   ops.push_back(op);
 }
 
+void RecordingPrinter::setPageExtent(double widthTwips, double heightTwips) {
+  if (!accept()) return;
+  ops.push_back(opOf(PrintOp::PageExtent, widthTwips, heightTwips));
+}
+
 void RecordingPrinter::newPage() {
   if (!accept()) return;
   ops.push_back(opOf(PrintOp::NewPage));

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/filewrite.h"
 #include "platform/ui/prompts.h"
 
 namespace ui {
@@ -15,7 +16,9 @@ UncaughtErrorHandler& handler() {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  platform::ignoreFileSizeSignal();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -34,6 +37,22 @@ QString mapFontFamily(const QString& family) {
 }
 
 namespace {
+
+// A tab control that tells where its pages stand within it, before it was ever shown.
+class TabControl : public QTabWidget {
+ public:
+  using QTabWidget::QTabWidget;
+  QPoint pageOrigin() const {
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).topLeft();
+  }
+};
+
+// The name of the tab control and the page a parent names ("SSTab1:1"; "SSTab1" is page 0).
+QString pageKey(const QString& parent) {
+  return parent.contains(QLatin1Char(':')) ? parent : parent + QStringLiteral(":0");
+}
 
 QWidget* findParent(QWidget* form, const QString& parent) {
   if (parent.isEmpty()) return form;
@@ -126,7 +145,7 @@ QWidget* create(const Control& c, QWidget* parent) {
       return d;
     }
     case Kind::Tabs: {
-      auto* t = new QTabWidget(parent);
+      auto* t = new TabControl(parent);
       for (const QString& caption : c.items) {
         auto* page = new QWidget(t);
         t->addTab(page, caption);
@@ -156,13 +175,36 @@ QWidget* create(const Control& c, QWidget* parent) {
 }  // namespace
 
 void buildControls(QWidget* form, const std::vector<Control>& table) {
+  // The controls of a tab page are placed from the tab control's top-left corner, its tab strip
+  // included. Where the strip reaches below the page's topmost control, the page keeps the least
+  // offset that clears the strip: its topmost (leftmost) control stands at the page's edge.
+  QHash<QString, QPoint> pageCorner;  // the least left and top of each page's visible controls
+  for (const Control& c : table) {
+    if (c.parent.isEmpty() || !c.visible) continue;
+    const QString key = pageKey(c.parent);
+    const QPoint corner(px(c.left), px(c.top));
+    const auto it = pageCorner.find(key);
+    if (it == pageCorner.end()) {
+      pageCorner.insert(key, corner);
+    } else {
+      *it = QPoint(std::min(it->x(), corner.x()), std::min(it->y(), corner.y()));
+    }
+  }
   for (const Control& c : table) {
     QWidget* parent = findParent(form, c.parent);
     QWidget* w = create(c, parent);
     w->setObjectName(c.name);
-    int top = c.top;
-    // Inside a frame the caption takes room at the top, as in the form's description.
-    w->setGeometry(px(c.left), px(top), std::max(1, px(c.width)), std::max(1, px(c.height)));
+    QPoint shift;
+    if (!c.parent.isEmpty()) {
+      const QString key = pageKey(c.parent);
+      if (auto* tabs = dynamic_cast<TabControl*>(form->findChild<QWidget*>(key.section(':', 0, 0)))) {
+        const QPoint origin = tabs->pageOrigin();
+        const QPoint corner = pageCorner.value(key);
+        shift = QPoint(std::min(origin.x(), corner.x()), std::min(origin.y(), corner.y()));
+      }
+    }
+    w->setGeometry(px(c.left) - shift.x(), px(c.top) - shift.y(), std::max(1, px(c.width)),
+                   std::max(1, px(c.height)));
     applyFont(w, c.font);
     // A label is never shorter than its font's line: the CJK fonts are taller than the fonts the
     // table's heights were measured in, and a label cut at the bottom loses the feet of its text.

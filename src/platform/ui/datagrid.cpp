@@ -46,9 +46,7 @@ std::vector<int> positionsOf(const db::DataSource& source, const QStringList& co
 QString readErrorText(const std::exception& error) {
   const auto* dbError = dynamic_cast<const db::DbError*>(&error);
   if (dbError && dbError->isDamage()) {
-    return QStringLiteral(
-        "数据库已损坏，有些记录读不出来，列表不完整。\n"
-        "请修复数据库（修复前先用“数据备份”备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+    return QStringLiteral("数据库已损坏，有些记录读不出来，列表不完整。\n") + damageAdvice();
   }
   return QStringLiteral("读取数据失败，列表不完整：\n%1").arg(QString::fromUtf8(error.what()));
 }
@@ -155,6 +153,11 @@ DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList 
   return model;
 }
 
+void rereadGrid(QTableView* grid) {
+  if (auto* list = qobject_cast<DataSourceModel*>(grid->model())) list->reread();
+  if (auto* result = qobject_cast<ResultGridModel*>(grid->model())) result->reread();
+}
+
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips) {
   for (int i = 0; i < int(twips.size()); ++i) grid->setColumnWidth(i, px(twips[i]));
 }
@@ -169,13 +172,17 @@ ResultGridModel::ResultGridModel(db::DataSource* source, QStringList columns, QS
       captions_(std::move(captions)) {
   if (columns_.isEmpty()) columns_ = source_->columns();
   if (captions_.isEmpty()) captions_ = columns_;
-  positions_ = positionsOf(*source_, columns_);
+  // Only the columns shown are read: each column's place among them, -1 for one the table lacks.
+  for (int position : positionsOf(*source_, columns_)) {
+    places_.push_back(position < 0 ? -1 : int(read_.size()));
+    if (position >= 0) read_.push_back(position);
+  }
   reset();
 }
 
 void ResultGridModel::reset() {
   beginResetModel();
-  blocks_.clear();
+  cache_.clear();
   failed_ = false;
   count_ = 0;
   try {
@@ -189,40 +196,26 @@ void ResultGridModel::reset() {
   endResetModel();
 }
 
-int ResultGridModel::cachedRows() const {
-  int rows = 0;
-  for (const Block& block : blocks_) rows += int(block.rows.size());
-  return rows;
+void ResultGridModel::reread() {
+  if (failed_) return reset();
+  cache_.clear();
+  if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
 }
 
 const db::DataSource::Row* ResultGridModel::row(int index) const {
-  const int first = index - index % kBlockRows;
-  auto it = std::find_if(blocks_.begin(), blocks_.end(),
-                         [first](const Block& b) { return b.first == first; });
-  if (it == blocks_.end()) {
-    if (failed_) return nullptr;
-    Block block;
-    block.first = first;
-    try {
-      block.rows = source_->rows(first, kBlockRows);
-    } catch (const std::exception& e) {
-      failed(e);
-      return nullptr;
-    }
-    // Rows removed meanwhile elsewhere leave the block short: its last places show empty until
-    // the next query.
-    block.rows.resize(size_t(std::min(kBlockRows, count_ - first)));
-    if (int(blocks_.size()) >= kCachedBlocks) {
-      blocks_.erase(std::min_element(blocks_.begin(), blocks_.end(), [](const Block& a, const Block& b) {
-        return a.used < b.used;
-      }));
-    }
-    blocks_.push_back(std::move(block));
-    it = blocks_.end() - 1;
+  if (failed_) return nullptr;
+  try {
+    return cache_.row(index, [this](int first, int count) {
+      std::vector<db::DataSource::Row> rows = source_->rows(first, count, read_);
+      // Rows removed meanwhile elsewhere leave the block short: its last places show empty
+      // until the next query.
+      rows.resize(size_t(std::max(0, std::min(count, count_ - first))));
+      return rows;
+    });
+  } catch (const std::exception& e) {
+    failed(e);
+    return nullptr;
   }
-  it->used = ++clock_;
-  const size_t offset = size_t(index - first);
-  return offset < it->rows.size() ? &it->rows[offset] : nullptr;
 }
 
 void ResultGridModel::failed(const std::exception& error) const {
@@ -239,7 +232,7 @@ int ResultGridModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const db::DataSource::Row* r = row(index.row());
-  return r ? cell(*r, positions_, index.column()) : QVariant();
+  return r ? cell(*r, places_, index.column()) : QVariant();
 }
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation o, int role) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/datasource.h"
+#include "platform/ui/row_cache.h"
 
 class QTableView;
 
@@ -57,17 +58,21 @@ class DataSourceModel : public QAbstractTableModel {
 class ResultGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  static constexpr int kBlockRows = 64;
-  static constexpr int kCachedBlocks = 64;
+  static constexpr int kBlockRows = RowCache<db::DataSource::Row>::kBlockRows;
+  static constexpr int kCachedBlocks = RowCache<db::DataSource::Row>::kCachedBlocks;
 
   ResultGridModel(db::DataSource* source, QStringList columns = {}, QStringList captions = {},
                   QObject* parent = nullptr);
   // Counts the rows again and empties the cache (after the data source was opened again).
   void reset();
+  // Reads the rows it shows again, as the table holds them now (a row removed elsewhere meanwhile
+  // no longer shows, as a report or an export of the result leaves it out), keeping the count,
+  // the selection and the scroll position.
+  void reread();
   db::DataSource* source() const { return source_; }
   QStringList columns() const { return columns_; }
   // Rows held in the cache now.
-  int cachedRows() const;
+  int cachedRows() const { return cache_.cachedRows(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -75,20 +80,15 @@ class ResultGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
  private:
-  struct Block {
-    int first = 0;  // index of its first row
-    std::vector<db::DataSource::Row> rows;
-    quint64 used = 0;
-  };
   const db::DataSource::Row* row(int index) const;
   void failed(const std::exception& error) const;
 
   db::DataSource* source_;
   QStringList columns_, captions_;
-  std::vector<int> positions_;
+  std::vector<int> read_;    // the table's columns read, in order
+  std::vector<int> places_;  // per grid column: its place among those read, or -1
   int count_ = 0;
-  mutable std::vector<Block> blocks_;
-  mutable quint64 clock_ = 0;
+  mutable RowCache<db::DataSource::Row> cache_;
   mutable bool failed_ = false;  // a read failed: nothing more is read until reset()
 };
 
@@ -107,6 +107,10 @@ DataSourceModel* bindGrid(QTableView* grid, db::DataSource* source, QStringList 
 // memory stays flat while scrolling. A click on a row does nothing.
 QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source,
                                     QStringList columns = {}, QStringList captions = {});
+// Makes a bound grid read the rows it shows again (DataSourceModel::reread,
+// ResultGridModel::reread): for a form that becomes active again after another form changed
+// the table.
+void rereadGrid(QTableView* grid);
 // Sets the widths of a grid's first columns, in twips.
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips);
 

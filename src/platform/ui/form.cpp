@@ -1,4 +1,5 @@
 #include "platform/ui/form.h"
+#include "platform/ui/form_names.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,6 +95,9 @@ Form::~Form() {
 void Form::build(const std::vector<Control>& table) {
   buildControls(this, table);
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  // Names are resolved once, here: the form's code names its controls on every text() and
+  // setText(), and a search of the widget tree each time costs more than the work itself.
+  for (const Control& c : table) control(c.name);
 }
 
 void Form::runLoad() {
@@ -254,7 +258,11 @@ bool Form::eventFilter(QObject* watched, QEvent* e) {
 
 QWidget* Form::control(const QString& name) const {
   // An empty name would find the first unnamed widget (a tab bar, a header view).
-  return name.isEmpty() ? nullptr : findChild<QWidget*>(name);
+  if (name.isEmpty()) return nullptr;
+  if (const auto it = controls_.constFind(name); it != controls_.constEnd() && *it) return *it;
+  QWidget* w = findChild<QWidget*>(name);
+  if (w) controls_.insert(name, w);
+  return w;
 }
 
 namespace {
@@ -448,6 +456,12 @@ bool FormRegistry::add(const QString& name, Opener opener) {
 }
 
 bool FormRegistry::has(const QString& name) { return registry().contains(name); }
+
+QStringList registeredFormNames() {
+  QStringList all = registry().keys();
+  all.sort();
+  return all;
+}
 
 bool FormRegistry::open(const QString& name, bool modal) {
   auto it = registry().find(name);

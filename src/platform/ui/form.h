@@ -44,9 +44,9 @@ class Form : public QDialog {
 
   // --- controls --------------------------------------------------------------------------
   // The control named `name`; nullptr when the form has none of that name, and for an empty
-  // name. Every operation below that takes a name (the handlers, chains and indexed boxes too)
-  // reports an empty name or one the form lacks (see setUnknownControlHandler) and then does
-  // nothing (text() gives an empty text).
+  // name. Names are resolved once, when the form is built. Every operation below that takes a
+  // name (the handlers, chains and indexed boxes too) reports an empty name or one the form lacks
+  // (see setUnknownControlHandler) and then does nothing (text() gives an empty text).
   QWidget* control(const QString& name) const;
   template <class T>
   T* ctl(const QString& name) const { return qobject_cast<T*>(control(name)); }
@@ -109,6 +109,7 @@ class Form : public QDialog {
   QStringList indexedBoxes_;
   QString defaultButton_;
   QHash<QString, std::function<bool(int, Qt::KeyboardModifiers)>> keyHandlers_;
+  mutable QHash<QString, QPointer<QWidget>> controls_;  // names resolved, found at build()
 };
 
 // The one instance of form class F: created and loaded on first use, and again after unload.

@@ -4,9 +4,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include "platform/db/database.h"
 
 namespace ui {
 namespace {
@@ -21,6 +26,34 @@ QMessageBox::StandardButton toQt(Answer a) {
     case Answer::No: return QMessageBox::No;
   }
   return QMessageBox::Ok;
+}
+
+// Qt's file list writes its dates in the desktop's locale and names folders in English whatever
+// the translation; this view of it writes them in the program's own locale.
+class FileListInProgramLocale : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && index.isValid()) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3)
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (index.column() == 2 && files->isDir(source)) return QStringLiteral("文件夹");
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                      const QString& startPath) {
+  QFileDialog dialog(QApplication::activeWindow(), title, startPath, filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  dialog.setProxyModel(new FileListInProgramLocale(&dialog));
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return dialog.selectedFiles().value(0);
 }
 
 }  // namespace
@@ -71,11 +104,11 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
 }
 
 QString QtPrompts::openFileName(const QString& title, const QString& filter, const QString& startPath) {
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, filter);
+  return runFileDialog(QFileDialog::AcceptOpen, title, filter, startPath);
 }
 
 QString QtPrompts::saveFileName(const QString& title, const QString& filter, const QString& startPath) {
-  return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, filter);
+  return runFileDialog(QFileDialog::AcceptSave, title, filter, startPath);
 }
 
 bool QtPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
@@ -146,7 +179,7 @@ QString ScriptedPrompts::saveFileName(const QString& title, const QString& filte
 
 bool ScriptedPrompts::openUrl(const QUrl& url) {
   asked.push_back({Asked::Url, url.toString(), {}});
-  return true;
+  return browserAvailable;
 }
 
 bool ScriptedPrompts::startCalculator() {
@@ -154,13 +187,29 @@ bool ScriptedPrompts::startCalculator() {
   return calculatorAvailable;
 }
 
+QString damageAdvice() {
+  return QStringLiteral(
+      "请修复数据库（修复前先用“数据备份”备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+}
+
+namespace {
+
+// The reason of a failure, and for a damaged file the way out of it.
+QString failureDetails(const std::exception& error) {
+  QString text = QString::fromUtf8(error.what());
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  if (dbError && dbError->isDamage()) text += QStringLiteral("\n数据库已损坏。") + damageAdvice();
+  return text;
+}
+
+}  // namespace
+
 void reportDatabaseFailure(const QString& title, const std::exception& error) {
-  inform(QStringLiteral("数据库操作失败：\n%1").arg(QString::fromUtf8(error.what())), title,
-         Icon::Critical);
+  inform(QStringLiteral("数据库操作失败：\n%1").arg(failureDetails(error)), title, Icon::Critical);
 }
 
 void reportDatabaseFailureUnchanged(const QString& title, const std::exception& error) {
-  inform(QStringLiteral("数据库操作失败，未做任何更改。\n") + QString::fromUtf8(error.what()), title,
+  inform(QStringLiteral("数据库操作失败，未做任何更改。\n") + failureDetails(error), title,
          Icon::Critical);
 }
 

@@ -42,7 +42,10 @@ void setPrompts(Prompts* p);
 inline void inform(const QString& text, const QString& title, Icon icon = Icon::Information) {
   prompts().message(text, title, icon, Buttons::Ok, Answer::Ok);
 }
-// A database operation that failed: "数据库操作失败：" and the reason, critical.
+// What to do about a damaged database file: back up, repair, or restore the latest backup.
+QString damageAdvice();
+// A database operation that failed: "数据库操作失败：" and the reason, critical; for a damaged
+// file (db::DbError::isDamage) followed by damageAdvice().
 void reportDatabaseFailure(const QString& title, const std::exception& error);
 // The same where the failed operation changed nothing: "数据库操作失败，未做任何更改。" and the reason.
 void reportDatabaseFailureUnchanged(const QString& title, const std::exception& error);
@@ -79,6 +82,7 @@ class ScriptedPrompts : public Prompts {
   std::deque<Answer> answers;     // for message boxes
   std::deque<QString> fileNames;  // for file dialogs ("" cancels)
   bool calculatorAvailable = true;
+  bool browserAvailable = true;  // what openUrl answers
 
   ScriptedPrompts();   // installs itself
   ~ScriptedPrompts() override;  // restores the real prompts

@@ -6,22 +6,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+
+#include "platform/filewrite.h"
 
 namespace workbook {
 namespace {
 
 constexpr int kBatch = 2000;
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
+// The library's failures in the user's words: the system's reason where there is one.
 QString libraryError(lxw_error error, int savedErrno) {
-  QString text = QString::fromUtf8(lxw_strerror(error));
-  if (savedErrno) text += QStringLiteral("（%1）").arg(systemError(savedErrno));
-  return text;
+  if (savedErrno) return QStringLiteral("写入工作簿失败：%1").arg(platform::systemErrorText(savedErrno));
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("写入工作簿失败：内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("无法创建工作簿文件");
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("无法创建工作簿的临时文件");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return QStringLiteral("单元格的文字太长");
+    default: return QStringLiteral("写入工作簿失败（错误 %1）").arg(int(error));
+  }
 }
 
 // The workbook being written; closed (and so freed) exactly once.
@@ -53,8 +62,18 @@ class Book {
   lxw_worksheet* sheet_ = nullptr;
 };
 
-// Writes one row; the error text, or "".
-QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells) {
+// The number a cell's text reads as, where it reads wholly as a finite one ("12.5", "-3", " 7 ").
+std::optional<double> wholeNumber(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Writes one row, the cells of `numberColumns` as numbers where they read wholly as one; the
+// error text, or "".
+QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells,
+                 const std::vector<int>& numberColumns = {}) {
   for (int c = 0; c < cells.size(); ++c) {
     if (cells[c].size() > kMaxCellText) {
       return QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
@@ -63,8 +82,14 @@ QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells) {
           .arg(kMaxCellText);
     }
     errno = 0;
-    const lxw_error result = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
-                                                    cells[c].toUtf8().constData(), nullptr);
+    const std::optional<double> number =
+        std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end()
+            ? wholeNumber(cells[c])
+            : std::nullopt;
+    const lxw_error result =
+        number ? worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(c), *number, nullptr)
+               : worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
+                                        cells[c].toUtf8().constData(), nullptr);
     if (result != LXW_NO_ERROR) return libraryError(result, errno);
   }
   return {};
@@ -78,7 +103,7 @@ QString rowStorageError(lxw_worksheet* sheet) {
   errno = 0;
   if (std::fflush(rows) != 0 || std::ferror(rows)) {
     return QStringLiteral("写入临时数据失败（%1）")
-        .arg(errno ? systemError(errno) : QStringLiteral("磁盘空间不足？"));
+        .arg(errno ? platform::systemErrorText(errno) : QStringLiteral("磁盘空间不足？"));
   }
   return {};
 }
@@ -98,7 +123,8 @@ QString fillSheet(lxw_worksheet* sheet, const Sheet& s) {
     const std::vector<QStringList> rows = s.rows(from, count);
     if (rows.empty()) break;  // the source holds fewer rows than it said
     for (size_t i = 0; i < rows.size(); ++i) {
-      if (QString error = writeRow(sheet, from + qint64(i) + 1, rows[i]); !error.isEmpty()) {
+      if (QString error = writeRow(sheet, from + qint64(i) + 1, rows[i], s.numberColumns);
+          !error.isEmpty()) {
         return error;
       }
     }
@@ -130,21 +156,24 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   }
   const QFileInfo target(path);
   if (path.trimmed().isEmpty()) return {false, QStringLiteral("没有给出文件名。")};
-  if (target.isDir()) {
-    return {false, QStringLiteral("“%1”是一个文件夹，请给出要保存的文件名。")
-                       .arg(QDir::toNativeSeparators(path))};
-  }
+  // Only a new name or a regular file one may write is replaced (never a device, a folder or a
+  // read-only file).
+  if (QString refusal = platform::targetRefusal(path); !refusal.isEmpty()) return {false, refusal};
   const QString folder = target.absolutePath();
   if (!QFileInfo(folder).isDir()) {
     return {false, QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder))};
   }
 
-  // The temporary file beside the target reserves a name the workbook is written under.
-  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
+  // The temporary file beside the target reserves a name the workbook is written under (short
+  // enough for any name the target may have).
+  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName().left(32) +
                       QStringLiteral(".XXXXXX.tmp"));
   if (!temp.open()) {
     return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
-                       .arg(QDir::toNativeSeparators(folder), temp.errorString())};
+                       .arg(QDir::toNativeSeparators(folder),
+                            platform::systemErrorText(temp.error() == QFileDevice::PermissionsError
+                                                          ? EACCES
+                                                          : errno))};
   }
   temp.close();
   const QString tempName = temp.fileName();
@@ -172,7 +201,7 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
                                         QFile::ReadOther);
     if (std::rename(QFile::encodeName(tempName).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-      error = systemError(errno);
+      error = platform::systemErrorText(errno);
     }
   }
   if (!error.isEmpty()) {

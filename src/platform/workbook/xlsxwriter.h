@@ -1,6 +1,7 @@
 #pragma once
 // Writing a workbook (.xlsx) of one sheet: captions in row 1, then one row per record, every cell
-// the text it is given (numbers held as text stay the text shown). The sheet is written row by
+// the text it is given (numbers held as text stay the text shown), except in the columns named as
+// numbers, where a text that reads wholly as a finite number is written as that number. The sheet is written row by
 // row in constant memory, so a hundred thousand rows cost no more memory than a hundred.
 //
 // The workbook is written to a temporary file beside the target and renamed into place only when
@@ -27,6 +28,8 @@ struct Sheet {
   // Asked for in order, each row once. May throw std::exception (the save then fails with its
   // text).
   std::function<std::vector<QStringList>(qint64 from, int count)> rows;
+  // Columns (0-based) whose cells are written as numbers where their text reads wholly as one.
+  std::vector<int> numberColumns;
 };
 
 struct SaveResult {

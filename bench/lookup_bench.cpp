@@ -1,0 +1,242 @@
+// The delivery-note lookups over 1,000,000 notes of shb and 1,000,000 lines of shdmx: each search
+// and query from the click until the form shows its first rows (按公司名称查询 by company and
+// dates, 按编号查询 by part of a number, 送货单查询's list and its total, 送货单作废与恢复 by
+// number), each beside the sqlite3 shell's time for the same plain SQL on the same file (counters
+// as shell_compare.h says; target: a ratio of at most 1.5). Then the list of 100,000 notes shown
+// (target: under 1 s, under 100 MB more memory) and its export (target: under 3 s, memory flat).
+//
+// The file is generated once under /tmp/ledger-bench/lookup-1/: 1,000,000 notes of 1,000
+// customers over ten years (one in ten void), 500,000 notes of two lines in shdmx.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+
+#include "bench_data.h"
+#include "data/tables.h"
+#include "lookup/abhcx.h"
+#include "lookup/shdcx.h"
+#include "lookup/shdcx2.h"
+#include "lookup/shdzf.h"
+#include "platform/appfolder.h"
+#include "data/files.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/cellgrid.h"
+#include "platform/ui/prompts.h"
+#include "shell_compare.h"
+
+namespace {
+
+constexpr int kNotes = 1'000'000;
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The folder of the generated file, made the application folder.
+QString dataFolder() {
+  static const QString folder = [] {
+    const QString path = QStringLiteral("/tmp/ledger-bench/lookup-1");
+    if (!QFile::exists(path + "/done")) {
+      QDir(path).removeRecursively();
+      QDir().mkpath(path);
+      platform::setAppFolder(path);
+      auto database = db::Database::open(data::kSecondDb);
+      db::Transaction t(*database);
+      QStringList columns, values;
+      for (const QString& c : data::tableDef("shb")->columns) {
+        columns << c;
+        const QString digit = c.right(1);
+        if (c == "khmc") values << "'客户' || (k % 1000)";
+        else if (c == "dz") values << "'地址' || (k % 1000)";
+        else if (c == "shdhm") values << "k";
+        else if (c == "rq") values << "date('2016-01-01', '+' || (k % 3650) || ' days')";
+        else if (c == "hj") values << "k % 997";
+        else if (c == "shrqm") values << "'张伟'";
+        else if (c == "shdzt") values << "case when k % 10 = 0 then '已作废' else '已打印' end";
+        else if (digit == "1" || digit == "2") values << QString("'%1-' || k").arg(c);
+        else values << "''";
+      }
+      database->exec(QString("insert into shb (%1) with recursive n(k) as (select 1 union all "
+                             "select k + 1 from n where k < %2) select %3 from n")
+                         .arg(columns.join(","))
+                         .arg(kNotes)
+                         .arg(values.join(",")));
+      database->exec(QString("insert into shdmx (shdhm, khmc, rq, hh, pm, gg, dw, sl, dj, je, shr, shdzt) "
+                             "with recursive n(k) as (select 1 union all select k + 1 from n where k < %1) "
+                             "select (k + 1) / 2, '客户' || (k % 1000), '2020-01-01', 'A' || k, '螺丝', 'M6', "
+                             "'个', '1', '2', '2', '张伟', '已打印' from n")
+                         .arg(kNotes));
+      database->exec("insert into khb (gsmc, dzh, gsmczmjc) with recursive n(k) as (select 0 union all "
+                     "select k + 1 from n where k < 999) select '客户' || k, '地址' || k, 'kh' || k from n");
+      t.commit();
+      QFile done(path + "/done");
+      done.open(QIODevice::WriteOnly);
+    }
+    return path;
+  }();
+  platform::setAppFolder(folder);
+  return folder;
+}
+
+QString file() { return dataFolder() + "/" + data::kSecondDb; }
+
+template <class F>
+F& opened() {
+  dataFolder();
+  F& f = ui::form<F>();
+  f.show();
+  QApplication::processEvents();
+  return f;
+}
+
+void click(ui::Form& f, const char* button) { f.ctl<QAbstractButton>(button)->click(); }
+
+// The first screen of a grid read, as painting it does.
+void readFirstRows(QAbstractItemModel* model) {
+  for (int r = 0; r < std::min(30, model->rowCount()); ++r) {
+    for (int c = 0; c < model->columnCount(); ++c) benchmark::DoNotOptimize(model->index(r, c).data());
+  }
+}
+
+db::RecordSource companyQuery(const char* name, const char* from, const char* to) {
+  db::RecordSource q{"shb", {}, {}};
+  q.where("rq between ? and ?", {u(from), u(to)});
+  q.where("khmc like ?", {"%" + u(name) + "%"});
+  q.where("shdzt = ?", {u("已打印")});
+  return q;
+}
+
+void BM_CompanyQuery(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdcx& f = opened<lookup::Shdcx>();
+  db::RecordSource q{"shb", {}, {}};
+  q.where("khmc like ?", {u("%客户123%")});
+  q.where("rq between ? and ?", {u("2020-03-01"), u("2020-03-31")});
+  q.where("shdzt = ?", {u("已打印")});
+  QAbstractItemModel* grid = f.ctl<QTableView>("DataGrid1")->model();
+  bench::timed(state, file(), bench::plainSql(q), [&] {
+    f.setText("Text7", u("客户123"));
+    f.setText("DTPicker1", "2020-03-01");
+    f.setText("DTPicker2", "2020-03-31");
+    click(f, "Command2");
+    readFirstRows(f.ctl<QTableView>("DataGrid1")->model());
+  });
+  benchmark::DoNotOptimize(grid);
+  state.counters["rows"] = f.ctl<QTableView>("DataGrid1")->model()->rowCount();
+  f.unload();
+}
+BENCHMARK(BM_CompanyQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NumberSearch(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Abhcx& f = opened<lookup::Abhcx>();
+  db::RecordSource q{"shb", {}, {}};
+  q.where("\"shdhm\" like ?", {u("%654321%")});
+  bench::timed(state, file(), bench::plainSql(q), [&] {
+    f.setText("Text7", "654321");
+    click(f, "Command2");
+    benchmark::DoNotOptimize(f.text("Text6"));
+  });
+  state.SetLabel(f.text("Text42").toStdString());
+  f.unload();
+}
+BENCHMARK(BM_NumberSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 数据导出专用查找: the list of a customer's notes of a year, its first rows shown.
+void BM_NoteList(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdcx2& f = opened<lookup::Shdcx2>();
+  const db::RecordSource q = companyQuery("客户123", "2020-01-01", "2020-12-31");
+  bench::timed(state, file(), bench::plainSql(q, "shdhm,khmc,rq,hj,shrqm"), [&] {
+    f.setText("Text7", u("客户123"));
+    f.setText("DTPicker1", "2020-01-01");
+    f.setText("DTPicker2", "2020-12-31");
+    click(f, "Command9");
+    readFirstRows(&f.list());
+  });
+  state.counters["rows"] = f.list().rows() - 1;
+  f.unload();
+}
+BENCHMARK(BM_NoteList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The total of 查找送货单 alone (the list's sum over its notes).
+void BM_NoteListTotal(benchmark::State& state) {
+  dataFolder();
+  const db::RecordSource q = companyQuery("客户123", "2020-01-01", "2020-12-31");
+  db::DataSource notes(data::kSecondDb);
+  notes.open(q);
+  double total = 0;
+  bench::timed(state, file(), bench::plainSql(q, "sum(hj)"), [&] { total = notes.sum("hj"); });
+  benchmark::DoNotOptimize(total);
+  state.counters["rows"] = notes.recordCount();
+}
+BENCHMARK(BM_NoteListTotal)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_VoidFind(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdzf& f = opened<lookup::Shdzf>();
+  bench::timed(state, file(), "select * from shdmx where val(shdhm) = 250000", [&] {
+    f.setText("Text1", "250000");
+    click(f, "Command2");
+    readFirstRows(f.ctl<QTableView>("DataGrid1")->model());
+  });
+  state.counters["rows"] = f.ctl<QTableView>("DataGrid1")->model()->rowCount();
+  f.unload();
+}
+BENCHMARK(BM_VoidFind)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The find's own reading: the lines of the note listed and read as the grid reads them.
+void BM_VoidFindLines(benchmark::State& state) {
+  dataFolder();
+  db::DataSource lines(data::kSecondDb);
+  size_t rows = 0;
+  bench::timed(state, file(), "select * from shdmx where val(shdhm) = 250000", [&] {
+    lines.open("select * from shdmx where val(shdhm) = ?", {250000});
+    rows = lines.rows(0, 200).size();
+  });
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_VoidFindLines)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 查找送货单 over every customer of about 100,000 notes: list and total shown; then its export.
+void BM_List100k(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdcx2& f = opened<lookup::Shdcx2>();
+  bench::resetPeakRss();
+  const long before = bench::currentRssKb();
+  double best = 1e9;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    f.setText("Text7", "");
+    f.setText("DTPicker1", "2019-01-01");
+    f.setText("DTPicker2", "2020-02-10");
+    click(f, "Command8");
+    f.ctl<QTableView>("MS1")->viewport()->repaint();
+    best = std::min(best, timer.nsecsElapsed() / 1e6);
+  }
+  state.counters["ours_ms"] = best;
+  state.counters["rows"] = f.list().rows() - 1;
+  state.counters["peak_rss_rise_MB"] = (bench::peakRssKb() - before) / 1024.0;
+
+  f.setText("Text15", QDir::temp().filePath("ledger-lookup-bench.xlsx"));
+  bench::resetPeakRss();
+  const long beforeExport = bench::currentRssKb();
+  QElapsedTimer timer;
+  timer.start();
+  click(f, "Command7");
+  state.counters["export_ms"] = timer.nsecsElapsed() / 1e6;
+  state.counters["export_peak_rss_rise_MB"] = (bench::peakRssKb() - beforeExport) / 1024.0;
+  state.counters["export_ok"] = prompts.messages().empty() ? 0 : prompts.messages().back() == u("数据成功导出");
+  QFile::remove(QDir::temp().filePath("ledger-lookup-bench.xlsx"));
+  f.unload();
+}
+BENCHMARK(BM_List100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runWithWindows(argc, argv); }

@@ -1,0 +1,106 @@
+#include "lookup/shdcx.h"
+
+#include <QDate>
+#include <QTableView>
+
+#include "lookup/note_view.h"
+#include "lookup/reprint_page.h"
+#include "notes/note_state.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/datagrid.h"
+
+namespace lookup {
+namespace {
+
+using ui::ControlRow;
+using ui::Kind;
+
+const QString kSong = QStringLiteral("宋体");
+
+std::vector<ui::Control> controls() {
+  const ui::Font song{kSong, 10.5};
+  std::vector<ui::Control> c{
+      ControlRow(Kind::Label, "Label3", "请输入公司名称", 600, 240, 1695, 255).withFont(song),
+      ControlRow(Kind::TextBox, "Text7", "", 2520, 120, 1455, 375),
+      ControlRow(Kind::Label, "Label5", "开始日期：", 4200, 240, 975, 255).withFont(song),
+      ControlRow(Kind::Date, "DTPicker1", "", 5160, 120, 1335, 375).withFont(song),
+      ControlRow(Kind::Label, "Label6", "结束日期：", 6600, 240, 975, 255).withFont(song),
+      ControlRow(Kind::Date, "DTPicker2", "", 7560, 120, 1335, 375).withFont(song),
+      ControlRow(Kind::Button, "Command2", "查询", 9000, 120, 855, 495).withFont(song),
+      ControlRow(Kind::Grid, "DataGrid1", "", 120, 600, 6375, 1695).withFont(song),
+      ControlRow(Kind::Button, "Command1", "重新打印送货单", 7080, 840, 1695, 615).withFont(song),
+      ControlRow(Kind::Button, "Command3", "退出", 9000, 840, 1215, 615).withFont(song),
+      ControlRow(Kind::Label, "Label4", "", 7560, 1800, 1335, 615).withFont({kSong, 15.75, true})};
+  for (const ui::Control& v : noteViewControls(0, 0)) c.push_back(v);
+  for (const char* name : {"Text25", "Text2", "Text4", "Text5", "Text35", "Text39", "Text110",
+                           "Text111", "Text68", "Text69", "Text65", "Text66"}) {
+    c.push_back(ControlRow(Kind::TextBox, name, "", 0, 0, 1000, 375).hidden());
+  }
+  return c;
+}
+
+}  // namespace
+
+Shdcx::Shdcx() : NoteLookupForm(QStringLiteral("shdcx"), QStringLiteral("按公司名称查询")) {
+  build(controls());
+  setClientSize(11985, 8595);
+  onClick("Command1", [this] { Command1_Click(); });
+  onClick("Command2", [this] { Command2_Click(); });
+  onClick("Command3", [this] { Command3_Click(); });
+}
+
+void Shdcx::load() {
+  loadSettings(*this);
+  if (!openNotes()) return;
+  bindList();
+  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), {1800, 900, 1300, 900});
+  showNote();
+}
+
+void Shdcx::activate() {
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  setText("DTPicker1", today);
+  setText("DTPicker2", today);
+}
+
+void Shdcx::bindList() {
+  ui::bindGrid(ctl<QTableView>("DataGrid1"), notes_.get(), {"khmc", "shdhm", "rq", "hj"},
+               {QStringLiteral("客户名称"), QStringLiteral("货号"), QStringLiteral("送货日期"),
+                QStringLiteral("合计")},
+               [this] { showNote(); });
+}
+
+void Shdcx::Command2_Click() {
+  if (!notes_) return;
+  db::RecordSource query = notesContaining(QStringLiteral("khmc"), text("Text7").trimmed());
+  query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
+  query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});
+  try {
+    if (findNotes(query)) {
+      showNote();
+      bindList();
+      return;
+    }
+    if (askAgain()) {
+      setText("Text7", QString());
+      focus("Text7");
+    }
+    // Every note again; the view keeps the note it showed.
+    listAllNotes();
+  } catch (const std::exception& e) {
+    failed(e);
+    try {
+      listAllNotes();
+    } catch (const std::exception&) {
+    }
+  }
+  bindList();
+}
+
+void Shdcx::Command1_Click() { reprintViewedNote(*this); }
+
+void Shdcx::Command3_Click() { unload(); }
+
+LEDGER_REGISTER_FORM(Shdcx, "shdcx");
+
+}  // namespace lookup

@@ -1,0 +1,206 @@
+#include "lookup/shdcx2.h"
+
+#include <QDate>
+#include <QTableView>
+
+#include "lookup/note_list_report.h"
+#include "notes/customer_lookup.h"
+#include "notes/note_state.h"
+#include "platform/appfolder.h"
+#include "data/files.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/numtext.h"
+#include "platform/ui/cellgrid.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
+#include "queries/export_to_excel.h"
+#include "queries/query_result.h"
+
+namespace lookup {
+namespace {
+
+using ui::ControlRow;
+using ui::Kind;
+
+const QString kSong = QStringLiteral("宋体");
+// The note list's fields from column 1 on, and the export's captions.
+const QStringList kFields{"shdhm", "khmc", "rq", "hj", "shrqm"};
+
+std::vector<ui::Control> controls() {
+  const ui::Font big{kSong, 10.5};
+  return {ControlRow(Kind::Label, "Label3", "请输入公司名称", 120, 240, 1575, 255).withFont(big),
+          ControlRow(Kind::TextBox, "Text1", "", 1800, 120, 2055, 375),
+          ControlRow(Kind::Grid, "DataGrid2", "", 3960, 120, 3375, 975),
+          ControlRow(Kind::Button, "Command2", "简码查询", 7440, 120, 1095, 495),
+          ControlRow(Kind::TextBox, "Text7", "", 840, 1200, 1815, 375),
+          ControlRow(Kind::Label, "Label14", "开始日期", 3360, 1200, 735, 255),
+          ControlRow(Kind::Date, "DTPicker1", "", 4200, 1200, 1335, 375),
+          ControlRow(Kind::Label, "Label15", "结束日期", 5640, 1200, 735, 255),
+          ControlRow(Kind::Date, "DTPicker2", "", 6480, 1200, 1335, 375),
+          ControlRow(Kind::Button, "Command8", "查找送货单", 7920, 1200, 1215, 615),
+          ControlRow(Kind::Grid, "MS1", "", 480, 1680, 6015, 3495),
+          ControlRow(Kind::Button, "Command4", "打印报表", 7920, 1920, 1215, 495),
+          ControlRow(Kind::Button, "Command9", "数据导出专用查找", 7920, 2640, 2055, 615),
+          ControlRow(Kind::Button, "Command1", "退出(&X)", 7920, 3480, 1095, 615).withFont(big),
+          ControlRow(Kind::Label, "Label1", "合计金额：", 3720, 5400, 975, 255),
+          ControlRow(Kind::TextBox, "Text3", "", 4800, 5280, 1095, 375),
+          ControlRow(Kind::Label, "Label2", "元", 6000, 5400, 255, 255),
+          ControlRow(Kind::TextBox, "Text15", "", 360, 5880, 2175, 375).withFont(big),
+          ControlRow(Kind::Button, "Command6", "选择保存位置", 2640, 5760, 1575, 495).withFont(big),
+          ControlRow(Kind::Button, "Command7", "确认导出", 4320, 5760, 1335, 495).withFont(big),
+          ControlRow(Kind::Label, "Label16", "注：导出数据为表格中的数据", 3000, 6480, 2535, 255)
+              .colored(QStringLiteral("#0000ff"))};
+}
+
+}  // namespace
+
+Shdcx2::Shdcx2() {
+  setObjectName(QStringLiteral("shdcx2"));
+  setWindowTitle(QStringLiteral("送货单查询"));
+  ui::setWhiteBackground(*this);
+  build(controls());
+  setClientSize(10200, 7530);
+  list_ = ui::CellGrid::attach(ctl<QTableView>("MS1"));
+  const std::pair<const char*, void (Shdcx2::*)()> buttons[] = {
+      {"Command1", &Shdcx2::Command1_Click}, {"Command2", &Shdcx2::Command2_Click},
+      {"Command4", &Shdcx2::Command4_Click}, {"Command6", &Shdcx2::Command6_Click},
+      {"Command7", &Shdcx2::Command7_Click}, {"Command8", &Shdcx2::Command8_Click},
+      {"Command9", &Shdcx2::Command9_Click}};
+  for (const auto& [name, handler] : buttons) {
+    onClick(name, [this, handler = handler] { (this->*handler)(); });
+  }
+}
+
+Shdcx2::~Shdcx2() = default;
+
+void Shdcx2::load() {
+  // The dates and the path are set here, not at every activation: what the user chose survives
+  // another window standing in front.
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  setText("DTPicker1", today);
+  setText("DTPicker2", today);
+  setText("Text15", platform::appFolder());
+  try {
+    notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
+    customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
+    notes_->open(QStringLiteral("select * from shbmx"));
+    notes::listAllCustomers(*customers_);
+  } catch (const std::exception& e) {
+    notes_.reset();
+    customers_.reset();
+    ui::reportDatabaseFailure(windowTitle(), e);
+    return;
+  }
+  customerModel_ = ui::bindGrid(ctl<QTableView>("DataGrid2"), customers_.get(), {"gsmc", "dzh"},
+                                {QStringLiteral("公司名称"), QStringLiteral("地址")},
+                                [this] { ShowCurrentRecord(); });
+  ui::setColumnWidths(ctl<QTableView>("DataGrid2"), {1800, 1500});
+  lookup_ = std::make_unique<notes::CustomerLookup>(*this, *customers_, [this] { ShowCurrentRecord(); });
+  lookup_->searchBox = QStringLiteral("Text1");
+  lookup_->exitButton = QStringLiteral("Command1");
+  lookup_->setModel(customerModel_);
+  ShowCurrentRecord();
+  focus("Text7");
+}
+
+void Shdcx2::ShowCurrentRecord() {
+  try {
+    setText("Text7", customers_ ? customers_->field(QStringLiteral("gsmc")) : QString());
+  } catch (const std::exception& e) {
+    ui::reportDatabaseFailure(windowTitle(), e);
+  }
+}
+
+void Shdcx2::MSF1() {
+  list_->setCols(8);
+  const int widths[] = {300, 900, 1800, 900, 900};
+  for (int k = 0; k < 5; ++k) list_->setColWidth(k, widths[k]);
+  const char* captions[] = {"NO。", "送货单编号", "客户名称", "送货日期", "合计金额", "发 货 人"};
+  for (int k = 0; k < 6; ++k) list_->setText(0, k, QString::fromUtf8(captions[k]));
+  list_->setCol(6);
+}
+
+db::RecordSource Shdcx2::noteQuery() const {
+  db::RecordSource query{QStringLiteral("shb"), {}, {}};
+  query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
+  query.where(QStringLiteral("khmc like ?"), {QStringLiteral("%") + text("Text7").trimmed() + QStringLiteral("%")});
+  query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});
+  return query;
+}
+
+void Shdcx2::search(bool withTotal) {
+  if (!notes_) return;
+  list_->clear();
+  int found = 0;
+  double total = 0;
+  try {
+    notes_->open(noteQuery());
+    found = notes_->recordCount();
+    if (withTotal) total = notes_->sum(QStringLiteral("hj"));
+  } catch (const std::exception& e) {
+    MSF1();
+    ui::reportDatabaseFailure(windowTitle(), e);
+    return;
+  }
+  MSF1();
+  if (found == 0) {
+    ui::inform(QStringLiteral("无此商品"), QStringLiteral("mqzo"), ui::Icon::None);
+  } else {
+    list_->setRows(found + 1);
+    // Row i (from 1) numbers itself in column 0; its cells are read from the notes by range.
+    list_->setRowSource([notes = notes_.get()](int from, int count) {
+      std::vector<QStringList> rows = queries::resultRows(*notes, kFields, from, count);
+      for (QStringList& cells : rows) cells.prepend(QString::number(++from));
+      return rows;
+    });
+  }
+  if (withTotal) setText("Text3", num::str(total));
+}
+
+void Shdcx2::Command8_Click() { search(true); }
+
+void Shdcx2::Command9_Click() { search(false); }
+
+void Shdcx2::Command2_Click() {
+  if (!lookup_) return;
+  try {
+    lookup_->FindByInitials();
+  } catch (const std::exception& e) {
+    ui::reportDatabaseFailure(windowTitle(), e);
+  }
+}
+
+void Shdcx2::Command4_Click() {
+  printNoteList(*list_, text("DTPicker1"), text("DTPicker2"), text("Text3"));
+}
+
+void Shdcx2::Command6_Click() { queries::chooseSaveLocation(*this, QStringLiteral("Text15")); }
+
+void Shdcx2::Command7_Click() {
+  if (!notes_) return;
+  int count = 0;
+  try {
+    count = notes_->recordCount();
+  } catch (const std::exception& e) {
+    ui::reportDatabaseFailure(windowTitle(), e);
+    return;
+  }
+  if (count == 0) {
+    ui::inform(QStringLiteral("没有可导出的送货单，请先查找送货单。"), QStringLiteral("信息提示"));
+    return;
+  }
+  workbook::Sheet sheet;
+  sheet.captions = {QStringLiteral("送货单号码"), QStringLiteral("客户名称"), QStringLiteral("送货日期"),
+                    QStringLiteral("合计"), QStringLiteral("送货人")};
+  sheet.rowCount = count;
+  // The rows of the last note list, as the list shows them without its number column.
+  sheet.rows = [this](qint64 from, int n) { return queries::resultRows(*notes_, kFields, int(from), n); };
+  queries::ExportToExcel(*this, QStringLiteral("Text15"), sheet, true);
+}
+
+void Shdcx2::Command1_Click() { unload(); }
+
+LEDGER_REGISTER_FORM(Shdcx2, "shdcx2");
+
+}  // namespace lookup

@@ -1,0 +1,155 @@
+#include "lookup/shdzf.h"
+
+#include <QRegularExpression>
+#include <QTableView>
+
+#include "notes/note_state.h"
+#include "data/files.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/numtext.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
+
+namespace lookup {
+namespace {
+
+using ui::ControlRow;
+using ui::Kind;
+
+const QString kSong = QStringLiteral("宋体");
+const QString kNumberPrompt = QStringLiteral("请输入送货单单号！");
+
+std::vector<ui::Control> controls() {
+  return {ControlRow(Kind::Label, "Label1", "请输入送货单单号", 720, 240, 2415, 375).withFont({kSong, 14.25}),
+          ControlRow(Kind::TextBox, "Text1", "", 3240, 120, 1575, 495),
+          ControlRow(Kind::Button, "Command2", "开始查找(&F)", 4920, 120, 1335, 615),
+          ControlRow(Kind::Button, "Command5", "作废此货单(&P)", 6360, 120, 1935, 615),
+          ControlRow(Kind::Button, "Command1", "恢复送货单(&D)", 8400, 120, 1935, 615),
+          ControlRow(Kind::Grid, "DataGrid1", "", 120, 1680, 11025, 4335),
+          ControlRow(Kind::Button, "Command4", "退出(&X)", 5280, 6240, 1575, 615)};
+}
+
+// A note number as typed: digits, perhaps with a fraction, blanks around them allowed.
+bool isPlainNumber(const QString& typed) {
+  static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+  return plain.match(typed.trimmed()).hasMatch();
+}
+
+}  // namespace
+
+Shdzf::Shdzf() {
+  setObjectName(QStringLiteral("shdzf"));
+  setWindowTitle(QStringLiteral("送货单作废与恢复"));
+  build(controls());
+  setClientSize(11265, 7305);
+  onClick("Command1", [this] { Command1_Click(); });
+  onClick("Command2", [this] { Command2_Click(); });
+  onClick("Command4", [this] { Command4_Click(); });
+  onClick("Command5", [this] { Command5_Click(); });
+  onKeyDown("Text1", [this](int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focus("Command2");
+    return true;
+  });
+}
+
+Shdzf::~Shdzf() = default;
+
+void Shdzf::load() {
+  try {
+    lines_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
+    listAll();
+  } catch (const std::exception& e) {
+    lines_.reset();
+    ui::reportDatabaseFailure(windowTitle(), e);
+  }
+  if (lines_) bindLines();
+  ui::setColumnWidths(ctl<QTableView>("DataGrid1"),
+                      {1100, 1500, 1100, 700, 1100, 800, 600, 700, 800, 800, 700, 1000});
+  setFound(QString());
+}
+
+void Shdzf::activate() { focus("Text1"); }
+
+void Shdzf::listAll() { lines_->open(QStringLiteral("select * from shdmx")); }
+
+void Shdzf::bindLines() {
+  ui::bindGrid(ctl<QTableView>("DataGrid1"), lines_.get(),
+               {"shdhm", "khmc", "rq", "hh", "pm", "gg", "dw", "sl", "dj", "je", "shr", "shdzt"},
+               {QStringLiteral("送货单号码"), QStringLiteral("客户名称"), QStringLiteral("日期"),
+                QStringLiteral("货号"), QStringLiteral("品名"), QStringLiteral("规格"),
+                QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                QStringLiteral("金额"), QStringLiteral("送货人"), QStringLiteral("送货单状态")});
+}
+
+void Shdzf::setFound(const QString& number) {
+  found_ = number;
+  setEnabled("Command5", !found_.isEmpty());
+  setEnabled("Command1", !found_.isEmpty());
+}
+
+void Shdzf::Command2_Click() {
+  if (!lines_) return;
+  const QString typed = text("Text1");
+  if (typed.isEmpty() || !isPlainNumber(typed)) {
+    ui::inform(kNumberPrompt, QStringLiteral("信息提示"));
+    focus("Text1");
+    return;
+  }
+  const QString number = typed.trimmed();
+  try {
+    lines_->open(QStringLiteral("select * from shdmx where val(shdhm) = ?"), {num::val(number)});
+    focus("Text1");
+    if (!lines_->isEmpty()) {
+      setFound(number);
+      bindLines();
+      return;
+    }
+    setFound(QString());
+    const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要的送货单，是否重新查询？"),
+                                    QStringLiteral("客户查询"));
+    if (again) {
+      setText("Text1", QString());
+      focus("Text1");
+    }
+    listAll();
+    if (!again) focus("Command2");
+  } catch (const std::exception& e) {
+    setFound(QString());
+    ui::reportDatabaseFailure(windowTitle(), e);
+  }
+  bindLines();
+}
+
+void Shdzf::setState(const QString& question, const char* state) {
+  if (!lines_ || found_.isEmpty()) return;
+  if (!ui::askYesNo(question, QStringLiteral("警告"), ui::Answer::Yes, ui::Icon::None)) return;
+  try {
+    notes::setNoteState(lines_->database(), QStringLiteral("shdmx"), found_, QString::fromUtf8(state));
+  } catch (const std::exception& e) {
+    ui::reportDatabaseFailureUnchanged(windowTitle(), e);
+    return;
+  }
+  ui::inform(QStringLiteral("成功，按确定后退出"), QStringLiteral("mqzo"), ui::Icon::None);
+  try {
+    lines_->moveFirst();
+  } catch (const std::exception& e) {
+    ui::reportDatabaseFailure(windowTitle(), e);
+  }
+  bindLines();
+}
+
+void Shdzf::Command5_Click() {
+  setState(QStringLiteral("您将表格中的本送货单作废，是否确认？"), notes::kVoidState);
+}
+
+void Shdzf::Command1_Click() {
+  setState(QStringLiteral("您将表格中的本送货单恢复，是否确认？"), notes::kPrintedState);
+}
+
+void Shdzf::Command4_Click() { unload(); }
+
+LEDGER_REGISTER_FORM(Shdzf, "shdzf");
+
+}  // namespace lookup

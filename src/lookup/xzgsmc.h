@@ -1,0 +1,55 @@
+#pragma once
+// 选择收件人公司名称 (xzgsmc): picks a recipient company from khb of bnuwsjk.mdb for a form that
+// prints a waybill, parcel, envelope or receipt. The calling form shows the picker under its key
+// and hands itself over; 确认选择(&Q) sends the chosen company name to it together with its
+// company list narrowed to the names that begin with it, then hides and unloads the picker, so
+// that the next showing loads it afresh. A caption that is no key sends nothing.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/ui/form.h"
+
+namespace db {
+class DataSource;
+struct RecordSource;
+}  // namespace db
+
+namespace lookup {
+
+// What a form that asks for a recipient receives.
+class RecipientCaller {
+ public:
+  virtual ~RecipientCaller() = default;
+  // `name` for its recipient box; `companies` for its list of khb: the rows whose gsmc begins
+  // with the name (when and how it lists them again is the caller's business).
+  virtual void receiveRecipient(const QString& name, const db::RecordSource& companies) = 0;
+};
+
+// The 23 keys of the calling forms, in the order they are compared; a key matches only the whole
+// caption, letter case and blanks included.
+const QStringList& recipientKeys();
+
+class Xzgsmc : public ui::Form {
+  Q_OBJECT
+ public:
+  Xzgsmc();
+  ~Xzgsmc() override;
+
+  // Shows the picker modally under `key` for `caller`; returns once it is hidden or closed.
+  static void pick(const QString& key, RecipientCaller& caller);
+
+  void Command1_Click();  // 确认选择(&Q)
+  void ShowCurrentRecord();
+
+ protected:
+  void load() override;
+  void activate() override;
+
+ private:
+  void listAll();
+  std::unique_ptr<db::DataSource> companies_;
+  RecipientCaller* caller_ = nullptr;
+};
+
+}  // namespace lookup

@@ -1,0 +1,35 @@
+// The lookup forms as a user sees them: no control off the form, no caption cut off, no rule
+// across a box, and the grids' columns within their grids.
+#include <QTableView>
+
+#include "lookup/abhcx.h"
+#include "lookup/shdcx.h"
+#include "lookup/shdcx2.h"
+#include "lookup/shdzf.h"
+#include "lookup/xzgsmc.h"
+#include "lookup_fixture.h"
+#include "support/layout_check.h"
+
+using namespace lookup_testing;
+
+namespace {
+
+class LookupLayout : public LookupTest {};
+
+TEST_F(LookupLayout, EveryControlFitsOnItsForm) {
+  const std::vector<std::pair<ui::Form*, const char*>> forms = {
+      {&shown<lookup::Shdcx>(), "DataGrid1"}, {&shown<lookup::Abhcx>(), nullptr},
+      {&shown<lookup::Shdcx2>(), "DataGrid2"}, {&shown<lookup::Shdzf>(), "DataGrid1"},
+      {&shown<lookup::Xzgsmc>(), "DataGrid1"}};
+  for (const auto& [f, gridName] : forms) {
+    SCOPED_TRACE(f->objectName().toStdString());
+    testing_support::expectTidyLayout(*f);
+    if (!gridName) continue;
+    auto* grid = f->ctl<QTableView>(gridName);
+    int columns = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) columns += grid->columnWidth(c);
+    EXPECT_LE(columns, grid->width());
+  }
+}
+
+}  // namespace

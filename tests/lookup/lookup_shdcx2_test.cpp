@@ -1,0 +1,236 @@
+// 送货单查询: the printed notes of a customer within two dates in the cell grid with their total,
+// the customer taken from khb, the list report on the recording printer and the export read back.
+#include "lookup/shdcx2.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "lookup/note_list_report.h"
+#include "lookup_fixture.h"
+#include "platform/appfolder.h"
+#include "platform/print/printer.h"
+#include "platform/ui/cellgrid.h"
+#include "support/xlsx_sheet.h"
+
+using namespace lookup_testing;
+using lookup::Shdcx2;
+using print::PrintOp;
+
+namespace {
+
+class Shdcx2Test : public LookupTest {
+ protected:
+  void SetUp() override {
+    LookupTest::SetUp();
+    for (const auto& [name, initials] : std::vector<std::pair<QString, QString>>{
+             {"青山建材", "qsjc"}, {"绿水商行", "lssh"}, {"青山五金", "qswj"}}) {
+      db_->exec("insert into khb (gsmc, dzh, gsmczmjc) values (?, ?, ?)", {name, name + "路", initials});
+    }
+    addNote({"12", "青山建材", "2026-03-01", "已打印", "100.5", "李四"});
+    addNote({"13", "青山建材", "2026-03-05", "已作废", "7"});
+    addNote({"14", "绿水商行", "2026-03-10", "已打印", "20"});
+    addNote({"15", "青山五金", "2026-03-31", "已打印", "1"});
+  }
+  void search(Shdcx2& f, const QString& name, const QString& from, const QString& to,
+              const QString& button = "Command8") {
+    f.setText("Text7", name);
+    f.setText("DTPicker1", from);
+    f.setText("DTPicker2", to);
+    click(f, button);
+  }
+  static QStringList row(Shdcx2& f, int r) {
+    QStringList cells;
+    for (int c = 0; c < f.list().cols(); ++c) cells << f.list().text(r, c);
+    return cells;
+  }
+};
+
+TEST_F(Shdcx2Test, OpensOnTheFirstCustomerWithAnEmptyList) {
+  Shdcx2& f = shown<Shdcx2>();
+  EXPECT_EQ(f.text("Text7"), "青山建材");
+  EXPECT_EQ(f.text("DTPicker1"), kToday);
+  EXPECT_EQ(f.text("Text15"), platform::appFolder());
+  EXPECT_EQ(f.text("Text3"), "");
+  EXPECT_EQ(f.list().rows(), 2);
+  EXPECT_EQ(f.list().cols(), 2);
+  EXPECT_EQ(f.focusedName(), "Text7");
+  EXPECT_EQ(gridRows(f, "DataGrid2"), 3);
+  clickRow(f, "DataGrid2", 1);  // a customer clicked: only the name box changes
+  EXPECT_EQ(f.text("Text7"), "绿水商行");
+  EXPECT_EQ(f.list().rows(), 2);
+  // The initials narrow the customers; the first match's name goes into the name box.
+  f.setText("Text1", "qs");
+  click(f, "Command2");
+  EXPECT_EQ(gridRows(f, "DataGrid2"), 2);
+  EXPECT_EQ(f.text("Text7"), "青山建材");
+  f.setText("Text1", "");
+  click(f, "Command2");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请输入公司名称的简码，如青禾软件输入qhrj"});
+}
+
+TEST_F(Shdcx2Test, ListsThePrintedNotesWithinTheDatesWithTheirTotal) {
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "", "2026-03-01", "2026-03-31");
+  ASSERT_EQ(f.list().rows(), 4);  // 12, 14, 15: the void note is left out, both ends count
+  ASSERT_EQ(f.list().cols(), 8);
+  EXPECT_EQ(row(f, 0), QStringList({"NO。", "送货单编号", "客户名称", "送货日期", "合计金额", "发 货 人", "", ""}));
+  EXPECT_EQ(row(f, 1), QStringList({"1", "12", "青山建材", "2026-03-01", "100.5", "李四", "", ""}));
+  EXPECT_EQ(row(f, 3).mid(0, 2), QStringList({"3", "15"}));
+  EXPECT_EQ(f.text("Text3"), "121.5");
+  EXPECT_EQ(f.list().colWidth(2), 1800);
+  EXPECT_EQ(f.list().col(), 6);
+
+  search(f, " 青山 ", "2026-03-01", "2026-03-31");
+  EXPECT_EQ(f.list().rows(), 3);
+  EXPECT_EQ(f.text("Text3"), "101.5");
+  // The export search keeps the total; a search that finds nothing leaves blank rows.
+  search(f, "绿水", "2026-03-01", "2026-03-31", "Command9");
+  EXPECT_EQ(f.list().text(1, 1), "14");
+  EXPECT_EQ(f.text("Text3"), "101.5");
+  search(f, "无人", "2026-03-01", "2026-03-31");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"无此商品"});
+  EXPECT_EQ(prompts_.lastMessage().title, "mqzo");
+  EXPECT_EQ(prompts_.lastMessage().icon, ui::Icon::None);
+  EXPECT_EQ(f.list().rows(), 2);
+  EXPECT_EQ(row(f, 1), QStringList(8, ""));
+  EXPECT_EQ(f.list().text(0, 1), "送货单编号");
+  EXPECT_EQ(f.text("Text3"), "0");
+}
+
+TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "绿水", "2026-03-01", "2026-03-31");
+  click(f, "Command4");
+  ASSERT_EQ(jobs_.size(), 1u);
+  const std::vector<PrintOp>& ops = jobs_.last().ops;
+  EXPECT_TRUE(prompts_.messages().empty());
+  ASSERT_GE(ops.size(), 4u);
+  EXPECT_EQ(ops[0].kind, PrintOp::PageExtent);
+  EXPECT_EQ(ops[0].x, 10000);
+  EXPECT_EQ(ops[0].y, 4960);
+  EXPECT_EQ(ops[1].text, "送  货  单  报  表");
+  EXPECT_FALSE(ops[1].bold);
+  EXPECT_EQ(ops[2].text, "送货帐务清单");
+  EXPECT_TRUE(ops[2].bold);
+  EXPECT_EQ(ops[3].text, "开始日期： 2026-03-01结束日期： 2026-03-31");
+  EXPECT_TRUE(ops[3].bold);
+  EXPECT_EQ(ops[3].x, 5100);
+  EXPECT_EQ(ops[4].kind, PrintOp::Line);
+  EXPECT_EQ(ops[4].x2, 9800);
+  const double b6 = 7870 + f.list().colWidth(5) + 1000;
+  std::map<QString, PrintOp> texts;
+  int lines = 0;
+  for (const PrintOp& op : ops) {
+    if (op.kind == PrintOp::Text) texts[op.text] = op;
+    if (op.kind == PrintOp::Line) ++lines;
+    EXPECT_NE(op.kind, PrintOp::NewPage);
+  }
+  EXPECT_EQ(lines, 1 + 2 * (6 + 2) + 1);  // heading rule, two rows of 6 + 2 rules, closing rule
+  const struct {
+    QString text;
+    double x, y;
+  } cells[] = {{"NO。", 600, 850},   {"送货单编号", 1180, 850}, {"发 货 人", 8470, 850},
+               {"1", 600, 1150},     {"14", 1180, 1150},       {"绿水商行", 2320, 1150},
+               {"2026-03-10", 5370, 1150}, {"20", 6670, 1150}, {"张三", 8470, 1150}};
+  for (const auto& c : cells) {
+    ASSERT_TRUE(texts.count(c.text)) << c.text.toStdString();
+    EXPECT_EQ(texts[c.text].x, c.x) << c.text.toStdString();
+    EXPECT_EQ(texts[c.text].y, c.y) << c.text.toStdString();
+    EXPECT_EQ(texts[c.text].fontSize, 9);
+  }
+  const PrintOp closing = std::find_if(ops.rbegin(), ops.rend(), [](const PrintOp& op) {
+                            return op.kind == PrintOp::Text;
+                          })[0];
+  EXPECT_TRUE(closing.text.startsWith("打印日期和时间:" + kToday));
+  EXPECT_TRUE(closing.text.endsWith("    总计金额：20  元       公司盖章：")) << closing.text.toStdString();
+  EXPECT_EQ(closing.y, 1800);
+  const PrintOp line = *std::find_if(ops.rbegin(), ops.rend(), [](const PrintOp& op) { return op.kind == PrintOp::Line; });
+  EXPECT_EQ(line.y, 2000);
+  EXPECT_EQ(line.x2, b6);
+}
+
+TEST_F(Shdcx2Test, ALongListGoesOnOverFurtherPagesWithoutLosingARow) {
+  db::Transaction t(*db_);
+  for (int i = 1; i <= 150; ++i) addNote({QString("L%1").arg(i), "长单公司", "2026-04-01"});
+  t.commit();
+  Shdcx2& f = shown<Shdcx2>();
+  // Before any search the report prints what the list holds and nothing breaks.
+  click(f, "Command4");
+  EXPECT_EQ(jobs_.size(), 1u);
+  search(f, "长单", "2026-04-01", "2026-04-01");
+  click(f, "Command4");
+  const std::vector<PrintOp>& ops = jobs_.last().ops;
+  QStringList numbers;
+  int pages = 1, headings = 0, captions = 0;
+  std::vector<double> extents;
+  for (const PrintOp& op : ops) {
+    if (op.kind == PrintOp::NewPage) ++pages;
+    if (op.kind == PrintOp::PageExtent) extents.push_back(op.y);
+    if (op.text == "送货帐务清单") ++headings;
+    if (op.text == "送货单编号") ++captions;
+    if (op.kind == PrintOp::Text && op.text.startsWith("L")) numbers << op.text;
+  }
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(headings, 2);
+  EXPECT_EQ(captions, 2);
+  EXPECT_EQ(extents, (std::vector<double>{4360 + 300 * 94, 4360 + 300 * 58}));
+  ASSERT_EQ(numbers.size(), 150);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(numbers[i], QString("L%1").arg(i + 1));
+  for (const PrintOp& op : ops) EXPECT_LE(op.y, 32767);
+}
+
+TEST_F(Shdcx2Test, TheExportWritesTheLastListAndAFailureLeavesNothing) {
+  Shdcx2& f = shown<Shdcx2>();
+  f.setText("Text15", folder() + "/notes.xlsx");
+  click(f, "Command7");  // no list yet
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"没有可导出的送货单，请先查找送货单。"});
+  EXPECT_FALSE(QFile::exists(folder() + "/notes.xlsx"));
+
+  search(f, "", "2026-03-01", "2026-03-31", "Command9");
+  prompts_.clear();
+  f.setText("Text15", folder());  // a folder is no path
+  click(f, "Command7");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
+  EXPECT_EQ(f.focusedName(), "Text15");
+  prompts_.file(folder() + "/notes");
+  click(f, "Command6");
+  EXPECT_EQ(f.text("Text15"), folder() + "/notes.xlsx");
+  prompts_.clear();
+  click(f, "Command7");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出"});
+  const auto sheet = testing_support::readXlsxSheet(folder() + "/notes.xlsx");
+  ASSERT_EQ(sheet.size(), 4u);
+  EXPECT_EQ(sheet[0], QStringList({"送货单号码", "客户名称", "送货日期", "合计", "送货人"}));
+  EXPECT_EQ(sheet[1], QStringList({"12", "青山建材", "2026-03-01", "100.5", "李四"}));
+  EXPECT_EQ(sheet[3].value(0), "15");
+
+  // A folder that does not exist: the reason, and no file.
+  prompts_.clear();
+  f.setText("Text15", folder() + "/missing/notes.xlsx");
+  click(f, "Command7");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据没有导出")) << prompts_.messages()[0].toStdString();
+  EXPECT_FALSE(QDir(folder() + "/missing").exists());
+  EXPECT_EQ(QDir(folder()).entryList({"*.xlsx*", ".*xlsx*"}, QDir::Files | QDir::Hidden), QStringList{"notes.xlsx"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shdcx2Test, EmptyTablesAndNullColumnsNeverCrash) {
+  db_->exec("delete from khb");
+  db_->exec("delete from shb");
+  db_->exec("insert into shb (shdhm, khmc, rq, shdzt) values ('N1', '', '2026-03-01', '已打印')");  // NULLs
+  Shdcx2& f = shown<Shdcx2>();
+  EXPECT_EQ(f.text("Text7"), "");
+  EXPECT_EQ(gridRows(f, "DataGrid2"), 0);
+  search(f, "", "2026-03-01", "2026-03-01");
+  EXPECT_EQ(row(f, 1), QStringList({"1", "N1", "", "2026-03-01", "", "", "", ""}));
+  EXPECT_EQ(f.text("Text3"), "0");
+  click(f, "Command4");
+  EXPECT_EQ(jobs_.size(), 1u);
+  EXPECT_TRUE(prompts_.messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+#include "platform/filewrite.h"
+#include "platform/ini/inifile.h"
+#include "support/test_support.h"
+
+namespace {
+
+class FileWriteTest : public testing_support::AppFolderTest {
+ protected:
+  void put(const QString& name, const QByteArray& bytes) {
+    QFile f(file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray contents(const QString& name) {
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+// A write that fails part way (the disk full) leaves the old file byte for byte, no temporary
+// file beside it, and says so: the settings file and any whole-file replacement alike.
+TEST_F(FileWriteTest, AWriteCutShortKeepsTheOldFileAndFails) {
+  const QByteArray old = "[MyApp]\ngs4text41=青禾云杉账本\ngs4text35=570\ngs4text39=0\n";
+  const std::vector<std::pair<const char*, std::function<bool()>>> writes = {
+      {"settings", [&] {
+         return ini::write("tjyx8.ini", "MyApp",
+                           ini::Entries{{"gs4text36", QString(400, QChar(u'货'))},
+                                        {"gs4text35", "114"}});
+       }},
+      {"whole file", [&] {
+         return platform::replaceFile(file("tjyx8.ini"), QByteArray(4096, 'x')).isEmpty();
+       }},
+  };
+  for (const auto& [what, write] : writes) {
+    SCOPED_TRACE(what);
+    put("tjyx8.ini", old);
+    bool written = true;
+    {
+      testing_support::FileSizeLimit limit(200);
+      written = write();
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(contents("tjyx8.ini"), old);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"tjyx8.ini"});
+  }
+  EXPECT_EQ(platform::replaceFile(file("x"), QByteArray(4096, 'x')).isEmpty(), true);
+  {
+    testing_support::FileSizeLimit limit(200);
+    EXPECT_EQ(platform::replaceFile(file("x"), QByteArray(4096, 'y')),
+              QStringLiteral("文件超过了系统允许的大小"));
+  }
+}
+
+TEST_F(FileWriteTest, AReplacedFileKeepsItsPermissions) {
+  put("s.ini", "[MyApp]\nk=old\n");
+  QFile::setPermissions(file("s.ini"), QFile::ReadOwner | QFile::WriteOwner);
+  ASSERT_TRUE(ini::write("s.ini", "MyApp", "k", "new"));
+  EXPECT_EQ(contents("s.ini"), "[MyApp]\nk=new\n");
+  struct stat st {};
+  ASSERT_EQ(stat(QFile::encodeName(file("s.ini")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// What may take a new file: a new name or a regular file one may write; everything else is
+// refused with the reason.
+TEST_F(FileWriteTest, TargetsThatMustNotBeReplacedAreRefused) {
+  put("writable.xlsx", "old");
+  put("readonly.xlsx", "old");
+  QFile::setPermissions(file("readonly.xlsx"), QFile::ReadOwner | QFile::ReadGroup);
+  ASSERT_TRUE(QDir(folder()).mkdir("folder"));
+  struct Case {
+    const char* what;
+    QString path;
+    const char* refusal;  // a part of the reason, or "" for none
+  };
+  const Case cases[] = {
+      {"new file", file("new.xlsx"), ""},
+      {"writable file", file("writable.xlsx"), ""},
+      {"Chinese name", file("出库查询.xlsx"), ""},
+      {"read-only file", file("readonly.xlsx"), "只读"},
+      {"folder", file("folder"), "文件夹"},
+      {"device", "/dev/full", "不是普通文件"},
+      {"NUL in the name", file("a") + QChar(0) + "b.xlsx", "空字符"},
+      {"name too long", file(QString(256, 'n') + ".xlsx"), "文件名太长"},
+      {"Chinese name too long", file(QString(86, QChar(u'货')) + ".xlsx"), "文件名太长"},
+  };
+  for (const Case& c : cases) {
+    const QString refusal = platform::targetRefusal(c.path);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(refusal, QString()) << c.what;
+    } else {
+      EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << c.what << ": "
+                                                                  << refusal.toStdString();
+    }
+  }
+}
+
+}  // namespace
