@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -288,6 +290,25 @@ QString preprintDataFolder(const DataSize& size) {
   return generatedFolder(name, data::kPreprintDb,
                          [&](const QString& path) { generatePreprintDb(path, size); });
 }
+
+void generateSecondDb(const QString& path, const DataSize& size) {
+  std::mt19937 random(20240103);
+  auto db = startBulkLoad(path, size);
+  insertNoteLines(*db, "shdmx", size.noteLines, size.masterRows, size.masterRows, text("已打印"),
+                  random);
+  db->commit();
+  db->scalar("PRAGMA journal_mode=WAL");
+}
+
+QString secondDbFolder(const DataSize& size) {
+  const QString name = QString("second-v%1-notes%2-rows%3")
+                           .arg(kFormatVersion)
+                           .arg(size.noteLines)
+                           .arg(size.masterRows);
+  return generatedFolder(name, data::kSecondDb,
+                         [&](const QString& path) { generateSecondDb(path, size); });
+}
+
 
 QString emptyDataFolder() {
   const QString folder = kRoot + "/empty";

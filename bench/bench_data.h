@@ -22,6 +22,12 @@ QString benchDataFolder(const DataSize& size = {});
 // shdmx and `size.masterRows` customers, generating it when it is not there yet.
 QString preprintDataFolder(const DataSize& size = {});
 void generatePreprintDb(const QString& path, const DataSize& size);
+// The folder holding tjyxsjk.mdb with `size.noteLines` rows of shdmx (notes of one to five
+// lines) and `size.masterRows` customers, generating it when it is not there yet.
+QString secondDbFolder(const DataSize& size = {});
+void generateSecondDb(const QString& path, const DataSize& size);
+
+
 // A folder holding freshly created database files with empty tables (for comparison).
 QString emptyDataFolder();
 // Creates the main database file at `path` and fills it to `size` in one transaction.

@@ -93,9 +93,11 @@ std::vector<ui::Control> noteViewControls(int dx, int dy) {
     ControlRow margin(Kind::TextBox, marginBoxes()[k], QString(), 9510, 4080 + 360 * k, 615, 375);
     at(margin);
   }
-  at(label("Label50", QStringLiteral("金额大写："), 840, 6720, 975));
+  // The captions of the total row stand 60 twips higher than the others beside their boxes: a line
+  // of text is taller here than 255 twips, and lower its foot would run into the remark box.
+  at(label("Label50", QStringLiteral("金额大写："), 840, 6660, 975));
   at(box("Text98", 1920, 6600, 4575));
-  at(ControlRow(Kind::Label, "Label49", QStringLiteral("合计："), 6600, 6720, 975, 255));
+  at(ControlRow(Kind::Label, "Label49", QStringLiteral("合计："), 6600, 6660, 975, 255));
   at(box("Text99", 7680, 6600, 1095, int(Qt::AlignCenter)));
   at(label("Label44", QStringLiteral("备注："), 840, 7080, 735));
   at(box("Text36", 1440, 6960, 8055));

@@ -189,7 +189,7 @@ void NoteLineBlock::clearPrices() {
   form_.setText(capitals_, QString());
 }
 
-void NoteLineBlock::show(const std::vector<NoteLine>& shown) {
+void NoteLineBlock::show(const std::vector<NoteLine>& shown, Amounts amounts) {
   quiet_ = true;
   for (int k = 1; k <= count(); ++k) {
     const LineBoxes& b = boxes(k);
@@ -210,7 +210,7 @@ void NoteLineBlock::show(const std::vector<NoteLine>& shown) {
     }
   }
   quiet_ = false;
-  for (int k = 1; k <= count(); ++k) {
+  for (int k = 1; k <= count() && amounts == Amounts::FollowQuantityAndPrice; ++k) {
     const LineBoxes& b = boxes(k);
     if (!form_.text(b.qty).isEmpty() || !form_.text(b.price).isEmpty()) recomputeLine(k);
   }

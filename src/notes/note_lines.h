@@ -107,10 +107,12 @@ class NoteLineBlock {
   // held a value puts the capitals of an empty total ("整") into the capitals box; a total that
   // was empty leaves it empty.
   void clear();
+  // How show() fills the amounts: following each line's quantity and unit price as for typed
+  // lines (a line with neither keeps its amount), or as the lines hold them (saved amounts).
+  enum class Amounts { FollowQuantityAndPrice, AsGiven };
   // Shows `lines` in the first lines of the block (those beyond count() are left out) and empties
-  // the rest. A line's amount follows its quantity and unit price as for typed lines (a line with
-  // neither keeps its amount); the total is the sum of the amounts.
-  void show(const std::vector<NoteLine>& lines);
+  // the rest; the total is the sum of the amounts shown.
+  void show(const std::vector<NoteLine>& lines, Amounts amounts = Amounts::FollowQuantityAndPrice);
   // Empties every line's unit price and amount, then the total and the capitals, which stay empty
   // (a note printed without prices); the other boxes keep their texts.
   void clearPrices();

@@ -16,9 +16,12 @@ NoteWindow::NoteWindow(const QString& formName, const QString& caption,
   setClientSize(clientWidth, clientHeight);
 }
 
-void NoteWindow::wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus) {
+void NoteWindow::wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus,
+                           const std::optional<std::vector<QStringList>>& chains) {
   block.wire();
-  for (const QStringList& chain : block.enterChains(firstQuantityKeepsFocus)) addEnterChain(chain);
+  for (const QStringList& chain : chains ? *chains : block.enterChains(firstQuantityKeepsFocus)) {
+    addEnterChain(chain);
+  }
 }
 
 void NoteWindow::refuse(const QStringList& faults) const {

@@ -5,6 +5,7 @@
 // way both tell the user of a failure.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -20,8 +21,9 @@ class NoteWindow : public ui::Form {
              const std::vector<ui::Control>& controls, int clientWidth, int clientHeight);
 
   // Installs the block's change handlers and its Enter chains (line 1's ending in its quantity
-  // where `firstQuantityKeepsFocus`).
-  void wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus = false);
+  // where `firstQuantityKeepsFocus`), or `chains` in their place.
+  void wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus = false,
+                 const std::optional<std::vector<QStringList>>& chains = std::nullopt);
   // Throws std::logic_error naming the form and each fault, where there are any.
   void refuse(const QStringList& faults) const;
   // A warning message: what went wrong, and below it the detail where there is one.

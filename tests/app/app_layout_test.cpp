@@ -1,5 +1,5 @@
-// The forms as a user sees them, in the program's own fonts: every caption fits its control and
-// every control lies on its form.
+// The forms as a user sees them, in the program's own fonts: every caption fits its control,
+// every control lies on its form and no two controls stand over one another.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/about.h"
 #include "app/bssz.h"
@@ -17,6 +18,7 @@
 #include "app/sjqk.h"
 #include "app/startup.h"
 #include "app/xfsjk.h"
+#include "platform/ui/form_names.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/layout_check.h"
@@ -35,6 +37,13 @@ class LayoutTest : public AppFolderTest {
   }
   ui::ScriptedPrompts prompts_;
 };
+
+// Controls that stand over one another on purpose: the highlight bar waits out of sight under
+// the plain box until the pointer first reaches the sidebar; a note's title stands 375 twips high
+// from 3120, over the top of the customer box at 3480; a looked-up note's "备注：" stands at the
+// left edge of the remark lines, the blank half of its colon under their borders.
+const QStringList kPlacedOverOneAnother = {"Picture1/Picture2", "Label37/Text3", "Label44/Text36",
+                                           "Label44/Text37"};
 
 template <class F>
 QStringList check() {
@@ -69,6 +78,37 @@ TEST_F(LayoutTest, EveryLauncherOfTheMainWindowFitsItsCaption) {
     EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + captionMargin(b), b->width())
         << l.button;
     EXPECT_TRUE(window.centralWidget()->rect().contains(b->geometry())) << l.button;
+  }
+  window.show();
+  expectNoOverlaps(window, kPlacedOverOneAnother);
+}
+
+TEST_F(LayoutTest, NoTwoControlsOfAnyTabOfAnyFormOverlap) {
+  app::setUpLook();
+  app::prepareDataFiles();
+  const QStringList names = ui::registeredFormNames();
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(ui::FormRegistry::open(name, false));
+    settle();
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* form = qobject_cast<ui::Form*>(w);
+      if (!form || !form->isVisible()) continue;
+      ++shown;
+      expectNoOverlaps(*form, kPlacedOverOneAnother);
+      for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
+        for (int page = 0; page < tabs->count(); ++page) {
+          SCOPED_TRACE(tabs->tabText(page).toStdString());
+          tabs->setCurrentIndex(page);
+          expectNoOverlaps(*tabs->widget(page), kPlacedOverOneAnother);
+        }
+      }
+    }
+    EXPECT_GT(shown, 0) << "nothing shown";
+    ui::FormHost::unloadAll();
+    settle();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "notes/note.h"
 #include "pickers/ckdmcxz.h"
 #include "pickers/picker.h"
 #include "platform/db/database.h"
@@ -169,6 +170,35 @@ inline void click(ui::Form& form, const QString& name) {
   auto* button = form.ctl<QAbstractButton>(name);
   ASSERT_NE(button, nullptr) << name.toStdString();
   button->click();
+}
+
+// A note as the note forms save one, dated 2024-03-01, its number in both number columns, for a
+// test to write through the note store; each line as its texts (item number, name,
+// specification, unit, quantity, unit price, amount, remark).
+inline notes::Note savedNote(const QString& number, const QString& customer, const QString& maker,
+                             const std::vector<QStringList>& lines,
+                             const QString& state = QStringLiteral("已打印")) {
+  notes::Note note;
+  note.header.systemNumber = number;
+  note.header.number = number;
+  note.header.customer = customer;
+  note.header.date = QStringLiteral("2024-03-01");
+  note.header.maker = maker;
+  note.header.state = state;
+  for (const QStringList& l : lines) {
+    notes::NoteLine line;
+    line.hh = l.value(0);
+    line.hiddenName = l.value(1);
+    line.hiddenSpecification = l.value(2);
+    line.nameAndSpecification = line.hiddenName + line.hiddenSpecification;
+    line.unit = l.value(3);
+    line.qty = l.value(4);
+    line.price = l.value(5);
+    line.amount = l.value(6);
+    line.remark = l.value(7);
+    note.lines.push_back(line);
+  }
+  return note;
 }
 
 // A saved note row as its 34 texts: `head` the number, number field, customer and date, then the

@@ -14,6 +14,7 @@
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy.h"
 #include "notes/stockin/rkddy2.h"
+#include "notes/reprint/delivery_reprints.h"
 #include "notes/reprint/stock_reprints.h"
 #include "support/layout_check.h"
 
@@ -82,7 +83,9 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
     form->unload();
   }
   for (ui::Form* reprint : {static_cast<ui::Form*>(&shown<notes::Ckdcd>()),
-                            static_cast<ui::Form*>(&shown<notes::Rkdcd>())}) {
+                            static_cast<ui::Form*>(&shown<notes::Rkdcd>()),
+                            static_cast<ui::Form*>(&shown<notes::Hdcd2>()),
+                            static_cast<ui::Form*>(&shown<notes::Hdcda4>())}) {
     SCOPED_TRACE(reprint->objectName().toStdString());
     expectTidyLayout(*reprint);
     expectNoOverlaps(*reprint, kPlacedOverOneAnother);
@@ -90,6 +93,7 @@ TEST_F(NotesLayoutTest, EveryControlFitsOnItsForm) {
   }
   pickers::StockItemPicker& picker = shown<pickers::StockItemPicker>();
   expectTidyLayout(picker);
+  expectNoOverlaps(picker);
   if (auto* grid = picker.findChild<QTableView*>()) expectColumnsInView(*grid);
 }
 

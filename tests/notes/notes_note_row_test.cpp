@@ -35,14 +35,14 @@ TEST_F(NoteRowTest, AOneRowNoteReadsAsTheSameNoteAsItsLines) {
   lines.header.date = "2026-03-01";
   lines.header.maker = "张三";
   lines.header.state = "已作废";
-  for (const auto& [hh, name, spec, unit, qty, price, amount, remark] :
+  for (const auto& [hh, name, specification, unit, qty, price, amount, remark] :
        std::vector<std::array<QString, 8>>{{"A1", "螺丝", "M6", "个", "2", "0.5", "1", "急"},
                                            {"A2", "垫片", "", "片", "3", "1", "4", ""}}) {
     notes::NoteLine l;
     l.hh = hh;
     l.hiddenName = name;
-    l.hiddenSpecification = spec;
-    l.nameAndSpecification = name + spec;
+    l.hiddenSpecification = specification;
+    l.nameAndSpecification = name + specification;
     l.unit = unit;
     l.qty = qty;
     l.price = price;

@@ -6,6 +6,7 @@
 #include "data/files.h"
 #include "note_test_support.h"
 #include "notes/note_store.h"
+#include "notes/reprint/delivery_reprints.h"
 #include "notes/reprint/reprint_window.h"
 #include "notes/reprint/stock_reprints.h"
 #include "notes/stockin/stockin_lines.h"
@@ -55,7 +56,8 @@ class TenLineReprint : public notes::ReprintForm {
 
 TEST(ReprintKinds, EveryKindIsSoundAndAnUnsoundOneIsRefused) {
   for (const notes::ReprintKind& kind :
-       {notes::Ckdcd::configuration(), notes::Rkdcd::configuration(), tenLineReprint()}) {
+       {notes::Ckdcd::configuration(), notes::Rkdcd::configuration(), tenLineReprint(),
+        notes::Hdcd2::configuration(), notes::Hdcda4::configuration()}) {
     SCOPED_TRACE(kind.formName.toStdString());
     Built form(kind);
     EXPECT_EQ(notes::missingControls(kind, form), QStringList());

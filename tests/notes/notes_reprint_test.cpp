@@ -47,25 +47,12 @@ class ReprintTest : public NoteFormTest {
   // Writes a note of `lines` into `table` as the note forms save one.
   void writeNote(const QString& table, const QString& number, const std::vector<Line>& lines,
                  const QString& customer = "青山建材", const QString& state = "已打印") {
-    notes::Note note;
-    note.header.systemNumber = number;
-    note.header.number = number;
-    note.header.customer = customer;
-    note.header.date = "2024-03-01";
-    note.header.maker = "张三";
-    note.header.state = state;
+    std::vector<QStringList> texts;
     for (const Line& l : lines) {
-      notes::NoteLine line;
-      line.hh = l.hh;
-      line.nameAndSpecification = QString::fromUtf8(l.nameAndSpecification);
-      line.hiddenName = line.nameAndSpecification;
-      line.unit = QString::fromUtf8(l.unit);
-      line.qty = l.qty;
-      line.price = l.price;
-      line.amount = l.amount;
-      line.remark = QString::fromUtf8(l.remark);
-      note.lines.push_back(line);
+      texts.push_back({l.hh, QString::fromUtf8(l.nameAndSpecification), "", QString::fromUtf8(l.unit),
+                       l.qty, l.price, l.amount, QString::fromUtf8(l.remark)});
     }
+    const notes::Note note = savedNote(number, customer, "张三", texts, state);
     notes::NoteStore(*db_, table).write(note);
   }
   // A note of `count` lines, item numbers "<prefix>1", "<prefix>2", ...

@@ -719,5 +719,5 @@ TEST_F(DataSourceTest, RowsOfNamedColumnsReadOnlyThoseInTheirOrder) {
   ASSERT_EQ(some.size(), 2u);
   EXPECT_EQ(some[0].rowid, all[0].rowid);
   EXPECT_EQ(some[0].fields, QStringList({"addr-" + all[0].fields[0], all[0].fields[0]}));
-  EXPECT_THROW(ds.rows(0, 1, {"nosuch"}), db::DbError);
+  EXPECT_THROW(ds.rows(0, 1, QStringList{"nosuch"}), db::DbError);
 }

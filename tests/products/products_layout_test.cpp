@@ -1,5 +1,5 @@
 // The product forms and the catalogue picker as a user sees them: no control off the form, no
-// caption cut off, every grid column in view.
+// caption cut off, every grid column in view, and no two controls of the picker over one another.
 #include <QTableView>
 
 #include "products/pmgg1.h"
@@ -12,6 +12,7 @@ namespace products_test {
 namespace {
 
 using testing_support::expectColumnsInView;
+using testing_support::expectNoOverlaps;
 using testing_support::expectTidyLayout;
 using testing_support::whenShown;
 
@@ -42,6 +43,7 @@ TEST_F(ProductFormsLayout, EveryControlFitsOnItsForm) {
     p.setKey("货单查询与统计选择名称");
     p.show();
     expectTidyLayout(p);
+    expectNoOverlaps(p);
     expectColumnsInView(*p.ctl<QTableView>("DataGrid1"));
   }
 }

@@ -35,6 +35,8 @@ QStringList ownedControls(const ReprintKind& kind) {
   QStringList owned{b.customer, b.company, b.maker, b.date, b.remark, b.number, b.capitals,
                     b.total, kind.numberBox, kind.find, kind.print, kind.exit, kind.grid};
   if (b.systemNumber) owned << *b.systemNumber;
+  if (kind.refresh) owned << *kind.refresh;
+  for (const auto& [box, suffix] : kind.settings.noteTexts) owned << box;
   for (const LineBoxes& line : kind.lines) owned << line.visible();
   return owned;
 }
@@ -43,7 +45,11 @@ QStringList ownedControls(const ReprintKind& kind) {
 QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
   QStringList named = ownedControls(kind);
   if (!kind.firstFocus.isEmpty()) named << kind.firstFocus;
+  if (kind.declinedPrintFocus) named << *kind.declinedPrintFocus;
   named << kind.tabOrder;
+  if (kind.enterChains) {
+    for (const QStringList& chain : *kind.enterChains) named << chain;
+  }
   QStringList missing;
   for (const QString& name : named) {
     if (!built.control(name) && !missing.contains(name)) missing << name;
@@ -62,6 +68,7 @@ QStringList configurationFaults(const ReprintKind& kind) {
   }
   QStringList used = pageKeys(kind.page);
   if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
+  for (const auto& [box, suffix] : kind.settings.noteTexts) used << suffix;
   for (const QString& suffix : used) {
     if (!kind.settings.find(suffix)) {
       faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
@@ -96,9 +103,10 @@ ReprintForm::ReprintForm(ReprintKind kind)
     if (before && after) QWidget::setTabOrder(before, after);
   }
 
-  wireBlock(block_);
+  wireBlock(block_, false, kind_.enterChains);
   addEnterChain({kind_.numberBox, kind_.find});
   onClick(kind_.find, [this] { Command8_Click(); });
+  if (kind_.refresh) onClick(*kind_.refresh, [this] { Command4_Click(); });
   onClick(kind_.print, [this] { Command14_Click(); });
   onClick(kind_.exit, [this] { Command7_Click(); });
 }
@@ -117,6 +125,10 @@ void ReprintForm::load() {
             : db::Database::open(kind_.company.file));
     lines_ = std::make_unique<db::DataSource>(db_);
     company_->open(QStringLiteral("select * from %1 ").arg(kind_.company.table));
+    if (kind_.customers) {
+      customers_ = std::make_unique<db::DataSource>(db::Database::open(kind_.customers->file));
+      customers_->open(QStringLiteral("select * from %1 ").arg(kind_.customers->table));
+    }
     lines_->open(db::RecordSource{kind_.noteRows.table, {}, {}});
   } catch (const db::DbError& e) {
     failure(QStringLiteral("数据库文件打不开，%1无法使用。").arg(kind_.caption),
@@ -124,13 +136,14 @@ void ReprintForm::load() {
     return;
   }
   opened_ = true;
+  for (const auto& [box, suffix] : kind_.settings.noteTexts) setText(box, settings_.text(suffix));
   LoadCurrentRecords();
   model_ = ui::bindGrid(
       ctl<QTableView>(kind_.grid), lines_.get(),
       {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
-  ui::setColumnWidths(ctl<QTableView>(kind_.grid), {1200, 1455, 2250});
+  ui::setColumnWidths(ctl<QTableView>(kind_.grid), kind_.gridWidths);
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
@@ -142,10 +155,25 @@ void ReprintForm::activate() {
 void ReprintForm::LoadCurrentRecords() {
   if (!opened_) return;
   const HeaderBoxes& b = kind_.boxes;
-  shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), b.company},
-                                     {lines_.get(), kind_.numberColumn, b.number},
-                                     {lines_.get(), QStringLiteral("khmc"), b.customer},
-                                     {lines_.get(), QStringLiteral("rq"), b.date}});
+  std::vector<shared::FieldCopy> copies{{company_.get(), QStringLiteral("gsmc"), b.company},
+                                        {lines_.get(), kind_.numberColumn, b.number},
+                                        {lines_.get(), QStringLiteral("khmc"), b.customer},
+                                        {lines_.get(), QStringLiteral("rq"), b.date}};
+  if (kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
+  shared::copyCurrentRecords(*this, copies);
+}
+
+void ReprintForm::Command4_Click() {
+  setText(kind_.numberBox, QString());
+  focus(kind_.numberBox);
+  if (!opened_) return;
+  try {
+    if (customers_) customers_->open();
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("客户列表读不出来。"), QString::fromUtf8(e.what()));
+  }
+  // The header stays with the note the view shows: only the company's name is read again.
+  shared::copyCurrentRecords(*this, {{company_.get(), QStringLiteral("gsmc"), kind_.boxes.company}});
 }
 
 // --- finding a note -------------------------------------------------------------------------
@@ -187,7 +215,9 @@ bool ReprintForm::showNote(const QString& number) {
                kind_.findTitle);
     return true;
   }
-  block_.show(note.lines);
+  const bool saved = kind_.savedAmounts && note.lines.size() > 1;
+  block_.show(note.lines, saved ? NoteLineBlock::Amounts::AsGiven
+                                : NoteLineBlock::Amounts::FollowQuantityAndPrice);
   setText(b.maker, note.header.maker);
   return true;
 }
@@ -204,6 +234,11 @@ void ReprintForm::Command8_Click() {
     return;
   }
   const QString number = typed.trimmed();
+  if (kind_.refuseNonNumbers && !isNumber(number)) {
+    ui::inform(kind_.emptyNumberMessage, kInfo);
+    focus(kind_.numberBox);
+    return;
+  }
   focus(kind_.numberBox);
   if (showNote(number)) {
     const double value = num::val(number);
@@ -226,12 +261,13 @@ Note ReprintForm::viewedNote() const {
   Note note;
   note.header = readHeader(*this, kind_.boxes);
   note.lines = block_.lines();
+  for (const auto& [box, suffix] : kind_.settings.noteTexts) note.extras.insert(box, text(box));
   return note;
 }
 
 void ReprintForm::Command14_Click() {
   if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
-    focus(kind_.find);
+    if (kind_.declinedPrintFocus) focus(*kind_.declinedPrintFocus);
     return;
   }
   QString error;

@@ -7,7 +7,7 @@
 // The note view is the note forms' line block without pickers: the same box names, the amounts
 // following quantity and unit price, the total the sum of the amounts, the capitals the total.
 // The note is read through the note store by the numeric value of its number (a text that is not
-// a number finds nothing and reads nothing). The grid lists the note lines of the table (after a
+// a number finds nothing and reads nothing, or is refused as an empty box is). The grid lists the note lines of the table (after a
 // find, the lines found); clicking a row shows that row's note as a find by its number does. A
 // note of more lines than the view has rows is not shown: the view is emptied and a message gives
 // the count. Printing asks first, then prints the view as it stands in one complete print job
@@ -64,9 +64,19 @@ struct ReprintKind {
   QString notFoundQuestion;
   QString findTitle = QStringLiteral("送货单查询");
   QString confirmTitle;
+  // Whether a number box whose text is not a plain number gets the empty box's message (and
+  // nothing is looked up) rather than the nothing-found question.
+  bool refuseNonNumbers = false;
+  // Where the focus goes when the print's question is answered No (none: it stays).
+  MaybeBox declinedPrintFocus;
+  // The customer table opened beside the note lines and read again by the refresh button, which
+  // also empties the number box and reads the company's name again (none: neither).
+  std::optional<TableIn> customers;
+  MaybeBox refresh;
 
   // The print settings read when the form loads (nothing is written); the remark box shows the
-  // set's default remark.
+  // set's default remark; the set's note texts fill their boxes when the form loads (kept as
+  // typed after that), and the page prints those boxes as the note's extras.
   SettingsSet settings;
 
   // The page, how it is printed, and the print job's name.
@@ -78,12 +88,21 @@ struct ReprintKind {
   // rows of the view (as many as the note lines it shows; see viewLines()), and the controls the
   // form's handlers sit on.
   HeaderBoxes boxes;
+  // Whether the current grid row's maker comes with its number, customer and date when the form
+  // loads (LoadCurrentRecords), rather than only with a note shown.
+  bool makerWithHeader = false;
   std::vector<LineBoxes> lines;
+  // Whether a note of two lines or more shows the amounts it was saved with (a note of one line
+  // always shows its quantity × unit price).
+  bool savedAmounts = false;
+  // The Enter chains of the view (none: the line block's, along each line).
+  std::optional<std::vector<QStringList>> enterChains;
   QString numberBox = QStringLiteral("Text29");
   QString find = QStringLiteral("Command8");
   QString print = QStringLiteral("Command14");
   QString exit = QStringLiteral("Command7");
   QString grid = QStringLiteral("DataGrid1");
+  std::vector<int> gridWidths{1200, 1455, 2250};  // twips
 };
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
@@ -105,6 +124,7 @@ class ReprintForm : public NoteWindow {
   void LoadCurrentRecords();  // the company's name and the current grid row's header
   void Command8_Click();      // find the note whose number the number box holds
   void Command14_Click();     // print the note the view shows, after asking
+  void Command4_Click();      // refresh
   void Command7_Click();      // exit
 
   // Shows the note saved under `number` as a find does (the grid is left as it is). False when
@@ -125,7 +145,7 @@ class ReprintForm : public NoteWindow {
   PrintSettings settings_;
   NoteLineBlock block_;
   std::shared_ptr<db::Database> db_;
-  std::unique_ptr<db::DataSource> company_, lines_;
+  std::unique_ptr<db::DataSource> company_, customers_, lines_;
   ui::DataSourceModel* model_ = nullptr;
   bool opened_ = false;
   bool narrowed_ = false;  // the grid lists the lines of one note

@@ -20,6 +20,7 @@ ReprintKind common(const QString& noteRows) {
                            {setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
                             setting::kRemark});
   k.settings.remarkKey = setting::kRemark;
+  k.declinedPrintFocus = k.find;
   return k;
 }
 

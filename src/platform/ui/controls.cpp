@@ -223,4 +223,55 @@ void buildControls(QWidget* form, const std::vector<Control>& table) {
   }
 }
 
+std::vector<Control> withRulesUnderBoxes(std::vector<Control> table) {
+  struct Span {
+    int from, to;  // pixels along the rule, the end excluded
+  };
+  std::vector<Control> out;
+  for (const Control& c : table) {
+    const bool horizontal = c.kind == Kind::HLine;
+    if ((!horizontal && c.kind != Kind::VLine) || !c.parent.isEmpty()) {
+      out.push_back(c);
+      continue;
+    }
+    // The rule and each covering control in pixels, as the form draws them.
+    const int left = px(c.left), top = px(c.top), right = left + px(c.width),
+              bottom = top + px(c.height);
+    std::vector<Span> shown{{horizontal ? left : top, horizontal ? right : bottom}};
+    for (const Control& box : table) {
+      const bool covers = box.kind == Kind::TextBox || box.kind == Kind::MultiText ||
+                          box.kind == Kind::Button;
+      if (!covers || !box.parent.isEmpty() || !box.visible) continue;
+      const int bl = px(box.left), bt = px(box.top), br = bl + px(box.width),
+                bb = bt + px(box.height);
+      if (horizontal ? (bt >= bottom || bb <= top) : (bl >= right || br <= left)) continue;
+      const Span cut = horizontal ? Span{bl, br} : Span{bt, bb};
+      std::vector<Span> rest;
+      for (const Span& s : shown) {
+        if (cut.to <= s.from || cut.from >= s.to) {
+          rest.push_back(s);
+          continue;
+        }
+        if (s.from < cut.from) rest.push_back({s.from, cut.from});
+        if (cut.to < s.to) rest.push_back({cut.to, s.to});
+      }
+      shown = rest;
+    }
+    std::sort(shown.begin(), shown.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    for (size_t i = 0; i < shown.size(); ++i) {
+      Control part = c;
+      if (i > 0) part.name = c.name + QStringLiteral("_%1").arg(i + 1);
+      if (horizontal) {
+        part.left = 15 * shown[i].from;
+        part.width = 15 * (shown[i].to - shown[i].from);
+      } else {
+        part.top = 15 * shown[i].from;
+        part.height = 15 * (shown[i].to - shown[i].from);
+      }
+      out.push_back(part);
+    }
+  }
+  return out;
+}
+
 }  // namespace ui

@@ -105,6 +105,11 @@ inline ControlRow rule(const QString& name, int x1, int y1, int x2, int y2, int 
       .colored(QStringLiteral("#808080"));
 }
 
+// The rules of `table` as they show beneath its boxes and buttons: each rule on the form itself is
+// cut into the parts that no text box, multi-line box or button on the form covers (whole pixels);
+// a rule covered whole is dropped; the parts after the first are named "<name>_2", "<name>_3".
+std::vector<Control> withRulesUnderBoxes(std::vector<Control> table);
+
 // Maps a font of the form's description to an installed font family.
 QString mapFontFamily(const QString& family);
 // Twips to pixels (15 twips are one pixel).
