@@ -10,18 +10,7 @@
 
 namespace {
 
-class IniFileTest : public testing_support::AppFolderTest {
- protected:
-  void put(const QString& name, const QByteArray& bytes) {
-    QFile f(file(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray contents(const QString& name) {
-    QFile f(file(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-};
+class IniFileTest : public testing_support::AppFolderTest {};
 
 struct ReadCase {
   const char* what;

@@ -11,18 +11,7 @@
 
 namespace {
 
-class FileWriteTest : public testing_support::AppFolderTest {
- protected:
-  void put(const QString& name, const QByteArray& bytes) {
-    QFile f(file(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray contents(const QString& name) {
-    QFile f(file(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-};
+class FileWriteTest : public testing_support::AppFolderTest {};
 
 // A write that fails part way (the disk full) leaves the old file byte for byte, no temporary
 // file beside it, and says so: the settings file and any whole-file replacement alike.

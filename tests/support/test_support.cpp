@@ -19,6 +19,17 @@ void AppFolderTest::TearDown() { platform::setAppFolder(QString()); }
 
 QString AppFolderTest::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
+void AppFolderTest::put(const QString& name, const QByteArray& bytes) {
+  QFile f(file(name));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray AppFolderTest::contents(const QString& name) const {
+  QFile f(file(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();

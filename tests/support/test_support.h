@@ -1,5 +1,6 @@
 #pragma once
 // Helpers every test may use: a temporary application folder per test.
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ class AppFolderTest : public ::testing::Test {
   void TearDown() override;
   QString folder() const { return dir_.path(); }
   QString file(const QString& name) const;
+  // Writes `bytes` as the whole file `name` of the folder; its bytes, empty when it cannot be read.
+  void put(const QString& name, const QByteArray& bytes);
+  QByteArray contents(const QString& name) const;
 
  private:
   QTemporaryDir dir_;
