@@ -18,10 +18,17 @@ NoteWindow::NoteWindow(const QString& formName, const QString& caption,
 
 void NoteWindow::wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus,
                            const std::optional<std::vector<QStringList>>& chains) {
+  wiredBlock_ = &block;
   block.wire();
   for (const QStringList& chain : chains ? *chains : block.enterChains(firstQuantityKeepsFocus)) {
     addEnterChain(chain);
   }
+}
+
+std::vector<LineBoxes> NoteWindow::lineBoxes() const {
+  std::vector<LineBoxes> lines;
+  for (int k = 1; wiredBlock_ && k <= wiredBlock_->count(); ++k) lines.push_back(wiredBlock_->boxes(k));
+  return lines;
 }
 
 void NoteWindow::refuse(const QStringList& faults) const {

@@ -8,14 +8,17 @@
 #include <optional>
 #include <vector>
 
+#include "notes/note_lines.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
 namespace notes {
 
-class NoteLineBlock;
-
 class NoteWindow : public ui::Form {
+ public:
+  // The boxes of the note lines the window shows, line 1 first (none before its block is wired).
+  std::vector<LineBoxes> lineBoxes() const;
+
  protected:
   NoteWindow(const QString& formName, const QString& caption,
              const std::vector<ui::Control>& controls, int clientWidth, int clientHeight);
@@ -28,6 +31,9 @@ class NoteWindow : public ui::Form {
   void refuse(const QStringList& faults) const;
   // A warning message: what went wrong, and below it the detail where there is one.
   void failure(const QString& what, const QString& detail);
+
+ private:
+  const NoteLineBlock* wiredBlock_ = nullptr;
 };
 
 }  // namespace notes

@@ -3,8 +3,14 @@
 // an exception through, name a control the form lacks or hang. Forms added later are covered
 // through the form registry.
 //
-// LEDGER_RANDOM_EVENTS (events per form and seed, default 150) and LEDGER_RANDOM_SEEDS (seeds
-// per form, default 2) make a longer hunt, e.g. in the sanitizer build.
+// A second run stays on the note lines of every form that has them: typing (also through an
+// input method), Tab, Backtab and Enter as the keyboard delivers them to the focused box, the
+// line's picker opened and answered or closed, the print button; messages there are real message
+// boxes, each with its own event loop as in the program, answered by a button.
+//
+// LEDGER_RANDOM_EVENTS (events per form and seed, default 150), LEDGER_RANDOM_SEEDS (seeds per
+// form, default 2) and LEDGER_RANDOM_FIRST_SEED (default 1: seeds n × 7919 from n = 1) make a
+// longer hunt, e.g. in the sanitizer build.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,10 +18,13 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +36,8 @@
 #include "data/files.h"
 #include "app/startup.h"
 #include "data/tables.h"
+#include "notes/note_form.h"
+#include "pickers/picker.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/ui/form.h"
@@ -81,6 +92,37 @@ void pressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
   QApplication::sendEvent(w, &release);
 }
 
+// What a note line's boxes are typed with most: numbers, awkward ones among them.
+const QStringList kLineTexts = {"1",    "2.5",   "10",     "0",   "-3",  "1e309", "0.001",
+                                "999999999999999", "abc", "A01", "012", "螺丝", "",  " ",
+                                "1e200", "NaN",  "个",    "M8×30"};
+
+// Commits `text` through an input method, as Chinese is typed: a preedit first, then the commit;
+// with `pending` the preedit is left open (the next key, a Tab say, comes while it is composed).
+void composeText(QWidget* w, const QString& text, bool pending) {
+  QInputMethodEvent preedit(QStringLiteral("luo"), {});
+  QApplication::sendEvent(w, &preedit);
+  if (pending) return;
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(w, &commit);
+}
+
+// Prompts that show real message boxes, each running its own event loop as in the program (file
+// dialogs still come from the script).
+class MessageBoxPrompts : public ui::ScriptedPrompts {
+ public:
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                     ui::Answer defaultButton) override {
+    ++shown;
+    return real_.message(text, title, icon, buttons, defaultButton);
+  }
+  long shown = 0;
+
+ private:
+  ui::QtPrompts real_;
+};
+
 class RandomFormsTest : public testing_support::AppFolderTest {
  protected:
   void SetUp() override {
@@ -89,6 +131,7 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     seedTables();
   }
   void TearDown() override {
+    ui::setPrompts(&prompts_);
     closeAll();
     AppFolderTest::TearDown();
   }
@@ -139,13 +182,18 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     return forms.isEmpty() ? nullptr : forms[int(random_.bounded(forms.size()))];
   }
 
+  // The answers and file names the next questions and file dialogs get.
+  void script(ui::ScriptedPrompts& prompts) {
+    prompts.answers.push_back(QList<ui::Answer>{ui::Answer::Yes, ui::Answer::No, ui::Answer::Ok,
+                                                ui::Answer::Cancel}[int(random_.bounded(4))]);
+    prompts.fileNames.push_back(random_.bounded(3) == 0 ? QString()
+                                                        : file(QString("pick%1.xlsx").arg(random_.bounded(3))));
+  }
+
   // One random action on one random control of the form in front.
   void act() {
     ++events_;
-    prompts_.answers.push_back(QList<ui::Answer>{ui::Answer::Yes, ui::Answer::No, ui::Answer::Ok,
-                                                 ui::Answer::Cancel}[int(random_.bounded(4))]);
-    prompts_.fileNames.push_back(random_.bounded(3) == 0 ? QString()
-                                                         : file(QString("pick%1.xlsx").arg(random_.bounded(3))));
+    script(prompts_);
     ui::Form* form = target();
     if (!form) return;
     // Nested windows (a picker over a picker) are sent back after a while.
@@ -154,6 +202,11 @@ class RandomFormsTest : public testing_support::AppFolderTest {
       if (depth_ > 3) form->hide();
       return;
     }
+    actOn(form);
+  }
+
+  // One random action on one random control of `form`.
+  void actOn(ui::Form* form) {
     QList<QWidget*> controls;
     for (QWidget* w : form->findChildren<QWidget*>()) {
       if (w->isVisible() && w->isEnabled() && !w->objectName().isEmpty() &&
@@ -196,9 +249,115 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     --depth_;
   }
 
+  // --- the note lines ---------------------------------------------------------------------
+
+  // One action of the note-line run: a message box in front is answered; a picker in front is
+  // chosen from, confirmed, or closed; otherwise the note form's lines are typed into.
+  void actOnLines() {
+    ++events_;
+    script(*boxes_);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      const QList<QAbstractButton*> buttons = box->buttons();
+      if (!buttons.isEmpty()) buttons[int(random_.bounded(buttons.size()))]->click();
+      return;
+    }
+    ui::Form* form = target();
+    if (!form) return;
+    last_ = form->objectName().toStdString();
+    ++depth_;
+    if (auto* picker = qobject_cast<pickers::Picker*>(form)) {
+      actOnPicker(picker);
+    } else if (auto* note = dynamic_cast<notes::NoteWindow*>(form); note && (!modal || form == modal)) {
+      actOnLine(note);
+    } else if (random_.bounded(8) == 0) {
+      form->close();  // another window the lines opened: used a little, then closed
+    } else {
+      actOn(form);
+    }
+    --depth_;
+  }
+
+  void actOnPicker(pickers::Picker* picker) {
+    const int what = int(random_.bounded(10));
+    auto* grid = picker->ctl<QTableView>(picker->config().grid);
+    if (what < 4 && grid && grid->model() && grid->model()->rowCount() > 0) {
+      const QModelIndex index = grid->model()->index(int(random_.bounded(grid->model()->rowCount())), 0);
+      grid->scrollTo(index);
+      const QPoint at = grid->visualRect(index).center();
+      if (what < 3) QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+      else QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    } else if (what < 7) {
+      if (auto* confirm = picker->ctl<QAbstractButton>(picker->config().confirmButton)) {
+        QTest::mouseClick(confirm, Qt::LeftButton);
+      }
+    } else if (what < 9) {
+      actOn(picker);
+    } else {
+      picker->close();  // the close box
+    }
+  }
+
+  // The key goes where the keyboard sends it: to the box that has the focus.
+  void pressOnFocus(ui::Form* form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focused = form->focusWidget();
+    pressKey(focused ? focused : form, key, modifiers);
+  }
+
+  void actOnLine(notes::NoteWindow* form) {
+    const std::vector<notes::LineBoxes> lines = form->lineBoxes();
+    if (lines.empty()) return actOn(form);
+    // Line 3 half of the time.
+    const size_t k = lines.size() > 2 && random_.bounded(2) == 0 ? 2 : random_.bounded(int(lines.size()));
+    const notes::LineBoxes& line = lines[k];
+    QStringList boxes = line.visible();
+    if (!line.picker.isEmpty()) boxes << line.picker;
+    QWidget* w = form->control(boxes[int(random_.bounded(boxes.size()))]);
+    const int what = int(random_.bounded(20));
+    const bool usable = w && w->isVisible() && w->isEnabled();
+    if (what < 8 && usable) {
+      // Into a box of the line, typed or composed, then on with the keyboard.
+      if (random_.bounded(2) == 0) QTest::mouseClick(w, Qt::LeftButton);
+      else w->setFocus(Qt::TabFocusReason);
+      QWidget* focused = form->focusWidget() ? form->focusWidget() : w;
+      if (auto* box = qobject_cast<QLineEdit*>(focused); box && random_.bounded(2) == 0) box->selectAll();
+      const QString text = kLineTexts[int(random_.bounded(kLineTexts.size()))];
+      if (random_.bounded(4) == 0) composeText(focused, text, random_.bounded(4) == 0);
+      else typeText(focused, text);
+      const int keys[] = {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return};
+      pressOnFocus(form, keys[random_.bounded(int(std::size(keys)))]);
+    } else if (what < 13) {
+      const int keys[] = {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab,
+                          Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_Up,
+                          Qt::Key_Backspace, Qt::Key_Space};
+      pressOnFocus(form, keys[random_.bounded(int(std::size(keys)))],
+                   random_.bounded(6) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+    } else if (what < 16 && !line.picker.isEmpty()) {
+      // The line's picker: its button clicked, or reached with Enter from the item number.
+      if (random_.bounded(2) == 0) {
+        if (auto* button = form->ctl<QAbstractButton>(line.picker); button && button->isEnabled())
+          QTest::mouseClick(button, Qt::LeftButton);
+      } else if (QWidget* hh = form->control(line.hh); hh && hh->isEnabled()) {
+        hh->setFocus(Qt::TabFocusReason);
+        pressOnFocus(form, Qt::Key_Return);
+        pressOnFocus(form, Qt::Key_Return);
+      }
+    } else if (what == 16) {
+      // The note printed as it stands (its questions and refusals in message boxes).
+      if (auto* note = dynamic_cast<notes::NoteForm*>(form)) note->printAndSave();
+      else actOn(form);
+    } else if (what == 17) {
+      // The form's other buttons (exit, the look-up's) and the rest, now and then.
+      actOn(form);
+    } else {
+      pressOnFocus(form, Qt::Key_Tab);
+    }
+  }
+
   // Drives `form` from `seed` for `events` events; the timer also drives the modal windows an
   // action opens (their own event loops run it), which is how pickers are chosen from and left.
-  void drive(const QString& form, quint32 seed, int events) {
+  // With `onLines`, the note-line run's actions.
+  void drive(const QString& form, quint32 seed, int events, bool onLines = false) {
     random_.seed(seed);
     events_ = 0;
     const int end = events;
@@ -209,6 +368,10 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     std::function<void()> tick = [&] {
       if (finished) return;
       if (events_ >= end) {
+        // A message box still open is answered, so that the action that asked can end.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          if (!box->buttons().isEmpty()) box->buttons().first()->click();
+        }
         closeAll();
         if (depth_ == 0) {
           finished = true;
@@ -219,7 +382,8 @@ class RandomFormsTest : public testing_support::AppFolderTest {
       }
       QTimer::singleShot(0, tick);
       if (visibleForms().isEmpty() && depth_ == 0) ui::FormRegistry::open(form, false);
-      act();
+      if (onLines) actOnLines();
+      else act();
       progress_.fetch_add(1);
     };
     QTimer::singleShot(0, tick);
@@ -227,54 +391,101 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     closeAll();
   }
 
+  // The watchdog: a hang (no event for half a minute) ends the run with a failure instead of
+  // blocking it.
+  void startWatchdog() {
+    watchdog_ = std::thread([this] {
+      long last = -1;
+      int quiet = 0;
+      while (!done_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const long now = progress_.load();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+        if (quiet > 150) {
+          std::fprintf(stderr, "random forms test: no event for half a minute, a form hangs (%s)\n",
+                       last_.c_str());
+          std::abort();
+        }
+      }
+    });
+  }
+  void stopWatchdog() {
+    done_ = true;
+    watchdog_.join();
+  }
+
   ui::ScriptedPrompts prompts_;
+  MessageBoxPrompts* boxes_ = nullptr;  // installed by the note-line run
   testing_support::PrintJobs jobs_;
   QRandomGenerator random_;
   int events_ = 0;
   int depth_ = 0;
   std::atomic<long> progress_{0};
   std::string last_;  // the form and control acted on last, for a hang's report
+  std::atomic<bool> done_{false};
+  std::thread watchdog_;
 };
+
+quint32 seedNumber(int n) { return quint32((fromEnvironment("LEDGER_RANDOM_FIRST_SEED", 1) + n - 1) * 7919); }
 
 TEST_F(RandomFormsTest, EveryFormTakesRandomInputWithoutEndingTheProgram) {
   const int events = fromEnvironment("LEDGER_RANDOM_EVENTS", 150);
   const int seeds = fromEnvironment("LEDGER_RANDOM_SEEDS", 2);
   const QStringList forms = ui::registeredFormNames();
   ASSERT_FALSE(forms.isEmpty());
-
-  // A hang (no event for half a minute) ends the run with a failure instead of blocking it.
-  std::atomic<bool> done{false};
-  std::thread watchdog([&] {
-    long last = -1;
-    int quiet = 0;
-    while (!done) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      const long now = progress_.load();
-      quiet = now == last ? quiet + 1 : 0;
-      last = now;
-      if (quiet > 150) {
-        std::fprintf(stderr, "random forms test: no event for half a minute, a form hangs (%s)\n",
-                     last_.c_str());
-        std::abort();
-      }
-    }
-  });
-
+  startWatchdog();
   QElapsedTimer clock;
   clock.start();
   long total = 0;
   for (const QString& form : forms) {
     for (int s = 1; s <= seeds; ++s) {
-      const quint32 seed = quint32(s * 7919);
+      const quint32 seed = seedNumber(s);
       SCOPED_TRACE(QString("%1 seed %2").arg(form).arg(seed).toStdString());
       drive(form, seed, events);
       total += events_;
     }
   }
-  done = true;
-  watchdog.join();
-  std::printf("random forms: %d forms, %d seeds each (seed n × 7919), %ld events, %.1f s\n",
-              int(forms.size()), seeds, total, clock.elapsed() / 1000.0);
+  stopWatchdog();
+  std::printf("random forms: %d forms, seeds %u to %u, %ld events, %.1f s\n  %s\n",
+              int(forms.size()), seedNumber(1), seedNumber(seeds), total, clock.elapsed() / 1000.0,
+              qPrintable(forms.join(' ')));
+}
+
+TEST_F(RandomFormsTest, NoteLinesTakeTypingTabsAndPicksWithoutEndingTheProgram) {
+  const int events = fromEnvironment("LEDGER_RANDOM_EVENTS", 150);
+  const int seeds = fromEnvironment("LEDGER_RANDOM_SEEDS", 2);
+  // The forms with note lines.
+  QStringList forms;
+  for (const QString& name : ui::registeredFormNames()) {
+    ui::FormRegistry::open(name, false);
+    for (ui::Form* f : visibleForms()) {
+      auto* note = dynamic_cast<notes::NoteWindow*>(f);
+      if (note && note->objectName() == name && !note->lineBoxes().empty()) forms << name;
+    }
+    closeAll();
+  }
+  ASSERT_TRUE(forms.contains("stjyx2")) << qPrintable(forms.join(' '));
+  MessageBoxPrompts boxes;  // in place of the scripted prompts while it lives
+  boxes_ = &boxes;
+  startWatchdog();
+  QElapsedTimer clock;
+  clock.start();
+  long total = 0;
+  for (const QString& form : forms) {
+    for (int s = 1; s <= seeds; ++s) {
+      const quint32 seed = seedNumber(s) + 1;
+      SCOPED_TRACE(QString("%1 seed %2").arg(form).arg(seed).toStdString());
+      drive(form, seed, events, true);
+      total += events_;
+    }
+  }
+  stopWatchdog();
+  ui::setPrompts(&prompts_);
+  boxes_ = nullptr;
+  std::printf("note lines: %d forms, seeds %u to %u, %ld events, %ld message boxes, %.1f s\n  %s\n",
+              int(forms.size()), seedNumber(1) + 1, seedNumber(seeds) + 1, total, boxes.shown,
+              clock.elapsed() / 1000.0, qPrintable(forms.join(' ')));
 }
 
 }  // namespace
