@@ -368,9 +368,15 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     std::function<void()> tick = [&] {
       if (finished) return;
       if (events_ >= end) {
-        // A message box still open is answered, so that the action that asked can end.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-          if (!box->buttons().isEmpty()) box->buttons().first()->click();
+        // An action still waits in a window in front (a message box, a picker): that window is
+        // ended as the user would end it, one a turn, and the forms go only once no action waits;
+        // a form unloaded under its own waiting handler is not something a user can do.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && depth_ > 0) {
+          auto* box = qobject_cast<QMessageBox*>(modal);
+          if (box && !box->buttons().isEmpty()) box->buttons().first()->click();
+          else if (!modal->close()) modal->hide();
+          QTimer::singleShot(0, tick);
+          return;
         }
         closeAll();
         if (depth_ == 0) {
