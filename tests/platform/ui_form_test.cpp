@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
@@ -264,6 +266,38 @@ TEST(RealFileDialog, ListsDatesAndFoldersInChinese) {
   EXPECT_EQ(folderType, "文件夹");
   const QDateTime modified = QFileInfo(dir.path() + "/账本").lastModified();
   EXPECT_EQ(dateText, QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+}
+
+// A message box or a file dialog stands over the active window. Should that window go while the
+// box is open (its deletion was pending, and the box's own event loop carries it out: a picker
+// closed just before, say), the box goes with it and counts as cancelled; the program goes on.
+TEST(RealPrompts, AWindowThatGoesUnderAnOpenBoxEndsTheBoxNotTheProgram) {
+  const std::function<void(ui::QtPrompts&)> asks[] = {
+      [](ui::QtPrompts& p) {
+        EXPECT_EQ(p.message("是否确认打印？", "送货单打印", ui::Icon::Question, ui::Buttons::YesNo,
+                            ui::Answer::Yes),
+                  ui::Answer::No);
+      },
+      [](ui::QtPrompts& p) { EXPECT_EQ(p.saveFileName("保存", "Excel 文件 (*.xlsx)", QString()), ""); }};
+  for (const auto& ask : asks) {
+    auto* window = new QWidget;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    QPointer<QWidget> gone(window);
+    window->deleteLater();
+    // A box that outlives its window is closed after a while, and the check below fails.
+    QTimer late;
+    late.setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    late.start(5000);
+    ui::QtPrompts real;
+    ask(real);
+    EXPECT_TRUE(gone.isNull());
+  }
 }
 
 // A name the form lacks is reported by every operation that takes a name (the tests' handler

@@ -8,8 +8,12 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <optional>
+#include <utility>
 
 #include "platform/db/database.h"
 
@@ -45,15 +49,46 @@ class FileListInProgramLocale : public QIdentityProxyModel {
   }
 };
 
+// The window a dialog stands over: the active window while it is on screen (one already hidden,
+// a picker just closed say, may be on its way out), otherwise none.
+QWidget* dialogParent() {
+  QWidget* active = QApplication::activeWindow();
+  return active && active->isVisible() ? active : nullptr;
+}
+
+// A dialog lives on the heap and is watched while it runs: a deletion of its parent that was
+// pending may be carried out by the dialog's own event loop, and takes the dialog with it (one on
+// the stack would then be freed twice, which ends the program). It is deleted when done.
+template <class Dialog>
+class RunningDialog {
+ public:
+  template <class... Args>
+  explicit RunningDialog(Args&&... args) : dialog_(new Dialog(std::forward<Args>(args)...)) {}
+  ~RunningDialog() { delete dialog_.data(); }
+  RunningDialog(const RunningDialog&) = delete;
+  RunningDialog& operator=(const RunningDialog&) = delete;
+  Dialog* operator->() const { return dialog_.data(); }
+  Dialog* get() const { return dialog_.data(); }
+  // The dialog's result; nullopt when it went with its parent meanwhile.
+  std::optional<int> exec() {
+    const int result = dialog_->exec();
+    if (!dialog_) return std::nullopt;
+    return result;
+  }
+
+ private:
+  QPointer<Dialog> dialog_;
+};
+
 QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
                       const QString& startPath) {
-  QFileDialog dialog(QApplication::activeWindow(), title, startPath, filter);
-  dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                     : QFileDialog::AnyFile);
-  dialog.setProxyModel(new FileListInProgramLocale(&dialog));
+  RunningDialog<QFileDialog> dialog(dialogParent(), title, startPath, filter);
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                      : QFileDialog::AnyFile);
+  dialog->setProxyModel(new FileListInProgramLocale(dialog.get()));
   if (dialog.exec() != QDialog::Accepted) return QString();
-  return dialog.selectedFiles().value(0);
+  return dialog->selectedFiles().value(0);
 }
 
 }  // namespace
@@ -69,15 +104,15 @@ void setPrompts(Prompts* p) { installed = p; }
 
 Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                           Answer defaultButton) {
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(title);
-  box.setText(text);
+  RunningDialog<QMessageBox> box(dialogParent());
+  box->setWindowTitle(title);
+  box->setText(text);
   switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
   }
   QMessageBox::StandardButtons set;
   switch (buttons) {
@@ -86,19 +121,19 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
   }
-  box.setStandardButtons(set);
-  box.setDefaultButton(toQt(defaultButton));
-  if (box.button(QMessageBox::Yes)) box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-  if (box.button(QMessageBox::No)) box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-  if (box.button(QMessageBox::Ok)) box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-  if (box.button(QMessageBox::Cancel)) box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-  switch (box.exec()) {
+  box->setStandardButtons(set);
+  box->setDefaultButton(toQt(defaultButton));
+  if (box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+  if (box->button(QMessageBox::No)) box->button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+  if (box->button(QMessageBox::Ok)) box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  if (box->button(QMessageBox::Cancel)) box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  switch (box.exec().value_or(-1)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Ok: return Answer::Ok;
     default:
-      // Closed by Esc or the close box: the escape button's answer.
+      // Closed by Esc or the close box, or gone with its window: the escape button's answer.
       return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
   }
 }
