@@ -3,10 +3,11 @@
 // an exception through, name a control the form lacks or hang. Forms added later are covered
 // through the form registry.
 //
-// A second run stays on the note lines of every form that has them: typing (also through an
-// input method), Tab, Backtab and Enter as the keyboard delivers them to the focused box, the
-// line's picker opened and answered or closed, the print button; messages there are real message
-// boxes, each with its own event loop as in the program, answered by a button.
+// A second run does the same with real message boxes, each with its own event loop as in the
+// program, answered by one of their buttons. A third stays on the note lines of every form that
+// has them: typing (also through an input method), Tab, Backtab and Enter as the keyboard delivers
+// them to the focused box, the line's picker opened and answered or closed, the print button;
+// with real message boxes too.
 //
 // LEDGER_RANDOM_EVENTS (events per form and seed, default 150), LEDGER_RANDOM_SEEDS (seeds per
 // form, default 2) and LEDGER_RANDOM_FIRST_SEED (default 1: seeds n × 7919 from n = 1) make a
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "data/files.h"
@@ -52,6 +54,11 @@ int fromEnvironment(const char* name, int fallback) {
   bool ok = false;
   const int value = qEnvironmentVariableIntValue(name, &ok);
   return ok && value > 0 ? value : fallback;
+}
+
+// Seed n of a run: n × 7919, counted from LEDGER_RANDOM_FIRST_SEED.
+quint32 seedNumber(int n) {
+  return quint32((fromEnvironment("LEDGER_RANDOM_FIRST_SEED", 1) + n - 1) * 7919);
 }
 
 // Texts a user might type, the awkward ones included.
@@ -190,10 +197,20 @@ class RandomFormsTest : public testing_support::AppFolderTest {
                                                         : file(QString("pick%1.xlsx").arg(random_.bounded(3))));
   }
 
+  // A real message box in front is answered with one of its buttons.
+  bool answerMessageBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    const QList<QAbstractButton*> buttons = box->buttons();
+    if (!buttons.isEmpty()) buttons[int(random_.bounded(buttons.size()))]->click();
+    return true;
+  }
+
   // One random action on one random control of the form in front.
   void act() {
     ++events_;
-    script(prompts_);
+    script(boxes_ ? *boxes_ : prompts_);
+    if (answerMessageBox()) return;
     ui::Form* form = target();
     if (!form) return;
     // Nested windows (a picker over a picker) are sent back after a while.
@@ -256,12 +273,8 @@ class RandomFormsTest : public testing_support::AppFolderTest {
   void actOnLines() {
     ++events_;
     script(*boxes_);
+    if (answerMessageBox()) return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      const QList<QAbstractButton*> buttons = box->buttons();
-      if (!buttons.isEmpty()) buttons[int(random_.bounded(buttons.size()))]->click();
-      return;
-    }
     ui::Form* form = target();
     if (!form) return;
     last_ = form->objectName().toStdString();
@@ -356,6 +369,35 @@ class RandomFormsTest : public testing_support::AppFolderTest {
 
   // Drives `form` from `seed` for `events` events; the timer also drives the modal windows an
   // action opens (their own event loops run it), which is how pickers are chosen from and left.
+  enum class Run { EveryForm, EveryFormWithBoxes, NoteLines };
+
+  // Drives each of `forms` from each seed (the seed numbers plus `offset`) and reports the figures.
+  void runOver(const char* label, const QStringList& forms, quint32 offset, Run run) {
+    ASSERT_FALSE(forms.isEmpty());
+    const int events = fromEnvironment("LEDGER_RANDOM_EVENTS", 150);
+    const int seeds = fromEnvironment("LEDGER_RANDOM_SEEDS", 2);
+    std::optional<MessageBoxPrompts> boxes;  // in place of the scripted prompts while it lives
+    if (run != Run::EveryForm) boxes_ = &boxes.emplace();
+    startWatchdog();
+    QElapsedTimer clock;
+    clock.start();
+    long total = 0;
+    for (const QString& form : forms) {
+      for (int s = 1; s <= seeds; ++s) {
+        const quint32 seed = seedNumber(s) + offset;
+        SCOPED_TRACE(QString("%1 seed %2").arg(form).arg(seed).toStdString());
+        drive(form, seed, events, run == Run::NoteLines);
+        total += events_;
+      }
+    }
+    stopWatchdog();
+    std::printf("%s: %d forms, seeds %u to %u, %ld events, %ld message boxes, %.1f s\n  %s\n", label,
+                int(forms.size()), seedNumber(1) + offset, seedNumber(seeds) + offset, total,
+                boxes ? boxes->shown : 0L, clock.elapsed() / 1000.0, qPrintable(forms.join(' ')));
+    ui::setPrompts(&prompts_);
+    boxes_ = nullptr;
+  }
+
   // With `onLines`, the note-line run's actions.
   void drive(const QString& form, quint32 seed, int events, bool onLines = false) {
     random_.seed(seed);
@@ -422,7 +464,7 @@ class RandomFormsTest : public testing_support::AppFolderTest {
   }
 
   ui::ScriptedPrompts prompts_;
-  MessageBoxPrompts* boxes_ = nullptr;  // installed by the note-line run
+  MessageBoxPrompts* boxes_ = nullptr;  // installed by the runs with real message boxes
   testing_support::PrintJobs jobs_;
   QRandomGenerator random_;
   int events_ = 0;
@@ -433,34 +475,18 @@ class RandomFormsTest : public testing_support::AppFolderTest {
   std::thread watchdog_;
 };
 
-quint32 seedNumber(int n) { return quint32((fromEnvironment("LEDGER_RANDOM_FIRST_SEED", 1) + n - 1) * 7919); }
 
 TEST_F(RandomFormsTest, EveryFormTakesRandomInputWithoutEndingTheProgram) {
-  const int events = fromEnvironment("LEDGER_RANDOM_EVENTS", 150);
-  const int seeds = fromEnvironment("LEDGER_RANDOM_SEEDS", 2);
-  const QStringList forms = ui::registeredFormNames();
-  ASSERT_FALSE(forms.isEmpty());
-  startWatchdog();
-  QElapsedTimer clock;
-  clock.start();
-  long total = 0;
-  for (const QString& form : forms) {
-    for (int s = 1; s <= seeds; ++s) {
-      const quint32 seed = seedNumber(s);
-      SCOPED_TRACE(QString("%1 seed %2").arg(form).arg(seed).toStdString());
-      drive(form, seed, events);
-      total += events_;
-    }
-  }
-  stopWatchdog();
-  std::printf("random forms: %d forms, seeds %u to %u, %ld events, %.1f s\n  %s\n",
-              int(forms.size()), seedNumber(1), seedNumber(seeds), total, clock.elapsed() / 1000.0,
-              qPrintable(forms.join(' ')));
+  runOver("random forms", ui::registeredFormNames(), 0, Run::EveryForm);
+}
+
+// The same with real message boxes: each question and each message runs its own event loop, in
+// which whatever is queued runs too, as in the program.
+TEST_F(RandomFormsTest, EveryFormTakesRandomInputThroughRealMessageBoxes) {
+  runOver("random forms, message boxes", ui::registeredFormNames(), 2, Run::EveryFormWithBoxes);
 }
 
 TEST_F(RandomFormsTest, NoteLinesTakeTypingTabsAndPicksWithoutEndingTheProgram) {
-  const int events = fromEnvironment("LEDGER_RANDOM_EVENTS", 150);
-  const int seeds = fromEnvironment("LEDGER_RANDOM_SEEDS", 2);
   // The forms with note lines.
   QStringList forms;
   for (const QString& name : ui::registeredFormNames()) {
@@ -472,26 +498,7 @@ TEST_F(RandomFormsTest, NoteLinesTakeTypingTabsAndPicksWithoutEndingTheProgram) 
     closeAll();
   }
   ASSERT_TRUE(forms.contains("stjyx2")) << qPrintable(forms.join(' '));
-  MessageBoxPrompts boxes;  // in place of the scripted prompts while it lives
-  boxes_ = &boxes;
-  startWatchdog();
-  QElapsedTimer clock;
-  clock.start();
-  long total = 0;
-  for (const QString& form : forms) {
-    for (int s = 1; s <= seeds; ++s) {
-      const quint32 seed = seedNumber(s) + 1;
-      SCOPED_TRACE(QString("%1 seed %2").arg(form).arg(seed).toStdString());
-      drive(form, seed, events, true);
-      total += events_;
-    }
-  }
-  stopWatchdog();
-  ui::setPrompts(&prompts_);
-  boxes_ = nullptr;
-  std::printf("note lines: %d forms, seeds %u to %u, %ld events, %ld message boxes, %.1f s\n  %s\n",
-              int(forms.size()), seedNumber(1) + 1, seedNumber(seeds) + 1, total, boxes.shown,
-              clock.elapsed() / 1000.0, qPrintable(forms.join(' ')));
+  runOver("note lines", forms, 1, Run::NoteLines);
 }
 
 }  // namespace
