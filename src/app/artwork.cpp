@@ -71,7 +71,10 @@ constexpr int kBackgroundVersion = 1;
 constexpr quint32 kCacheMagic = 0x4c424731;  // "LBG1"
 
 QString backgroundCacheFile() {
-  const QFontInfo font(titleFont(24));
+  // The font the family resolves to, asked at the windows' own size: the windows load that font
+  // anyway, while the title's size would load one more just to be named (a scalable font resolves
+  // alike at every size).
+  const QFontInfo font(titleFont(9));
   const QByteArray key = QStringLiteral("%1|%2|%3|%4")
                              .arg(kBackgroundVersion)
                              .arg(QString::fromLatin1(qVersion()), font.family(), font.styleName())
@@ -113,7 +116,13 @@ void writeCachedPicture(const QString& file, const QImage& image) {
     out.cancelWriting();
     return;
   }
-  out.commit();
+  if (!out.commit()) return;
+  // Pictures an earlier version, font or Qt left are never read again.
+  const QFileInfo written(file);
+  const QDir folder = written.absoluteDir();
+  for (const QString& old : folder.entryList({QStringLiteral("background-*.raw")}, QDir::Files)) {
+    if (old != written.fileName()) QFile::remove(folder.filePath(old));
+  }
 }
 
 }  // namespace
@@ -121,8 +130,8 @@ void writeCachedPicture(const QString& file, const QImage& image) {
 QPixmap cachedBackgroundPicture() {
   const QString file = backgroundCacheFile();
   if (!file.isEmpty()) {
-    const QImage cached = readCachedPicture(file);
-    if (!cached.isNull()) return QPixmap::fromImage(cached);
+    QImage cached = readCachedPicture(file);
+    if (!cached.isNull()) return QPixmap::fromImage(std::move(cached));  // taken over, not copied
   }
   QPixmap picture = backgroundPicture();
   if (!file.isEmpty()) writeCachedPicture(file, picture.toImage().convertToFormat(QImage::Format_RGB32));
