@@ -73,25 +73,21 @@ QRect twips(const QRect& r) {
 // last colour beyond them (a window larger than the picture).
 class ClientArea : public QWidget {
  public:
-  explicit ClientArea(QWidget* parent) : QWidget(parent), picture_(cachedBackgroundPicture()) {
+  explicit ClientArea(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel painted here: nothing to erase first
   }
 
  protected:
-  // One rectangle of the region at a time: the region the opaque captions leave is made of many
-  // rectangles, and Qt draws a picture into such a region line by line on its thread pool (whose
-  // threads a start would first have to create); into one rectangle it copies it directly.
+  // One rectangle of the region at a time (Background::paint): the region the opaque captions
+  // leave is made of many rectangles, and Qt fills such a region line by line on its thread pool
+  // (whose threads a start would first have to create); one rectangle it fills directly.
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    for (const QRect& r : e->region()) {
-      p.setClipRect(r);
-      if (!picture_.rect().contains(r)) p.fillRect(r, QColor(190, 220, 200));
-      p.drawPixmap(0, 0, picture_);
-    }
+    background_.paint(p, e->region());
   }
 
  private:
-  QPixmap picture_;
+  Background background_;
 };
 
 // The time format of the locale's long format without the time zone that Qt adds to it.
