@@ -6,7 +6,8 @@
 // libraries counts too. Printed: the medians of both, their ratio (target: at most 1.2), the same
 // for the processor time each process used (steadier on a busy machine), both again against the
 // bare window speaking Chinese in the ledger's font (bare_qt_window --chinese), and the median of
-// each step of the ledger's start.
+// each step of the ledger's start (the files it prepares once the window is painted, which the
+// processor time includes, last).
 //
 // By default the application folder holds the program's files already (every start but the
 // first); with --first-start each start gets an empty one (the database files and the help page
@@ -64,7 +65,11 @@ Start timedStart(const QString& program, const QStringList& arguments) {
   start.ms = timer.nsecsElapsed() / 1e6;
   child.waitForFinished(30000);
   start.cpuMs = childrenCpuMs() - cpuBefore;
-  const QList<QByteArray> words = out.trimmed().split(' ');
+  out += child.readAll();
+  // "painted <steps>" and, from the ledger, "files <ms>": the files prepared after the paint.
+  const QList<QByteArray> lines = out.trimmed().split('\n');
+  QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+  if (lines.size() > 1 && lines[1].startsWith("files ")) words << lines[1].mid(6).trimmed();
   if (words.value(0) != "painted") {
     std::fprintf(stderr, "%s did not report its window painted\n",
                  qPrintable(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))));
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
   app::installHelpPage();
 
   std::vector<double> ledger, bare, ledgerCpu, bareCpu, chinese, chineseCpu;
-  std::vector<std::vector<double>> steps(4);
+  std::vector<std::vector<double>> steps(5);
   for (int i = 0; i < starts; ++i) {
     QTemporaryDir empty;
     const Start ours =
@@ -127,13 +132,13 @@ int main(int argc, char** argv) {
       "  processor time, start to exit (medians): %.1f ms against %.1f ms: ratio %.2f\n"
       "  the bare window in Chinese in the ledger's font: %.1f ms (ratio %.2f), processor time "
       "%.1f ms (ratio %.2f)\n"
-      "  the ledger's steps (medians): application %.1f, preparation %.1f, window built %.1f, "
-      "shown and painted %.1f ms\n",
+      "  the ledger's steps (medians): application %.1f, look %.1f, window built %.1f, shown and "
+      "painted %.1f ms; then the files prepared after the paint %.1f ms\n",
       firstStart ? "first start" : "start", starts, qPrintable(QApplication::platformName()),
       median(ledger), median(bare), median(ledger) / median(bare), median(ledgerCpu),
       median(bareCpu), median(ledgerCpu) / median(bareCpu), median(chinese),
       median(ledger) / median(chinese), median(chineseCpu), median(ledgerCpu) / median(chineseCpu),
-      median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]));
+      median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]), median(steps[4]));
   std::fflush(stdout);
 
   platform::setAppFolder(prepared.path());

@@ -1,7 +1,8 @@
 // The ledger's start as src/main.cpp runs it, linked as the program is (the program's objects and
-// nothing else, so the same libraries load), for the start-up benchmark: it ends once the main
-// window is painted, printing "painted <application> <preparation> <built> <shown and painted>"
-// (ms from main), and takes the application folder as its argument.
+// nothing else, so the same libraries load), for the start-up benchmark: once the main window is
+// painted it prints "painted <application> <look> <built> <shown and painted>" (ms from main), then
+// lets the files be prepared after the paint as the program does, prints "files <ms>" and ends.
+// It takes the application folder as its argument.
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "paint_watch.h"
 #include "platform/appfolder.h"
 #include "platform/ui/application.h"
+#include "platform/ui/first_paint.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) platform::setAppFolder(QString::fromLocal8Bit(argv[1]));
@@ -18,14 +20,24 @@ int main(int argc, char** argv) {
   ui::Application application(argc, argv);
   if (!app::claimApplicationFolder()) return 1;
   const qint64 started = clock.nsecsElapsed();
-  app::prepareApplication();
-  const qint64 prepared = clock.nsecsElapsed();
+  app::setUpLook();
+  const qint64 looked = clock.nsecsElapsed();
   app::Zbd window;
   const qint64 built = clock.nsecsElapsed();
+  bool prepared = false;
+  qint64 filesFrom = 0;
+  ui::afterFirstPaint(window.centralWidget(), [&] {
+    filesFrom = clock.nsecsElapsed();
+    app::prepareFiles();
+    prepared = true;
+  });
   bench::showUntilPainted(window);
   const qint64 painted = clock.nsecsElapsed();
-  std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (prepared - started) / 1e6,
-              (built - prepared) / 1e6, (painted - built) / 1e6);
+  std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (looked - started) / 1e6,
+              (built - looked) / 1e6, (painted - built) / 1e6);
+  std::fflush(stdout);
+  while (!prepared) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::printf("files %.2f\n", (clock.nsecsElapsed() - filesFrom) / 1e6);
   std::fflush(stdout);
   return 0;
 }
