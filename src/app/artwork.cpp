@@ -180,11 +180,12 @@ constexpr quint32 kCacheMagic = 0x4c424732;  // "LBG2"
 QString backgroundCacheFile() {
   // The font the family resolves to, asked at the windows' own size: the windows load that font
   // anyway, while the title's size would load one more just to be named (a scalable font resolves
-  // alike at every size).
+  // alike at every size). Its size in pixels follows the screen's resolution, as the titles do.
   const QFontInfo font(titleFont(9));
-  const QByteArray key = QStringLiteral("%1|%2|%3|%4")
+  const QByteArray key = QStringLiteral("%1|%2|%3|%4|%5")
                              .arg(kBackgroundVersion)
                              .arg(QString::fromLatin1(qVersion()), font.family(), font.styleName())
+                             .arg(font.pixelSize())
                              .toUtf8();
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (folder.isEmpty()) return {};
