@@ -1028,11 +1028,15 @@ void DataSource::checkIndexes() const {
   }
   if (!throughIndex) return;
   Transaction read(db, Transaction::Read);
-  const qint64 listed =
-      db.scalar("select count(*) from (" + members + ")", params_).toLongLong();
   const qint64 stored =
       db.scalar("select count(*) from " + quoted(table_) + " not indexed" + where, params_)
           .toLongLong();
+  // While no row was written since open() the members are what the index gave then; otherwise it
+  // is asked again, in the same read as the table.
+  const qint64 listed =
+      markOf(db) == d_->openedAt
+          ? qint64(d_->members->count())
+          : db.scalar("select count(*) from (" + members + ")", params_).toLongLong();
   read.commit();
   if (listed != stored) {
     throw DbError(QString("查询结果不完整：表 %1 的索引已损坏，按索引找到 %2 条记录，表中符合条件的有 %3 条。")
