@@ -66,6 +66,16 @@ const QString& folder() {
   return f;
 }
 
+// 出库查询 over the benchmark file with the pattern's filters typed in.
+queries::Ckcx& formOn(const Pattern& p) {
+  platform::setAppFolder(folder());
+  auto& form = ui::form<queries::Ckcx>();
+  form.setText("Text7", QString::fromUtf8(p.company));
+  form.setText("DTPicker1", p.from);
+  form.setText("DTPicker2", p.to);
+  return form;
+}
+
 void BM_QueryFirstRows(benchmark::State& state) {
   platform::setAppFolder(folder());
   ui::ScriptedPrompts prompts;
@@ -180,13 +190,9 @@ BENCHMARK(BM_QueryClickToPaint)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)
 // The part of the same query that the grid waits for: the result opened on the form's record
 // source and its first page of rows read, without the total.
 void BM_QueryResultFirstPage(benchmark::State& state) {
-  platform::setAppFolder(folder());
   const Pattern& p = kPatterns[state.range(0)];
   state.SetLabel(p.label);
-  auto& form = ui::form<queries::Ckcx>();
-  form.setText("Text7", QString::fromUtf8(p.company));
-  form.setText("DTPicker1", p.from);
-  form.setText("DTPicker2", p.to);
+  auto& form = formOn(p);
   const db::RecordSource query = form.queryFromBoxes();
   size_t rows = 0;
   for (auto _ : state) {
@@ -203,13 +209,9 @@ BENCHMARK(BM_QueryResultFirstPage)->DenseRange(0, 1)->Unit(benchmark::kMilliseco
 // found again from the table), beside its floor: the shell counting the same condition with the
 // index left aside.
 void BM_QueryIndexCheck(benchmark::State& state) {
-  platform::setAppFolder(folder());
   const Pattern& p = kPatterns[state.range(0)];
   state.SetLabel(p.label);
-  auto& form = ui::form<queries::Ckcx>();
-  form.setText("Text7", QString::fromUtf8(p.company));
-  form.setText("DTPicker1", p.from);
-  form.setText("DTPicker2", p.to);
+  auto& form = formOn(p);
   const db::RecordSource query = form.queryFromBoxes();
   form.result()->open(query);
   const QString shellSql =
