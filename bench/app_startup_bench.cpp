@@ -1,12 +1,13 @@
-// Start-up to the main window painted, from outside: this program starts itself again and again
-// as the ledger (the program's own preparation — font, database files, help page — then the main
-// window built, shown and painted once), alternately with its floor, bare_qt_window: a bare Qt
-// main window of the same size with a menu and a status bar, linked with Qt Widgets alone. Each
-// start is timed from the moment the process is started until it reports its window painted, so
-// that loading the program and its libraries counts too. Printed: the medians of both, their ratio
-// (target: at most 1.2), the same for the processor time each process used (steadier on a busy
-// machine), both again against the bare window speaking Chinese in the ledger's font
-// (bare_qt_window --chinese), and the median of each step of the ledger's start.
+// Start-up to the main window painted, from outside: the ledger's start (ledger_start: main() of
+// the program, linked as the program is, so the same libraries load; it ends once its main window
+// is painted), alternately with its floor, bare_qt_window: a bare Qt main window of the same size
+// with a menu and a status bar, linked with Qt Widgets alone. Each start is timed from the moment
+// the process is started until it reports its window painted, so that loading the program and its
+// libraries counts too. Printed: the medians of both, their ratio (target: at most 1.2), the same
+// for the processor time each process used (steadier on a busy machine), both again against the
+// bare window speaking Chinese in the ledger's font (bare_qt_window --chinese), and the median of
+// each step of the ledger's start (the files it prepares once the window is painted, which the
+// processor time includes, last).
 //
 // By default the application folder holds the program's files already (every start but the
 // first); with --first-start each start gets an empty one (the database files and the help page
@@ -37,26 +38,6 @@
 
 namespace {
 
-// The ledger's start as main() runs it; prints "painted <application> <preparation> <built>
-// <shown and painted>" (ms) once the window is painted.
-int ledgerStart(int argc, char** argv, const QString& folder) {
-  platform::setAppFolder(folder);
-  QElapsedTimer clock;
-  clock.start();
-  QApplication application(argc, argv);
-  const qint64 started = clock.nsecsElapsed();
-  app::prepareApplication();
-  const qint64 prepared = clock.nsecsElapsed();
-  app::Zbd window;
-  const qint64 built = clock.nsecsElapsed();
-  bench::showUntilPainted(window);
-  const qint64 painted = clock.nsecsElapsed();
-  std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (prepared - started) / 1e6,
-              (built - prepared) / 1e6, (painted - built) / 1e6);
-  std::fflush(stdout);
-  return 0;
-}
-
 struct Start {
   double ms = 0;
   double cpuMs = 0;  // the child's user and system time, start to exit
@@ -70,7 +51,7 @@ double childrenCpuMs() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Starts this program with `arguments` and times it until it reports its window painted.
+// Starts `program` with `arguments` and times it until it reports its window painted.
 Start timedStart(const QString& program, const QStringList& arguments) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -84,9 +65,14 @@ Start timedStart(const QString& program, const QStringList& arguments) {
   start.ms = timer.nsecsElapsed() / 1e6;
   child.waitForFinished(30000);
   start.cpuMs = childrenCpuMs() - cpuBefore;
-  const QList<QByteArray> words = out.trimmed().split(' ');
+  out += child.readAll();
+  // "painted <steps>" and, from the ledger, "files <ms>": the files prepared after the paint.
+  const QList<QByteArray> lines = out.trimmed().split('\n');
+  QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+  if (lines.size() > 1 && lines[1].startsWith("files ")) words << lines[1].mid(6).trimmed();
   if (words.value(0) != "painted") {
-    std::fprintf(stderr, "%s did not report its window painted\n", qPrintable(arguments.join(' ')));
+    std::fprintf(stderr, "%s did not report its window painted\n",
+                 qPrintable(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))));
     std::exit(1);
   }
   for (int i = 1; i < words.size(); ++i) start.steps.push_back(words[i].toDouble());
@@ -112,15 +98,12 @@ int main(int argc, char** argv) {
   bool firstStart = false;
   int starts = 21;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--child-ledger") == 0 && i + 1 < argc) {
-      return ledgerStart(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
-    }
     if (std::strcmp(argv[i], "--first-start") == 0) firstStart = true;
     if (std::strcmp(argv[i], "--starts") == 0 && i + 1 < argc) starts = std::atoi(argv[i + 1]);
   }
 
   QApplication application(argc, argv);
-  const QString self = QApplication::applicationFilePath();
+  const QString ledger_start = QApplication::applicationDirPath() + "/ledger_start";
   const QString bare_qt_window = QApplication::applicationDirPath() + "/bare_qt_window";
   QTemporaryDir prepared;
   platform::setAppFolder(prepared.path());
@@ -128,11 +111,11 @@ int main(int argc, char** argv) {
   app::installHelpPage();
 
   std::vector<double> ledger, bare, ledgerCpu, bareCpu, chinese, chineseCpu;
-  std::vector<std::vector<double>> steps(4);
+  std::vector<std::vector<double>> steps(5);
   for (int i = 0; i < starts; ++i) {
     QTemporaryDir empty;
     const Start ours =
-        timedStart(self, {"--child-ledger", firstStart ? empty.path() : prepared.path()});
+        timedStart(ledger_start, {firstStart ? empty.path() : prepared.path()});
     ledger.push_back(ours.ms);
     ledgerCpu.push_back(ours.cpuMs);
     for (size_t s = 0; s < steps.size() && s < ours.steps.size(); ++s) steps[s].push_back(ours.steps[s]);
@@ -149,13 +132,13 @@ int main(int argc, char** argv) {
       "  processor time, start to exit (medians): %.1f ms against %.1f ms: ratio %.2f\n"
       "  the bare window in Chinese in the ledger's font: %.1f ms (ratio %.2f), processor time "
       "%.1f ms (ratio %.2f)\n"
-      "  the ledger's steps (medians): application %.1f, preparation %.1f, window built %.1f, "
-      "shown and painted %.1f ms\n",
+      "  the ledger's steps (medians): application %.1f, look %.1f, window built %.1f, shown and "
+      "painted %.1f ms; then the files prepared after the paint %.1f ms\n",
       firstStart ? "first start" : "start", starts, qPrintable(QApplication::platformName()),
       median(ledger), median(bare), median(ledger) / median(bare), median(ledgerCpu),
       median(bareCpu), median(ledgerCpu) / median(bareCpu), median(chinese),
       median(ledger) / median(chinese), median(chineseCpu), median(ledgerCpu) / median(chineseCpu),
-      median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]));
+      median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]), median(steps[4]));
   std::fflush(stdout);
 
   platform::setAppFolder(prepared.path());

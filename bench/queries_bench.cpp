@@ -10,6 +10,8 @@
 // - BM_QueryClickToPaint: the same click until the first rows are painted, beside the sqlite3
 //   shell's first 200 rows from its start to its end (target: within 1.5 times).
 // - BM_QueryResultFirstPage: the same without the total: the result opened and its first page.
+// - BM_QueryIndexCheck: the count of the rows found again from the table that follows the first
+//   rows, beside the shell's count of the same condition without the index.
 // - BM_TotalOfAMillionLines: the total of a result of every line (target: under 1 s).
 // - BM_Export100000Lines: 确认导出 of a result of 100,000 lines beside libxlsxwriter writing the
 //   same cells alone (target: within 1.3 times; memory flat: the counter peak_rss_MB is the rise
@@ -28,6 +30,7 @@
 #include <QTableView>
 
 #include "bench_data.h"
+#include "shell_compare.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -61,6 +64,16 @@ double median(std::vector<double> values) {
 const QString& folder() {
   static const QString f = bench::benchDataFolder();
   return f;
+}
+
+// 出库查询 over the benchmark file with the pattern's filters typed in.
+queries::Ckcx& formOn(const Pattern& p) {
+  platform::setAppFolder(folder());
+  auto& form = ui::form<queries::Ckcx>();
+  form.setText("Text7", QString::fromUtf8(p.company));
+  form.setText("DTPicker1", p.from);
+  form.setText("DTPicker2", p.to);
+  return form;
 }
 
 void BM_QueryFirstRows(benchmark::State& state) {
@@ -177,13 +190,9 @@ BENCHMARK(BM_QueryClickToPaint)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)
 // The part of the same query that the grid waits for: the result opened on the form's record
 // source and its first page of rows read, without the total.
 void BM_QueryResultFirstPage(benchmark::State& state) {
-  platform::setAppFolder(folder());
   const Pattern& p = kPatterns[state.range(0)];
   state.SetLabel(p.label);
-  auto& form = ui::form<queries::Ckcx>();
-  form.setText("Text7", QString::fromUtf8(p.company));
-  form.setText("DTPicker1", p.from);
-  form.setText("DTPicker2", p.to);
+  auto& form = formOn(p);
   const db::RecordSource query = form.queryFromBoxes();
   size_t rows = 0;
   for (auto _ : state) {
@@ -195,6 +204,24 @@ void BM_QueryResultFirstPage(benchmark::State& state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_QueryResultFirstPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The check that follows the first rows of a query (a damaged index found by counting the rows
+// found again from the table), beside its floor: the shell counting the same condition with the
+// index left aside.
+void BM_QueryIndexCheck(benchmark::State& state) {
+  const Pattern& p = kPatterns[state.range(0)];
+  state.SetLabel(p.label);
+  auto& form = formOn(p);
+  const db::RecordSource query = form.queryFromBoxes();
+  form.result()->open(query);
+  const QString shellSql =
+      bench::plainSql(query, "count(*)").replace(" where ", " not indexed where ") + ";";
+  bench::timed(state, folder() + "/" + data::kMainDb, shellSql,
+               [&] { form.result()->checkIndexes(); });
+  form.unload();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_QueryIndexCheck)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TotalOfAMillionLines(benchmark::State& state) {
   platform::setAppFolder(folder());

@@ -2,12 +2,15 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/ui/application.h"
+#include "platform/ui/first_paint.h"
 
 int main(int argc, char** argv) {
   ui::Application application(argc, argv);
   if (!app::claimApplicationFolder()) return 1;
-  app::prepareApplication();
+  app::setUpLook();
   app::Zbd mainWindow;
   mainWindow.show();
+  // The files wait until the window is on screen (a problem is told over it).
+  ui::afterFirstPaint(mainWindow.centralWidget(), app::prepareFiles);
   return application.exec();
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -68,20 +69,25 @@ QRect twips(const QRect& r) {
   return QRect(ui::px(r.x()), ui::px(r.y()), ui::px(r.width()), ui::px(r.height()));
 }
 
-// The client area above the status bar: the background picture, cut off at its edges.
+// The client area above the status bar: the background picture, cut off at its edges, and its
+// last colour beyond them (a window larger than the picture).
 class ClientArea : public QWidget {
  public:
-  explicit ClientArea(QWidget* parent) : QWidget(parent), picture_(cachedBackgroundPicture()) {}
+  explicit ClientArea(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel painted here: nothing to erase first
+  }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  // One rectangle of the region at a time (Background::paint): the region the opaque captions
+  // leave is made of many rectangles, and Qt fills such a region line by line on its thread pool
+  // (whose threads a start would first have to create); one rectangle it fills directly.
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    p.fillRect(rect(), QColor(190, 220, 200));
-    p.drawPixmap(0, 0, picture_);
+    background_.paint(p, e->region());
   }
 
  private:
-  QPixmap picture_;
+  Background background_;
 };
 
 // The time format of the locale's long format without the time zone that Qt adds to it.

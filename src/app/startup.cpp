@@ -77,11 +77,15 @@ bool claimApplicationFolder() {
   return false;
 }
 
-void prepareApplication() {
-  setUpLook();
+void prepareFiles() {
   QStringList problems = prepareDataFiles();
   if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);
+}
+
+void prepareApplication() {
+  setUpLook();
+  prepareFiles();
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
-// What the program does before its main window: the default font and window icon, the database
-// files (created where missing) and the help page (copied where missing).
+// What the program does around its main window: before it, the default font and window icon;
+// once it is on screen, the database files (created where missing) and the help page (copied
+// where missing).
 #include <QStringList>
 
 namespace app {
@@ -15,7 +16,10 @@ QStringList prepareDataFiles();
 // another copy already runs on the same folder: that is told in a message box, and the caller
 // ends. A folder whose lock file cannot be made does not keep the program from starting.
 bool claimApplicationFolder();
-// Runs the whole preparation; a file that could not be prepared is reported in a message box.
+// Prepares the database files and the help page; a file that could not be prepared is reported
+// in a message box.
+void prepareFiles();
+// The look, then the files.
 void prepareApplication();
 
 }  // namespace app

@@ -99,6 +99,9 @@ void CustomerImportForm::Command4_Click() {
     case workbook::XlsSheet::Status::SheetMissing:
       warn(QStringLiteral("客户信息表KHB.xls中没有名为sheet1的工作表"));
       return;
+    case workbook::XlsSheet::Status::LibraryMissing:
+      warn(QStringLiteral("无法读取客户信息表KHB.xls，没有导入任何客户：%1").arg(sheet.error));
+      return;
     case workbook::XlsSheet::Status::Ok:
       break;
   }

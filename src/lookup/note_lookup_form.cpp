@@ -41,6 +41,7 @@ void NoteLookupForm::listAllNotes() { notes_->open(QStringLiteral("select * from
 
 bool NoteLookupForm::findNotes(const db::RecordSource& query) {
   notes_->open(query);
+  notes_->checkIndexes();
   return !notes_->isEmpty();
 }
 

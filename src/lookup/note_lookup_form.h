@@ -24,7 +24,8 @@ class NoteLookupForm : public ui::Form {
   bool openNotes();
   // The whole of shb again, the first note current.
   void listAllNotes();
-  // Opens the notes on `query`; true when any was found. Throws db::DbError.
+  // Opens the notes on `query`; true when any was found. Throws db::DbError, also when an index
+  // the query is answered through is damaged (db::DataSource::checkIndexes).
   bool findNotes(const db::RecordSource& query);
   // ShowNote on the current note; a read that fails is told.
   void showNote();

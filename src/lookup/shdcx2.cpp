@@ -137,6 +137,7 @@ void Shdcx2::search(bool withTotal) {
   try {
     notes_->open(noteQuery());
     found = notes_->recordCount();
+    notes_->checkIndexes();
     if (withTotal) total = notes_->sum(QStringLiteral("hj"));
   } catch (const std::exception& e) {
     MSF1();

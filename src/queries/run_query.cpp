@@ -34,6 +34,10 @@ void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& qu
     run.resultChanged();
     // The rows found are on screen before the total, which reads every one of them, is summed.
     if (auto* grid = form.ctl<QTableView>(QStringLiteral("DataGrid1"))) grid->viewport()->repaint();
+    // A damaged index shows as a shorter list without any read failing: the rows found are
+    // counted again from the table itself before a total is written or the query is said to be
+    // complete.
+    result.checkIndexes();
     form.setText(QStringLiteral("Text13"),
                  num::str(result.sum("val(" + run.totalColumn + ")")));
     // The total has gone through every row found: the current-row boxes end on the last one,

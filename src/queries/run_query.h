@@ -6,10 +6,12 @@
 //   `afterYes`; No shows the first row and puts the focus on 查询(&F) `Command1`; the total box
 //   stays empty;
 // - otherwise shows the first row found, binds the grid again and draws it (the rows found are on
-//   screen before the total is summed), writes the total of `totalColumn`
-//   over the rows found into `Text13`, shows the last row found with the first current again
-//   and says "查询结束，按确定后退出" (title "提示").
-// A database failure is told under the form's title and ends the query.
+//   screen before they are checked and summed), checks that the rows found are all the rows that
+//   match (db::DataSource::checkIndexes: a damaged index is reported and no total written),
+//   writes the total of `totalColumn` over the rows found into `Text13`, shows the last row
+//   found with the first current again and says "查询结束，按确定后退出" (title "提示").
+// A database failure (a damaged index among them) is told under the form's title and ends the
+// query.
 #include <QString>
 #include <functional>
 

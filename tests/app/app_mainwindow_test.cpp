@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -568,32 +569,59 @@ TEST(MainWindowUnbuilt, ALauncherWithoutItsFormDoesNothing) {
 
 }  // namespace
 
-// The background a start reads from the cache is the one drawn: the first start draws it and
-// leaves it there, later ones show what is there, and a cache cut short is drawn afresh.
-TEST(BackgroundPicture, TheCachedPictureIsTheOneDrawn) {
-  QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/qinghe-ledger")
-      .removeRecursively();
+// What the main window paints of its background is the picture drawn whole, pixel for pixel: at
+// the first start (which leaves the figures in the cache), at later ones (which read them), over
+// a region of many rectangles, beyond the picture, and afresh when the cache was cut short.
+TEST(BackgroundPicture, ThePaintedBackgroundIsThePictureDrawnWhole) {
+  const QString cacheFolder =
+      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/qinghe-ledger";
+  QDir(cacheFolder).removeRecursively();
   const QImage drawn = app::backgroundPicture().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), drawn);
-  QDirIterator files(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                         "/qinghe-ledger",
-                     QDir::Files);
+  const auto painted = [](const QRegion& region, QSize size = QSize(1024, 768)) {
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    app::Background().paint(p, region);
+    return out;
+  };
+  EXPECT_EQ(painted(QRect(0, 0, 1024, 768)), drawn);  // the first start draws and stores
+  QDirIterator files(cacheFolder, QDir::Files);
   ASSERT_TRUE(files.hasNext());
   const QString cache = files.next();
   EXPECT_FALSE(files.hasNext());
+  EXPECT_LT(QFile(cache).size(), 1024 * 768);  // the figures, not the whole picture
 
-  // What a later start shows comes from the file.
+  // A later start, over what the captions leave: a region of rectangles through every figure.
+  const QRect holes[] = {{120, 20, 30, 30}, {40, 100, 80, 300}, {600, 500, 30, 30}, {0, 84, 1024, 1}};
+  QRegion region(0, 0, 1024, 768);
+  QImage expected = drawn;
+  for (const QRect& hole : holes) {
+    region -= hole;
+    QPainter(&expected).fillRect(hole, Qt::black);
+  }
+  EXPECT_GT(region.rectCount(), 8);
+  EXPECT_EQ(painted(region), expected);
+  // Beyond the picture, the colour of its last row.
+  const QImage larger = painted(QRect(0, 0, 1100, 800), QSize(1100, 800));
+  EXPECT_EQ(larger.copy(0, 0, 1024, 768), drawn);
+  EXPECT_EQ(larger.pixel(1050, 100), qRgb(190, 220, 200));
+  EXPECT_EQ(larger.pixel(100, 790), qRgb(190, 220, 200));
+
+  // What a later start shows comes from the file: one pixel marked there is one pixel on screen.
   QFile file(cache);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   const QByteArray whole = file.readAll();
   file.seek(whole.size() - 4);
   file.write(QByteArray(4, '\0'));
   file.close();
-  QImage marked = drawn;
-  marked.setPixel(1023, 767, qRgb(0, 0, 0));
-  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), marked);
+  const QImage marked = painted(QRect(0, 0, 1024, 768));
+  int differing = 0;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) differing += marked.pixel(x, y) != drawn.pixel(x, y);
+  EXPECT_EQ(differing, 1);
 
+  // A file cut short is drawn afresh and written whole again.
   ASSERT_TRUE(file.resize(whole.size() - 1));
-  EXPECT_EQ(app::cachedBackgroundPicture().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+  EXPECT_EQ(painted(QRect(0, 0, 1024, 768)), drawn);
   EXPECT_EQ(QFile(cache).size(), whole.size());
 }

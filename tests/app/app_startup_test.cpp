@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QProcess>
+#include <QTest>
 #include <QUrl>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "app/startup.h"
 #include "platform/appfolder.h"
 #include "platform/folderlock.h"
+#include "platform/ui/first_paint.h"
 #include "platform/ui/prompts.h"
 #include "support/test_support.h"
 
@@ -58,6 +61,34 @@ TEST_F(StartupTest, CreatesTheFourDatabaseFilesAndTheHelpPage) {
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   EXPECT_EQ(page.readAll(), shippedPage());
   EXPECT_TRUE(page.permissions() & QFileDevice::WriteOwner);
+  EXPECT_TRUE(prompts.asked.empty());
+}
+
+// As main() arranges it: the main window is on screen before the files are prepared, and they are
+// prepared once; a window never painted (started minimised) has them prepared all the same.
+TEST_F(StartupTest, TheFilesArePreparedOnceTheMainWindowIsPainted) {
+  app::Zbd window;
+  int prepared = 0;
+  ui::afterFirstPaint(window.centralWidget(), [&] {
+    ++prepared;
+    app::prepareFiles();
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prepared, 0);
+  EXPECT_FALSE(QFile::exists(file("mqzosjk.mdb")));
+  window.show();
+  QTRY_COMPARE_WITH_TIMEOUT(prepared, 1, 500);  // well before the latest time
+  EXPECT_TRUE(QFile::exists(file("mqzosjk.mdb")));
+  window.update();
+  QTest::qWait(50);
+  EXPECT_EQ(prepared, 1);
+
+  QWidget unseen;
+  bool ran = false;
+  ui::afterFirstPaint(&unseen, [&] { ran = true; });
+  QTest::qWait(200);
+  EXPECT_FALSE(ran);
+  QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
   EXPECT_TRUE(prompts.asked.empty());
 }
 

@@ -196,6 +196,29 @@ TEST_F(XfsjkTest, ADamagedFileIsReportedAndItsCopyKept) {
   EXPECT_EQ(pages(bytes(copyPath())), pages(damaged));
 }
 
+// An index that no longer agrees with its table (every page still reads) is built afresh from
+// the table: a range found through it is whole again.
+TEST_F(XfsjkTest, TheRepairRebuildsAnIndexThatNoLongerAgreesWithItsTable) {
+  {
+    auto db = db::Database::openExisting(path_);
+    db->exec("create table ckb(rq text)");
+    db->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 31) "
+             "insert into ckb select printf('2026-03-%02d', i) from n");
+    db->exec("create index ckb_rq on ckb(rq)");
+    rewriteIndexKey(*db, "ckb_rq", "2026-03-05", "2099-03-05");
+  }
+  auto inMarch = [&] {
+    return db::Database::openExisting(path_)
+        ->scalar("select count(*) from ckb where rq between '2026-03-01' and '2026-03-31'")
+        .toInt();
+  };
+  ASSERT_LT(inMarch(), 31);
+  app::Xfsjk& f = open();
+  repair(f, path_);
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据库修复完成!!"});
+  EXPECT_EQ(inMarch(), 31);
+}
+
 TEST_F(XfsjkTest, ExitEndsTheProgram) {
   int ended = 0;
   app::Xfsjk::setProgramEnd([&] {

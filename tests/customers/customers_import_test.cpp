@@ -7,6 +7,7 @@
 
 #include "customers/customer_import_form.h"
 #include "customers_test_data.h"
+#include "platform/runtime_library.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
@@ -85,18 +86,22 @@ TEST_F(CustomerImportTest, WorkbooksThatCannotBeImportedAreToldAndWriteNothing) 
   struct Case {
     const char* fixture;  // nullptr: no workbook at all
     const char* says;
+    bool readerMissing = false;  // the reading library cannot be loaded
   };
   const Case cases[] = {
       {nullptr, "找不到客户信息表"},
       {"khb_other_sheet.xls", "没有名为sheet1的工作表"},
       {"khb_headings_only.xls", "没有客户数据"},
       {"make_khb_fixture.py", "无法读取"},
+      {"khb.xls", "找不到程序库 libfreexl.so.1（请安装软件包 libfreexl1）", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     if (c.fixture) useWorkbook(c.fixture);
     script.clear();
+    platform::setLibraryMissingForTesting("libfreexl.so.1", c.readerMissing);
     EXPECT_FALSE(importOnce());
+    platform::setLibraryMissingForTesting("libfreexl.so.1", false);
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.lastMessage().title, "客户导入");
     EXPECT_TRUE(script.lastMessage().text.contains(c.says))

@@ -97,6 +97,16 @@ TEST_F(Shdcx2Test, ListsThePrintedNotesWithinTheDatesWithTheirTotal) {
   EXPECT_EQ(f.text("Text3"), "0");
 }
 
+TEST_F(Shdcx2Test, ADamagedDateIndexIsReportedNotListedAsFewerNotes) {
+  testing_support::rewriteIndexKey(*db_, "shb_rq", "2026-03-05", "2099-03-05");
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "", "2026-03-01", "2026-03-31");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("索引已损坏")) << prompts_.lastMessage().text.toStdString();
+  EXPECT_EQ(f.list().rows(), 2);  // the headings and a blank row, nothing found listed
+  EXPECT_EQ(f.text("Text3"), "");
+}
+
 TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
   Shdcx2& f = shown<Shdcx2>();
   search(f, "绿水", "2026-03-01", "2026-03-31");

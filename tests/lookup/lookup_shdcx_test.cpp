@@ -96,6 +96,18 @@ TEST_F(ShdcxTest, TheDateRangeGoesThroughTheDateIndex) {
   EXPECT_TRUE(steps.contains("USING INDEX shb_rq")) << steps.toStdString();
 }
 
+// An index entry of the dates rewritten beyond the range ends a scan of the index early: the
+// query says the file is damaged instead of listing fewer notes.
+TEST_F(ShdcxTest, ADamagedDateIndexIsReportedNotShownAsFewerNotes) {
+  testing_support::rewriteIndexKey(*db_, "shb_rq", "2026-03-05", "2099-03-05");
+  Shdcx& f = shown<Shdcx>();
+  prompts_.clear();
+  query(f, "", "2026-01-01", "2026-12-31");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("索引已损坏")) << prompts_.lastMessage().text.toStdString();
+  EXPECT_TRUE(prompts_.lastMessage().text.contains(ui::damageAdvice()));
+}
+
 TEST_F(ShdcxTest, AQueryWithoutResultListsEveryNoteAgainAndKeepsTheView) {
   Shdcx& f = shown<Shdcx>();
   clickRow(f, "DataGrid1", 2);

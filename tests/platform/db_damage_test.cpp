@@ -1,6 +1,6 @@
 // Damage is reported, never shown as a shorter list: noise over pages of the date index and of
-// the table of note lines, then the date-range query a query form runs (its count, its rows and
-// its total), over a fixed set of spots.
+// the table of note lines, then the date-range query a query form runs (its count, its rows, its
+// total and its check of the index against the table), over a fixed set of spots.
 #include <sqlite3.h>
 
 #include <QDate>
@@ -68,6 +68,7 @@ class DamageTest : public testing_support::AppFolderTest {
       result.open(db::RecordSource{"ckb"}.where("rq between ? and ?", {"2026-03-01", "2026-03-31"}));
       const int count = result.recordCount();
       result.sum("val(je)");
+      result.checkIndexes();
       for (int from = 0; from < count; from += 64) *shown += int(result.rows(from, 64).size());
     } catch (const db::DbError& e) {
       return e.isDamage() ? Outcome::Reported : (ADD_FAILURE() << e.what(), Outcome::Reported);
@@ -79,9 +80,7 @@ class DamageTest : public testing_support::AppFolderTest {
   QHash<QString, QList<qint64>> pages_;
 };
 
-// Not yet green: noise over the cells of a page of the date index still gives a short list with no
-// word in some spots (see the figures it prints). Run it with --gtest_also_run_disabled_tests.
-TEST_F(DamageTest, DISABLED_NoiseOverAnIndexOrTablePageIsNeverAShortList) {
+TEST_F(DamageTest, NoiseOverAnIndexOrTablePageIsNeverAShortList) {
   for (const char* name : {"ckb_rq", "ckb"}) {
     const QList<qint64>& pages = pages_[name];
     ASSERT_GE(pages.size(), kSpots) << name;

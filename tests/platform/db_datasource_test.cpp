@@ -485,6 +485,52 @@ TEST_F(DataSourceTest, SumAddsAnExpressionOverTheMembersAsTheyAreNow) {
 }
 
 // A damaged file never shows as fewer rows: every read that meets the damage throws, and says so.
+// The members found through the date index are counted again from the table: rows written since
+// open(), here or elsewhere, are no damage; an index entry that no longer agrees with its row is.
+// A condition no index answers reads nothing more.
+TEST_F(DataSourceTest, TheIndexCheckTellsDamageFromChangesMadeSinceOpening) {
+  for (int day = 1; day <= 20; ++day) {
+    db_->exec("insert into ckb (shdhm, khmc, rq) values (?, '甲', ?)",
+              {day, QString("2026-03-%1").arg(day, 2, 10, QChar('0'))});
+  }
+  const db::RecordSource march =
+      db::RecordSource{"ckb", {}, {}}.where("rq between ? and ?", {"2026-03-01", "2026-03-31"});
+  const std::pair<const char*, std::function<void(db::DataSource&)>> changes[] = {
+      {"nothing", [](db::DataSource&) {}},
+      {"a matching row added elsewhere",
+       [&](db::DataSource&) { db_->exec("insert into ckb (rq) values ('2026-03-09')"); }},
+      {"a member deleted elsewhere",
+       [&](db::DataSource&) { db_->exec("delete from ckb where shdhm = '3'"); }},
+      {"a row added here that does not match",
+       [](db::DataSource& ds) { ds.addNew({{3, "2026-05-01"}}); }},
+      {"a member changed here so that it no longer matches",
+       [](db::DataSource& ds) { ds.update("rq", "2027-01-01"); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    db::DataSource ds(data::kMainDb);
+    ds.open(march);
+    change(ds);
+    EXPECT_NO_THROW(ds.checkIndexes());
+  }
+  {
+    db::DataSource ds(data::kMainDb);
+    StatementLog log(ds.database());
+    ds.open("select * from ckb where khmc like ?", {"%甲%"});
+    ds.checkIndexes();
+    EXPECT_TRUE(log.containing("not indexed").isEmpty());
+  }
+  testing_support::rewriteIndexKey(*db_, "ckb_rq", "2026-03-10", "2099-03-10");
+  db::DataSource ds(data::kMainDb);
+  ds.open(march);
+  try {
+    ds.checkIndexes();
+    ADD_FAILURE() << "a damaged index passed the check with " << ds.recordCount() << " members";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.isDamage());
+  }
+}
+
 TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
   QStringList names;
   for (int i = 0; i < 3002; ++i) names << QString("北京华盛贸易有限公司%1").arg(i);

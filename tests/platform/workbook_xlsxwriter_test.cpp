@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "platform/runtime_library.h"
 #include "support/test_support.h"
 #include "support/xlsx_sheet.h"
 
@@ -108,6 +109,13 @@ TEST(XlsxWriter, AFailedSaveSaysWhyLeavesNoFileAndKeepsTheOldOne) {
   const auto result = workbook::writeXlsx(dir.filePath("kept.xlsx"), failing);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "database is locked");
+  EXPECT_EQ(readBytes(dir.filePath("kept.xlsx")), "old workbook");
+  // Without the writing library (opened at the first export): the same, naming what to install.
+  platform::setLibraryMissingForTesting("libxlsxwriter.so.4", true);
+  const auto unloaded = workbook::writeXlsx(dir.filePath("kept.xlsx"), sheetOf({"a"}, {{"1"}}));
+  platform::setLibraryMissingForTesting("libxlsxwriter.so.4", false);
+  EXPECT_FALSE(unloaded.ok);
+  EXPECT_EQ(unloaded.error, "找不到程序库 libxlsxwriter.so.4（请安装软件包 libxlsxwriter4）");
   EXPECT_EQ(readBytes(dir.filePath("kept.xlsx")), "old workbook");
   QStringList left = entries(dir.path());
   left.sort();

@@ -421,4 +421,20 @@ TEST_F(NoteQueryTest, ALineDeletedMeanwhileLeavesTheGridWhenTheFormIsActiveAgain
   EXPECT_EQ(gridColumn(f, 0).mid(0, 3), (QStringList{"R1", "R3", "R4"}));
 }
 
+// The index entry of the line of 2026-03-02 made to read as a date far beyond the month: every
+// read still succeeds, but a scan of the index for March ends at that entry. The query says the
+// file is damaged, with the way to the repair, instead of showing one line of three as complete.
+TEST_F(NoteQueryTest, ADamagedDateIndexIsReportedNotShownAsAShorterList) {
+  testing_support::rewriteIndexKey(*db_, "ckb_rq", "2026-03-02", "2099-03-02");
+  NoteQueryForm& f = open("ckcx");
+  setFilters(f, {}, "2026-03-01", "2026-03-31");
+  prompts_.clear();
+  click(f, "Command1");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("索引已损坏")) << prompts_.lastMessage().text.toStdString();
+  EXPECT_TRUE(prompts_.lastMessage().text.contains(ui::damageAdvice()));
+  EXPECT_EQ(prompts_.lastMessage().title, f.windowTitle());
+  EXPECT_EQ(f.text("Text13"), "");  // no total of a list known to be short
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "platform/appfolder.h"
+#include "platform/db/database.h"
 
 namespace testing_support {
 
@@ -38,6 +39,28 @@ void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 s
   for (char& c : noise) c = static_cast<char>(random.bounded(256));
   ASSERT_TRUE(file.seek(offset));
   ASSERT_EQ(file.write(noise), bytes);
+}
+
+void rewriteIndexKey(db::Database& db, const QString& index, const QByteArray& key,
+                     const QByteArray& damaged) {
+  ASSERT_EQ(key.size(), damaged.size());
+  db.checkpoint();
+  const qint64 pageSize = db.scalar("PRAGMA page_size").toLongLong();
+  db::Statement pages(db, "select pageno from dbstat where name = ?", {index});
+  int found = 0;
+  QFile file(db.path());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << db.path().toStdString();
+  while (pages.step()) {
+    ASSERT_TRUE(file.seek((pages.int64(0) - 1) * pageSize));
+    QByteArray page = file.read(pageSize);
+    const int count = int(page.count(key));
+    if (count == 0) continue;
+    found += count;
+    page.replace(key, damaged);
+    ASSERT_TRUE(file.seek((pages.int64(0) - 1) * pageSize));
+    ASSERT_EQ(file.write(page), pageSize);
+  }
+  ASSERT_EQ(found, 1) << index.toStdString() << " holds " << key.toStdString() << " " << found << " times";
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {

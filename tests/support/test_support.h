@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace db {
+class Database;
+}
+
 namespace testing_support {
 
 // Points the application folder at a fresh temporary folder for the test's lifetime.
@@ -25,6 +29,12 @@ class AppFolderTest : public ::testing::Test {
 // Overwrites `bytes` bytes of a file from `offset` with pseudo-random bytes (always the same for
 // a seed): a damaged database file.
 void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed = 4096);
+
+// Rewrites the one entry of an index whose key holds `key` so that it holds `damaged` (of the same
+// length), on the file itself after the log is moved into it: an index that no longer agrees with
+// its table while every page still reads. Connections opened afterwards see it.
+void rewriteIndexKey(db::Database& db, const QString& index, const QByteArray& key,
+                     const QByteArray& damaged);
 
 // While it lives, no file may grow beyond `bytes` (a disk that is full once a write gets that
 // far): writes past the limit fail with EFBIG, as long as the program ignores the signal the

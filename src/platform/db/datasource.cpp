@@ -1014,6 +1014,40 @@ double DataSource::sum(const QString& expression) const {
   return total;
 }
 
+void DataSource::checkIndexes() const {
+  if (!d_->members || d_->condition.isEmpty()) return;
+  Database& db = *db_;
+  const QString where = " where (" + d_->condition + ")";
+  const QString members = "select rowid from " + quoted(table_) + where;
+  bool throughIndex = false;
+  {
+    Statement plan(db, "explain query plan " + members, params_);
+    while (plan.step()) {
+      if (plan.text(plan.columnCount() - 1).contains(QLatin1String("INDEX"))) throughIndex = true;
+    }
+  }
+  if (!throughIndex) return;
+  Transaction read(db, Transaction::Read);
+  const qint64 stored =
+      db.scalar("select count(*) from " + quoted(table_) + " not indexed" + where, params_)
+          .toLongLong();
+  // While no row was written since open() the members are what the index gave then; otherwise it
+  // is asked again, in the same read as the table.
+  const qint64 listed =
+      markOf(db) == d_->openedAt
+          ? qint64(d_->members->count())
+          : db.scalar("select count(*) from (" + members + ")", params_).toLongLong();
+  read.commit();
+  if (listed != stored) {
+    throw DbError(QString("查询结果不完整：表 %1 的索引已损坏，按索引找到 %2 条记录，表中符合条件的有 %3 条。")
+                      .arg(table_)
+                      .arg(listed)
+                      .arg(stored)
+                      .toStdString(),
+                  SQLITE_CORRUPT);
+  }
+}
+
 qint64 DataSource::addNewFromBoxes(const QStringList& texts) {
   std::vector<std::pair<int, QVariant>> row;
   for (int i = 0; i < texts.size() && i < columns_.size(); ++i)

@@ -140,6 +140,14 @@ class DataSource {
   // Throws DbError.
   double sum(const QString& expression) const;
 
+  // Whether the record source's condition still finds, through the index it is answered by, every
+  // row of the table that matches it: a damaged index can end a list early, or leave rows out,
+  // without any read failing. In one read of the file the matching rows are counted through the
+  // index and again by reading the whole table; where they differ the file is damaged and DbError
+  // (isDamage()) is thrown. Nothing is read where no index answers the condition (the table was
+  // read itself), nor for the whole table. Costs one read of the table where it does something.
+  void checkIndexes() const;
+
  private:
   struct Impl;
   // Whether (nearly) every row of the table is a member.

@@ -1,11 +1,10 @@
 #include "platform/workbook/xlsreader.h"
 
-#include <freexl.h>
-
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/numtext.h"
+#include "platform/workbook/workbook_libraries.h"
 
 namespace workbook {
 
@@ -14,13 +13,15 @@ namespace {
 // Closes a FreeXL handle on every path (FreeXL asks for a close even after a failed open).
 class Handle {
  public:
+  explicit Handle(const FreeXlCalls& xl) : xl_(xl) {}
   ~Handle() {
-    if (h_) freexl_close(h_);
+    if (h_) xl_.close(h_);
   }
   const void** out() { return &h_; }
   const void* get() const { return h_; }
 
  private:
+  const FreeXlCalls& xl_;
   const void* h_ = nullptr;
 };
 
@@ -54,24 +55,28 @@ XlsSheet readXlsSheet(const QString& path, const QString& sheetName) {
   if (!QFileInfo(path).isFile())
     return failure(XlsSheet::Status::FileMissing, QStringLiteral("no such file: %1").arg(path));
 
-  Handle handle;
-  int rc = freexl_open(QFile::encodeName(path).constData(), handle.out());
+  QString missing;
+  const FreeXlCalls* xl = freeXl(&missing);
+  if (!xl) return failure(XlsSheet::Status::LibraryMissing, missing);
+
+  Handle handle(*xl);
+  int rc = xl->open(QFile::encodeName(path).constData(), handle.out());
   if (rc != FREEXL_OK)
     return failure(XlsSheet::Status::Unreadable,
                    QStringLiteral("not a readable .xls workbook (FreeXL error %1)").arg(rc));
 
   unsigned int password = 0;
-  if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+  if (xl->getInfo(handle.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
       password == FREEXL_BIFF_OBFUSCATED)
     return failure(XlsSheet::Status::Unreadable, QStringLiteral("the workbook is encrypted"));
 
   XlsSheet sheet;
   unsigned int count = 0;
-  if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+  if (xl->getInfo(handle.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
   int chosen = -1;
   for (unsigned int i = 0; i < count; ++i) {
     const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
+    if (xl->worksheetName(handle.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
       continue;
     QString text = name ? QString::fromUtf8(name) : QString();
     sheet.sheetNames << text;
@@ -91,9 +96,9 @@ XlsSheet readXlsSheet(const QString& path, const QString& sheetName) {
 
   unsigned int rows = 0;
   unsigned short columns = 0;
-  if (freexl_select_active_worksheet(handle.get(), static_cast<unsigned short>(chosen)) !=
+  if (xl->selectWorksheet(handle.get(), static_cast<unsigned short>(chosen)) !=
           FREEXL_OK ||
-      freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK) {
+      xl->worksheetDimensions(handle.get(), &rows, &columns) != FREEXL_OK) {
     return failure(XlsSheet::Status::Unreadable,
                    QStringLiteral("cannot read sheet %1").arg(sheet.name));
   }
@@ -103,7 +108,7 @@ XlsSheet readXlsSheet(const QString& path, const QString& sheetName) {
     row.reserve(columns);
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue cell;
-      row << (freexl_get_cell_value(handle.get(), r, c, &cell) == FREEXL_OK ? cellText(cell)
+      row << (xl->cellValue(handle.get(), r, c, &cell) == FREEXL_OK ? cellText(cell)
                                                                             : QString());
     }
     sheet.rows.push_back(std::move(row));

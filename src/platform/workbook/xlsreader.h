@@ -17,6 +17,7 @@ struct XlsSheet {
     FileMissing,   // no file at that path
     Unreadable,    // the file is not an .xls workbook this reader can read (or it is encrypted)
     SheetMissing,  // the workbook has no sheet of that name
+    LibraryMissing,  // the reading library is not installed (error says which package to install)
   };
   Status status = Status::Ok;
   QString error;           // the reader's own description when status is not Ok

@@ -1,7 +1,5 @@
 #include "platform/workbook/xlsxwriter.h"
 
-#include <xlsxwriter.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +13,7 @@
 #include <optional>
 
 #include "platform/filewrite.h"
+#include "platform/workbook/workbook_libraries.h"
 
 namespace workbook {
 namespace {
@@ -36,12 +35,13 @@ QString libraryError(lxw_error error, int savedErrno) {
 // The workbook being written; closed (and so freed) exactly once.
 class Book {
  public:
-  Book(const QString& file, const QString& tmpDir) : tmpDir_(QFile::encodeName(tmpDir)) {
+  Book(const XlsxWriterCalls& lxw, const QString& file, const QString& tmpDir)
+      : lxw_(lxw), tmpDir_(QFile::encodeName(tmpDir)) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpDir_.data();
-    book_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
-    if (book_) sheet_ = workbook_add_worksheet(book_, nullptr);
+    book_ = lxw_.workbookNewOpt(QFile::encodeName(file).constData(), &options);
+    if (book_) sheet_ = lxw_.workbookAddWorksheet(book_, nullptr);
   }
   ~Book() { close(); }
   bool ok() const { return book_ && sheet_; }
@@ -50,13 +50,14 @@ class Book {
   QString close() {
     if (!book_) return {};
     errno = 0;
-    const lxw_error result = workbook_close(book_);
+    const lxw_error result = lxw_.workbookClose(book_);
     const int savedErrno = errno;
     book_ = nullptr;
     return result == LXW_NO_ERROR ? QString() : libraryError(result, savedErrno);
   }
 
  private:
+  const XlsxWriterCalls& lxw_;
   QByteArray tmpDir_;
   lxw_workbook* book_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
@@ -72,8 +73,8 @@ std::optional<double> wholeNumber(const QString& text) {
 
 // Writes one row, the cells of `numberColumns` as numbers where they read wholly as one; the
 // error text, or "".
-QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells,
-                 const std::vector<int>& numberColumns = {}) {
+QString writeRow(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
+                 const QStringList& cells, const std::vector<int>& numberColumns = {}) {
   for (int c = 0; c < cells.size(); ++c) {
     if (cells[c].size() > kMaxCellText) {
       return QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
@@ -87,9 +88,9 @@ QString writeRow(lxw_worksheet* sheet, qint64 row, const QStringList& cells,
             ? wholeNumber(cells[c])
             : std::nullopt;
     const lxw_error result =
-        number ? worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(c), *number, nullptr)
-               : worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c),
-                                        cells[c].toUtf8().constData(), nullptr);
+        number ? lxw.writeNumber(sheet, lxw_row_t(row), lxw_col_t(c), *number, nullptr)
+               : lxw.writeString(sheet, lxw_row_t(row), lxw_col_t(c),
+                                 cells[c].toUtf8().constData(), nullptr);
     if (result != LXW_NO_ERROR) return libraryError(result, errno);
   }
   return {};
@@ -116,14 +117,14 @@ bool endsComplete(const QString& file) {
   return f.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
-QString fillSheet(lxw_worksheet* sheet, const Sheet& s) {
-  if (QString error = writeRow(sheet, 0, s.captions); !error.isEmpty()) return error;
+QString fillSheet(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, const Sheet& s) {
+  if (QString error = writeRow(lxw, sheet, 0, s.captions); !error.isEmpty()) return error;
   for (qint64 from = 0; from < s.rowCount; from += kBatch) {
     const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
     const std::vector<QStringList> rows = s.rows(from, count);
     if (rows.empty()) break;  // the source holds fewer rows than it said
     for (size_t i = 0; i < rows.size(); ++i) {
-      if (QString error = writeRow(sheet, from + qint64(i) + 1, rows[i], s.numberColumns);
+      if (QString error = writeRow(lxw, sheet, from + qint64(i) + 1, rows[i], s.numberColumns);
           !error.isEmpty()) {
         return error;
       }
@@ -163,6 +164,9 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   if (!QFileInfo(folder).isDir()) {
     return {false, QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder))};
   }
+  QString missing;
+  const XlsxWriterCalls* lxw = xlsxWriter(&missing);
+  if (!lxw) return {false, missing};
 
   // The temporary file beside the target reserves a name the workbook is written under (short
   // enough for any name the target may have).
@@ -180,12 +184,12 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
 
   QString error;
   {
-    Book book(tempName, folder);
+    Book book(*lxw, tempName, folder);
     if (!book.ok()) {
       error = QStringLiteral("无法创建工作簿。");
     } else {
       try {
-        error = fillSheet(book.sheet(), sheet);
+        error = fillSheet(*lxw, book.sheet(), sheet);
       } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
       }

@@ -1,0 +1,43 @@
+// The ledger's start as src/main.cpp runs it, linked as the program is (the program's objects and
+// nothing else, so the same libraries load), for the start-up benchmark: once the main window is
+// painted it prints "painted <application> <look> <built> <shown and painted>" (ms from main), then
+// lets the files be prepared after the paint as the program does, prints "files <ms>" and ends.
+// It takes the application folder as its argument.
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "paint_watch.h"
+#include "platform/appfolder.h"
+#include "platform/ui/application.h"
+#include "platform/ui/first_paint.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) platform::setAppFolder(QString::fromLocal8Bit(argv[1]));
+  QElapsedTimer clock;
+  clock.start();
+  ui::Application application(argc, argv);
+  if (!app::claimApplicationFolder()) return 1;
+  const qint64 started = clock.nsecsElapsed();
+  app::setUpLook();
+  const qint64 looked = clock.nsecsElapsed();
+  app::Zbd window;
+  const qint64 built = clock.nsecsElapsed();
+  bool prepared = false;
+  qint64 filesFrom = 0;
+  ui::afterFirstPaint(window.centralWidget(), [&] {
+    filesFrom = clock.nsecsElapsed();
+    app::prepareFiles();
+    prepared = true;
+  });
+  bench::showUntilPainted(window);
+  const qint64 painted = clock.nsecsElapsed();
+  std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (looked - started) / 1e6,
+              (built - looked) / 1e6, (painted - built) / 1e6);
+  std::fflush(stdout);
+  while (!prepared) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::printf("files %.2f\n", (clock.nsecsElapsed() - filesFrom) / 1e6);
+  std::fflush(stdout);
+  return 0;
+}
