@@ -13,12 +13,13 @@ namespace testing_support {
 
 void AppFolderTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
-  platform::setAppFolder(dir_.path());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("app")));
+  platform::setAppFolder(folder());
 }
 
 void AppFolderTest::TearDown() { platform::setAppFolder(QString()); }
 
-QString AppFolderTest::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+QString AppFolderTest::file(const QString& name) const { return QDir(folder()).filePath(name); }
 
 void AppFolderTest::put(const QString& name, const QByteArray& bytes) {
   QFile f(file(name));

@@ -16,7 +16,9 @@ class AppFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  QString folder() const { return dir_.path(); }
+  // A folder inside the test's temporary folder, so that a file a test writes beside it (a path
+  // typed on after the folder's name) goes with the temporary folder too.
+  QString folder() const { return dir_.path() + QStringLiteral("/app"); }
   QString file(const QString& name) const;
   // Writes `bytes` as the whole file `name` of the folder; its bytes, empty when it cannot be read.
   void put(const QString& name, const QByteArray& bytes);
