@@ -41,6 +41,8 @@
 #include "data/files.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,9 +235,16 @@ void BM_TotalOfAMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalOfAMillionLines)->Unit(benchmark::kMillisecond);
 
-// The floor of the export: libxlsxwriter alone writing the same cells (read beforehand) in the
-// same constant-memory mode into the same folder; its time in ms.
-double writeCellsAlone(const QString& path, const std::vector<std::vector<std::string>>& cells) {
+// One cell as the export writes it: its text, or the number it reads wholly as (the quantity,
+// price and amount columns).
+struct Cell {
+  std::string text;
+  std::optional<double> number;
+};
+
+// The floor of the export: libxlsxwriter alone writing the same cells (read beforehand, numbers
+// as numbers) in the same constant-memory mode into the same folder; its time in ms.
+double writeCellsAlone(const QString& path, const std::vector<std::vector<Cell>>& cells) {
   QElapsedTimer timer;
   timer.start();
   lxw_workbook_options options{};
@@ -245,8 +254,13 @@ double writeCellsAlone(const QString& path, const std::vector<std::vector<std::s
   lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
   for (size_t r = 0; r < cells.size(); ++r) {
-    for (size_t c = 0; c < cells[r].size(); ++c)
-      worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[r][c].c_str(), nullptr);
+    for (size_t c = 0; c < cells[r].size(); ++c) {
+      const Cell& cell = cells[r][c];
+      if (cell.number)
+        worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *cell.number, nullptr);
+      else
+        worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.text.c_str(), nullptr);
+    }
   }
   if (workbook_close(book) != LXW_NO_ERROR) return -1;
   return timer.nsecsElapsed() / 1e6;
@@ -266,19 +280,26 @@ void BM_Export100000Lines(benchmark::State& state) {
   // The cells the export writes: the grid's captions, then its columns of every line.
   const QAbstractItemModel* grid = form.ctl<QTableView>("DataGrid1")->model();
   const QStringList fields = qobject_cast<const ui::ResultGridModel*>(grid)->columns();
-  std::vector<std::vector<std::string>> cells(1);
+  std::vector<std::vector<Cell>> cells(1);
   QStringList columns;
   for (int c = 0; c < grid->columnCount(); ++c) {
-    cells[0].push_back(grid->headerData(c, Qt::Horizontal).toString().toStdString());
+    cells[0].push_back({grid->headerData(c, Qt::Horizontal).toString().toStdString(), {}});
     columns << (fields[c].isEmpty() ? QStringLiteral("''") : "\"" + fields[c] + "\"");
   }
   {
+    const QStringList numbers{"sl", "dj", "je"};
     auto database = db::Database::open(data::kMainDb);
     db::Statement read(*database,
                        "select " + columns.join(", ") + " from ckb where rowid <= 100000 order by rowid");
     while (read.step()) {
-      std::vector<std::string> row;
-      for (int c = 0; c < read.columnCount(); ++c) row.push_back(read.text(c).toStdString());
+      std::vector<Cell> row;
+      for (int c = 0; c < read.columnCount(); ++c) {
+        Cell cell{read.text(c).toStdString(), {}};
+        bool ok = false;
+        const double value = read.text(c).trimmed().toDouble(&ok);
+        if (numbers.contains(fields[c]) && ok && std::isfinite(value)) cell.number = value;
+        row.push_back(std::move(cell));
+      }
       cells.push_back(std::move(row));
     }
   }
