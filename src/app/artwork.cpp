@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/filewrite.h"
 #include "platform/ui/controls.h"
 
 namespace app {
@@ -222,21 +222,18 @@ bool readCachedPieces(const QString& file, std::vector<Background::Piece>* piece
 
 void writeCachedPieces(const QString& file, const std::vector<Background::Piece>& pieces) {
   if (!QDir().mkpath(QFileInfo(file).absolutePath())) return;
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return;
-  QDataStream header(&out);
-  header << kCacheMagic << quint32(pieces.size());
-  for (const Background::Piece& piece : pieces) {
-    header << quint32(piece.at.x()) << quint32(piece.at.y()) << quint32(piece.pixels.width())
-           << quint32(piece.pixels.height());
-    const qint64 bytes = piece.pixels.sizeInBytes();
-    if (header.status() != QDataStream::Ok ||
-        out.write(reinterpret_cast<const char*>(piece.pixels.constBits()), bytes) != bytes) {
-      out.cancelWriting();
-      return;
+  QByteArray bytes;
+  {
+    QDataStream header(&bytes, QIODevice::WriteOnly);
+    header << kCacheMagic << quint32(pieces.size());
+    for (const Background::Piece& piece : pieces) {
+      header << quint32(piece.at.x()) << quint32(piece.at.y()) << quint32(piece.pixels.width())
+             << quint32(piece.pixels.height());
+      header.writeRawData(reinterpret_cast<const char*>(piece.pixels.constBits()),
+                          int(piece.pixels.sizeInBytes()));
     }
   }
-  if (!out.commit()) return;
+  if (!platform::replaceFile(file, bytes).isEmpty()) return;
   // Pictures an earlier version, font or Qt left are never read again.
   const QFileInfo written(file);
   const QDir folder = written.absoluteDir();
