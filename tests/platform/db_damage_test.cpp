@@ -1,8 +1,10 @@
 // Damage is reported, never shown as a shorter list: noise over pages of the date index and of
 // the table of note lines, then the date-range query a query form runs (its count, its rows, its
-// total and its check of the index against the table), over a fixed set of spots.
+// total and its check of the index against the table), and the lists a grid reads page by page as
+// it scrolls to the end (the whole table, and the month), over a fixed set of spots.
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/record_source.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/prompts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,16 +56,22 @@ class DamageTest : public testing_support::AppFolderTest {
 
   enum class Outcome { Complete, Reported, SilentShort };
 
-  // The month's query as a query form runs it on a copy of the clean file with `page` damaged.
-  Outcome attack(qint64 page, quint32 seed, int* shown) {
+  // A copy of the clean file with noise over the cells of `page`, its header left whole: the
+  // damage a page check misses.
+  QString damagedCopy(qint64 page, quint32 seed) {
     const QString damaged = file("damaged/mqzosjk.mdb");
     QFile::remove(damaged);
     QFile::remove(damaged + "-wal");
     QFile::remove(damaged + "-shm");
     EXPECT_TRUE(QFile::copy(file("clean/mqzosjk.mdb"), damaged));
-    // Noise over the cells of the page, its header left whole: the damage a page check misses.
     testing_support::overwriteWithNoise(damaged, (page - 1) * pageSize_ + pageSize_ / 2,
                                         pageSize_ / 4, seed);
+    return damaged;
+  }
+
+  // The month's query as a query form runs it on a copy of the clean file with `page` damaged.
+  Outcome attack(qint64 page, quint32 seed, int* shown) {
+    const QString damaged = damagedCopy(page, seed);
     *shown = 0;
     try {
       db::DataSource result(damaged);
@@ -72,6 +82,28 @@ class DamageTest : public testing_support::AppFolderTest {
       for (int from = 0; from < count; from += 64) *shown += int(result.rows(from, 64).size());
     } catch (const db::DbError& e) {
       return e.isDamage() ? Outcome::Reported : (ADD_FAILURE() << e.what(), Outcome::Reported);
+    }
+    return *shown == kRows ? Outcome::Complete : Outcome::SilentShort;
+  }
+
+  // The rows of `sql` a list grid shows once scrolled to its end, on a copy with `page` damaged.
+  Outcome scrollGrid(const QString& sql, qint64 page, quint32 seed, int* shown) {
+    const QString damaged = damagedCopy(page, seed);
+    ui::ScriptedPrompts prompts;
+    *shown = 0;
+    try {
+      db::DataSource list(damaged);
+      list.open(sql, sql.contains('?') ? QVariantList{"2026-03-01", "2026-03-31"} : QVariantList{});
+      ui::DataSourceModel grid(&list, {"rq", "je"});
+      while (grid.canFetchMore({})) grid.fetchMore({});
+      QCoreApplication::processEvents();  // a message met while scrolling is shown from the loop
+      *shown = grid.rowCount();
+    } catch (const db::DbError& e) {
+      return e.isDamage() ? Outcome::Reported : (ADD_FAILURE() << e.what(), Outcome::Reported);
+    }
+    for (const QString& message : prompts.messages()) {
+      if (message.contains("数据库已损坏")) return Outcome::Reported;
+      ADD_FAILURE() << message.toStdString();
     }
     return *shown == kRows ? Outcome::Complete : Outcome::SilentShort;
   }
@@ -100,6 +132,33 @@ TEST_F(DamageTest, NoiseOverAnIndexOrTablePageIsNeverAShortList) {
     }
     std::printf("%s: %d spots over %d pages: %d reported as damage, %d complete, %d silent short\n",
                 name, kSpots, int(pages.size()), reported, complete, silent);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageTest, NoiseOverATablePageIsNeverAShorterGridList) {
+  const QList<qint64>& pages = pages_["ckb"];
+  constexpr int kGridSpots = 40;
+  ASSERT_GE(pages.size(), kGridSpots);
+  for (const char* sql : {"select * from ckb", "select * from ckb where rq between ? and ?"}) {
+    int complete = 0, reported = 0;
+    for (int spot = 0; spot < kGridSpots; ++spot) {
+      const qint64 page = pages[spot * pages.size() / kGridSpots];
+      int shown = 0;
+      switch (scrollGrid(sql, page, quint32(2000 + spot), &shown)) {
+        case Outcome::Complete: ++complete; break;
+        case Outcome::Reported: ++reported; break;
+        case Outcome::SilentShort:
+          ADD_FAILURE() << sql << ", page " << page << ": " << shown << " of " << kRows
+                        << " rows listed without a word";
+          break;
+      }
+    }
+    std::printf("%s: %d spots: %d reported as damage, %d complete\n", sql, kGridSpots, reported,
+                complete);
   }
 }
 

@@ -42,15 +42,22 @@ class Members {
   virtual std::optional<qint64> at(int index) = 0;
   virtual int indexOf(qint64 rowid) = 0;  // -1 when not a member
   virtual bool contains(qint64 rowid) = 0;
-  // Up to `count` members from index `from`, in order.
-  virtual std::vector<qint64> slice(int from, int count) = 0;
+  // Up to `count` members from index `from`, in order; `last` tells whether no member follows
+  // them. Throws DbError (isDamage()) where the table's pages contradict themselves.
+  virtual std::vector<qint64> slice(int from, int count, bool* last) = 0;
   // Changes made through the data source itself.
   virtual void added(qint64 rowid) = 0;
   virtual void changed(qint64 rowid) = 0;
   virtual void removed(qint64 rowid) = 0;  // deleted, or found gone
   // Whether indexOf() costs no query.
   virtual bool indexIsCheap() const = 0;
+  // Whether the members were listed at open() (rather than found in the table when asked for).
+  virtual bool listed() const = 0;
 };
+
+[[noreturn]] void damaged(const QString& table) {
+  throw DbError(QString("数据库已损坏：表 %1 的记录读不全。").arg(table).toStdString(), SQLITE_CORRUPT);
+}
 
 // Members listed once at open(): record sources with a condition or an order. Without an order
 // the list is kept in rowid order (`byRowid`), so that a row is found by a binary search and a row
@@ -82,8 +89,10 @@ class ListMembers : public Members {
     return it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
   }
   bool contains(qint64 rowid) override { return find(rowid) != ids_.end(); }
-  std::vector<qint64> slice(int from, int count) override {
-    if (from < 0 || count <= 0 || from >= static_cast<int>(ids_.size())) return {};
+  std::vector<qint64> slice(int from, int count, bool* last) override {
+    const int size = static_cast<int>(ids_.size());
+    if (last) *last = from < 0 || from >= size || qint64(from) + count >= size;
+    if (from < 0 || count <= 0 || from >= size) return {};
     const auto begin = ids_.begin() + from;
     return {begin, begin + std::min<size_t>(count, ids_.end() - begin)};
   }
@@ -101,6 +110,7 @@ class ListMembers : public Members {
     if (it != ids_.end()) ids_.erase(it);
   }
   bool indexIsCheap() const override { return true; }
+  bool listed() const override { return true; }
 
  private:
   std::vector<qint64>::iterator find(qint64 rowid) {
@@ -121,7 +131,7 @@ class ListMembers : public Members {
 class KeysetMembers : public Members {
  public:
   KeysetMembers(Database& db, const QString& table, std::optional<qint64> maxRowid)
-      : db_(db), maxRowid_(maxRowid) {
+      : db_(db), table_(table), maxRowid_(maxRowid) {
     const QString where = " from " + quoted(table) + " where rowid between ? and ?";
     ascSql_ = "select rowid" + where + " order by rowid limit 1 offset ?";
     descSql_ = "select rowid" + where + " order by rowid desc limit 1 offset ?";
@@ -195,14 +205,35 @@ class KeysetMembers : public Members {
 
   bool contains(qint64 rowid) override { return kept_.count(rowid) || inBase(rowid); }
 
-  std::vector<qint64> slice(int from, int count) override {
+  std::vector<qint64> slice(int from, int count, bool* last) override {
     std::vector<qint64> rowids;
+    if (last) *last = true;
     const std::optional<qint64> start = at(from);
-    if (!start || count <= 0) return rowids;
+    if (!start) return rowids;
+    if (count <= 0) {
+      if (last) *last = false;
+      return rowids;
+    }
+    // One row more than asked for: whether the base rows go on is known from the statement's end,
+    // never from a short page.
     std::vector<qint64> base;
+    std::optional<qint64> nextBase;
     if (maxRowid_ && *start <= *maxRowid_) {
-      Statement& page = statement(page_, pageSql_, {*start, *maxRowid_, count});
-      while (page.step()) base.push_back(page.int64(0));
+      Statement& page = statement(page_, pageSql_, {*start, *maxRowid_, count + 1});
+      while (page.step()) {
+        const qint64 rowid = page.int64(0);
+        if (!base.empty() && rowid <= base.back()) damaged(table_);  // keys out of order
+        base.push_back(rowid);
+      }
+      if (static_cast<int>(base.size()) > count) {
+        nextBase = base.back();
+        base.pop_back();
+      } else {
+        // The scan ended: no row may lie between where it stopped and the last rowid at open.
+        // A key damaged into a larger one ends a scan early with every read succeeding.
+        const qint64 seen = base.empty() ? *start - 1 : base.back();
+        if (seen < *maxRowid_ && step(false, seen + 1, *maxRowid_, 0)) damaged(table_);
+      }
     }
     auto kept = kept_.lower_bound(*start);
     auto b = base.begin();
@@ -213,13 +244,15 @@ class KeysetMembers : public Members {
         rowids.push_back(*kept++);
       }
     }
-    // The last base row of the page is where the next page starts looking.
-    if (!base.empty() && !kept_.count(*start)) {
+    if (last) *last = !nextBase && b == base.end() && kept == kept_.end();
+    // The last base row of the page, and the one after it, are where the next page starts looking.
+    if (!base.empty() && !kept_.count(*start) && base.front() == *start) {
       const int keptBelow =
           static_cast<int>(std::distance(kept_.begin(), kept_.lower_bound(*start)));
       const int startBase = from - keptBelow;
       const auto used = std::find(base.begin(), base.end(), rowids.back());
       if (used != base.end()) remember(startBase + static_cast<int>(used - base.begin()), *used);
+      if (nextBase) remember(startBase + static_cast<int>(base.size()), *nextBase);
     }
     return rowids;
   }
@@ -248,6 +281,7 @@ class KeysetMembers : public Members {
     if (kept_.erase(rowid) == 0) baseChanged(rowid, -1);
   }
   bool indexIsCheap() const override { return false; }
+  bool listed() const override { return false; }
 
  private:
   static std::optional<qint64> min(std::optional<qint64> a, std::optional<qint64> b) {
@@ -285,7 +319,12 @@ class KeysetMembers : public Members {
     if (!maxRowid_ || low > high) return std::nullopt;
     Statement& s = ascending ? statement(asc_, ascSql_, {low, high, offset})
                              : statement(desc_, descSql_, {low, high, offset});
-    if (!s.step()) return std::nullopt;
+    if (!s.step()) {
+      // Nothing from the start of a range that holds a row, seen from its end: the scan was cut
+      // short by a damaged page.
+      if (ascending && offset == 0 && step(false, low, high, 0)) damaged(table_);
+      return std::nullopt;
+    }
     const qint64 rowid = s.int64(0);
     s.reset();
     return rowid;
@@ -413,6 +452,7 @@ class KeysetMembers : public Members {
   }
 
   Database& db_;
+  QString table_;
   std::optional<qint64> maxRowid_;  // none: the table had no rows at open()
   QString ascSql_, descSql_, countSql_, pageSql_;
   QString wholeCountSql_;
@@ -442,6 +482,8 @@ struct DataSource::Impl {
   enum class State { Before, On, After };
 
   FileMark openedAt;  // the file as it was when the members were found
+  Database* db = nullptr;
+  QString table;
 
   QString condition;
   QString orderBy;
@@ -462,6 +504,9 @@ struct DataSource::Impl {
     index = -1;
   }
   bool read(qint64 rowid);
+  // A member that could not be read: removed elsewhere since open() and passed over, or, while no
+  // row of the file was written since, damage (DbError, isDamage()).
+  void gone(qint64 rowid);
   void toEnd(bool first);
   void step(bool forward);
 };
@@ -533,6 +578,8 @@ void DataSource::open() {
   }
   // Taken before the members are found: a change that slips in between shows at the next mark.
   d_->openedAt = markOf(db);
+  d_->db = &db;
+  d_->table = table_;
 
   if (!d_->condition.isEmpty() || !d_->orderBy.isEmpty()) {
     // One statement lists the members, through an index where the condition has one; opening,
@@ -573,6 +620,11 @@ bool fetchRow(Statement& statement, qint64 rowid, std::vector<QVariant>& row) {
 
 bool DataSource::Impl::read(qint64 rowid) { return fetchRow(*readRow, rowid, row); }
 
+void DataSource::Impl::gone(qint64 rowid) {
+  if (markOf(*db) == openedAt) damaged(table);
+  members->removed(rowid);
+}
+
 // Makes the first or the last member current; members found gone are passed over.
 void DataSource::Impl::toEnd(bool first) {
   clear(State::After);
@@ -587,7 +639,7 @@ void DataSource::Impl::toEnd(bool first) {
       }
       return;
     }
-    members->removed(*rowid);
+    gone(*rowid);
   }
 }
 
@@ -600,7 +652,7 @@ void DataSource::Impl::step(bool forward) {
       if (index >= 0) index += forward ? 1 : -1;
       return;
     }
-    members->removed(*rowid);
+    gone(*rowid);
     if (!forward && index >= 0) --index;  // a member before the current one went away
   }
   clear(forward ? State::After : State::Before);
@@ -663,7 +715,7 @@ bool DataSource::moveTo(int index) {
       d_->index = index;
       return true;
     }
-    d_->members->removed(*rowid);
+    d_->gone(*rowid);
     if (d_->state == Impl::State::On && d_->index > index) --d_->index;
   }
   return false;
@@ -808,7 +860,7 @@ void DataSource::deleteCurrent() {
       d_->index = index;
       return;
     }
-    d_->members->removed(*next);
+    d_->gone(*next);
     next = index >= 0 ? d_->members->at(index) : d_->members->next(removed, -1);
   }
   d_->clear(Impl::State::After);
@@ -822,7 +874,18 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
 
 std::vector<DataSource::Row> DataSource::rows(int from, int count,
                                               const std::vector<int>& positions) const {
-  std::vector<Row> result;
+  return page(from, count, positions).rows;
+}
+
+DataSource::Page DataSource::page(int from, int count) const {
+  std::vector<int> every(size_t(columns_.size()));
+  for (size_t i = 0; i < every.size(); ++i) every[i] = int(i);
+  return page(from, count, every);
+}
+
+DataSource::Page DataSource::page(int from, int count, const std::vector<int>& positions) const {
+  Page result;
+  result.last = true;
   if (!d_->members) return result;
   QString select = QStringLiteral("select rowid");
   for (int p : positions) {
@@ -832,7 +895,10 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count,
     select += ", " + quoted(columns_[p]);
   }
   select += " from " + quoted(table_) + " where rowid ";
-  const std::vector<qint64> ids = d_->members->slice(from, count);
+  // The members and their rows in one read: a member the read does not find was not removed
+  // in between.
+  Transaction read(*db_, Transaction::Read);
+  const std::vector<qint64> ids = d_->members->slice(from, count, &result.last);
   if (ids.empty()) return result;
   std::vector<qint64> sorted = ids;
   const bool inRowidOrder = std::is_sorted(sorted.begin(), sorted.end());
@@ -843,8 +909,11 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count,
   found.reserve(sorted.size());
   const int width = int(positions.size());
   auto take = [&](Statement& statement, size_t& next) {
+    qint64 previous = kMinRowid;
     while (statement.step()) {
       const qint64 rowid = statement.int64(0);
+      if (rowid <= previous && previous != kMinRowid) damaged(table_);  // keys out of order
+      previous = rowid;
       while (next < sorted.size() && sorted[next] < rowid) ++next;
       if (next == sorted.size() || sorted[next] != rowid) continue;  // between members
       Row row;
@@ -873,15 +942,38 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count,
       take(lookup, next);
     }
   }
-  if (inRowidOrder) return found;
+  if (found.size() < sorted.size()) missing(sorted, found);
+  read.commit();
+  if (inRowidOrder) {
+    result.rows = std::move(found);
+    return result;
+  }
   QHash<qint64, size_t> place;
   for (size_t i = 0; i < found.size(); ++i) place.insert(found[i].rowid, i);
-  result.reserve(found.size());
+  result.rows.reserve(found.size());
   for (qint64 rowid : ids) {
     const auto it = place.constFind(rowid);
-    if (it != place.constEnd()) result.push_back(std::move(found[*it]));
+    if (it != place.constEnd()) result.rows.push_back(std::move(found[*it]));
   }
   return result;
+}
+
+void DataSource::missing(const std::vector<qint64>& members, const std::vector<Row>& found) const {
+  // Members found in the table in this same read cannot have been removed: a member the read
+  // passed over is damage, and so is one listed at open() while the file is as it was then.
+  const bool removable = d_->members->listed() && markOf(*db_) != d_->openedAt;
+  Statement one(*db_, "select 1 from " + quoted(table_) + " where rowid = ?", {0});
+  size_t f = 0;
+  for (qint64 rowid : members) {
+    if (f < found.size() && found[f].rowid == rowid) {
+      ++f;
+      continue;
+    }
+    one.rebind({rowid});
+    const bool there = one.step();
+    if (there) one.reset();
+    if (there || !removable) damaged(table_);
+  }
 }
 
 std::vector<DataSource::Row> DataSource::rows(int from, int count, const QStringList& columns) const {
@@ -968,7 +1060,7 @@ double DataSource::sum(const QString& expression) const {
     statement.reset();
     return total;
   }
-  const std::vector<qint64> ids = d_->members->slice(0, d_->members->count());
+  const std::vector<qint64> ids = d_->members->slice(0, d_->members->count(), nullptr);
   if (ids.empty()) return 0;
   const QString from = " from " + quoted(table_) + " where " +
                        (d_->condition.isEmpty() ? QString() : "(" + d_->condition + ") and ");

@@ -126,6 +126,15 @@ class DataSource {
   // The same with only the columns at `positions`, in that order (an export, a grid's columns).
   // Throws DbError on a position the table lacks.
   std::vector<Row> rows(int from, int count, const std::vector<int>& positions) const;
+  // A grid's page: the rows as rows() reads them, and whether no member follows them (known from
+  // the end of the read, never from a short page). A member that cannot be read is damage, thrown
+  // as DbError (isDamage()); only a member removed elsewhere since open() is passed over.
+  struct Page {
+    std::vector<Row> rows;
+    bool last = false;
+  };
+  Page page(int from, int count) const;
+  Page page(int from, int count, const std::vector<int>& positions) const;
   // Or with only the named columns, in that order (a wide table's few shown columns read
   // without the rest). An unknown name throws DbError.
   std::vector<Row> rows(int from, int count, const QStringList& columns) const;
@@ -152,6 +161,8 @@ class DataSource {
   struct Impl;
   // Whether (nearly) every row of the table is a member.
   bool nearlyWholeTable() const;
+  // Members (in rowid order) a read of their rows did not find: damage unless removed elsewhere.
+  void missing(const std::vector<qint64>& members, const std::vector<Row>& found) const;
   std::shared_ptr<Database> db_;
   QString sql_;
   QVariantList params_;

@@ -68,9 +68,12 @@ void DataSourceModel::reset() {
   beginResetModel();
   rows_.clear();
   atEnd_ = true;
+  next_ = 0;
   try {
-    rows_ = source_->rows(0, kPage);
-    atEnd_ = int(rows_.size()) < kPage;
+    db::DataSource::Page page = source_->page(0, kPage);
+    rows_ = std::move(page.rows);
+    atEnd_ = page.last;
+    next_ = kPage;
   } catch (const std::exception& e) {
     endResetModel();
     showReadError(e);
@@ -83,7 +86,7 @@ void DataSourceModel::reread() {
   if (rows_.empty()) return reset();
   std::vector<db::DataSource::Row> fresh;
   try {
-    fresh = source_->rows(0, int(rows_.size()));
+    fresh = source_->rows(0, next_);
   } catch (const std::exception& e) {
     showReadError(e);
     return;
@@ -114,13 +117,17 @@ void DataSourceModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || atEnd_) return;
   std::vector<db::DataSource::Row> more;
   try {
-    more = source_->rows(int(rows_.size()), kPage);
+    // Pages go by the members' places: a member removed elsewhere leaves the page short without
+    // moving the next one, and the end is the data source's word, not a short page's.
+    db::DataSource::Page page = source_->page(next_, kPage);
+    more = std::move(page.rows);
+    atEnd_ = page.last;
+    next_ += kPage;
   } catch (const std::exception& e) {
     atEnd_ = true;
     showReadErrorLater(this, e);
     return;
   }
-  atEnd_ = int(more.size()) < kPage;
   if (more.empty()) return;
   beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size()) - 1);
   for (auto& r : more) rows_.push_back(std::move(r));

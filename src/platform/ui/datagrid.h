@@ -50,6 +50,7 @@ class DataSourceModel : public QAbstractTableModel {
   QStringList columns_, captions_;
   std::vector<int> positions_;
   std::vector<db::DataSource::Row> rows_;
+  int next_ = 0;  // the place among the members of the next page
   bool atEnd_ = false;
 };
 
