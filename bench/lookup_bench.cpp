@@ -7,6 +7,7 @@
 //
 // The file is generated once under /tmp/ledger-bench/lookup-1/: 1,000,000 notes of 1,000
 // customers over ten years (one in ten void), 500,000 notes of two lines in shdmx.
+// LEDGER_BENCH_NOTES=100000 (say) gives that many notes instead, in a folder of their own.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -32,14 +33,17 @@
 
 namespace {
 
-constexpr int kNotes = 1'000'000;
+const int kNotes = qEnvironmentVariableIntValue("LEDGER_BENCH_NOTES") > 0
+                       ? qEnvironmentVariableIntValue("LEDGER_BENCH_NOTES")
+                       : 1'000'000;
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The folder of the generated file, made the application folder.
 QString dataFolder() {
   static const QString folder = [] {
-    const QString path = QStringLiteral("/tmp/ledger-bench/lookup-1");
+    const QString path = QStringLiteral("/tmp/ledger-bench/lookup-1") +
+                         (kNotes == 1'000'000 ? QString() : QString("-%1").arg(kNotes));
     if (!QFile::exists(path + "/done")) {
       QDir(path).removeRecursively();
       QDir().mkpath(path);
@@ -162,6 +166,26 @@ void BM_NoteList(benchmark::State& state) {
   f.unload();
 }
 BENCHMARK(BM_NoteList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 查找送货单: the list of a customer's notes of a year and its total, its first rows shown.
+void BM_NoteListAndTotal(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdcx2& f = opened<lookup::Shdcx2>();
+  const db::RecordSource q = companyQuery("客户123", "2020-01-01", "2020-12-31");
+  bench::timed(state, file(),
+               bench::plainSql(q, "shdhm,khmc,rq,hj,shrqm") + ";" + bench::plainSql(q, "total(hj)"),
+               [&] {
+                 f.setText("Text7", u("客户123"));
+                 f.setText("DTPicker1", "2020-01-01");
+                 f.setText("DTPicker2", "2020-12-31");
+                 click(f, "Command8");
+                 readFirstRows(&f.list());
+                 benchmark::DoNotOptimize(f.text("Text3"));
+               });
+  state.counters["rows"] = f.list().rows() - 1;
+  f.unload();
+}
+BENCHMARK(BM_NoteListAndTotal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The total of 查找送货单 alone (the list's sum over its notes).
 void BM_NoteListTotal(benchmark::State& state) {

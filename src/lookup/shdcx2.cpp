@@ -135,10 +135,14 @@ void Shdcx2::search(bool withTotal) {
   int found = 0;
   double total = 0;
   try {
-    notes_->open(noteQuery());
+    // The notes and their total from one read of the period's rows.
+    if (withTotal) {
+      total = notes_->openWithSum(noteQuery(), QStringLiteral("hj"));
+    } else {
+      notes_->open(noteQuery());
+    }
     found = notes_->recordCount();
     notes_->checkIndexes();
-    if (withTotal) total = notes_->sum(QStringLiteral("hj"));
   } catch (const std::exception& e) {
     MSF1();
     ui::reportDatabaseFailure(windowTitle(), e);

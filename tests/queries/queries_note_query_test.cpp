@@ -437,4 +437,23 @@ TEST_F(NoteQueryTest, ADamagedDateIndexIsReportedNotShownAsAShorterList) {
   EXPECT_EQ(f.text("Text13"), "");  // no total of a list known to be short
 }
 
+// The same damage made after a first query found the index whole, followed by another
+// connection's write: the next query still says the file is damaged.
+TEST_F(NoteQueryTest, ADateIndexDamagedAfterAFirstQueryIsReportedAtTheNext) {
+  NoteQueryForm& f = open("ckcx");
+  setFilters(f, {}, "2026-03-01", "2026-03-31");
+  prompts_.clear();
+  click(f, "Command1");
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"查询结束，按确定后退出"});
+  const QString total = f.text("Text13");
+  testing_support::rewriteIndexKey(*db_, "ckb_rq", "2026-03-02", "2099-03-02");
+  db_->exec("update ckb set bz = '改' where shdhm = 'N1'");
+  prompts_.clear();
+  click(f, "Command1");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.lastMessage().text.contains("索引已损坏")) << prompts_.lastMessage().text.toStdString();
+  EXPECT_EQ(f.text("Text13"), "");
+  EXPECT_NE(total, "");
+}
+
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "platform/numtext.h"
@@ -547,7 +551,16 @@ void DataSource::setRecordSource(const RecordSource& source) {
   d_->orderBy = source.orderBy;
 }
 
-void DataSource::open() {
+void DataSource::open() { openSumming(QString(), nullptr); }
+
+double DataSource::openWithSum(const RecordSource& source, const QString& expression) {
+  setRecordSource(source);
+  double total = 0;
+  openSumming(expression, &total);
+  return total;
+}
+
+void DataSource::openSumming(const QString& expression, double* total) {
   if (sql_.isEmpty()) fail("data source opened without a record source");
   Database& db = *db_;
   // The table's columns are read again only when the file's tables changed since the last open()
@@ -584,13 +597,20 @@ void DataSource::open() {
   if (!d_->condition.isEmpty() || !d_->orderBy.isEmpty()) {
     // One statement lists the members, through an index where the condition has one; opening,
     // the first row, the emptiness test, the count and every page then use this list.
-    QString sql = "select rowid from " + quoted(table_);
+    // The sum asked for is taken from the same rows as they are listed (as total() adds them).
+    QString sql = "select rowid" + (total ? ", (" + expression + ")" : QString()) + " from " +
+                  quoted(table_);
     if (!d_->condition.isEmpty()) sql += " where (" + d_->condition + ")";
     if (!d_->orderBy.isEmpty()) sql += " order by " + d_->orderBy + ", rowid";
     std::vector<qint64> rowids;
+    double listedTotal = 0;
     Statement list(db, sql, params_);
-    while (list.step()) rowids.push_back(list.int64(0));
+    while (list.step()) {
+      rowids.push_back(list.int64(0));
+      if (total && !list.isNull(1)) listedTotal += list.real(1);
+    }
     d_->members = std::make_unique<ListMembers>(std::move(rowids), d_->orderBy.isEmpty());
+    if (total) *total = listedTotal;
   } else {
     // The whole table: nothing is read until it is needed, so that opening costs the same over
     // ten rows or a million.
@@ -598,6 +618,7 @@ void DataSource::open() {
     std::optional<qint64> maxRowid;
     if (!max.isNull()) maxRowid = max.toLongLong();
     d_->members = std::make_unique<KeysetMembers>(db, table_, maxRowid);
+    if (total) *total = sum(expression);
   }
   moveFirst();
 }
@@ -1106,19 +1127,182 @@ double DataSource::sum(const QString& expression) const {
   return total;
 }
 
+namespace {
+
+// ledger_digest(rowid, values...): an aggregate that sums a 64-bit hash of each row's arguments
+// (their types and bytes), so that two reads of the same rows give the same digest in any order.
+struct Digest {
+  quint64 sum = 0;
+  static quint64 mix(quint64 h, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ULL;
+    return h;
+  }
+  static void step(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* digest = static_cast<Digest*>(sqlite3_aggregate_context(context, sizeof(Digest)));
+    if (!digest) return;
+    quint64 h = 0xcbf29ce484222325ULL;
+    for (int i = 0; i < argc; ++i) {
+      const int type = sqlite3_value_type(argv[i]);
+      h = mix(h, &type, sizeof type);
+      if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
+        h = mix(h, &v, sizeof v);
+      } else if (type == SQLITE_FLOAT) {
+        const double v = sqlite3_value_double(argv[i]);
+        h = mix(h, &v, sizeof v);
+      } else if (type != SQLITE_NULL) {
+        const void* blob = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                               : sqlite3_value_blob(argv[i]);
+        h = mix(h, blob, size_t(sqlite3_value_bytes(argv[i])));
+      }
+    }
+    // A last scramble, so that rows differing in one byte do not differ by a small sum.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    digest->sum += h;
+  }
+  static void final(sqlite3_context* context) {
+    auto* digest = static_cast<Digest*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, digest ? sqlite3_int64(digest->sum) : 0);
+  }
+};
+
+// The file as the verdict on a table's indexes saw it: the connection's mark, and the main file's
+// own change time and size (a write to it that did not go through SQLite).
+struct VerdictMark {
+  FileMark file;
+  qint64 changedNs = -1, size = -1, inode = -1;
+  bool operator==(const VerdictMark&) const = default;
+};
+
+VerdictMark verdictMarkOf(Database& db) {
+  VerdictMark mark{markOf(db)};
+  struct stat info {};
+  if (::stat(QFile::encodeName(db.path()).constData(), &info) == 0) {
+    mark.changedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    mark.size = info.st_size;
+    mark.inode = qint64(info.st_ino);
+  }
+  return mark;
+}
+
+// Per connection and table: the mark at which every plain index of the table was last found to
+// hold exactly the table's rows.
+class Verdicts {
+ public:
+  bool holds(const std::shared_ptr<Database>& db, const QString& table, const VerdictMark& now) {
+    std::lock_guard lock(mutex_);
+    const auto it = byConnection_.find(db.get());
+    if (it == byConnection_.end() || it->second.owner.lock() != db) return false;
+    const auto verdict = it->second.tables.constFind(table);
+    return verdict != it->second.tables.constEnd() && *verdict == now;
+  }
+  void keep(const std::shared_ptr<Database>& db, const QString& table, const VerdictMark& at) {
+    std::lock_guard lock(mutex_);
+    // Entries of connections closed since go first (a new one may have the same address).
+    for (auto it = byConnection_.begin(); it != byConnection_.end();) {
+      it = it->second.owner.expired() ? byConnection_.erase(it) : std::next(it);
+    }
+    Entry& entry = byConnection_[db.get()];
+    if (entry.owner.lock() != db) entry = Entry{db, {}};
+    entry.tables.insert(table, at);
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<Database> owner;
+    QHash<QString, VerdictMark> tables;
+  };
+  std::mutex mutex_;
+  std::map<const Database*, Entry> byConnection_;
+};
+
+Verdicts& verdicts() {
+  static Verdicts all;
+  return all;
+}
+
+// The indexes of `table` on plain columns (no expression, no partial index), each with its
+// columns.
+std::vector<std::pair<QString, QStringList>> plainIndexes(Database& db, const QString& table) {
+  std::vector<std::pair<QString, QStringList>> indexes;
+  QStringList names;
+  {
+    Statement list(db, "PRAGMA index_list(" + quoted(table) + ")");
+    while (list.step()) {
+      if (list.int64(4) == 0) names << list.text(1);  // partial indexes left out
+    }
+  }
+  for (const QString& name : names) {
+    QStringList columns;
+    bool plain = true;
+    Statement info(db, "PRAGMA index_info(" + quoted(name) + ")");
+    while (info.step()) {
+      if (info.int64(1) < 0) plain = false;
+      columns << quoted(info.text(2));
+    }
+    if (plain && !columns.isEmpty()) indexes.emplace_back(name, columns);
+  }
+  return indexes;
+}
+
+}  // namespace
+
+bool DataSource::indexesAgree(const QStringList& answering) const {
+  Database& db = *db_;
+  const std::vector<std::pair<QString, QStringList>> indexes = plainIndexes(db, table_);
+  for (const QString& name : answering) {
+    const bool plain = std::any_of(indexes.begin(), indexes.end(),
+                                   [&](const auto& index) { return index.first == name; });
+    if (!plain) return false;  // an index on an expression is checked against the condition
+  }
+  Transaction read(db, Transaction::Read);
+  const VerdictMark now = verdictMarkOf(db);
+  if (verdicts().holds(db_, table_, now)) return true;
+  sqlite3_create_function_v2(db.handle(), "ledger_digest", -1, SQLITE_UTF8, nullptr, nullptr,
+                             &Digest::step, &Digest::final, nullptr);
+  // One read of the table gives every index's digest; then each index is read by itself.
+  QStringList fromTable;
+  for (const auto& index : indexes) fromTable << "ledger_digest(rowid, " + index.second.join(", ") + ")";
+  std::vector<qint64> expected;
+  {
+    Statement table(db, "select " + fromTable.join(", ") + " from " + quoted(table_) + " not indexed");
+    table.step();
+    for (size_t i = 0; i < indexes.size(); ++i) expected.push_back(table.int64(int(i)));
+    table.reset();
+  }
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const qint64 found = db.scalar("select ledger_digest(rowid, " + indexes[i].second.join(", ") +
+                                   ") from " + quoted(table_) + " indexed by " +
+                                   quoted(indexes[i].first))
+                             .toLongLong();
+    if (found != expected[i]) return false;
+  }
+  read.commit();
+  verdicts().keep(db_, table_, now);
+  return true;
+}
+
 void DataSource::checkIndexes() const {
   if (!d_->members || d_->condition.isEmpty()) return;
   Database& db = *db_;
   const QString where = " where (" + d_->condition + ")";
   const QString members = "select rowid from " + quoted(table_) + where;
-  bool throughIndex = false;
+  static const QRegularExpression usingIndex(QStringLiteral(R"(USING (?:COVERING )?INDEX (\S+))"));
+  QStringList answering;
   {
     Statement plan(db, "explain query plan " + members, params_);
     while (plan.step()) {
-      if (plan.text(plan.columnCount() - 1).contains(QLatin1String("INDEX"))) throughIndex = true;
+      const QRegularExpressionMatch match = usingIndex.match(plan.text(plan.columnCount() - 1));
+      if (match.hasMatch()) answering << match.captured(1);
     }
   }
-  if (!throughIndex) return;
+  if (answering.isEmpty()) return;
+  // While the file is as it was when the table's indexes were last found whole, the condition's
+  // rows through them are all there is.
+  if (indexesAgree(answering)) return;
   Transaction read(db, Transaction::Read);
   const qint64 stored =
       db.scalar("select count(*) from " + quoted(table_) + " not indexed" + where, params_)

@@ -71,6 +71,10 @@ class DataSource {
     setRecordSource(sql, params);
     open();
   }
+  // open() that also returns the sum of a numeric SQL expression over the members (what sum()
+  // gives right after), taken from the rows as they are listed: one read of them for both. The
+  // expression is the program's own text, never the user's. Throws DbError.
+  double openWithSum(const RecordSource& source, const QString& expression);
 
   bool eof() const;  // no current record: past the last, or no rows
   bool bof() const;  // before the first, or no rows
@@ -151,16 +155,26 @@ class DataSource {
 
   // Whether the record source's condition still finds, through the index it is answered by, every
   // row of the table that matches it: a damaged index can end a list early, or leave rows out,
-  // without any read failing. In one read of the file the matching rows are counted through the
-  // index and again by reading the whole table; where they differ the file is damaged and DbError
-  // (isDamage()) is thrown. Nothing is read where no index answers the condition (the table was
-  // read itself), nor for the whole table. Costs one read of the table where it does something.
+  // without any read failing. Where the condition is answered through indexes on plain columns,
+  // every such index of the table is compared with the table as a whole (a digest of each entry's
+  // values and rowid, from one read of the table and one of each index), and the verdict is kept
+  // for the connection until the file changes (a commit of another connection, a row written
+  // through this one, or the file itself written): a find pays that read once after a change, not
+  // at every find. Where they differ, or an index on an expression answers, the matching rows are
+  // counted through the index and again by reading the whole table, in one read of the file;
+  // where the counts differ the file is damaged and DbError (isDamage()) is thrown. Nothing is
+  // read where no index answers the condition (the table was read itself), nor for the whole
+  // table.
   void checkIndexes() const;
 
  private:
   struct Impl;
+  void openSumming(const QString& expression, double* total);
   // Whether (nearly) every row of the table is a member.
   bool nearlyWholeTable() const;
+  // Whether the indexes `answering` are on plain columns and every such index of the table holds
+  // exactly the table's rows now (from the kept verdict while the file is unchanged).
+  bool indexesAgree(const QStringList& answering) const;
   // Members (in rowid order) a read of their rows did not find: damage unless removed elsewhere.
   void missing(const std::vector<qint64>& members, const std::vector<Row>& found) const;
   std::shared_ptr<Database> db_;
