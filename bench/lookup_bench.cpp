@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
+#include <algorithm>
+#include <vector>
 
 #include "bench_data.h"
 #include "data/tables.h"
@@ -134,6 +136,31 @@ void BM_CompanyQuery(benchmark::State& state) {
   f.unload();
 }
 BENCHMARK(BM_CompanyQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same find right after another connection wrote a row of shb (a note saved meanwhile): the
+// first find after a change checks the table's indexes again.
+void BM_CompanyQueryAfterAWrite(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdcx& f = opened<lookup::Shdcx>();
+  auto other = db::Database::open(data::kSecondDb);
+  std::vector<double> times;
+  for (auto _ : state) {
+    // A value that differs from the stored one: writing a row unchanged writes nothing.
+    other->exec("update shb set shrqm = case shrqm when '张伟' then '李娜' else '张伟' end where rowid = 1");
+    QElapsedTimer timer;
+    timer.start();
+    f.setText("Text7", u("客户123"));
+    f.setText("DTPicker1", "2020-03-01");
+    f.setText("DTPicker2", "2020-03-31");
+    click(f, "Command2");
+    readFirstRows(f.ctl<QTableView>("DataGrid1")->model());
+    times.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["ours_median_ms"] = times[times.size() / 2];
+  f.unload();
+}
+BENCHMARK(BM_CompanyQueryAfterAWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NumberSearch(benchmark::State& state) {
   ui::ScriptedPrompts prompts;

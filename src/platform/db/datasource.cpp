@@ -1188,18 +1188,29 @@ VerdictMark verdictMarkOf(Database& db) {
   return mark;
 }
 
-// Per connection and table: the mark at which every plain index of the table was last found to
-// hold exactly the table's rows.
+// Per connection and table: the mark at which every plain index of the table (those named) was
+// last found to hold exactly the table's rows.
+struct Verdict {
+  VerdictMark at;
+  QStringList plainIndexes;
+};
+
 class Verdicts {
  public:
-  bool holds(const std::shared_ptr<Database>& db, const QString& table, const VerdictMark& now) {
+  // Whether the indexes `answering` are among the plain ones found whole at `now`.
+  bool holds(const std::shared_ptr<Database>& db, const QString& table, const VerdictMark& now,
+             const QStringList& answering) {
     std::lock_guard lock(mutex_);
     const auto it = byConnection_.find(db.get());
     if (it == byConnection_.end() || it->second.owner.lock() != db) return false;
     const auto verdict = it->second.tables.constFind(table);
-    return verdict != it->second.tables.constEnd() && *verdict == now;
+    if (verdict == it->second.tables.constEnd() || !(verdict->at == now)) return false;
+    for (const QString& name : answering) {
+      if (!verdict->plainIndexes.contains(name)) return false;
+    }
+    return true;
   }
-  void keep(const std::shared_ptr<Database>& db, const QString& table, const VerdictMark& at) {
+  void keep(const std::shared_ptr<Database>& db, const QString& table, const Verdict& verdict) {
     std::lock_guard lock(mutex_);
     // Entries of connections closed since go first (a new one may have the same address).
     for (auto it = byConnection_.begin(); it != byConnection_.end();) {
@@ -1207,13 +1218,13 @@ class Verdicts {
     }
     Entry& entry = byConnection_[db.get()];
     if (entry.owner.lock() != db) entry = Entry{db, {}};
-    entry.tables.insert(table, at);
+    entry.tables.insert(table, verdict);
   }
 
  private:
   struct Entry {
     std::weak_ptr<Database> owner;
-    QHash<QString, VerdictMark> tables;
+    QHash<QString, Verdict> tables;
   };
   std::mutex mutex_;
   std::map<const Database*, Entry> byConnection_;
@@ -1252,15 +1263,16 @@ std::vector<std::pair<QString, QStringList>> plainIndexes(Database& db, const QS
 
 bool DataSource::indexesAgree(const QStringList& answering) const {
   Database& db = *db_;
-  const std::vector<std::pair<QString, QStringList>> indexes = plainIndexes(db, table_);
-  for (const QString& name : answering) {
-    const bool plain = std::any_of(indexes.begin(), indexes.end(),
-                                   [&](const auto& index) { return index.first == name; });
-    if (!plain) return false;  // an index on an expression is checked against the condition
-  }
+  if (verdicts().holds(db_, table_, verdictMarkOf(db), answering)) return true;
   Transaction read(db, Transaction::Read);
   const VerdictMark now = verdictMarkOf(db);
-  if (verdicts().holds(db_, table_, now)) return true;
+  const std::vector<std::pair<QString, QStringList>> indexes = plainIndexes(db, table_);
+  Verdict verdict{now, {}};
+  for (const auto& index : indexes) verdict.plainIndexes << index.first;
+  for (const QString& name : answering) {
+    // An index on an expression is checked against the condition.
+    if (!verdict.plainIndexes.contains(name)) return false;
+  }
   sqlite3_create_function_v2(db.handle(), "ledger_digest", -1, SQLITE_UTF8, nullptr, nullptr,
                              &Digest::step, &Digest::final, nullptr);
   // One read of the table gives every index's digest; then each index is read by itself.
@@ -1281,7 +1293,7 @@ bool DataSource::indexesAgree(const QStringList& answering) const {
     if (found != expected[i]) return false;
   }
   read.commit();
-  verdicts().keep(db_, table_, now);
+  verdicts().keep(db_, table_, verdict);
   return true;
 }
 
