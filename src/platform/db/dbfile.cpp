@@ -352,6 +352,55 @@ bool samePath(const QString& a, const QString& b) {
   return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+namespace {
+
+// Writes the bytes of `source` into `out` (written for `target`). Throws Error.
+void writeBytes(const QString& source, QFile& out, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+  QByteArray chunk;
+  while (!(chunk = in.read(1 << 20)).isEmpty())
+    if (out.write(chunk) != chunk.size())
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  if (in.error() != QFileDevice::NoError)
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+}
+
+// A copy of the bytes of `target` under a name of its own beside it, kept aside until the
+// files replacing it are in place. Returns its path. Throws Error.
+QString keepAside(const QString& target) {
+  platform::TempBeside kept(target, QStringLiteral(".old"));
+  step();
+  if (kept.path().isEmpty())
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(kept.error())));
+  QFile out;
+  try {
+    if (!out.open(kept.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+    writeBytes(target, out, target);
+  } catch (...) {
+    QFile::remove(kept.path());
+    throw;
+  }
+  return kept.path();
+}
+
+}  // namespace
+
+void copyBytes(const QString& source, const QString& target) {
+  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+  if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("无法读取 %1（文件不存在）").arg(source));
+  TempBeside temp(target);
+  QFile out(temp.path());
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  writeBytes(source, out, target);
+  out.close();
+  temp.renameTo(target);
+}
+
 void copy(const QString& source, const QString& target, const Progress& progress) {
   copy(std::vector<CopyPair>{{source, target}}, QString(), progress);
 }
@@ -386,13 +435,8 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
       temps[i]->takePermissionsOf(target);
       Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false};
       if (QFileInfo::exists(target)) {
-        platform::TempBeside name(target, QStringLiteral(".old"));
-        if (name.path().isEmpty())
-          throw Error(QStringLiteral("无法写入 %1（%2）")
-                          .arg(target, platform::systemErrorText(name.error())));
-        e.kept = name.path();
+        e.kept = keepAside(target);
         keptCopies.push_back(e.kept);
-        copyBytes(target, e.kept);
       }
       entries.push_back(e);
     }
@@ -403,26 +447,6 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   install(journal, entries, [&] {
     for (auto& t : temps) t->keep();
   });
-}
-
-void copyBytes(const QString& source, const QString& target) {
-  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-  TempBeside temp(target);
-  QFile out(temp.path());
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-  QByteArray chunk;
-  while (!(chunk = in.read(1 << 20)).isEmpty())
-    if (out.write(chunk) != chunk.size())
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-  if (in.error() != QFileDevice::NoError)
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-  out.close();
-  temp.renameTo(target);
 }
 
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
