@@ -145,8 +145,10 @@ QString resumeCutShortWork() {
     platform::removeLeftovers(platform::appFolder(),
                               {QStringLiteral("*.ini"), QStringLiteral("*.mdb"),
                                QString::fromLatin1(data::kRestoreJournal),
-                               QString::fromLatin1(data::kBackupJournal)});
-  platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")});
+                               QString::fromLatin1(data::kBackupJournal)},
+                              {QString(), QStringLiteral(".part"), QStringLiteral(".old")});
+  platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
+                            {QString()});
   return told.join('\n');
 }
 

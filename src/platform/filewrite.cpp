@@ -170,7 +170,8 @@ bool removeIfLeft(const QByteArray& path, const struct stat& st) {
 
 }  // namespace
 
-QStringList removeLeftovers(const QString& folder, const QStringList& targets) {
+QStringList removeLeftovers(const QString& folder, const QStringList& targets,
+                            const QStringList& suffixes) {
   std::vector<QRegularExpression> patterns;
   for (const QString& t : targets) {
     // A name cut at 32 characters in the temporary name is matched as cut.
@@ -188,6 +189,7 @@ QStringList removeLeftovers(const QString& folder, const QStringList& targets) {
     const QRegularExpressionMatch m = leftoverName().match(name);
     if (!m.hasMatch()) continue;
     const QString suffix = m.captured(2), companion = m.captured(3);
+    if (!suffixes.contains(suffix)) continue;
     if (!companion.isEmpty() && suffix != QLatin1String(".part")) continue;
     bool ours = false;
     for (const QRegularExpression& p : patterns) ours = ours || p.match(m.captured(1)).hasMatch();

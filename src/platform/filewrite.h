@@ -47,12 +47,13 @@ class TempBeside {
 };
 
 // Removes from `folder` what writes cut short left of their temporary files (TempBeside's
-// naming) beside a file whose name matches one of `targets` (wildcards, "*.ini", or an exact
-// name): only regular files of this user, or folders holding nothing but regular files, that no
-// running write holds. Names that merely look alike (another count of letters, another suffix,
-// no leading dot, a target name that does not match) stay, and so does everything else. Returns
-// the names removed.
-QStringList removeLeftovers(const QString& folder, const QStringList& targets);
+// naming, with one of `suffixes`) beside a file whose name matches one of `targets` (wildcards,
+// "*.ini", or an exact name): only regular files of this user, or folders holding nothing but
+// regular files, that no running write holds. Names that merely look alike (another count of
+// letters, another suffix, no leading dot, a target name that does not match) stay, and so does
+// everything else. Returns the names removed.
+QStringList removeLeftovers(const QString& folder, const QStringList& targets,
+                            const QStringList& suffixes);
 
 // Flushes the folder `folder` itself to the disk (a rename or removal made in it). False on
 // failure.

@@ -414,7 +414,8 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
     const QFileInfo target(f.target);
-    platform::removeLeftovers(target.absolutePath(), {target.fileName()});
+    platform::removeLeftovers(target.absolutePath(), {target.fileName()},
+                              {QStringLiteral(".part"), QStringLiteral(".old")});
   }
   std::vector<std::unique_ptr<TempBeside>> temps;
   QStringList sources;

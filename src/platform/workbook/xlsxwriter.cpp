@@ -168,7 +168,7 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   if (!lxw) return {false, missing};
 
   // What an earlier export to this file left when it was cut short goes first.
-  platform::removeLeftovers(folder, {target.fileName()});
+  platform::removeLeftovers(folder, {target.fileName()}, {QStringLiteral(".tmp")});
   // The workbook is written in a folder of its own beside the target, the library's temporary
   // files with it, and moved into place when whole: a write cut short leaves nothing but that
   // folder, which the next export to the same file removes.
