@@ -157,7 +157,10 @@ bool removeIfLeft(const QByteArray& path, const struct stat& st) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     // A write takes its lock a moment after it made the name: an empty one made just now may be
     // such a write's, and is left for another time.
-    const bool empty = folder ? holdsOnlyFiles(path) && st.st_nlink <= 2 : st.st_size == 0;
+    const bool empty =
+        folder ? QDir(QFile::decodeName(path))
+                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               : st.st_size == 0;
     if (!(empty && std::time(nullptr) - st.st_mtime < 3)) {
       if (folder) removeFolderOfFiles(path);
       else ::unlink(path.constData());

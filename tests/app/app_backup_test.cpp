@@ -677,3 +677,27 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
     if (c.loseStaged) EXPECT_TRUE(seen.count("undone"));
   }
 }
+
+// A backup removes what an earlier backup to the same files left when it was cut short (its
+// copies, SQLite's files beside them, a kept copy), in a folder the start does not look at, and
+// nothing that only looks alike.
+TEST_F(BackupTest, ABackupRemovesWhatABackupOfTheSameFilesCutShortLeft) {
+  const std::vector<std::pair<QString, bool>> files = {  // name, removed
+      {".b.mdb.Ab12Cd.part", true},
+      {".b.mdb.Ab12Cd.part-journal", true},
+      {".b.wvfesjk.mdb.Xy12Zw.part", true},
+      {".b.mdb.Qq12Ww.old", true},
+      {".b.mdb.Ab12Cd.partx", false},
+      {".b.mdb.Ab12Cd", false},
+      {".c.mdb.Ab12Cd.part", false},
+      {"b.mdb.Ab12Cd.part", false},
+  };
+  QDir(folder()).mkdir("备份");
+  for (const auto& [name, removed] : files) put("备份/" + name, "left");
+  age(file("备份"));
+  db::Database::open(data::kPreprintDb);
+  backupTo(file("备份/b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  for (const auto& [name, removed] : files)
+    EXPECT_EQ(QFileInfo::exists(file("备份/" + name)), !removed) << name.toStdString();
+}
