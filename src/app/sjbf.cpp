@@ -65,7 +65,10 @@ void Sjbf::Command3_Click() {
   if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："),
-          [&](const db::dbfile::Progress& progress) { db::dbfile::copy(files, progress); });
+          [&](const db::dbfile::Progress& progress) {
+            db::dbfile::copy(files, platform::appFile(QString::fromLatin1(data::kBackupJournal)),
+                             progress);
+          });
 }
 
 void Sjbf::Command4_Click() { unload(); }

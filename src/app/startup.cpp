@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -14,6 +15,8 @@
 #include "app/mainwindow.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
+#include "platform/db/dbfile.h"
+#include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
@@ -77,7 +80,81 @@ bool claimApplicationFolder() {
   return false;
 }
 
+namespace {
+
+QString fileList(const QStringList& paths, bool namesOnly) {
+  QStringList shown;
+  for (const QString& p : paths)
+    shown << (namesOnly ? QFileInfo(p).fileName() : QDir::toNativeSeparators(p));
+  return shown.join(QStringLiteral("、"));
+}
+
+QString toldOfRestore(const db::dbfile::Resumed& r) {
+  using O = db::dbfile::Resumed::Outcome;
+  const QString files = fileList(r.targets, true);
+  switch (r.outcome) {
+    case O::None: return {};
+    case O::Finished:
+      return QStringLiteral("上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：%1 都是恢复的数据。")
+          .arg(files);
+    case O::Undone:
+      return QStringLiteral("上次的数据恢复没有做完程序就结束了。这次启动时已把它撤销：%1 都是恢复前的数据，"
+                            "需要时请重新恢复。")
+          .arg(files);
+    case O::Failed:
+      return QStringLiteral("上次的数据恢复没有做完程序就结束了，这次启动时既不能做完也不能撤销（%1）。"
+                            "%2 可能不是同一次的数据，请重新恢复数据。")
+          .arg(r.why, files);
+  }
+  return {};
+}
+
+QString toldOfBackup(const db::dbfile::Resumed& r) {
+  using O = db::dbfile::Resumed::Outcome;
+  const QString files = fileList(r.targets, false);
+  switch (r.outcome) {
+    case O::None: return {};
+    case O::Finished:
+      return QStringLiteral("上次的数据备份没有做完程序就结束了。这次启动时已把它做完：%1 都是那次备份的数据。")
+          .arg(files);
+    case O::Undone:
+      return QStringLiteral("上次的数据备份没有做完程序就结束了。这次启动时已把它撤销：%1 保持备份前的样子，"
+                            "请重新备份。")
+          .arg(files);
+    case O::Failed:
+      return QStringLiteral("上次的数据备份没有做完程序就结束了，这次启动时既不能做完也不能撤销（%1）。"
+                            "请不要使用 %2，重新备份数据。")
+          .arg(r.why, files);
+  }
+  return {};
+}
+
+}  // namespace
+
+QString resumeCutShortWork() {
+  QStringList told;
+  const QString restore = toldOfRestore(
+      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kRestoreJournal))));
+  const QString backup = toldOfBackup(
+      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kBackupJournal))));
+  for (const QString& t : {restore, backup})
+    if (!t.isEmpty()) told << t;
+  // The files a journal still names stay until it is resolved.
+  if (!QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kRestoreJournal))) &&
+      !QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kBackupJournal))))
+    platform::removeLeftovers(platform::appFolder(),
+                              {QStringLiteral("*.ini"), QStringLiteral("*.mdb"),
+                               QString::fromLatin1(data::kRestoreJournal),
+                               QString::fromLatin1(data::kBackupJournal)},
+                              {QString(), QStringLiteral(".part"), QStringLiteral(".old")});
+  platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
+                            {QString()});
+  return told.join('\n');
+}
+
 void prepareFiles() {
+  if (const QString told = resumeCutShortWork(); !told.isEmpty())
+    ui::inform(told, kCaption, ui::Icon::Information);
   QStringList problems = prepareDataFiles();
   if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);

@@ -16,7 +16,12 @@ QStringList prepareDataFiles();
 // another copy already runs on the same folder: that is told in a message box, and the caller
 // ends. A folder whose lock file cannot be made does not keep the program from starting.
 bool claimApplicationFolder();
-// Prepares the database files and the help page; a file that could not be prepared is reported
+// Finishes or undoes a restore or a backup that the end of the program cut short, and removes
+// the temporary files that writes cut short left in the application folder (never anything
+// else). Returns what the user is told of a restore or backup finished or undone ("" when there
+// was none). Runs before any database file is opened.
+QString resumeCutShortWork();
+// Prepares the database files and the help page, after resumeCutShortWork (its message shown); a file that could not be prepared is reported
 // in a message box.
 void prepareFiles();
 // The look, then the files.

@@ -1,13 +1,18 @@
 #include "platform/filewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
+#include <ctime>
 #include <csignal>
 #include <climits>
 #include <cstring>
@@ -65,23 +70,176 @@ QString systemErrorText(int error) {
   }
 }
 
+TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const QFileInfo info(target);
+  const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName().left(32) + '.';
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    QString random;
+    for (int i = 0; i < 6; ++i)
+      random += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+    const QString path = stem + random + suffix;
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    if (folder) {
+      if (::mkdir(name.constData(), 0700) != 0) {
+        if (errno == EEXIST) continue;
+        error_ = errno;
+        return;
+      }
+      fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+      fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 && errno == EEXIST) continue;
+    }
+    if (fd < 0) {
+      error_ = errno;
+      if (folder) ::rmdir(name.constData());
+      return;
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    path_ = path;
+    fd_ = fd;
+    return;
+  }
+  error_ = EEXIST;
+}
+
+TempBeside::~TempBeside() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// What a name of TempBeside's naming is made of: the target's name, the six letters, the suffix.
+const QRegularExpression& leftoverName() {
+  static const QRegularExpression re(
+      QStringLiteral(R"(^\.(.+)\.[A-Za-z0-9]{6}(\.part|\.tmp|\.old)?(-journal|-wal|-shm)?$)"),
+      QRegularExpression::DotMatchesEverythingOption);
+  return re;
+}
+
+// A folder that holds regular files only (a workbook being written and the library's files).
+bool holdsOnlyFiles(const QByteArray& folder) {
+  DIR* d = ::opendir(folder.constData());
+  if (!d) return false;
+  bool only = true;
+  while (dirent* e = ::readdir(d)) {
+    const QByteArray name(e->d_name);
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::lstat((folder + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) only = false;
+  }
+  ::closedir(d);
+  return only;
+}
+
+void removeFolderOfFiles(const QByteArray& folder) {
+  DIR* d = ::opendir(folder.constData());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    const QByteArray name(e->d_name);
+    if (name != "." && name != "..") ::unlink((folder + '/' + name).constData());
+  }
+  ::closedir(d);
+  ::rmdir(folder.constData());
+}
+
+// Removes one leftover when no running write holds it. True when it went.
+bool removeIfLeft(const QByteArray& path, const struct stat& st) {
+  const bool folder = S_ISDIR(st.st_mode);
+  const int fd =
+      ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  bool removed = false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // A write takes its lock a moment after it made the name: an empty one made just now may be
+    // such a write's, and is left for another time.
+    const bool empty =
+        folder ? QDir(QFile::decodeName(path))
+                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               : st.st_size == 0;
+    if (!(empty && std::time(nullptr) - st.st_mtime < 3)) {
+      if (folder) removeFolderOfFiles(path);
+      else ::unlink(path.constData());
+      removed = true;
+    }
+  }
+  ::close(fd);
+  return removed;
+}
+
+}  // namespace
+
+QStringList removeLeftovers(const QString& folder, const QStringList& targets,
+                            const QStringList& suffixes) {
+  std::vector<QRegularExpression> patterns;
+  for (const QString& t : targets) {
+    // A name cut at 32 characters in the temporary name is matched as cut.
+    const bool wild = t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?'));
+    patterns.emplace_back(wild ? QRegularExpression::wildcardToRegularExpression(t)
+                               : QRegularExpression::anchoredPattern(
+                                     QRegularExpression::escape(t.left(32))));
+  }
+  const QDir dir(folder);
+  QStringList removed;
+  QStringList companions;  // SQLite's files beside a database copy, looked at after the copies
+  const QStringList names =
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& name : names) {
+    const QRegularExpressionMatch m = leftoverName().match(name);
+    if (!m.hasMatch()) continue;
+    const QString suffix = m.captured(2), companion = m.captured(3);
+    if (!suffixes.contains(suffix)) continue;
+    if (!companion.isEmpty() && suffix != QLatin1String(".part")) continue;
+    bool ours = false;
+    for (const QRegularExpression& p : patterns) ours = ours || p.match(m.captured(1)).hasMatch();
+    if (!ours) continue;
+    if (!companion.isEmpty()) {
+      companions << name;
+      continue;
+    }
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    const bool fits = S_ISREG(st.st_mode) ||
+                      (S_ISDIR(st.st_mode) && suffix == QLatin1String(".tmp") && holdsOnlyFiles(path));
+    if (fits && removeIfLeft(path, st)) removed << name;
+  }
+  for (const QString& name : companions) {
+    const QString copy = name.left(name.lastIndexOf(QLatin1Char('-')));
+    if (QFileInfo::exists(dir.filePath(copy))) continue;  // its copy stays, and so does it
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::unlink(path.constData()) == 0)
+      removed << name;
+  }
+  return removed;
+}
+
+bool syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 QString replaceFile(const QString& path, const QByteArray& bytes) {
   const QFileInfo target(path);
-  const QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
-                                            target.fileName().left(32) +
-                                            QStringLiteral(".XXXXXX"));
-  QByteArray name = temp;
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return systemErrorText(errno);
+  TempBeside temp(target.absoluteFilePath(), QString());
+  if (temp.path().isEmpty()) return systemErrorText(temp.error());
+  const QByteArray name = QFile::encodeName(temp.path());
+  const int fd = temp.fd();
   struct stat old {};
   const bool existed = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
+  // The lock is held until the file is in place, so that no cleanup takes it meanwhile.
   bool ok = ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644) == 0 && writeAll(fd, bytes) &&
             ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
   if (ok && ::rename(name.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
                 0) {
     ok = false;

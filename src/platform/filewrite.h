@@ -4,6 +4,7 @@
 // whole, and the reason of a failure comes back in Chinese for the user.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -15,6 +16,48 @@ QString systemErrorText(int error);
 // beside it, which takes the old file's permissions and is renamed over it. "" on success;
 // otherwise the reason, the old file is left byte for byte and the temporary file is removed.
 QString replaceFile(const QString& path, const QByteArray& bytes);
+
+// The program's own naming of a temporary file or folder beside `target`, written before it takes
+// the target's place: ".<the target's name, at most 32 characters>.XXXXXX<suffix>", six letters
+// or digits in place of the X. The writer holds a lock on it for as long as it writes (the
+// system lets go of it when the writer ends in any way), so that a cleanup never takes a
+// temporary file of a write still running, in this process or another.
+//   ""       replaceFile
+//   ".part"  a database copy, with SQLite's "-journal", "-wal" and "-shm" beside it
+//   ".tmp"   a workbook export (a folder holding the workbook and the library's own files)
+//   ".old"   a file kept aside until the files replacing it are all in place
+class TempBeside {
+ public:
+  // Creates the file (or, with `folder`, the folder) and takes its lock. On failure path() is
+  // empty and error() holds errno.
+  TempBeside(const QString& target, const QString& suffix, bool folder = false);
+  // Lets go of the lock (the file or folder stays unless removed by its owner).
+  ~TempBeside();
+  TempBeside(const TempBeside&) = delete;
+  TempBeside& operator=(const TempBeside&) = delete;
+  const QString& path() const { return path_; }
+  int error() const { return error_; }
+  // The open descriptor that holds the lock (a file's own descriptor can be written to).
+  int fd() const { return fd_; }
+
+ private:
+  QString path_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Removes from `folder` what writes cut short left of their temporary files (TempBeside's
+// naming, with one of `suffixes`) beside a file whose name matches one of `targets` (wildcards,
+// "*.ini", or an exact name): only regular files of this user, or folders holding nothing but
+// regular files, that no running write holds. Names that merely look alike (another count of
+// letters, another suffix, no leading dot, a target name that does not match) stay, and so does
+// everything else. Returns the names removed.
+QStringList removeLeftovers(const QString& folder, const QStringList& targets,
+                            const QStringList& suffixes);
+
+// Flushes the folder `folder` itself to the disk (a rename or removal made in it). False on
+// failure.
+bool syncFolder(const QString& folder);
 
 // Why `path` cannot take a new file ("" when it can): a NUL in it, a name too long for the file
 // system, or an existing entry that is not a regular file this user may write (a folder, a

@@ -2,6 +2,12 @@
 // refusals that leave every file as it was, progress that follows the copy, and a backup of a
 // million rows that stays consistent while another connection writes.
 #include <sqlite3.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +20,7 @@
 #include "platform/db/dbfile.h"
 #include "app/sjbf.h"
 #include "app/sjhf.h"
+#include "app/startup.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "data/tables.h"
@@ -512,3 +519,185 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
 }
 
 }  // namespace
+
+namespace {
+
+// Every file of a folder with its bytes, hidden ones included.
+std::map<QString, QByteArray> snapshot(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+    files[name] = bytes(dir.filePath(name));
+  return files;
+}
+
+void putBack(const QString& folder, const std::map<QString, QByteArray>& files) {
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    if (!files.count(name)) {
+      QFileInfo(dir.filePath(name)).isDir() ? void(QDir(dir.filePath(name)).removeRecursively())
+                                            : void(QFile::remove(dir.filePath(name)));
+    }
+  for (const auto& [name, content] : files) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
+  }
+}
+
+QStringList hiddenFiles(const QString& folder) {
+  QStringList hidden;
+  for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    if (name.startsWith('.')) hidden << name;
+  return hidden;
+}
+
+// Backdates every file of a folder: the next start comes some seconds after the kill.
+void age(const QString& folder) {
+  const QDir dir(folder);
+  const timeval then[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    ::utimes(QFile::encodeName(dir.filePath(name)).constData(), then);
+}
+
+}  // namespace
+
+// A kill at every step on disk of a backup and of a restore (every file made, kept copy,
+// journal write and removal, rename), then a start of the program: the two files are both the
+// old pair or both the new pair, never one of each; a restore or backup finished at the start
+// says so, one undone (its new copies lost before the start) says that, and no temporary file
+// stays behind.
+TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart) {
+  const QString livePreprint = file(data::kPreprintDb);
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  backupTo(file("b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+  db::Database::open(data::kPreprintDb)->exec("update shdmx set shdhm = '2'");
+  ui::FormHost::unloadAll();
+  settle();
+  // Version "A" is the backup's, "B" the live files' since.
+  const std::map<QString, QStringList> versions = {
+      {"A", dump(file("b.mdb")) + dump(file("b.wvfesjk.mdb"), data::kPreprintDb)},
+      {"B", dump(live_) + dump(livePreprint, data::kPreprintDb)}};
+  ASSERT_NE(versions.at("A"), versions.at("B"));
+  auto versionOf = [&](const QString& shop, const QString& notes) -> QString {
+    if (!QFileInfo::exists(shop) && !QFileInfo::exists(notes)) return "none";
+    if (!QFileInfo::exists(shop) || !QFileInfo::exists(notes)) return "one file only";
+    const QStringList rows = dump(shop) + dump(notes, data::kPreprintDb);
+    for (const auto& [name, v] : versions)
+      if (rows == v) return name;
+    return "mixed";
+  };
+  const auto start = snapshot(folder());
+
+  struct Case {
+    const char* what;
+    std::function<void()> run;  // in the child
+    QString shop, notes;        // the pair that changes
+    QString before, after;
+    QString finished, undone;   // the start's message either way
+    bool loseStaged;            // the new copies not yet in place are gone before the start
+  };
+  const QString restoreFinished =
+      "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。";
+  const QString restoreUndone =
+      "上次的数据恢复没有做完程序就结束了。这次启动时已把它撤销：mqzosjk.mdb、wvfesjk.mdb "
+      "都是恢复前的数据，需要时请重新恢复。";
+  auto backupMessage = [&](const QString& name, bool finished) {
+    const QString files = QDir::toNativeSeparators(file(name + ".mdb")) + "、" +
+                          QDir::toNativeSeparators(file(name + ".wvfesjk.mdb"));
+    return finished ? "上次的数据备份没有做完程序就结束了。这次启动时已把它做完：" + files +
+                          " 都是那次备份的数据。"
+                    : "上次的数据备份没有做完程序就结束了。这次启动时已把它撤销：" + files +
+                          " 保持备份前的样子，请重新备份。";
+  };
+  const std::vector<Case> cases = {
+      {"restore", [&] { restoreFrom(file("b.mdb")); }, live_, livePreprint, "B", "A",
+       restoreFinished, restoreUndone, false},
+      {"restore, new copies lost", [&] { restoreFrom(file("b.mdb")); }, live_, livePreprint, "B",
+       "A", restoreFinished, restoreUndone, true},
+      {"backup over a backup", [&] { backupTo(file("b.mdb")); }, file("b.mdb"),
+       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), false},
+      {"backup over a backup, new copies lost", [&] { backupTo(file("b.mdb")); }, file("b.mdb"),
+       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), true},
+      {"backup to a new name", [&] { backupTo(file("c.mdb")); }, file("c.mdb"),
+       file("c.wvfesjk.mdb"), "none", "B", backupMessage("c", true), backupMessage("c", false),
+       false},
+  };
+  for (const Case& c : cases) {
+    std::map<QString, int> seen;
+    for (int killAt = 1;; ++killAt) {
+      SCOPED_TRACE(std::string(c.what) + ", killed at step " + std::to_string(killAt));
+      putBack(folder(), start);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int steps = 0;
+        db::dbfile::setStepHookForTesting([&] {
+          if (++steps == killAt) ::raise(SIGKILL);
+        });
+        c.run();
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      if (!WIFSIGNALED(status)) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(versionOf(c.shop, c.notes), c.after) << "the whole run";
+        break;
+      }
+      if (c.loseStaged)
+        for (const QString& name : hiddenFiles(folder()))
+          if (name.endsWith(".part")) QFile::remove(file(name));
+      age(folder());
+      prompts_.clear();
+      app::prepareFiles();
+      const QString version = versionOf(c.shop, c.notes);
+      const QString told = prompts_.messages().empty() ? QString() : prompts_.messages().front();
+      ++seen[told == c.finished ? "finished" : told == c.undone ? "undone" : told];
+      if (version == c.after) {
+        EXPECT_EQ(told, c.finished);
+      } else {
+        EXPECT_EQ(version, c.before);
+        if (!told.isEmpty()) EXPECT_EQ(told, c.undone);
+      }
+      EXPECT_EQ(hiddenFiles(folder()).join(' '), "");
+      EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
+      EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    }
+    std::printf("%s: %d kill points;", c.what, [&] {
+      int n = 0;
+      for (const auto& [k, v] : seen) n += v;
+      return n;
+    }());
+    for (const auto& [k, v] : seen)
+      std::printf(" %s %d", k.isEmpty() ? "nothing told" : k.toUtf8().constData(), v);
+    std::printf("\n");
+    EXPECT_TRUE(seen.count("finished"));
+    if (c.loseStaged) EXPECT_TRUE(seen.count("undone"));
+  }
+}
+
+// A backup removes what an earlier backup to the same files left when it was cut short (its
+// copies, SQLite's files beside them, a kept copy), in a folder the start does not look at, and
+// nothing that only looks alike.
+TEST_F(BackupTest, ABackupRemovesWhatABackupOfTheSameFilesCutShortLeft) {
+  const std::vector<std::pair<QString, bool>> files = {  // name, removed
+      {".b.mdb.Ab12Cd.part", true},
+      {".b.mdb.Ab12Cd.part-journal", true},
+      {".b.wvfesjk.mdb.Xy12Zw.part", true},
+      {".b.mdb.Qq12Ww.old", true},
+      {".b.mdb.Ab12Cd.partx", false},
+      {".b.mdb.Ab12Cd", false},
+      {".c.mdb.Ab12Cd.part", false},
+      {"b.mdb.Ab12Cd.part", false},
+  };
+  QDir(folder()).mkdir("备份");
+  for (const auto& [name, removed] : files) put("备份/" + name, "left");
+  age(file("备份"));
+  db::Database::open(data::kPreprintDb);
+  backupTo(file("备份/b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  for (const auto& [name, removed] : files)
+    EXPECT_EQ(QFileInfo::exists(file("备份/" + name)), !removed) << name.toStdString();
+}

@@ -1,3 +1,5 @@
+#include <sys/time.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/first_paint.h"
 #include "platform/ui/prompts.h"
@@ -179,6 +182,56 @@ TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverI
   // Another folder is another program.
   ASSERT_TRUE(QDir(folder()).mkdir("other"));
   EXPECT_EQ(platform::FolderLock(file("other")).state(), platform::FolderLock::State::Held);
+}
+
+}  // namespace
+
+namespace {
+
+// A start removes from the application folder what writes that were cut short left of their
+// temporary files (settings, database copies with SQLite's files, kept copies, journals,
+// printed PDFs) and nothing else: not a name that only looks alike, not a file of another
+// program, not a link or a folder, not a temporary file that a write still running holds.
+TEST_F(StartupTest, RemovesTheTemporaryFilesOfWritesCutShortAndNothingElse) {
+  const std::vector<std::pair<QString, bool>> files = {  // name, removed
+      {".tjyx2.ini.a1B2c3", true},
+      {".peruvix.ini.ZZZZZZ", true},
+      {".mqzosjk.mdb.Ab12Cd.part", true},
+      {".mqzosjk.mdb.Ab12Cd.part-journal", true},
+      {".wvfesjk.mdb.Qw3Er4.part-wal", true},  // its copy gone already
+      {".b.mdb.x1y2z3.old", true},
+      {".sjhf.pending.Ab12Cd", true},
+      {"prints/.20261212-120000-note.pdf.Ab12Cd", true},
+      {"tjyx2.ini.a1B2c3", false},
+      {".tjyx2.ini.a1B2c", false},
+      {".tjyx2.ini.a1B2c3d", false},
+      {".tjyx2.ini.a1-2c3", false},
+      {".tjyx2.ini.a1B2c3.bak", false},
+      {".tjyx2.txt.a1B2c3", false},
+      {".mqzosjk.mdb.Ab12Cd.partial", false},
+      {".mqzosjk.mdb.Ab12Cd-journal", false},
+      {"prints/.note.txt.Ab12Cd", false},
+      {".tjyx2.ini.Dir123/x", false},
+  };
+  QDir().mkpath(file("prints"));
+  for (const auto& [name, removed] : files) {
+    QDir().mkpath(QFileInfo(file(name)).absolutePath());
+    put(name, "left");
+  }
+  ASSERT_TRUE(QFile::link(file("tjyx2.ini.a1B2c3"), file(".tjyx2.ini.Link12")));
+  platform::TempBeside running(file("tjyx8.ini"), QString());  // a write not yet done
+  ASSERT_EQ(::write(running.fd(), "x", 1), 1);
+  const timeval then[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  for (const QString& folder : {folder(), file("prints")})
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+      ::utimes(QFile::encodeName(QDir(folder).filePath(name)).constData(), then);
+
+  app::prepareFiles();
+  for (const auto& [name, removed] : files)
+    EXPECT_EQ(QFileInfo::exists(file(name)), !removed) << name.toStdString();
+  EXPECT_TRUE(QFileInfo(file(".tjyx2.ini.Link12")).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(running.path()));
+  EXPECT_TRUE(prompts.messages().empty());
 }
 
 }  // namespace

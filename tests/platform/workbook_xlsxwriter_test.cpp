@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "platform/filewrite.h"
 #include "platform/runtime_library.h"
 #include "support/test_support.h"
 #include "support/xlsx_sheet.h"
@@ -199,6 +201,52 @@ TEST(XlsxWriter, ASheetBeyondTheRowLimitIsRefusedBeforeAnythingIsRead) {
   EXPECT_TRUE(result.error.contains("1048575")) << result.error.toStdString();
   EXPECT_FALSE(read);
   EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// An export to a file removes what an earlier export to the same file left when it was cut
+// short (its own temporary names, the old and the new), leaves nothing of its own behind, and
+// touches nothing else: not a look-alike, not another export's, not one a running export holds.
+TEST(XlsxWriter, AnExportRemovesWhatAnExportOfTheSameFileCutShortLeftAndNothingElse) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("old.xlsx");
+  const std::vector<std::pair<QString, bool>> files = {  // name, removed
+      {".old.xlsx.a1B2c3.tmp", true},          // a workbook written beside the target
+      {".old.xlsx.Zz9Yy8.tmp/book.xlsx", true},  // a workbook and the library's files in a folder
+      {".old.xlsx.Zz9Yy8.tmp/tmp.AbCdEfGhIj", true},
+      {".old.xlsx.a1B2c3", false},
+      {".old.xlsx.a1B2c.tmp", false},
+      {".old.xlsx.a1B2c3.tmp.bak", false},
+      {"old.xlsx.a1B2c3.tmp", false},
+      {".new.xlsx.a1B2c3.tmp", false},
+      {"tmp.AbCdEfGhIj", false},
+      {".old.xlsx.Qq1Ww2.tmp/notes/keep.txt", false},  // a folder holding a folder is not ours
+  };
+  for (const auto& [name, removed] : files) {
+    QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
+    writeText(dir.filePath(name), "left");
+  }
+  const timeval then[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  for (const QString& name : entries(dir.path()))
+    ::utimes(QFile::encodeName(dir.filePath(name)).constData(), then);
+  const platform::TempBeside running(path, ".tmp", true);  // another export, still writing
+  ASSERT_FALSE(running.path().isEmpty());
+
+  const auto result = workbook::writeXlsx(path, sheetOf({"单号"}, {{"1"}}));
+  ASSERT_TRUE(result.ok) << result.error.toStdString();
+  for (const auto& [name, removed] : files)
+    EXPECT_EQ(QFileInfo::exists(dir.filePath(name)), !removed) << name.toStdString();
+  QStringList stays = {"old.xlsx", QFileInfo(running.path()).fileName()};
+  for (const auto& [name, removed] : files)
+    if (!removed) stays << name.section('/', 0, 0);
+  stays.removeDuplicates();
+  stays.sort();
+  QStringList there = entries(dir.path());
+  there.sort();
+  EXPECT_EQ(there.join(' '), stays.join(' '));  // nothing of this export left behind
 }
 
 }  // namespace

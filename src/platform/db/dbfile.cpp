@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -14,6 +18,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/filewrite.h"
 
 namespace db::dbfile {
 namespace {
@@ -74,18 +79,44 @@ class Connection {
   sqlite3* db_ = nullptr;
 };
 
-// A new empty file beside `target` to write the copy into; removed again unless released.
+std::function<void()>& stepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// Called before every change on disk that a backup or a restore makes.
+void step() {
+  if (stepHook()) stepHook()();
+}
+
+QString reasonOf(const std::error_code& ec) { return platform::systemErrorText(ec.value()); }
+
+// Renames `from` onto `to`, replacing it at once. Throws Error.
+void renameOnto(const QString& from, const QString& to) {
+  step();
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                          ec);
+  if (ec) throw Error(QStringLiteral("无法写入 %1（%2）").arg(to, reasonOf(ec)));
+}
+
+// The file's identity on its disk, 0 when it is not there.
+qulonglong inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+}
+
+// A new empty file beside `target` to write the copy into, locked while this process writes it;
+// removed again unless kept.
 class TempBeside {
  public:
-  explicit TempBeside(const QString& target) {
-    QFileInfo info(target);
-    QTemporaryFile file(
-        info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
-    file.setAutoRemove(false);
-    if (!file.open())
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(info.absolutePath(), file.errorString()));
-    path_ = file.fileName();
-    file.close();
+  explicit TempBeside(const QString& target)
+      : lock_(QFileInfo(target).absoluteFilePath(), QStringLiteral(".part")) {
+    step();
+    if (lock_.path().isEmpty())
+      throw Error(QStringLiteral("无法写入 %1（%2）")
+                      .arg(QFileInfo(target).absolutePath(), platform::systemErrorText(lock_.error())));
+    path_ = lock_.path();
   }
   ~TempBeside() {
     if (path_.isEmpty()) return;
@@ -94,26 +125,28 @@ class TempBeside {
   TempBeside(const TempBeside&) = delete;
   TempBeside& operator=(const TempBeside&) = delete;
   const QString& path() const { return path_; }
+  // The file stays where it is (a journal names it).
+  void keep() { path_.clear(); }
 
-  // Renames the temporary file onto `target` (replacing it at once) and lets it go.
-  void renameTo(const QString& target) {
-    // A temporary file is private to its owner; the result gets the permissions of the file it
-    // replaces, or those of an ordinary new file.
+  // Gives the temporary file the permissions of `target` (or those of an ordinary new file),
+  // as it is private to its owner while written.
+  void takePermissionsOf(const QString& target) const {
     QFileInfo existing(target);
     QFile::setPermissions(path_, existing.exists()
                                      ? existing.permissions()
                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(path_).toStdString(),
-                            QFile::encodeName(target).toStdString(), ec);
-    if (ec)
-      throw Error(
-          QStringLiteral("无法写入 %1（%2）").arg(target, QString::fromLocal8Bit(ec.message())));
+  }
+
+  // Renames the temporary file onto `target` (replacing it at once) and lets it go.
+  void renameTo(const QString& target) {
+    takePermissionsOf(target);
+    renameOnto(path_, target);
     path_.clear();
   }
 
  private:
+  platform::TempBeside lock_;
   QString path_;
 };
 
@@ -196,6 +229,121 @@ class SharedProgress {
   qint64 whole_ = 0;
 };
 
+// One file of a set that changes together, as the set's journal names it.
+struct Entry {
+  QString staged;           // the new file, complete, beside its target
+  QString target;           // the file it replaces
+  QString kept;             // the target's old bytes ("" when there was no target)
+  qulonglong inode = 0;     // the staged file's identity, which the target has once replaced
+  bool keptForGood = false; // the kept copy stays once the set is in place (a restore's dated copy)
+};
+
+bool installed(const Entry& e) { return e.inode != 0 && inodeOf(e.target) == e.inode; }
+bool staged(const Entry& e) { return e.inode != 0 && inodeOf(e.staged) == e.inode; }
+
+void syncFoldersOf(const std::vector<Entry>& entries) {
+  QSet<QString> folders;
+  for (const Entry& e : entries) folders.insert(QFileInfo(e.target).absolutePath());
+  for (const QString& f : folders) platform::syncFolder(f);
+}
+
+void writeJournal(const QString& journal, const std::vector<Entry>& entries) {
+  QJsonArray files;
+  for (const Entry& e : entries)
+    files.append(QJsonObject{{"staged", e.staged},
+                             {"target", e.target},
+                             {"kept", e.kept},
+                             {"inode", QString::number(e.inode)},
+                             {"keptForGood", e.keptForGood}});
+  step();
+  const QString why = platform::replaceFile(
+      journal, QJsonDocument(QJsonObject{{"ledgerFilesChangingTogether", files}}).toJson());
+  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, why));
+  platform::syncFolder(QFileInfo(journal).absolutePath());
+}
+
+// False when `journal` is no journal this program wrote.
+bool readJournal(const QString& journal, std::vector<Entry>* entries) {
+  QFile f(journal);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QJsonValue files = QJsonDocument::fromJson(f.readAll()).object().value("ledgerFilesChangingTogether");
+  if (!files.isArray() || files.toArray().isEmpty()) return false;
+  for (const QJsonValue& v : files.toArray()) {
+    const QJsonObject o = v.toObject();
+    Entry e{o.value("staged").toString(), o.value("target").toString(), o.value("kept").toString(),
+            o.value("inode").toString().toULongLong(), o.value("keptForGood").toBool()};
+    if (e.staged.isEmpty() || e.target.isEmpty() || e.inode == 0) return false;
+    entries->push_back(e);
+  }
+  return true;
+}
+
+void dropJournal(const QString& journal) {
+  if (journal.isEmpty()) return;
+  step();
+  QFile::remove(journal);
+  platform::syncFolder(QFileInfo(journal).absolutePath());
+}
+
+void removeStep(const QString& path) {
+  if (!QFileInfo::exists(path)) return;
+  step();
+  QFile::remove(path);
+}
+
+// Every target already replaced gets its old bytes back (or goes, when there was none); the
+// staged files not yet in place and the kept copies go. Throws Error when a target cannot be
+// given back (the journal then stays, for the next start to try again).
+void undo(const std::vector<Entry>& entries) {
+  for (const Entry& e : entries) {
+    if (!installed(e)) continue;
+    if (e.kept.isEmpty()) {
+      step();
+      if (!QFile::remove(e.target))
+        throw Error(QStringLiteral("无法删除 %1").arg(QDir::toNativeSeparators(e.target)));
+    } else {
+      if (!QFileInfo::exists(e.kept))
+        throw Error(QStringLiteral("找不到原来文件的副本 %1").arg(QDir::toNativeSeparators(e.kept)));
+      copyBytes(e.kept, e.target);
+    }
+  }
+  syncFoldersOf(entries);
+  for (const Entry& e : entries) removeStep(e.staged);
+  for (const Entry& e : entries)
+    if (!e.kept.isEmpty()) removeStep(e.kept);
+}
+
+// Puts every staged file in place, then lets the kept copies that were only for the undo go.
+void finish(const std::vector<Entry>& entries) {
+  for (const Entry& e : entries)
+    if (staged(e)) renameOnto(e.staged, e.target);
+  syncFoldersOf(entries);
+  for (const Entry& e : entries)
+    if (!e.kept.isEmpty() && !e.keptForGood) removeStep(e.kept);
+}
+
+// Replaces every target by its staged file as one step: the journal names them all before the
+// first rename and goes after the last, so that a start after a kill finishes or undoes the set
+// (`resume`). `named` runs once the journal holds the staged files. A rename that fails undoes
+// what was done and throws Error.
+void install(const QString& journal, const std::vector<Entry>& entries,
+             const std::function<void()>& named) {
+  if (!journal.isEmpty()) writeJournal(journal, entries);
+  named();
+  try {
+    finish(entries);
+  } catch (const Error& failed) {
+    try {
+      undo(entries);
+    } catch (const Error& again) {
+      throw Error(failed.text() + QStringLiteral("；") + again.text());
+    }
+    dropJournal(journal);
+    throw;
+  }
+  dropJournal(journal);
+}
+
 }  // namespace
 
 bool samePath(const QString& a, const QString& b) {
@@ -204,15 +352,70 @@ bool samePath(const QString& a, const QString& b) {
   return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-void copy(const QString& source, const QString& target, const Progress& progress) {
-  copy(std::vector<CopyPair>{{source, target}}, progress);
+namespace {
+
+// Writes the bytes of `source` into `out` (written for `target`). Throws Error.
+void writeBytes(const QString& source, QFile& out, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+  QByteArray chunk;
+  while (!(chunk = in.read(1 << 20)).isEmpty())
+    if (out.write(chunk) != chunk.size())
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  if (in.error() != QFileDevice::NoError)
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
 }
 
-void copy(const std::vector<CopyPair>& files, const Progress& progress) {
+// A copy of the bytes of `target` under a name of its own beside it, kept aside until the
+// files replacing it are in place. Returns its path. Throws Error.
+QString keepAside(const QString& target) {
+  platform::TempBeside kept(target, QStringLiteral(".old"));
+  step();
+  if (kept.path().isEmpty())
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(kept.error())));
+  QFile out;
+  try {
+    if (!out.open(kept.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+    writeBytes(target, out, target);
+  } catch (...) {
+    QFile::remove(kept.path());
+    throw;
+  }
+  return kept.path();
+}
+
+}  // namespace
+
+void copyBytes(const QString& source, const QString& target) {
+  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+  if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("无法读取 %1（文件不存在）").arg(source));
+  TempBeside temp(target);
+  QFile out(temp.path());
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+  writeBytes(source, out, target);
+  out.close();
+  temp.renameTo(target);
+}
+
+void copy(const QString& source, const QString& target, const Progress& progress) {
+  copy(std::vector<CopyPair>{{source, target}}, QString(), progress);
+}
+
+void copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress) {
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
     if (samePath(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
     if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
+  }
+  // What an earlier write of these files that was cut short left beside them goes first.
+  for (const CopyPair& f : files) {
+    const QFileInfo target(f.target);
+    platform::removeLeftovers(target.absolutePath(), {target.fileName()},
+                              {QStringLiteral(".part"), QStringLiteral(".old")});
   }
   std::vector<std::unique_ptr<TempBeside>> temps;
   QStringList sources;
@@ -222,27 +425,29 @@ void copy(const std::vector<CopyPair>& files, const Progress& progress) {
     temps.push_back(std::make_unique<TempBeside>(files[i].target));
     copyInto(files[i].source, *temps.back(), shared.part(int(i)));
   }
-  for (size_t i = 0; i < files.size(); ++i) temps[i]->renameTo(files[i].target);
-}
-
-void copyBytes(const QString& source, const QString& target) {
-  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-  TempBeside temp(target);
-  QFile out(temp.path());
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-  QByteArray chunk;
-  while (!(chunk = in.read(1 << 20)).isEmpty())
-    if (out.write(chunk) != chunk.size())
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-  if (in.error() != QFileDevice::NoError)
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-  out.close();
-  temp.renameTo(target);
+  if (files.size() == 1 && journal.isEmpty()) return temps[0]->renameTo(files[0].target);
+  // Each target there was is kept until the new set is in place, so that a set cut short can be
+  // undone.
+  std::vector<Entry> entries;
+  std::vector<QString> keptCopies;
+  try {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const QString target = QFileInfo(files[i].target).absoluteFilePath();
+      temps[i]->takePermissionsOf(target);
+      Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false};
+      if (QFileInfo::exists(target)) {
+        e.kept = keepAside(target);
+        keptCopies.push_back(e.kept);
+      }
+      entries.push_back(e);
+    }
+  } catch (...) {
+    for (const QString& k : keptCopies) QFile::remove(k);
+    throw;
+  }
+  install(journal, entries, [&] {
+    for (auto& t : temps) t->keep();
+  });
 }
 
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
@@ -274,10 +479,11 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
 
 void replace(const QString& chosen, const QString& live, const QString& fileName,
              const QString& keepAs, const Progress& progress) {
-  replace(std::vector<Replacement>{{chosen, live, fileName, keepAs}}, progress);
+  replace(std::vector<Replacement>{{chosen, live, fileName, keepAs}}, QString(), progress);
 }
 
-void replace(const std::vector<Replacement>& files, const Progress& progress) {
+void replace(const std::vector<Replacement>& files, const QString& journal,
+             const Progress& progress) {
   QString why;
   for (const Replacement& f : files) {
     if (samePath(f.chosen, f.live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));
@@ -303,35 +509,62 @@ void replace(const std::vector<Replacement>& files, const Progress& progress) {
   // With no journal or log pending a file alone holds the data, so its bytes are the whole of
   // it; a byte copy also keeps a damaged database, the very file a restore is meant to replace,
   // where the online backup would refuse to read it.
-  std::vector<bool> kept(files.size(), false);
-  auto dropKept = [&] {
-    for (size_t i = 0; i < files.size(); ++i)
-      if (kept[i]) QFile::remove(files[i].keepAs);
-  };
+  std::vector<Entry> entries;
   try {
     for (size_t i = 0; i < files.size(); ++i) {
-      if (!QFileInfo::exists(files[i].live)) continue;
-      copyBytes(files[i].live, files[i].keepAs);
-      kept[i] = true;
+      const QString live = QFileInfo(files[i].live).absoluteFilePath();
+      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true};
+      temps[i]->takePermissionsOf(live);
+      if (QFileInfo::exists(live)) {
+        e.kept = QFileInfo(files[i].keepAs).absoluteFilePath();
+        copyBytes(live, e.kept);
+      }
+      entries.push_back(e);
     }
   } catch (...) {
-    dropKept();
+    for (const Entry& e : entries)
+      if (!e.kept.isEmpty()) QFile::remove(e.kept);
     throw;
   }
-  for (size_t i = 0; i < files.size(); ++i) {
+  install(journal, entries, [&] {
+    for (auto& t : temps) t->keep();
+  });
+}
+
+Resumed resume(const QString& journal) {
+  Resumed r;
+  if (!QFileInfo::exists(journal)) return r;
+  std::vector<Entry> entries;
+  if (!readJournal(journal, &entries)) {
+    r.outcome = Resumed::Outcome::Failed;
+    r.why = QStringLiteral("无法读取 %1").arg(QDir::toNativeSeparators(journal));
+    return r;
+  }
+  for (const Entry& e : entries) r.targets << e.target;
+  bool forward = true;
+  for (const Entry& e : entries) forward = forward && (installed(e) || staged(e));
+  if (forward) {
     try {
-      temps[i]->renameTo(files[i].live);
-    } catch (...) {
-      // The files replaced so far get their old bytes back, so that all stay as they were.
-      for (size_t j = 0; j < i; ++j) {
-        if (kept[j]) copyBytes(files[j].keepAs, files[j].live);
-        else QFile::remove(files[j].live);
-      }
-      dropKept();
-      throw;
+      finish(entries);
+      dropJournal(journal);
+      r.outcome = Resumed::Outcome::Finished;
+      return r;
+    } catch (const Error&) {
+      // Taken back below.
     }
   }
+  try {
+    undo(entries);
+    dropJournal(journal);
+    r.outcome = Resumed::Outcome::Undone;
+  } catch (const Error& e) {
+    r.outcome = Resumed::Outcome::Failed;
+    r.why = e.text();
+  }
+  return r;
 }
+
+void setStepHookForTesting(std::function<void()> hook) { stepHook() = std::move(hook); }
 
 QStringList integrityProblems(const QString& path) {
   Connection c(path);

@@ -30,13 +30,16 @@ bool samePath(const QString& a, const QString& b);
 void copy(const QString& source, const QString& target, const Progress& progress = {});
 
 // Files that travel together: each source to its target, all or none. Every copy is made into
-// its temporary file first, and only when all of them are complete are they renamed into place.
+// its temporary file first (what an earlier copy to the same target cut short left beside it
+// goes before), each target there was is kept aside, and only when all copies are complete are
+// they renamed into place, with the file `journal` naming them all meanwhile (see `resume`).
 // The progress runs once over all of them, weighted by the sources' sizes. Throws Error (every
 // target then stays as it was).
 struct CopyPair {
   QString source, target;
 };
-void copy(const std::vector<CopyPair>& files, const Progress& progress = {});
+void copy(const std::vector<CopyPair>& files, const QString& journal,
+          const Progress& progress = {});
 
 // Copies the file `source` byte for byte to `target` (a damaged database is kept as it is),
 // through a temporary file beside the target. Throws Error (the target then stays as it was).
@@ -55,13 +58,38 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
              const QString& keepAs, const Progress& progress = {});
 
 // Several live files replaced together, all or none: every chosen file is checked and copied
-// before any live file is touched, every replaced file is kept as its `keepAs`, and when a
-// rename fails the live files already replaced get their kept bytes back. Throws Error, leaving
-// every `live` as it was and no `keepAs` behind.
+// before any live file is touched, every replaced file is kept as its `keepAs`, the file
+// `journal` names them all while they are renamed (see `resume`), and when a rename fails the
+// live files already replaced get their kept bytes back. Throws Error, leaving every `live` as
+// it was and no `keepAs` behind.
 struct Replacement {
   QString chosen, live, fileName, keepAs;
 };
-void replace(const std::vector<Replacement>& files, const Progress& progress = {});
+void replace(const std::vector<Replacement>& files, const QString& journal,
+             const Progress& progress = {});
+
+// What became of a set of files that was changing together when the program ended (`copy` or
+// `replace` with a journal, cut short by a kill or a power cut): called at start-up, before any
+// of the files is opened. With the journal there, the set is finished when every new file is
+// complete, beside its target or in its place, and undone otherwise (each target given back its
+// kept bytes); the journal goes once that is done.
+struct Resumed {
+  enum class Outcome {
+    None,      // no journal: nothing was cut short
+    Finished,  // every target now holds its new file
+    Undone,    // every target holds what it held before
+    Failed,    // neither could be done (why): the journal stays for the next start
+  };
+  Outcome outcome = Outcome::None;
+  QStringList targets;
+  QString why;
+};
+Resumed resume(const QString& journal);
+
+// Tests: `hook` runs before every change on disk a copy or a replacement makes (a file made, a
+// copy complete, the journal written or removed, a rename, a removal), so that a test can end
+// the process at each.
+void setStepHookForTesting(std::function<void()> hook);
 
 // SQLite's integrity check of `path`: the problems it reports, empty when the file is sound.
 // Throws Error when the file cannot be read as a database at all.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -168,23 +167,22 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   const XlsxWriterCalls* lxw = xlsxWriter(&missing);
   if (!lxw) return {false, missing};
 
-  // The temporary file beside the target reserves a name the workbook is written under (short
-  // enough for any name the target may have).
-  QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName().left(32) +
-                      QStringLiteral(".XXXXXX.tmp"));
-  if (!temp.open()) {
+  // What an earlier export to this file left when it was cut short goes first.
+  platform::removeLeftovers(folder, {target.fileName()}, {QStringLiteral(".tmp")});
+  // The workbook is written in a folder of its own beside the target, the library's temporary
+  // files with it, and moved into place when whole: a write cut short leaves nothing but that
+  // folder, which the next export to the same file removes.
+  const platform::TempBeside staging(target.absoluteFilePath(), QStringLiteral(".tmp"), true);
+  if (staging.path().isEmpty()) {
     return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
                        .arg(QDir::toNativeSeparators(folder),
-                            platform::systemErrorText(temp.error() == QFileDevice::PermissionsError
-                                                          ? EACCES
-                                                          : errno))};
+                            platform::systemErrorText(staging.error()))};
   }
-  temp.close();
-  const QString tempName = temp.fileName();
+  const QString tempName = staging.path() + QStringLiteral("/book.xlsx");
 
   QString error;
   {
-    Book book(*lxw, tempName, folder);
+    Book book(*lxw, tempName, staging.path());
     if (!book.ok()) {
       error = QStringLiteral("无法创建工作簿。");
     } else {
@@ -208,11 +206,8 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
       error = platform::systemErrorText(errno);
     }
   }
-  if (!error.isEmpty()) {
-    QFile::remove(tempName);
-    return {false, error};
-  }
-  temp.setAutoRemove(false);
+  QDir(staging.path()).removeRecursively();
+  if (!error.isEmpty()) return {false, error};
   return {true, {}};
 }
 
