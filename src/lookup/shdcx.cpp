@@ -22,11 +22,13 @@ std::vector<ui::Control> controls() {
   std::vector<ui::Control> c{
       ControlRow(Kind::Label, "Label3", "请输入公司名称", 600, 240, 1695, 255).withFont(song),
       ControlRow(Kind::TextBox, "Text7", "", 2520, 120, 1455, 375),
+      // The date boxes are wider than 1335 twips, so that a whole date shows beside the calendar
+      // button; the end date's label, box and the search button move right to make room.
       ControlRow(Kind::Label, "Label5", "开始日期：", 4200, 240, 975, 255).withFont(song),
-      ControlRow(Kind::Date, "DTPicker1", "", 5160, 120, 1335, 375).withFont(song),
-      ControlRow(Kind::Label, "Label6", "结束日期：", 6600, 240, 975, 255).withFont(song),
-      ControlRow(Kind::Date, "DTPicker2", "", 7560, 120, 1335, 375).withFont(song),
-      ControlRow(Kind::Button, "Command2", "查询", 9000, 120, 855, 495).withFont(song),
+      ControlRow(Kind::Date, "DTPicker1", "", 5160, 120, 1500, 375).withFont(song),
+      ControlRow(Kind::Label, "Label6", "结束日期：", 6720, 240, 975, 255).withFont(song),
+      ControlRow(Kind::Date, "DTPicker2", "", 7680, 120, 1500, 375).withFont(song),
+      ControlRow(Kind::Button, "Command2", "查询", 9240, 120, 855, 495).withFont(song),
       ControlRow(Kind::Grid, "DataGrid1", "", 120, 600, 6375, 1695).withFont(song),
       ControlRow(Kind::Button, "Command1", "重新打印送货单", 7080, 840, 1695, 615).withFont(song),
       ControlRow(Kind::Button, "Command3", "退出", 9000, 840, 1215, 615).withFont(song),

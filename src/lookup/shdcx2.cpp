@@ -62,6 +62,8 @@ Shdcx2::Shdcx2() {
   build(controls());
   setClientSize(10200, 7530);
   list_ = ui::CellGrid::attach(ctl<QTableView>("MS1"));
+  setTabOrder({"Text7", "Command1", "Command7", "Command6", "Text15", "DTPicker1", "DTPicker2",
+               "DataGrid2", "Text1", "Command2", "Command4", "MS1", "Command8", "Command9", "Text3"});
   const std::pair<const char*, void (Shdcx2::*)()> buttons[] = {
       {"Command1", &Shdcx2::Command1_Click}, {"Command2", &Shdcx2::Command2_Click},
       {"Command4", &Shdcx2::Command4_Click}, {"Command6", &Shdcx2::Command6_Click},
@@ -95,7 +97,7 @@ void Shdcx2::load() {
   customerModel_ = ui::bindGrid(ctl<QTableView>("DataGrid2"), customers_.get(), {"gsmc", "dzh"},
                                 {QStringLiteral("公司名称"), QStringLiteral("地址")},
                                 [this] { ShowCurrentRecord(); });
-  ui::setColumnWidths(ctl<QTableView>("DataGrid2"), {1800, 1500});
+  ui::fitColumnWidths(ctl<QTableView>("DataGrid2"), {1800, 1500});
   lookup_ = std::make_unique<notes::CustomerLookup>(*this, *customers_, [this] { ShowCurrentRecord(); });
   lookup_->searchBox = QStringLiteral("Text1");
   lookup_->exitButton = QStringLiteral("Command1");
@@ -114,7 +116,8 @@ void Shdcx2::ShowCurrentRecord() {
 
 void Shdcx2::MSF1() {
   list_->setCols(8);
-  const int widths[] = {300, 900, 1800, 900, 900};
+  // The date column is as wide as a whole date needs in the list's font.
+  const int widths[] = {300, 900, 1800, std::max(900, list_->widthToShow(QStringLiteral("0000-00-00"))), 900};
   for (int k = 0; k < 5; ++k) list_->setColWidth(k, widths[k]);
   const char* captions[] = {"NO。", "送货单编号", "客户名称", "送货日期", "合计金额", "发 货 人"};
   for (int k = 0; k < 6; ++k) list_->setText(0, k, QString::fromUtf8(captions[k]));
@@ -134,6 +137,7 @@ void Shdcx2::search(bool withTotal) {
   list_->clear();
   int found = 0;
   double total = 0;
+  searched_ = false;
   try {
     // The notes and their total from one read of the period's rows.
     if (withTotal) {
@@ -143,6 +147,7 @@ void Shdcx2::search(bool withTotal) {
     }
     found = notes_->recordCount();
     notes_->checkIndexes();
+    searched_ = true;
   } catch (const std::exception& e) {
     MSF1();
     ui::reportDatabaseFailure(windowTitle(), e);
@@ -183,10 +188,11 @@ void Shdcx2::Command4_Click() {
 void Shdcx2::Command6_Click() { queries::chooseSaveLocation(*this, QStringLiteral("Text15")); }
 
 void Shdcx2::Command7_Click() {
-  if (!notes_) return;
+  if (!notes_ || !queries::hasSaveLocation(*this, QStringLiteral("Text15"), true)) return;
   int count = 0;
   try {
-    count = notes_->recordCount();
+    // Before a search the list's data source holds the rows it was opened on, not notes.
+    if (searched_) count = notes_->recordCount();
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(windowTitle(), e);
     return;
@@ -199,6 +205,7 @@ void Shdcx2::Command7_Click() {
   sheet.captions = {QStringLiteral("送货单号码"), QStringLiteral("客户名称"), QStringLiteral("送货日期"),
                     QStringLiteral("合计"), QStringLiteral("送货人")};
   sheet.rowCount = count;
+  sheet.numberColumns = {3};  // 合计
   // The rows of the last note list, as the list shows them without its number column.
   sheet.rows = [this](qint64 from, int n) { return queries::resultRows(*notes_, kFields, int(from), n); };
   queries::ExportToExcel(*this, QStringLiteral("Text15"), sheet, true);

@@ -50,6 +50,7 @@ class Shdcx2 : public ui::Form {
   std::unique_ptr<db::DataSource> notes_, customers_;
   std::unique_ptr<notes::CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
+  bool searched_ = false;  // the list's data source holds the notes of a search
 };
 
 }  // namespace lookup

@@ -65,7 +65,7 @@ void Shdzf::load() {
     ui::reportDatabaseFailure(windowTitle(), e);
   }
   if (lines_) bindLines();
-  ui::setColumnWidths(ctl<QTableView>("DataGrid1"),
+  ui::fitColumnWidths(ctl<QTableView>("DataGrid1"),
                       {1100, 1500, 1100, 700, 1100, 800, 600, 700, 800, 800, 700, 1000});
   setFound(QString());
 }

@@ -72,7 +72,7 @@ void Xzgsmc::load() {
   ui::bindGrid(ctl<QTableView>("DataGrid1"), companies_.get(), {"gsmc", "dzh", "lxr"},
                {QStringLiteral("公司名称"), QStringLiteral("地址"), QStringLiteral("联系人")},
                [this] { ShowCurrentRecord(); });
-  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), {1400, 1100, 700});
+  ui::fitColumnWidths(ctl<QTableView>("DataGrid1"), {1400, 1100, 700});
   ShowCurrentRecord();
 }
 

@@ -473,7 +473,7 @@ bool NoteForm::checkNumbers() {
         {line.qty, QStringLiteral("数量"), qty},
         {line.price, QStringLiteral("单价"), price},
         {line.amount, QStringLiteral("金额"), amount},
-        {line.qty, QStringLiteral("金额"), qty * price}};
+        {line.amount, QStringLiteral("金额"), qty * price}};  // shown empty there
     for (const auto& [box, what, value] : numbers) {
       if (std::isfinite(value)) continue;
       ui::inform(QStringLiteral("第%1行的%2超出了数字的范围，请重新输入。").arg(k).arg(what), kInfo);

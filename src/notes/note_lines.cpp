@@ -1,5 +1,8 @@
 #include "notes/note_lines.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
 #include "platform/numtext.h"
 #include "platform/ui/form.h"
 #include "shared/amount_in_capitals.h"
@@ -57,9 +60,24 @@ QString NoteLine::savedInitials() const {
   return pinyin::initials(savedName());
 }
 
+namespace {
+// A result beyond a double is shown as nothing, never as an infinity's text.
+QString shown(double value) { return std::isfinite(value) ? num::str(value) : QString(); }
+
+// The text of a number box reads as 0 although it holds a number ("0", "0.0", "0箱"), rather than
+// nothing or text.
+bool readsAsZero(const QString& text) {
+  static const QRegularExpression blanks(QStringLiteral("\\s"));
+  QString digits = text;
+  digits.remove(blanks);
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d|\\.\\d)"));
+  return number.match(digits).hasMatch() && num::val(text) == 0;
+}
+}  // namespace
+
 QString lineAmount(const QString& quantity, const QString& unitPrice) {
   if (quantity.isEmpty() && unitPrice.isEmpty()) return QString();
-  return num::str(num::val(quantity) * num::val(unitPrice));
+  return shown(num::val(quantity) * num::val(unitPrice));
 }
 
 QString noteTotal(const QStringList& amounts) {
@@ -70,7 +88,7 @@ QString noteTotal(const QStringList& amounts) {
     any = true;
     sum += num::val(amount);
   }
-  return any ? num::str(sum) : QString();
+  return any ? shown(sum) : QString();
 }
 
 int takenLineCount(const std::vector<NoteLine>& lines) {
@@ -82,19 +100,24 @@ int takenLineCount(const std::vector<NoteLine>& lines) {
 StrayLine findStrayLine(const std::vector<NoteLine>& lines) {
   const int taken = takenLineCount(lines);
   for (int k = taken + 1; k <= int(lines.size()); ++k) {
-    if (lines[size_t(k - 1)].filled()) return StrayLine{k, taken + 1};
+    if (lines[size_t(k - 1)].filled()) {
+      return StrayLine{k, taken + 1, readsAsZero(lines[size_t(taken)].deciding())};
+    }
   }
   return {};
 }
 
 QString strayLineMessage(const StrayLine& stray, const QString& decider) {
+  // What the gap line lacks: its deciding number, or one that is not 0.
+  const QString lacks = stray.zero ? QStringLiteral("%1为0").arg(decider)
+                                   : QStringLiteral("没有%1").arg(decider);
   if (stray.line == stray.gap) {
-    return QStringLiteral("第%1行没有%2：请输入%2，或清空这一行").arg(stray.line).arg(decider);
+    return QStringLiteral("第%1行%2：请输入%3，或清空这一行").arg(stray.line).arg(lacks, decider);
   }
-  return QStringLiteral("第%1行前面的第%2行没有%3：请先填好第%2行，或把第%1行移到前面")
+  return QStringLiteral("第%1行前面的第%2行%3：请先填好第%2行，或把第%1行移到前面")
       .arg(stray.line)
       .arg(stray.gap)
-      .arg(decider);
+      .arg(lacks);
 }
 
 QString decidingCaption(const LineBoxes& line) {
@@ -226,8 +249,15 @@ void NoteLineBlock::recomputeLine(int k) {
 void NoteLineBlock::recomputeTotal() {
   if (quiet_) return;
   QStringList amounts;
-  for (const LineBoxes& b : lines_) amounts << form_.text(b.amount);
-  form_.setText(total_, noteTotal(amounts));
+  bool beyond = false;
+  for (const LineBoxes& b : lines_) {
+    amounts << form_.text(b.amount);
+    // A line whose product lies beyond a double shows no amount; the note then shows no total
+    // rather than the total of the other lines.
+    const double product = num::val(form_.text(b.qty)) * num::val(form_.text(b.price));
+    beyond = beyond || (amounts.back().isEmpty() && !std::isfinite(product));
+  }
+  form_.setText(total_, beyond ? QString() : noteTotal(amounts));
 }
 
 }  // namespace notes

@@ -75,6 +75,7 @@ int takenLineCount(const std::vector<NoteLine>& lines);
 struct StrayLine {
   int line = 0;
   int gap = 0;
+  bool zero = false;  // the gap line's deciding box holds a number that reads as 0
   explicit operator bool() const { return line != 0; }
 };
 StrayLine findStrayLine(const std::vector<NoteLine>& lines);

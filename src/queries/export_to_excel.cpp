@@ -32,11 +32,21 @@ std::vector<int> numberColumns(const QStringList& fields) {
   return columns;
 }
 
-// A name without a suffix names a workbook: ".xlsx" is added, as the save dialog does. A folder
-// is left as it is (and refused by the save).
+// A name without a suffix names a workbook: ".xlsx" is added, as the save dialog does; a name
+// ending in the old format's ".xls" would hold a workbook of the newer format under the old
+// suffix, so it gets ".xlsx" instead. A folder is left as it is (and refused by the save).
 QString withWorkbookSuffix(const QString& path) {
   const QFileInfo file(path);
-  return file.suffix().isEmpty() && !file.isDir() ? path + QStringLiteral(".xlsx") : path;
+  if (file.isDir()) return path;
+  if (file.suffix().isEmpty()) return path + QStringLiteral(".xlsx");
+  if (file.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+    return path.left(path.size() - 3) + QStringLiteral("xlsx");
+  }
+  return path;
+}
+
+QString namedPath(const QString& typed) {
+  return QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
 }
 
 }  // namespace
@@ -49,18 +59,28 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
   form.setText(pathBox, withWorkbookSuffix(path));
 }
 
+bool hasSaveLocation(ui::Form& form, const QString& pathBox, bool folderAsNoPath) {
+  const QString typed = form.text(pathBox);
+  if (!typed.trimmed().isEmpty() && !(folderAsNoPath && QFileInfo(namedPath(typed)).isDir())) {
+    return true;
+  }
+  ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
+  form.focus(pathBox);
+  return false;
+}
+
 bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet& sheet,
                    bool folderAsNoPath) {
+  if (!hasSaveLocation(form, pathBox, folderAsNoPath)) return false;
   const QString typed = form.text(pathBox);
-  const QString named =
-      QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
-  if (typed.trimmed().isEmpty() || (folderAsNoPath && QFileInfo(named).isDir())) {
-    ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
-    form.focus(pathBox);
-    return false;
-  }
+  const QString named = namedPath(typed);
   const QString path = withWorkbookSuffix(named);
-  if (path != named) form.setText(pathBox, typed + path.mid(named.size()));
+  if (path != named) {
+    // The box shows the suffix as the file gets it, the rest as typed.
+    int same = 0;
+    while (same < named.size() && same < path.size() && named[same] == path[same]) ++same;
+    form.setText(pathBox, typed.left(typed.size() - (named.size() - same)) + path.mid(same));
+  }
   if (sheet.rowCount <= 0) return false;
   const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
   if (!written.ok) {

@@ -3,7 +3,8 @@
 // dialog, 确认导出 writes the result grid to the workbook the path box names: the grid's captions
 // in row 1, one record per row below, in the order of the result, every cell the text the grid
 // shows; the quantity, price, amount and stock columns as numbers where their text reads wholly
-// as one. A path typed without a suffix gets ".xlsx", as through the dialog.
+// as one. A path typed without a suffix, or with the old format's ".xls", gets ".xlsx", as
+// through the dialog.
 //
 // An empty path box (as typed) asks for a location (so does a folder, where the form says so);
 // an empty result writes nothing and says nothing. "数据成功导出" is shown only when the workbook was saved; a failed save says why and
@@ -26,6 +27,10 @@ namespace queries {
 // The save dialog offering ".xlsx": the chosen path (".xlsx" added when it has no suffix) into
 // `pathBox`; Cancel changes nothing.
 void chooseSaveLocation(ui::Form& form, const QString& pathBox);
+
+// Whether the path box names where to save; otherwise asks for a location ("请选择保存位置") and
+// puts the focus into the box. With `folderAsNoPath` a folder counts as no path.
+bool hasSaveLocation(ui::Form& form, const QString& pathBox, bool folderAsNoPath = false);
 
 // Exports the rows `sheet` hands over (captions in row 1) to the workbook named by `pathBox`;
 // true when it was saved. With `folderAsNoPath` a path box naming a folder asks for a location

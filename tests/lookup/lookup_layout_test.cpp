@@ -1,5 +1,8 @@
 // The lookup forms as a user sees them: no control off the form, no caption cut off, no rule
 // across a box, and the grids' columns within their grids.
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include "lookup/abhcx.h"
@@ -25,10 +28,13 @@ TEST_F(LookupLayout, EveryControlFitsOnItsForm) {
     SCOPED_TRACE(f->objectName().toStdString());
     testing_support::expectTidyLayout(*f);
     if (!gridName) continue;
+    // The columns fit beside the vertical scroll bar of a long list: no sideways bar hides a row.
     auto* grid = f->ctl<QTableView>(gridName);
-    int columns = 0;
+    int columns = grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0;
     for (int c = 0; c < grid->model()->columnCount(); ++c) columns += grid->columnWidth(c);
-    EXPECT_LE(columns, grid->width());
+    const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                               grid->verticalScrollBar());
+    EXPECT_LE(columns, grid->width() - 2 * grid->frameWidth() - bar);
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
 
 #include "lookup/note_list_report.h"
 #include "lookup_fixture.h"
@@ -127,7 +130,8 @@ TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
   EXPECT_EQ(ops[3].x, 5100);
   EXPECT_EQ(ops[4].kind, PrintOp::Line);
   EXPECT_EQ(ops[4].x2, 9800);
-  const double b6 = 7870 + f.list().colWidth(5) + 1000;
+  // The borders follow the list's widths: the date column is as wide as a date needs.
+  const double b5 = 7870 + f.list().colWidth(3) - 900, b6 = b5 + f.list().colWidth(5) + 1000;
   std::map<QString, PrintOp> texts;
   int lines = 0;
   for (const PrintOp& op : ops) {
@@ -139,9 +143,9 @@ TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
   const struct {
     QString text;
     double x, y;
-  } cells[] = {{"NO。", 600, 850},   {"送货单编号", 1180, 850}, {"发 货 人", 8470, 850},
+  } cells[] = {{"NO。", 600, 850},   {"送货单编号", 1180, 850}, {"发 货 人", b5 + 600, 850},
                {"1", 600, 1150},     {"14", 1180, 1150},       {"绿水商行", 2320, 1150},
-               {"2026-03-10", 5370, 1150}, {"20", 6670, 1150}, {"张三", 8470, 1150}};
+               {"2026-03-10", 5370, 1150}, {"20", 6670, 1150}, {"张三", b5 + 600, 1150}};
   for (const auto& c : cells) {
     ASSERT_TRUE(texts.count(c.text)) << c.text.toStdString();
     EXPECT_EQ(texts[c.text].x, c.x) << c.text.toStdString();
@@ -222,6 +226,78 @@ TEST_F(Shdcx2Test, TheExportWritesTheLastListAndAFailureLeavesNothing) {
   EXPECT_TRUE(prompts_.messages()[0].startsWith("数据没有导出")) << prompts_.messages()[0].toStdString();
   EXPECT_FALSE(QDir(folder() + "/missing").exists());
   EXPECT_EQ(QDir(folder()).entryList({"*.xlsx*", ".*xlsx*"}, QDir::Files | QDir::Hidden), QStringList{"notes.xlsx"});
+}
+
+// After a search the list shows its first columns, every date whole, and the numbers of column 0
+// stay at the left edge however far the list is scrolled sideways.
+TEST_F(Shdcx2Test, TheListKeepsItsFirstColumnsInViewAndItsNumbersFixed) {
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "", "2026-03-01", "2026-03-31");
+  auto* view = f.ctl<QTableView>("MS1");
+  testing_support::settle();
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(view->columnAt(0), 0);
+  EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3));  // "2026-03-01", not "2026-0…"
+
+  QScrollBar* sideways = view->horizontalScrollBar();
+  ASSERT_GT(sideways->maximum(), 0);
+  sideways->setValue(sideways->maximum());
+  testing_support::settle();
+  const QPoint edge(view->frameWidth() + 3,
+                    view->frameWidth() + view->horizontalHeader()->height() + view->rowHeight(0) / 2);
+  QWidget* under = view->childAt(edge);
+  auto* shownBy = qobject_cast<QTableView*>(under ? under->parentWidget() : nullptr);
+  ASSERT_NE(shownBy, nullptr);
+  const QModelIndex cell = shownBy->indexAt(shownBy->viewport()->mapFrom(view, edge));
+  EXPECT_EQ(cell.column(), 0);
+  EXPECT_EQ(cell.data().toString(), "1");
+}
+
+// Tab visits the controls in the form's own order, one press each, and leaves the lists.
+TEST_F(Shdcx2Test, TabVisitsTheControlsInTheFormsOrder) {
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "", "2026-03-01", "2026-03-31");
+  f.focus("Text7");
+  QStringList visited{f.focusedName()};
+  for (int i = 0; i < 15; ++i) {
+    QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+    visited << f.focusedName();
+  }
+  EXPECT_EQ(visited, QStringList({"Text7", "Command1", "Command7", "Command6", "Text15", "DTPicker1",
+                                  "DTPicker2", "DataGrid2", "Text1", "Command2", "Command4", "MS1",
+                                  "Command8", "Command9", "Text3", "Text7"}));
+}
+
+// The export: the total as a number, a workbook never under the old format's suffix, the path
+// asked for first, and nothing but a searched list written.
+TEST_F(Shdcx2Test, TheExportWritesOnlyASearchedListUnderAWorkbooksName) {
+  shown<Shdcx2>().setText("Text15", "");
+  click(ui::form<Shdcx2>(), "Command7");  // neither a path nor a list: the path is asked for
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
+  EXPECT_EQ(ui::form<Shdcx2>().focusedName(), "Text15");
+  ui::form<Shdcx2>().unload();
+
+  db_->exec("insert into shbmx (shdhm) values ('旧行')");
+  Shdcx2& f = shown<Shdcx2>();
+  prompts_.clear();
+  f.setText("Text15", folder() + "/notes.xlsx");
+  click(f, "Command7");  // no search made: the leftover rows are not written
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"没有可导出的送货单，请先查找送货单。"});
+  EXPECT_FALSE(QFile::exists(folder() + "/notes.xlsx"));
+
+  search(f, "", "2026-03-01", "2026-03-31", "Command9");
+  prompts_.clear();
+  prompts_.file(folder() + "/notes.xls");
+  click(f, "Command6");
+  EXPECT_EQ(f.text("Text15"), folder() + "/notes.xlsx");
+  f.setText("Text15", folder() + "/typed.XLS");
+  click(f, "Command7");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出"});
+  EXPECT_EQ(f.text("Text15"), folder() + "/typed.xlsx");
+  EXPECT_FALSE(QFile::exists(folder() + "/typed.XLS"));
+  const auto kinds = testing_support::readXlsxSheet(folder() + "/typed.xlsx", true);
+  ASSERT_EQ(kinds.size(), 4u);
+  EXPECT_EQ(kinds[1], QStringList({"s", "s", "s", "n", "s"}));  // 合计 sums in a spreadsheet
 }
 
 }  // namespace

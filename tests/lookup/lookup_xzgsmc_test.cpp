@@ -71,6 +71,14 @@ TEST_F(XzgsmcTest, ConfirmSendsTheClickedCompanyAndUnloadsThePicker) {
     EXPECT_EQ(gridRows(p, "DataGrid1"), 4);
     clickRow(p, "DataGrid1", 1);
     EXPECT_EQ(p.text("Text1"), "ABC");
+    // Tab goes name box, list, button: one press leaves the list.
+    p.focus("Text1");
+    QStringList visited{p.focusedName()};
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(p.focusWidget(), Qt::Key_Tab);
+      visited << p.focusedName();
+    }
+    EXPECT_EQ(visited, QStringList({"Text1", "DataGrid1", "Command1", "Text1"}));
     click(p, "Command1");
   });
   EXPECT_FALSE(open);

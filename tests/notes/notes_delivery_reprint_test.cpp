@@ -209,9 +209,11 @@ TEST_F(DeliveryReprintTest, FindTakesPlainNumbersAndNeverMixesNotes) {
       SCOPED_TRACE(c.typed);
       find(f, "8");  // another note shown before
       prompts_.clear();
+      f.focus("Text36");
       find(f, QString::fromUtf8(c.typed));
       if (*c.first) {
         EXPECT_TRUE(prompts_.asked.empty());
+        EXPECT_EQ(f.focusedName(), "Text36");  // a find that shows a note moves no focus
         EXPECT_EQ(f.text("Text6"), c.first);
         EXPECT_EQ(gridRows(f), c.lines);
       } else {
@@ -254,7 +256,10 @@ TEST_F(DeliveryReprintTest, FindTakesPlainNumbersAndNeverMixesNotes) {
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(row(f, k), empty()) << k;
     EXPECT_EQ(f.text("Text99"), "");
     EXPECT_EQ(f.text("Text103"), "");
-    EXPECT_EQ(f.text("Text42"), "10");
+    // The header goes with the rows: a print of the emptied view carries no number.
+    EXPECT_EQ(f.text("Text42"), "");
+    EXPECT_EQ(f.text("Text3"), "");
+    EXPECT_EQ(f.text("Text32"), "");
     EXPECT_EQ(gridRows(f), 11);
 
     // A click on a line of another note in the whole list shows that note, header and lines.
@@ -283,12 +288,14 @@ TEST_F(DeliveryReprintTest, EnterChainsRefreshAndTheFirstFocus) {
   const struct {
     const char* from;
     const char* to;
+    const char* halfPageTo = nullptr;  // where the half-page reprint differs
   } enters[] = {{"Text29", "Command5"}, {"Text6", "Text8"},   {"Text8", "Text67"},
                 {"Text67", "Text9"},    {"Text9", "Text9"},   {"Text15", "Text100"},
                 {"Text16", "Text17"},   {"Text17", "Text17"}, {"Text38", "Text38"},
-                {"Text40", "Text41"},   {"Text49", "Text50"}, {"Text77", "Text78"},
-                {"Text84", "Text85"},   {"Text85", "Text86"}, {"Text86", "Text87"},
-                {"Text91", "Text92"},   {"Text93", "Text94"}, {"Text94", "Text95"},
+                {"Text40", "Text41"},   {"Text49", "Text50", "Text49"}, {"Text68", "Text73", "Text68"},
+                {"Text77", "Text78"},   {"Text84", "Text85"}, {"Text85", "Text86"},
+                {"Text86", "Text87"},   {"Text91", "Text92"}, {"Text93", "Text94"},
+                {"Text94", "Text95"},   {"Text95", "Text96", "Text95"},
                 {"Text1", "Text6"},     {"Text13", "Text14"}, {"Text20", "Text21"},
                 {"Text28", "Text31"},   {"Text4", "Text4"}};
   for (const Reprint& r : reprints()) {
@@ -304,7 +311,7 @@ TEST_F(DeliveryReprintTest, EnterChainsRefreshAndTheFirstFocus) {
       SCOPED_TRACE(e.from);
       f.focus(e.from);
       QTest::keyClick(f.control(e.from), Qt::Key_Return, Qt::ShiftModifier);
-      EXPECT_EQ(f.focusedName(), e.to);
+      EXPECT_EQ(f.focusedName(), r.sideTexts && e.halfPageTo ? e.halfPageTo : e.to);
     }
     EXPECT_EQ(f.text("Text42"), "8");  // no find ran
     EXPECT_EQ(f.text("Text99"), "8");

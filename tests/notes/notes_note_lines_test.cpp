@@ -21,6 +21,9 @@ TEST(NoteLines, AmountIsQuantityTimesPriceAsTheBoxesStand) {
   EXPECT_EQ(notes::lineAmount("7", ""), "0");
   EXPECT_EQ(notes::lineAmount("2件", "4.5"), "9");
   EXPECT_EQ(notes::lineAmount("", ""), "");
+  // A product beyond a double shows nothing rather than an infinity's text.
+  EXPECT_EQ(notes::lineAmount("1e200", "1e200"), "");
+  EXPECT_EQ(notes::lineAmount("1e309", "0"), "");
 }
 
 TEST(NoteLines, TotalIsTheSumOfEveryLine) {
@@ -28,6 +31,7 @@ TEST(NoteLines, TotalIsTheSumOfEveryLine) {
   EXPECT_EQ(notes::noteTotal({"", "", "", "", "7"}), "7");  // a line below a gap counts too
   EXPECT_EQ(notes::noteTotal({"-10", "15", "", "", ""}), "5");
   EXPECT_EQ(notes::noteTotal({"", "", "", "", ""}), "");
+  EXPECT_EQ(notes::noteTotal({"1.7e308", "1.7e308", "", "", ""}), "");
 }
 
 TEST(NoteLines, TheNoteTakesLinesUntilAQuantityReadsZero) {

@@ -281,7 +281,7 @@ TEST_F(ReprintTest, LongNotesAreNotShownAndAGridClickShowsItsNote) {
   EXPECT_EQ(f.text("Text99"), "");
   EXPECT_EQ(f.text("Text98"), "");
   EXPECT_EQ(f.text("Text103"), "");
-  EXPECT_EQ(f.text("Text49"), "4");
+  EXPECT_EQ(f.text("Text49"), "");  // the header goes with the rows: no number over an empty view
   EXPECT_EQ(gridRows(f), 6);
 
   // The whole table again; the 11th line belongs to note 5.

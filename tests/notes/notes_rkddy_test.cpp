@@ -14,6 +14,7 @@
 #include "notes/stockin/stockin_lines.h"
 #include "pickers/pmggxz.h"
 #include "platform/ini/inifile.h"
+#include "platform/ui/controls.h"
 #include "support/pdf_queue.h"
 
 using namespace note_testing;
@@ -210,6 +211,7 @@ TEST_F(HalfPageNoteTest, TheLinesTakenFollowTheirDecidingBoxes) {
        0, "Text41", "第6行没有单价"},
       {"line 3 after line 2 without a quantity", {{1, "1", "1"}, {3, "1", "1"}}, 0, "Text16",
        "第3行前面的第2行没有数量"},
+      {"line 2 with the quantity 0", {{1, "1", "1"}, {2, "0", "1"}}, 0, "Text16", "第2行数量为0"},
       {"line 7 with a quantity but no price", {{1, "1", "1"}, {2, "1", "1"}, {3, "1", "1"},
                                               {4, "1", "1"}, {5, "1", "1"}, {6, "1", "1"},
                                               {7, "1", ""}, {8, "1", "1"}},
@@ -246,6 +248,30 @@ TEST_F(HalfPageNoteTest, TheLinesTakenFollowTheirDecidingBoxes) {
 
 // Nothing is printed or saved on No or with a date that is no date; a failed print or write saves
 // nothing, says so and keeps what was typed.
+// A product beyond a number shows neither an amount nor a total, and the print refuses it.
+TEST_F(HalfPageNoteTest, AProductBeyondANumberShowsNoAmountAndIsRefusedAtPrint) {
+  Rkddy& f = shown<Rkddy>();
+  const std::pair<const char*, const char*> typed[] = {
+      {"Text6", "H1"}, {"Text9", "1"}, {"Text10", "2"}, {"Text14", "H2"}, {"Text16", "1e200"}, {"Text17", "1e200"}};
+  for (const auto& [box, text] : typed) f.setText(box, text);
+  EXPECT_EQ(f.text("Text11"), "2");
+  EXPECT_EQ(f.text("Text18"), "");
+  EXPECT_EQ(f.text("Text99"), "");
+  print(f);
+  EXPECT_EQ(prompts_.lastMessage().text, "第2行的金额超出了数字的范围，请重新输入。");
+  EXPECT_EQ(f.focusedName(), "Text18");
+  EXPECT_TRUE(jobs_.empty());
+}
+
+// The totals row of this note: the total box further right and the remark box narrower than on
+// the other notes.
+TEST_F(HalfPageNoteTest, TheTotalAndTheRemarkStandWhereThisNoteHasThem) {
+  Rkddy& f = shown<Rkddy>();
+  const QWidget* remark = f.control("Text36");
+  EXPECT_EQ(f.control("Text99")->x() - remark->x(), ui::px(6600) - ui::px(960));
+  EXPECT_EQ(remark->width(), ui::px(8895));
+}
+
 TEST_F(HalfPageNoteTest, ARefusedOrFailedNoteLeavesTheTablesAndTheBoxesAsTheyWere) {
   const struct {
     const char* what;

@@ -130,6 +130,19 @@ TEST_F(FormTest, KeyDownRunsBeforeTheKeyChangesTheBox) {
   EXPECT_EQ(f.text("Text3"), "ab");
 }
 
+// A text wider than its box shows from its start when the program fills the box; the box being
+// typed in keeps its cursor where the typing goes on.
+TEST_F(FormTest, ABoxFilledByTheProgramShowsTheStartOfItsText) {
+  Host& f = ui::form<Host>();
+  f.show();
+  const QString wide = "白联存根" + QString(40, u'长');
+  f.setText("Text1", wide);
+  EXPECT_EQ(f.ctl<QLineEdit>("Text1")->cursorPosition(), 0);
+  f.focus("Text2");
+  f.setText("Text2", wide);
+  EXPECT_EQ(f.ctl<QLineEdit>("Text2")->cursorPosition(), wide.size());
+}
+
 TEST_F(FormTest, IndexedBoxesMoveForwardOnEnterAndBackOnDown) {
   Host& f = ui::form<Host>();
   f.setEnterChain({});

@@ -4,6 +4,7 @@
 // ruled line crosses a box or a button; and which controls overlap.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
@@ -135,6 +136,12 @@ inline QStringList layoutProblems(QWidget& form) {
     if (label && !label->text().isEmpty() && (label->alignment() & Qt::AlignTop) &&
         (label->alignment() & Qt::AlignLeft) && spills(label))
       out << name + " is cut off";
+    // A date box shows its whole date (the edit keeps two pixels on each side of its text).
+    if (auto* d = qobject_cast<QDateEdit*>(w)) {
+      const QLineEdit* edit = d->findChild<QLineEdit*>();
+      if (edit && QFontMetrics(d->font()).horizontalAdvance(d->text()) + 4 > edit->contentsRect().width())
+        out << name + " is too narrow for its date";
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       if (QFontMetrics(b->font()).horizontalAdvance(drawnCaption(b->text())) + captionMargin(b) >
           b->width())

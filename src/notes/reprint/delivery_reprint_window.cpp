@@ -154,6 +154,22 @@ std::vector<QStringList> deliveryEnterChains(bool withSideTexts) {
   return chains;
 }
 
+std::vector<QStringList> chainsEndingAt(const std::vector<QStringList>& chains,
+                                        const QStringList& ends) {
+  std::vector<QStringList> cut;
+  for (const QStringList& chain : chains) {
+    QStringList piece;
+    for (const QString& box : chain) {
+      piece << box;
+      if (!ends.contains(box)) continue;
+      if (piece.size() > 1) cut.push_back(piece);
+      piece.clear();
+    }
+    if (piece.size() > 1) cut.push_back(piece);
+  }
+  return cut;
+}
+
 QStringList deliveryTabOrder(bool withSideTexts, const QString& first) {
   const std::vector<LineBoxes> lines = deliveryViewLines();
   QStringList order{"Command7", "Text36"};

@@ -38,6 +38,10 @@ std::vector<ui::Control> deliveryWindowControls(const DeliveryWindow& window);
 // the item numbers below. With the side texts, side texts 1, 4, 5 and 6 lead to the item numbers
 // of rows 1 to 4.
 std::vector<QStringList> deliveryEnterChains(bool withSideTexts);
+// The chains cut after each box of `ends`: Enter there moves the focus nowhere. A chain left with
+// one box is dropped.
+std::vector<QStringList> chainsEndingAt(const std::vector<QStringList>& chains,
+                                        const QStringList& ends);
 
 // The half-page window's controls in Tab order: the exit button first, the rows 5 to 1 from the
 // right, the number box and its buttons, the unit boxes, rows 6 to 10 from the left, print, the

@@ -21,6 +21,7 @@ ReprintKind common(bool withSideTexts) {
   k.findTitle = QStringLiteral("送货单重打");
   k.confirmTitle = QStringLiteral("货单打印");
   k.refuseNonNumbers = true;
+  k.findFocusesNumber = false;
   QStringList suffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
                        setting::kRemark};
   if (withSideTexts) {
@@ -52,6 +53,8 @@ ReprintKind Hdcd2::configuration() {
   k.tabOrder = deliveryTabOrder(true, QString());
   k.firstFocus = QStringLiteral("Command7");
   k.refresh = QStringLiteral("Command4");
+  // Enter in the quantity boxes of lines 7, 8 and 10 leads nowhere on this form.
+  k.enterChains = chainsEndingAt(*k.enterChains, {"Text49", "Text68", "Text95"});
   // The side texts: filled from the settings when the form loads, printed down the right margin
   // as their boxes hold them.
   for (const SideText& side : sideTexts()) {

@@ -97,11 +97,7 @@ ReprintForm::ReprintForm(ReprintKind kind)
   if (kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
   setWindowFlags(flags);
   if (kind_.whiteBackground) ui::setWhiteBackground(*this);
-  for (int i = 1; i < kind_.tabOrder.size(); ++i) {
-    QWidget* before = control(kind_.tabOrder[i - 1]);
-    QWidget* after = control(kind_.tabOrder[i]);
-    if (before && after) QWidget::setTabOrder(before, after);
-  }
+  setTabOrder(kind_.tabOrder);
 
   wireBlock(block_, false, kind_.enterChains);
   addEnterChain({kind_.numberBox, kind_.find});
@@ -205,10 +201,11 @@ bool ReprintForm::showNote(const QString& number) {
   setText(b.customer, note.header.customer);
   setText(b.date, note.header.date);
   if (int(note.lines.size()) > block_.count()) {
-    // Never shown in part, nor mixed with the note shown before.
+    // Never shown in part, nor mixed with the note shown before: the header goes with the rows,
+    // so that a print of the emptied view carries no note's number.
     block_.clear();
     setText(b.capitals, QString());  // an emptied total leaves no "整" beneath it
-    setText(b.maker, QString());
+    for (const QString* box : {&b.maker, &b.number, &b.customer, &b.date}) setText(*box, QString());
     ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
                    .arg(note.lines.size())
                    .arg(block_.count()),
@@ -239,7 +236,7 @@ void ReprintForm::Command8_Click() {
     focus(kind_.numberBox);
     return;
   }
-  focus(kind_.numberBox);
+  if (kind_.findFocusesNumber) focus(kind_.numberBox);
   if (showNote(number)) {
     const double value = num::val(number);
     listLines(&value);

@@ -69,6 +69,8 @@ struct ReprintKind {
   bool refuseNonNumbers = false;
   // Where the focus goes when the print's question is answered No (none: it stays).
   MaybeBox declinedPrintFocus;
+  // Whether a find that shows a note puts the focus into the number box (otherwise it stays).
+  bool findFocusesNumber = true;
   // The customer table opened beside the note lines and read again by the refresh button, which
   // also empties the number box and reads the company's name again (none: neither).
   std::optional<TableIn> customers;

@@ -35,7 +35,13 @@ std::vector<Control> notePage() {
   c.push_back(box(p, QStringLiteral("Text32"), 7800, 3120, 1455));
 
   for (const Control& row : noteLineTableControls(p, 3720, halfPageLines(), 120)) c.push_back(row);
-  for (const Control& row : noteTotalsControls(p, 7680)) c.push_back(row);
+  for (Control row : noteTotalsControls(p, 7680)) {
+    // This note's total stands further right and its remark box is narrower than the other
+    // notes' are.
+    if (row.name == QStringLiteral("Text99")) row.left = 6600;
+    if (row.name == QStringLiteral("Text36")) row.width = 8895;
+    c.push_back(row);
+  }
   c.push_back(label(p, QStringLiteral("客户签名、盖章"), 600, 8640, 1500));
   c.push_back(label(p, QStringLiteral("制单人签名、盖章："), 6240, 8640, 1800));
   c.push_back(box(p, QStringLiteral("Text103"), 8040, 8520, 1215));

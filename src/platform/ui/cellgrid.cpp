@@ -1,9 +1,12 @@
 #include "platform/ui/cellgrid.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 
@@ -14,8 +17,60 @@
 namespace ui {
 
 // Row 0 is the table view's horizontal header, so that it stays in view; column 0 is the first
-// column of cells, painted in the button face like the header.
+// column of cells, painted in the button face like the header, and shown again by a view of its
+// own that stands over the grid's left edge.
 CellGrid::CellGrid(QTableView* view) : QAbstractTableModel(view), view_(view) {}
+
+void CellGrid::buildFixedColumn() {
+  fixed_ = new QTableView(view_);
+  fixed_->setModel(this);
+  fixed_->setSelectionModel(view_->selectionModel());
+  fixed_->setFocusPolicy(Qt::NoFocus);
+  fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fixed_->setSelectionBehavior(view_->selectionBehavior());
+  fixed_->setSelectionMode(view_->selectionMode());
+  fixed_->setFrameShape(QFrame::NoFrame);
+  fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->verticalHeader()->hide();
+  fixed_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+  fixed_->horizontalHeader()->setSectionsClickable(false);
+  fixed_->horizontalHeader()->setMinimumSectionSize(1);
+  view_->viewport()->stackUnder(fixed_);
+  // The two views scroll down together; only the grid scrolls sideways.
+  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section) {
+            if (section == 0) placeFixedColumn();
+          });
+  connect(this, &QAbstractItemModel::modelReset, this, &CellGrid::placeFixedColumn);
+  view_->installEventFilter(this);
+  view_->viewport()->installEventFilter(this);  // a scroll bar shown or hidden resizes it
+  fixed_->show();
+}
+
+void CellGrid::placeFixedColumn() {
+  if (!fixed_) return;
+  for (int c = 1; c < cols_; ++c) fixed_->setColumnHidden(c, true);
+  fixed_->setColumnHidden(0, false);
+  const int width = view_->columnWidth(0);
+  fixed_->setColumnWidth(0, width);
+  const int frame = view_->frameWidth();
+  fixed_->setGeometry(frame, frame, width,
+                      view_->viewport()->height() + view_->horizontalHeader()->height());
+  fixed_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+}
+
+bool CellGrid::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == view_ || watched == view_->viewport()) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    placeFixedColumn();
+  }
+  return QAbstractTableModel::eventFilter(watched, event);
+}
 
 CellGrid* CellGrid::attach(QTableView* view) {
   auto* grid = new CellGrid(view);
@@ -26,7 +81,9 @@ CellGrid* CellGrid::attach(QTableView* view) {
   view->verticalHeader()->hide();
   view->horizontalHeader()->setSectionsClickable(false);
   view->horizontalHeader()->setMinimumSectionSize(1);
+  grid->buildFixedColumn();
   grid->applyWidths();
+  grid->placeFixedColumn();
   return grid;
 }
 
@@ -67,6 +124,12 @@ int CellGrid::colWidth(int col) const {
   return widths_.value(col, fallback);
 }
 
+int CellGrid::widthToShow(const QString& text) const {
+  // A cell keeps a margin on each side of its text, and the grid line takes a pixel.
+  const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+  return (view_->fontMetrics().horizontalAdvance(text) + 2 * margin + 1) * 15;
+}
+
 void CellGrid::applyWidths() {
   QHeaderView* header = view_->horizontalHeader();
   for (int c = 0; c < cols_; ++c) {
@@ -76,7 +139,12 @@ void CellGrid::applyWidths() {
 
 void CellGrid::setCol(int col) {
   col_ = std::clamp(col, 0, cols_ - 1);
-  if (rows_ > 1) view_->setCurrentIndex(index(0, col_));
+  if (rows_ <= 1) return;
+  // The view scrolls to a new current cell unless told not to.
+  const bool autoScroll = view_->hasAutoScroll();
+  view_->setAutoScroll(false);
+  view_->setCurrentIndex(index(0, col_));
+  view_->setAutoScroll(autoScroll);
 }
 
 QString CellGrid::text(int row, int col) const {

@@ -39,7 +39,10 @@ class CellGrid : public QAbstractTableModel {
   // A column's width in twips; -1 gives it back the grid's default width.
   void setColWidth(int col, int twips);
   int colWidth(int col) const;  // twips; the default width for a column never set
-  // The current column (kept for a row to come when the grid has no data row).
+  // The width in twips a column needs to show `text` whole in the grid's font.
+  int widthToShow(const QString& text) const;
+  // The current column (kept for a row to come when the grid has no data row). Making a column
+  // current scrolls nothing: the columns in view stay in view.
   void setCol(int col);
   int col() const { return col_; }
 
@@ -66,8 +69,14 @@ class CellGrid : public QAbstractTableModel {
   static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
   const QStringList* sourceRow(int row) const;
   void applyWidths();
+  // The fixed column is a second view over column 0, laid over the left edge of the grid, so
+  // that it stays where it is while the other columns scroll under it.
+  void buildFixedColumn();
+  void placeFixedColumn();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QTableView* view_;
+  QTableView* fixed_ = nullptr;
   int rows_ = 2, cols_ = 2, col_ = 0;
   QHash<quint64, QString> cells_;
   QHash<int, int> widths_;  // twips, by column

@@ -49,6 +49,16 @@ class TabControl : public QTabWidget {
   }
 };
 
+// A date box that Tab leaves at once, as it leaves a text box (Qt's date edit first walks
+// through the year, the month and the day); the arrow keys still move between them.
+class DateBox : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 // The name of the tab control and the page a parent names ("SSTab1:1"; "SSTab1" is page 0).
 QString pageKey(const QString& parent) {
   return parent.contains(QLatin1Char(':')) ? parent : parent + QStringLiteral(":0");
@@ -136,10 +146,11 @@ QWidget* create(const Control& c, QWidget* parent) {
       t->setSelectionBehavior(QAbstractItemView::SelectRows);
       t->setSelectionMode(QAbstractItemView::SingleSelection);
       t->verticalHeader()->setDefaultSectionSize(px(255));
+      t->setTabKeyNavigation(false);  // Tab goes on to the next control, not the next cell
       return t;
     }
     case Kind::Date: {
-      auto* d = new QDateEdit(QDate::currentDate(), parent);
+      auto* d = new DateBox(QDate::currentDate(), parent);
       d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
       d->setCalendarPopup(true);
       return d;

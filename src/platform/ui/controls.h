@@ -23,8 +23,8 @@ enum class Kind {
   List,        // QListWidget; items from `items`
   Frame,       // QGroupBox with caption; a parent for other controls
   Picture,     // QFrame (plain box; may hold controls)
-  Grid,        // QTableView, read-only (see datagrid.h to bind a data source)
-  Date,        // QDateEdit showing yyyy-MM-dd, with a calendar popup
+  Grid,        // QTableView, read-only (see datagrid.h to bind a data source); Tab leaves it
+  Date,        // QDateEdit showing yyyy-MM-dd, with a calendar popup; Tab leaves it
   Tabs,        // QTabWidget; `items` are the tab captions; children name "Tabs:index" as parent
   Progress,    // QProgressBar
   HLine,       // a rule (QFrame HLine); width gives the length, height the thickness

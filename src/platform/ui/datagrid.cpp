@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 
@@ -167,6 +169,20 @@ void rereadGrid(QTableView* grid) {
 
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips) {
   for (int i = 0; i < int(twips.size()); ++i) grid->setColumnWidth(i, px(twips[i]));
+}
+
+void fitColumnWidths(QTableView* grid, const std::vector<int>& twips) {
+  const QHeaderView* numbers = grid->verticalHeader();
+  const int room = grid->width() - 2 * grid->frameWidth() -
+                   (numbers->isHidden() ? 0 : numbers->sizeHint().width()) -
+                   grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                              grid->verticalScrollBar());
+  int wanted = 0;
+  for (int width : twips) wanted += px(width);
+  for (int i = 0; i < int(twips.size()); ++i) {
+    const int width = px(twips[size_t(i)]);
+    grid->setColumnWidth(i, wanted > room && room > 0 ? width * room / wanted : width);
+  }
 }
 
 // --- result grids -------------------------------------------------------------------------------

@@ -114,5 +114,8 @@ QAbstractTableModel* bindResultGrid(QTableView* grid, db::DataSource* source,
 void rereadGrid(QTableView* grid);
 // Sets the widths of a grid's first columns, in twips.
 void setColumnWidths(QTableView* grid, const std::vector<int>& twips);
+// The same, each width narrowed by one factor where together they are wider than the grid holds
+// beside the scroll bar of a long list: a sideways scroll bar would hide a row of a short grid.
+void fitColumnWidths(QTableView* grid, const std::vector<int>& twips);
 
 }  // namespace ui

@@ -304,7 +304,10 @@ QString Form::text(const QString& name) const {
 void Form::setText(const QString& name, const QString& text) {
   QWidget* w = named(name);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    if (e->text() != text) e->setText(text);
+    if (e->text() != text) {
+      e->setText(text);
+      if (e->window()->focusWidget() != e) e->setCursorPosition(0);
+    }
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     if (p->toPlainText() != text) p->setPlainText(text);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -351,6 +354,14 @@ void Form::setVisible(const QString& name, bool on) {
 void Form::focus(const QString& name) {
   if (QWidget* w = named(name)) {
     if (w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void Form::setTabOrder(const QStringList& names) {
+  for (int i = 1; i < names.size(); ++i) {
+    QWidget* before = named(names[i - 1]);
+    QWidget* after = named(names[i]);
+    if (before && after) QWidget::setTabOrder(before, after);
   }
 }
 

@@ -52,6 +52,8 @@ class Form : public QDialog {
   T* ctl(const QString& name) const { return qobject_cast<T*>(control(name)); }
   // Text of a label, text box, multi-line box, combo (current text), button, option, check, frame.
   QString text(const QString& name) const;
+  // A text box filled here shows its text from the start (the cursor at 0), unless it is the box
+  // the focus is in, where typing goes on at the end.
   void setText(const QString& name, const QString& text);
   bool isChecked(const QString& name) const;     // options and check boxes
   void setChecked(const QString& name, bool on);
@@ -59,6 +61,9 @@ class Form : public QDialog {
   void setVisible(const QString& name, bool on);
   void focus(const QString& name);               // sets the focus on a control
   QString focusedName() const;                   // name of the control with the focus ("" if none)
+  // Tab visits the controls in this order (the others keep their places after them).
+  void setTabOrder(const QStringList& names);
+  using QWidget::setTabOrder;
 
   // --- events ----------------------------------------------------------------------------
   // Click of a button, option or check box (options: when it becomes checked), or of a label.
