@@ -39,6 +39,13 @@ QString withWorkbookSuffix(const QString& path) {
   return file.suffix().isEmpty() && !file.isDir() ? path + QStringLiteral(".xlsx") : path;
 }
 
+// A path whose file name is only blanks before its suffix ("   .xlsx", as a save dialog may
+// return it): it names no file, as blanks typed into the box do not.
+bool blankName(const QString& path) {
+  const QFileInfo file(withWorkbookSuffix(path));
+  return !QFileInfo(path).fileName().isEmpty() && file.completeBaseName().trimmed().isEmpty();
+}
+
 }  // namespace
 
 void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
@@ -54,7 +61,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
   const QString typed = form.text(pathBox);
   const QString named =
       QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
-  if (typed.trimmed().isEmpty() || (folderAsNoPath && QFileInfo(named).isDir())) {
+  if (typed.trimmed().isEmpty() || blankName(named) || (folderAsNoPath && QFileInfo(named).isDir())) {
     ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));
     form.focus(pathBox);
     return false;
