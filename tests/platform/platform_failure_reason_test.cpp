@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/db/database.h"
+#include "platform/db/datasource.h"
 #include "platform/db/dbfile.h"
 #include "platform/print/cupsjob.h"
 #include "support/test_support.h"
@@ -40,6 +41,8 @@ QString failureOf(const std::function<void()>& operation) {
 
 TEST_F(FailureReasonTest, TheFailuresAShopMeetsAreToldInChinese) {
   makeTable("busy.mdb", 1);
+  makeTable("rows.mdb", 2);
+  makeTable("old.mdb", 1);
   put("junk.mdb", QByteArray(4096, 'x'));
   makeTable("damaged.mdb", 400);
   testing_support::overwriteWithNoise(file("damaged.mdb"), 4096 + 8, 4096 * 20);
@@ -68,6 +71,21 @@ TEST_F(FailureReasonTest, TheFailuresAShopMeetsAreToldInChinese) {
       {"copy of a file that is no database",
        [&] { db::dbfile::copy(file("junk.mdb"), file("copy.mdb")); },
        "无法复制数据库（不是本软件的数据库文件）"},
+      {"a record deleted elsewhere",
+       [&] {
+         db::DataSource rows(file("rows.mdb"));
+         rows.open("select * from t");
+         db::Database::open(file("rows.mdb"))->exec("delete from t");
+         rows.update("v", "x");
+       },
+       "数据表 t 中的这条记录已经不在了（别处删除了它），请重新查询"},
+      {"a column an older file lacks",
+       [&] {
+         db::DataSource rows(file("old.mdb"));
+         rows.open("select * from t");
+         rows.update("gsmc", "x");
+       },
+       "数据表 t 中没有字段 gsmc（数据库文件不是本软件这一版本的）"},
       {"no Chinese reason: the library's words stay",
        [&] { db::Database::open(file("busy.mdb"))->scalar("select missing from t"); },
        "cannot prepare \"select missing from t\" (" + file("busy.mdb") + "): no such column: missing"},
