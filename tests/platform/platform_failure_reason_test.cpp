@@ -2,8 +2,10 @@
 // meets, the library's words only where no Chinese reason fits.
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <functional>
 
 #include "platform/db/database.h"
@@ -129,6 +131,34 @@ TEST(CupsFailureReason, APrinterThatRefusesSaysWhyInChinese) {
     EXPECT_EQ(print::cupsFailureReason(c.status, QString::fromUtf8(c.libraryWords)).toStdString(),
               c.said.toStdString());
   }
+}
+
+// A queue that refuses jobs, as a shop's printer set to reject them: a queue of the test's own
+// beside the run's PDF queue, so that no other test's print meets the refusal.
+TEST(CupsFailureReason, AQueueThatRejectsJobsIsToldInChinese) {
+  if (qEnvironmentVariable("LEDGER_PDF_OUT").isEmpty()) {
+    GTEST_SKIP() << "no print system set up (run the tests with ./test)";
+  }
+  const QString queue = QStringLiteral("LedgerReject-%1").arg(QCoreApplication::applicationPid());
+  auto run = [](const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+  };
+  if (!run("lpadmin", {"-p", queue, "-v", "cups-pdf:/" + queue, "-E"})) {
+    GTEST_SKIP() << "no right to add a print queue";
+  }
+  const bool rejecting = run("cupsreject", {queue});
+  QFile pdf(QDir::temp().filePath(queue + ".pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n%%EOF\n");
+  pdf.close();
+  QString why;
+  const bool taken = print::submitToCups(queue, pdf.fileName(), queue, &why);
+  pdf.remove();
+  run("lpadmin", {"-x", queue});
+  ASSERT_TRUE(rejecting);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(why.toStdString(),
+            "打印机现在不接受打印任务（已被设为拒绝接收），请在打印机设置中让它接受任务");
 }
 
 }  // namespace
