@@ -1,5 +1,7 @@
 #include "customers/customer_import_form.h"
 
+#include <QDir>
+
 #include "customers/customer.h"
 #include "customers/customer_editor.h"
 #include "customers/customer_import.h"
@@ -65,7 +67,13 @@ void warn(const QString& text) { ui::inform(text, kTitle, ui::Icon::Warning); }
 
 }  // namespace
 
-QString CustomerImportForm::workbookPath() { return platform::appFile(QStringLiteral("khb.xls")); }
+QString CustomerImportForm::workbookPath() {
+  // The form asks for KHB.xls: its name in any case will do, the lower-case one first.
+  const QString name = QStringLiteral("khb.xls");
+  const QStringList found =
+      QDir(platform::appFolder()).entryList({name}, QDir::Files | QDir::Readable, QDir::Name);
+  return platform::appFile(found.isEmpty() || found.contains(name) ? name : found.first());
+}
 
 CustomerImportForm::CustomerImportForm() : adodc2_(kTitle) {
   setWindowTitle(QStringLiteral("客户信息导入"));

@@ -1,6 +1,7 @@
 #pragma once
 // The customer import form (khxxdr, "客户信息导入"): lists the customers of khb and imports
-// the customers of the workbook khb.xls of the application folder (its sheet "sheet1", headings
+// the customers of the workbook khb.xls of the application folder (its name in any case: the
+// form asks for KHB.xls; the lower-case name first where several are there; its sheet "sheet1", headings
 // in the first row) in one go, skipping blank rows, rows without a company name and names that
 // khb holds already, and says how many rows it imported and how many it skipped.
 #include "customers/customer_list.h"

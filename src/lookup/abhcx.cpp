@@ -3,6 +3,7 @@
 #include "lookup/note_view.h"
 #include "notes/note_state.h"
 #include "platform/db/datasource.h"
+#include "shared/list_search.h"
 
 namespace lookup {
 namespace {
@@ -71,6 +72,7 @@ void Abhcx::enableMarks() {
 
 void Abhcx::Command2_Click() {
   if (!notes_) return;
+  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text7"), text("Text7").trimmed())) return;
   try {
     if (findNotes(notesContaining(QStringLiteral("shdhm"), text("Text7").trimmed()))) {
       showNote();

@@ -8,6 +8,7 @@
 #include "notes/note_state.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/datagrid.h"
+#include "shared/list_search.h"
 
 namespace lookup {
 namespace {
@@ -74,6 +75,7 @@ void Shdcx::bindList() {
 
 void Shdcx::Command2_Click() {
   if (!notes_) return;
+  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text7"), text("Text7").trimmed())) return;
   db::RecordSource query = notesContaining(QStringLiteral("khmc"), text("Text7").trimmed());
   query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});

@@ -16,6 +16,7 @@
 #include "platform/ui/prompts.h"
 #include "queries/export_to_excel.h"
 #include "queries/query_result.h"
+#include "shared/list_search.h"
 
 namespace lookup {
 namespace {
@@ -134,6 +135,7 @@ db::RecordSource Shdcx2::noteQuery() const {
 
 void Shdcx2::search(bool withTotal) {
   if (!notes_) return;
+  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text7"), text("Text7").trimmed())) return;
   list_->clear();
   int found = 0;
   double total = 0;

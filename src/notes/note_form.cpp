@@ -401,9 +401,8 @@ void NoteForm::SavePrintSettings() {
                             ? PrintSettings::twipsFromMillimetres(text(*setting.box))
                             : text(*setting.box));
   }
-  if (!notes::SavePrintSettings(next)) {
-    failure(QStringLiteral("打印设置没有保存。"),
-            QStringLiteral("写不进设置文件 %1").arg(set.file));
+  if (QString why; !notes::SavePrintSettings(next, &why)) {
+    failure(QStringLiteral("打印设置没有保存。"), why);
     return;
   }
   settings_ = next;

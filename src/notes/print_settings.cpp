@@ -126,13 +126,13 @@ PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
 
 PrintSettings LoadPrintSettings(const SettingsSet& set) { return load(PrintSettings(set)); }
 
-bool SavePrintSettings(const PrintSettings& settings) {
+bool SavePrintSettings(const PrintSettings& settings, QString* why) {
   // One write of the whole set: the file takes every key or, on a failure, keeps what it held.
   ini::Entries entries;
   for (const QString& suffix : settings.writtenSuffixes()) {
     entries.emplace_back(settings.key(suffix), settings.raw(suffix));
   }
-  return ini::write(settings.fileName(), QStringLiteral("MyApp"), entries);
+  return ini::write(settings.fileName(), QStringLiteral("MyApp"), entries, why);
 }
 
 }  // namespace notes

@@ -129,7 +129,8 @@ PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
 PrintSettings LoadPrintSettings(const SettingsSet& set);
 // Writes the written keys of the set to section "MyApp" of the file, each from its held value (a
 // key that is not set is written as its own name), all at once: false when the write failed, and
-// the file then holds what it held before.
-bool SavePrintSettings(const PrintSettings& settings);
+// the file then holds what it held before; `why` (when given) then holds the reason for the user
+// (the value the file cannot keep, or the system's reason).
+bool SavePrintSettings(const PrintSettings& settings, QString* why = nullptr);
 
 }  // namespace notes

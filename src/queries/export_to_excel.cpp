@@ -49,6 +49,13 @@ QString namedPath(const QString& typed) {
   return QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
 }
 
+// A path whose file name is only blanks before its suffix ("   .xlsx", as a save dialog may
+// return it): it names no file, as blanks typed into the box do not.
+bool blankName(const QString& path) {
+  const QFileInfo file(withWorkbookSuffix(path));
+  return !QFileInfo(path).fileName().isEmpty() && file.completeBaseName().trimmed().isEmpty();
+}
+
 }  // namespace
 
 void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
@@ -61,7 +68,8 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
 
 bool hasSaveLocation(ui::Form& form, const QString& pathBox, bool folderAsNoPath) {
   const QString typed = form.text(pathBox);
-  if (!typed.trimmed().isEmpty() && !(folderAsNoPath && QFileInfo(namedPath(typed)).isDir())) {
+  if (!typed.trimmed().isEmpty() && !blankName(namedPath(typed)) &&
+      !(folderAsNoPath && QFileInfo(namedPath(typed)).isDir())) {
     return true;
   }
   ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));

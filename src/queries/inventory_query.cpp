@@ -12,6 +12,7 @@
 #include "queries/note_query_form.h"
 #include "queries/query_picker_keys.h"
 #include "queries/run_query.h"
+#include "shared/list_search.h"
 #include "data/files.h"
 
 namespace queries {
@@ -149,6 +150,7 @@ void InventoryQuery::query(const db::RecordSource& source) {
 }
 
 void InventoryQuery::Command1_Click() {
+  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text2"), text("Text2").trimmed())) return;
   db::RecordSource byName = wholeTable();
   byName.conditions.push_back(containsText(QStringLiteral("pm"), text("Text2")));
   query(byName);

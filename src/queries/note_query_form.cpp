@@ -13,6 +13,7 @@
 #include "queries/export_to_excel.h"
 #include "queries/run_query.h"
 #include "queries/statistics_report.h"
+#include "shared/list_search.h"
 #include "data/files.h"
 
 namespace queries {
@@ -128,6 +129,9 @@ db::RecordSource NoteQueryForm::queryFromBoxes() const {
 
 void NoteQueryForm::Command1_Click() {
   if (!result_) return;
+  for (const auto& [box, column] : kind_.filters) {
+    if (shared::refuseOverlongSearch(*this, box, text(box).trimmed())) return;
+  }
   runQuery(*this, *result_, queryFromBoxes(),
            {.listAll = [this] { listAllLines(); },
             .showCurrent = [this] { ShowCurrentRecord(); },

@@ -34,7 +34,9 @@ struct ListSearch {
 
 void runListSearch(ui::Form& form, const ListSearch& search);
 
-// The longest search text (in characters) the searches of lists take. No name, number or remark
+// The longest search text (in characters) every search of the program takes: the lists', the note
+// lookups' and the query forms' (each checks its boxes with refuseOverlongSearch before it
+// searches). No name, number or remark
 // comes near it, and the database takes no search pattern of much more than ten thousand.
 inline constexpr int kMaxSearchText = 1000;
 // A search text longer than kMaxSearchText: says so ("查找内容太长…", title "信息提示"), puts the

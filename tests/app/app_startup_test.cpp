@@ -107,6 +107,9 @@ TEST_F(StartupTest, AFolderThatCannotHoldTheFilesIsReported) {
   EXPECT_EQ(prompts.asked[0].icon, ui::Icon::Warning);
   EXPECT_TRUE(prompts.asked[0].text.contains("mqzosjk.mdb"));
   EXPECT_TRUE(prompts.asked[0].text.contains("help.html"));
+  // The system's reason, in Chinese.
+  EXPECT_TRUE(prompts.asked[0].text.contains("路径中有一部分不是文件夹"))
+      << prompts.asked[0].text.toStdString();
 }
 
 // An empty data file is damage, never a new empty database: the forms would show empty lists and
@@ -118,7 +121,9 @@ TEST_F(StartupTest, AnEmptyDatabaseFileIsReportedAsDamagedAndLeftAsItIs) {
   app::prepareApplication();
   ASSERT_EQ(prompts.asked.size(), 1u);
   EXPECT_TRUE(prompts.asked[0].text.contains("mqzosjk.mdb 已损坏")) << prompts.asked[0].text.toStdString();
-  EXPECT_TRUE(prompts.asked[0].text.contains("数据恢复"));
+  EXPECT_TRUE(prompts.asked[0].text.contains("“数据恢复”"));
+  // The advice names only what the main window shows: the repair's launcher never is.
+  EXPECT_FALSE(prompts.asked[0].text.contains("修复")) << prompts.asked[0].text.toStdString();
   EXPECT_EQ(QFileInfo(file("mqzosjk.mdb")).size(), 0);
 }
 

@@ -19,9 +19,9 @@ using customers::CustomerImportForm;
 
 class CustomerImportTest : public customers_test::FormTest {
  protected:
-  void useWorkbook(const QString& fixtureName) {
-    QFile::remove(file("khb.xls"));
-    ASSERT_TRUE(QFile::copy(customers_test::fixture(fixtureName), file("khb.xls")));
+  void useWorkbook(const QString& fixtureName, const QString& name = "khb.xls") {
+    QFile::remove(file(name));
+    ASSERT_TRUE(QFile::copy(customers_test::fixture(fixtureName), file(name)));
   }
   // Opens the form, presses import once, and reports whether the form closed itself.
   bool importOnce() {
@@ -68,6 +68,20 @@ TEST_F(CustomerImportTest, ImportsNewCustomersAndSkipsTheRest) {
   EXPECT_EQ(database->scalar("select count(*) from khb where gsmc is null or gsmc = ''").toInt(),
             0);
   EXPECT_EQ(customers_test::customerCount(), 4);
+}
+
+// The form asks for KHB.xls: the workbook is found whatever the case of its name.
+TEST_F(CustomerImportTest, TheWorkbookIsFoundWhateverTheCaseOfItsName) {
+  for (const QString name : {"KHB.xls", "Khb.XLS"}) {
+    SCOPED_TRACE(name.toStdString());
+    useWorkbook("khb.xls", name);
+    script.clear();
+    EXPECT_TRUE(importOnce());
+    EXPECT_TRUE(script.lastMessage().text.contains("导入4行")) << script.lastMessage().text.toStdString();
+    EXPECT_EQ(customers_test::customerCount(), 4);
+    db::Database::open(data::kMainDb)->exec("delete from khb");
+    QFile::remove(file(name));
+  }
 }
 
 TEST_F(CustomerImportTest, ASecondImportOfTheSameWorkbookAddsNothing) {

@@ -1,5 +1,7 @@
 // The delivery note of format two, driven as a user drives it: customer look-up, lines through
 // the stock item picker, the print command with its checks, the stock booking and the saved rows.
+#include <optional>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -575,6 +577,42 @@ TEST_F(Stjyx2Test, ASettingsSaveThatFailsOnOneKeyLeavesTheFileAsItWas) {
   click(f, "Command16");
   EXPECT_DOUBLE_EQ(lastJob().ops[17].x, 3990 + 570);
   EXPECT_EQ(lastJob().ops[19].text, "旧内容");
+}
+
+// A save that fails says why: the value the settings file cannot keep, or the system's reason.
+TEST_F(Stjyx2Test, ASettingsSaveThatFailsSaysWhy) {
+  const struct {
+    const char* what;
+    const char* box;
+    QString typed;
+    qint64 fileSizeLimit;  // 0: none
+    QString said;
+  } cases[] = {
+      {"line break in the remark", "Text48", "货物当面点清\n过后概不负责", 0,
+       "打印设置没有保存。\n“货物当面点清↵过后概不负责”中有换行，设置文件 tjyx8.ini 存不下换行，请删去换行后再保存"},
+      {"line break in the company-name size", "Combo1", "12\r\n", 0,
+       "打印设置没有保存。\n“12↵”中有换行，设置文件 tjyx8.ini 存不下换行，请删去换行后再保存"},
+      {"line break in the maker choice", "Text74", "1\n", 0,
+       "打印设置没有保存。\n“1↵”中有换行，设置文件 tjyx8.ini 存不下换行，请删去换行后再保存"},
+      {"disk full", "Text48", "货物当面点清", 64,
+       "打印设置没有保存。\n写不进设置文件 tjyx8.ini（文件超过了系统允许的大小）"},
+  };
+  Stjyx2& f = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    click(f, "Command10");
+    const QString before = f.text(c.box);
+    f.setText(c.box, c.typed);
+    prompts_.clear();
+    {
+      std::optional<testing_support::FileSizeLimit> limit;
+      if (c.fileSizeLimit > 0) limit.emplace(c.fileSizeLimit);
+      click(f, "Command11");
+    }
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.lastMessage().text, c.said);
+    f.setText(c.box, before);
+  }
 }
 
 TEST_F(Stjyx2Test, TheHiddenCompactPrintSavesWithoutTouchingTheStock) {

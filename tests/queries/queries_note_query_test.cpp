@@ -328,6 +328,17 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   click(in, "Command7");
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"});
   EXPECT_FALSE(QFileInfo::exists(folder() + "/   "));
+  // Nor does a name of blanks the save dialog returns, with or without its suffix.
+  for (const QString& chosen : {folder() + "/   ", folder() + "/  .xlsx"}) {
+    prompts_.file(chosen);
+    click(in, "Command6");
+    prompts_.clear();
+    click(in, "Command7");
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"请选择保存位置"}) << chosen.toStdString();
+    EXPECT_EQ(in.focusedName(), "Text15");
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder() + "/   .xlsx"));
+  EXPECT_FALSE(QFileInfo::exists(folder() + "/  .xlsx"));
   in.setText("Text15", "in");  // relative: inside the application folder; ".xlsx" added
   click(in, "Command7");
   EXPECT_EQ(in.text("Text15"), "in.xlsx");

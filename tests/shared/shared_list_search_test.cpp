@@ -1,14 +1,20 @@
-// Every search box of the program over its list: a text far longer than any name (20,000
+// Every search box of the program, over a list, the notes or a query: a text far longer than any name (20,000
 // characters, beyond what the database takes as a search pattern) is refused with a message and
 // stays as typed; a search the database fails is told and the form goes on.
 #include <functional>
 
 #include "customers/customer_query_form.h"
+#include "lookup/abhcx.h"
+#include "lookup/shdcx.h"
+#include "lookup/shdcx2.h"
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_test_support.h"
 #include "pickers/ckdmcxz.h"
 #include "pickers/pmggxz.h"
 #include "products/pmgg2.h"
+#include "queries/ckcx.h"
+#include "queries/inventory_query.h"
+#include "queries/rkcx.h"
 #include "shared/list_search.h"
 
 using namespace note_testing;
@@ -21,7 +27,7 @@ struct SearchBox {
   const char* what;
   std::function<ui::Form&()> open;
   QString box, button;
-  QString finds;  // a text that finds a row
+  QString finds;  // a text that finds a row ("": not tried)
 };
 
 class ListSearchTest : public NoteFormTest {
@@ -48,6 +54,19 @@ class ListSearchTest : public NoteFormTest {
         {"customer query, by initials",
          [this]() -> ui::Form& { return shown<customers::CustomerQueryForm>(); }, "Text19",
          "Command3", "xh"},
+        {"notes by company", [this]() -> ui::Form& { return shown<lookup::Shdcx>(); }, "Text7",
+         "Command2", ""},
+        {"notes by number", [this]() -> ui::Form& { return shown<lookup::Abhcx>(); }, "Text7",
+         "Command2", ""},
+        {"delivery note lookup", [this]() -> ui::Form& { return shown<lookup::Shdcx2>(); },
+         "Text7", "Command8", ""},
+        {"stock-in query, company", [this]() -> ui::Form& { return shown<queries::Rkcx>(); },
+         "Text7", "Command1", ""},
+        {"stock-out query, remark", [this]() -> ui::Form& { return shown<queries::Ckcx>(); },
+         "Text16", "Command1", ""},
+        {"inventory query, name",
+         [this]() -> ui::Form& { return shown<queries::InventoryQuery>(); }, "Text2", "Command1",
+         ""},
     };
   }
 };
@@ -74,9 +93,11 @@ TEST_F(ListSearchTest, ASearchTextOfTwentyThousandCharactersIsRefusedInEverySear
     ASSERT_EQ(prompts_.asked.size(), 1u);
     EXPECT_NE(prompts_.asked[0].text, kTooLong);
     prompts_.asked.clear();
-    f.setText(s.box, s.finds);
-    click(f, s.button);
-    EXPECT_TRUE(prompts_.asked.empty());
+    if (!s.finds.isEmpty()) {
+      f.setText(s.box, s.finds);
+      click(f, s.button);
+      EXPECT_TRUE(prompts_.asked.empty());
+    }
     ui::FormHost::unloadAll();
     testing_support::settle();
   }

@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
+#include <cerrno>
 #include <limits>
 
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 #include "platform/numtext.h"
 #include "platform/db/schema.h"
 
@@ -42,10 +45,35 @@ void valFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
-[[noreturn]] void throwError(const QString& what, const QString& path, sqlite3* db) {
-  QString message = what + " (" + path + ")";
-  if (db != nullptr) message += ": " + errorText(db);
-  throw DbError(message.toStdString(), db != nullptr ? sqlite3_extended_errcode(db) : 0);
+// A file of the application folder by its name, any other by its whole path.
+QString shownFile(const QString& path) {
+  const QFileInfo file(path);
+  return QFileInfo(file.absolutePath()) == QFileInfo(platform::appFolder())
+             ? file.fileName()
+             : QDir::toNativeSeparators(file.absoluteFilePath());
+}
+
+// What this layer says of a failure of its own on a file.
+std::string fileMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("数据库文件 %1：%2").arg(shownFile(path), reason).toStdString();
+}
+
+// A failed call on `db`: the file and the reason in Chinese where the code has one; otherwise
+// what was being done, the file and the library's words.
+[[noreturn]] void throwFailure(const QString& what, const QString& path, sqlite3* db, int code,
+                               int systemError) {
+  const QString reason = knownFailureReason(code, db, systemError);
+  if (!reason.isEmpty()) throw DbError(fileMessage(path, reason), code);
+  throw DbError(QString("%1 (%2): %3")
+                    .arg(what, path, db != nullptr ? errorText(db) : QString(sqlite3_errstr(code)))
+                    .toStdString(),
+                code);
+}
+
+// `systemError`: the errno the failed call left (see knownFailureReason).
+[[noreturn]] void throwError(const QString& what, const QString& path, sqlite3* db,
+                             int systemError = errno) {
+  throwFailure(what, path, db, db != nullptr ? sqlite3_extended_errcode(db) : 0, systemError);
 }
 
 sqlite3* openHandle(const QString& path, int flags) {
@@ -53,9 +81,10 @@ sqlite3* openHandle(const QString& path, int flags) {
   const int rc =
       sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    const QString message = handle != nullptr ? errorText(handle) : QString(sqlite3_errstr(rc));
-    sqlite3_close_v2(handle);
-    throw DbError(QString("cannot open database file %1: %2").arg(path, message).toStdString(), rc);
+    const int systemError = errno;
+    const int code = handle != nullptr ? sqlite3_extended_errcode(handle) : rc;
+    const auto close = qScopeGuard([handle] { sqlite3_close_v2(handle); });
+    throwFailure(QStringLiteral("cannot open database file"), path, handle, code, systemError);
   }
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
@@ -73,13 +102,72 @@ QString resolve(const QString& fileName) {
 void refuseEmptyFile(const QString& path) {
   const QFileInfo file(path);
   if (!file.exists() || file.size() > 0 || QFileInfo(path + "-wal").size() > 0) return;
-  throw DbError(QString("database file %1 is empty: it is damaged or is no database")
-                    .arg(path)
-                    .toStdString(),
-                SQLITE_NOTADB);
+  throw DbError(fileMessage(path, QStringLiteral("是空文件，已损坏或不是数据库")), SQLITE_NOTADB);
 }
 
 }  // namespace
+
+QString knownFailureReason(int code, sqlite3* handle, int lastSystemError) {
+  // The errno of the system call behind a failure to open or of the disk, as the library kept it,
+  // else as the failed call left it.
+  int systemError = handle != nullptr ? sqlite3_system_errno(handle) : 0;
+  if (systemError == 0) systemError = lastSystemError;
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return QStringLiteral("文件被锁定，正被其他程序使用，请稍后再试");
+    case SQLITE_NOTADB:
+      return QStringLiteral("不是本软件的数据库文件");
+    case SQLITE_CORRUPT:
+      return QStringLiteral("文件已损坏");
+    case SQLITE_FULL:
+      return platform::systemErrorText(ENOSPC);
+    case SQLITE_READONLY:
+      return QStringLiteral("文件是只读的，或没有写入权限");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return QStringLiteral("没有访问权限");
+    case SQLITE_CANTOPEN:
+      switch (systemError) {
+        case ENOENT: return QStringLiteral("文件或文件夹不存在");
+        case EACCES:
+        case EPERM: return QStringLiteral("没有访问权限");
+        case ENOTDIR:
+        case EISDIR:
+        case EROFS:
+        case ENAMETOOLONG:
+        case EMFILE:
+        case ENFILE:
+        case ENOSPC: return platform::systemErrorText(systemError);
+        default: return QStringLiteral("打不开：文件或文件夹不存在，或没有访问权限");
+      }
+    case SQLITE_IOERR:
+      // Only the causes a write meets: an errno left over from an earlier, harmless failure (a
+      // journal looked for and not found) must not pass for the reason.
+      switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EROFS:
+        case EACCES:
+        case EPERM: return platform::systemErrorText(systemError);
+        default: return QStringLiteral("磁盘读写出错");
+      }
+    case SQLITE_NOMEM:
+      return QStringLiteral("内存不足");
+    default:
+      return {};
+  }
+}
+
+QString failureReason(int code, sqlite3* handle, int lastSystemError) {
+  const QString known = knownFailureReason(code, handle, lastSystemError);
+  if (!known.isEmpty()) return known;
+  // The connection's own words where it holds this very failure; otherwise those of the code.
+  return handle != nullptr && sqlite3_extended_errcode(handle) == code
+             ? errorText(handle)
+             : QString::fromUtf8(sqlite3_errstr(code));
+}
 
 void registerFunctions(sqlite3* handle) {
   sqlite3_create_function_v2(handle, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -139,9 +227,7 @@ std::shared_ptr<Database> Database::open(const QString& fileName) {
   // The journal mode is kept in the file; asking again is cheap once it is set.
   const QString mode = db->scalar("PRAGMA journal_mode=WAL").toString();
   if (mode.compare("wal", Qt::CaseInsensitive) != 0) {
-    throw DbError(QString("cannot use a write-ahead log for %1 (journal mode %2)")
-                      .arg(path, mode)
-                      .toStdString());
+    throw DbError(fileMessage(path, QStringLiteral("无法使用预写日志（日志模式 %1）").arg(mode)));
   }
   db->exec("PRAGMA synchronous=NORMAL");
   db->createMissingTables();
@@ -151,7 +237,7 @@ std::shared_ptr<Database> Database::open(const QString& fileName) {
 std::shared_ptr<Database> Database::openExisting(const QString& path) {
   const QString resolved = resolve(path);
   if (!QFileInfo(resolved).isFile()) {
-    throw DbError(QString("database file %1 does not exist").arg(resolved).toStdString());
+    throw DbError(fileMessage(resolved, QStringLiteral("文件不存在")), SQLITE_CANTOPEN);
   }
   refuseEmptyFile(resolved);
   sqlite3* handle = openHandle(resolved, SQLITE_OPEN_READWRITE);
@@ -219,10 +305,8 @@ void Database::exec(const QString& sql, const QVariantList& params) {
   if (params.isEmpty() && sql.contains(u';')) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-      const QString text = QString::fromUtf8(message);
       sqlite3_free(message);
-      throw DbError(QString("%1 (%2): %3").arg(sql, path_, text).toStdString(),
-                    sqlite3_extended_errcode(db_));
+      throwError(sql, path_, db_);
     }
     return;
   }
@@ -329,7 +413,7 @@ Statement::Statement(Database& db, const QString& sql, const QVariantList& param
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_.handle(), sql_.constData(), static_cast<int>(sql_.size()),
                            SQLITE_PREPARE_PERSISTENT, &stmt_, &tail) != SQLITE_OK) {
-      fail("cannot prepare");
+      fail("cannot prepare", errno);
     }
     if (stmt_ == nullptr) throw DbError(QString("empty statement: %1").arg(sql).toStdString());
     while (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';') ++tail;
@@ -348,12 +432,9 @@ Statement::Statement(Database& db, const QString& sql, const QVariantList& param
 
 Statement::~Statement() { db_.keepPrepared(sql_, stmt_); }
 
-void Statement::fail(const char* what) const {
-  throw DbError(QString("%1 \"%2\" (%3): %4")
-                    .arg(QString::fromLatin1(what), QString::fromUtf8(sql_), db_.path(),
-                         errorText(db_.handle()))
-                    .toStdString(),
-                sqlite3_extended_errcode(db_.handle()));
+void Statement::fail(const char* what, int systemError) const {
+  throwError(QString("%1 \"%2\"").arg(QString::fromLatin1(what), QString::fromUtf8(sql_)),
+             db_.path(), db_.handle(), systemError);
 }
 
 void Statement::bind(const QVariantList& params) {
@@ -413,7 +494,7 @@ void Statement::bind(const QVariantList& params) {
                                SQLITE_TRANSIENT);
       }
     }
-    if (rc != SQLITE_OK) fail("cannot bind a value to");
+    if (rc != SQLITE_OK) fail("cannot bind a value to", errno);
   }
 }
 
@@ -432,8 +513,9 @@ bool Statement::step() {
     sqlite3_reset(stmt_);  // ends the statement's read, so it holds no lock
     return false;
   }
+  const int systemError = errno;  // before the reset's own system calls
   sqlite3_reset(stmt_);
-  fail("cannot run");
+  fail("cannot run", systemError);
 }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }

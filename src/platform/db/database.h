@@ -31,6 +31,17 @@ class DbError : public std::runtime_error {
   int code_;
 };
 
+// Why an SQLite call failed, as the shop reads it: for the result codes a shop meets, a reason in
+// Chinese (a file locked or in use, not a database of this program, damaged, disk full, read-only
+// or no permission, a file or folder missing); for any other code the library's own words, the
+// only detail there is. `handle` (may be null) gives the library's words and, for a failure to
+// open or of the disk, the system's errno behind it; where the library kept none, the errno the
+// failed call left (`lastSystemError`, read right after it) stands in: a write beyond the file-size
+// limit, say, leaves EFBIG there.
+QString failureReason(int code, sqlite3* handle = nullptr, int lastSystemError = 0);
+// The same for the codes that have a reason in Chinese only: "" for any other code.
+QString knownFailureReason(int code, sqlite3* handle = nullptr, int lastSystemError = 0);
+
 // Registers the program's SQL functions (val()) on a connection. Every connection to a file of
 // the program needs them, the raw ones of whole-file operations too: indexes are built on val().
 void registerFunctions(sqlite3* handle);
@@ -155,7 +166,8 @@ class Statement {
 
  private:
   void bind(const QVariantList& params);
-  [[noreturn]] void fail(const char* what) const;
+  // Throws the failure of the last call; `systemError` is the errno that call left.
+  [[noreturn]] void fail(const char* what, int systemError) const;
   Database& db_;
   QByteArray sql_;
   sqlite3_stmt* stmt_ = nullptr;

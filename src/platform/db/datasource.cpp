@@ -27,6 +27,11 @@ QString quoted(const QString& identifier) {
 
 [[noreturn]] void fail(const QString& message) { throw DbError(message.toStdString()); }
 
+// A column the table of an older or foreign file lacks.
+[[noreturn]] void failNoColumn(const QString& column, const QString& table) {
+  fail(QStringLiteral("数据表 %1 中没有字段 %2（数据库文件不是本软件这一版本的）").arg(table, column));
+}
+
 bool hasTextAffinity(const QString& declaredType) {
   const QString type = declaredType.toUpper();
   return type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT");
@@ -567,7 +572,7 @@ void DataSource::openSumming(const QString& expression, double* total) {
   // on the same table (a note form reopens its lists after every note).
   const qint64 schema = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
   const bool reshape = !d_->readRow || d_->shapeOf != table_ || d_->schemaVersion != schema;
-  if (reshape && !db.hasTable(table_)) fail(QString("no table %1 in %2").arg(table_, db.path()));
+  if (reshape && !db.hasTable(table_)) fail(QStringLiteral("数据库文件 %1 中没有数据表 %2").arg(db.path(), table_));
 
   d_->members.reset();
   if (reshape) {
@@ -767,7 +772,7 @@ QString textOf(const QVariant& value) {
 
 QString DataSource::field(const QString& name) const {
   const auto it = d_->positions.constFind(name.toLower());
-  if (it == d_->positions.constEnd()) fail(QString("no column %1 in table %2").arg(name, table_));
+  if (it == d_->positions.constEnd()) failNoColumn(name, table_);
   return field(*it);
 }
 
@@ -781,7 +786,7 @@ QString DataSource::field(int position) const {
 
 QVariant DataSource::value(const QString& name) const {
   const auto it = d_->positions.constFind(name.toLower());
-  if (it == d_->positions.constEnd()) fail(QString("no column %1 in table %2").arg(name, table_));
+  if (it == d_->positions.constEnd()) failNoColumn(name, table_);
   if (d_->state != Impl::State::On) return QVariant();
   return d_->row[*it];
 }
@@ -809,7 +814,7 @@ void DataSource::update(const QHash<QString, QVariant>& values) {
   for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
     const auto position = d_->positions.constFind(it.key().toLower());
     if (position == d_->positions.constEnd()) {
-      fail(QString("no column %1 in table %2").arg(it.key(), table_));
+      failNoColumn(it.key(), table_);
     }
     assignments << quoted(columns_[*position]) + " = ?";
     params << storedValue(it.value(), d_->textAffinity[*position]);
@@ -818,7 +823,7 @@ void DataSource::update(const QHash<QString, QVariant>& values) {
   db_->exec("UPDATE " + quoted(table_) + " SET " + assignments.join(", ") + " WHERE rowid = ?",
             params);
   if (db_->changes() == 0) {
-    fail(QString("the current record of %1 no longer exists").arg(table_));
+    fail(QStringLiteral("数据表 %1 中的这条记录已经不在了（别处删除了它），请重新查询").arg(table_));
   }
   d_->members->changed(d_->current);
   d_->read(d_->current);
@@ -851,7 +856,7 @@ qint64 DataSource::addNew(const std::vector<std::pair<int, QVariant>>& values) {
   const qint64 rowid = db_->lastInsertRowid();
   d_->members->added(rowid);
   if (!d_->read(rowid)) {
-    fail(QString("the row just added to %1 cannot be read").arg(table_));
+    fail(QStringLiteral("刚加入数据表 %1 的记录读不出来").arg(table_));
   }
   d_->state = Impl::State::On;
   d_->current = rowid;
@@ -1001,7 +1006,7 @@ std::vector<DataSource::Row> DataSource::rows(int from, int count, const QString
   std::vector<int> positions;
   for (const QString& column : columns) {
     const auto it = d_->positions.constFind(column.toLower());
-    if (it == d_->positions.constEnd()) throw DbError("no column " + column.toStdString());
+    if (it == d_->positions.constEnd()) failNoColumn(column, table_);
     positions.push_back(*it);
   }
   return rows(from, count, positions);

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -23,6 +24,12 @@
 namespace db::dbfile {
 namespace {
 
+// Why a file operation just failed, in Chinese: the system's reason for the errno it left.
+QString failure(const QFileDevice& file) {
+  const int error = errno;
+  return error != 0 ? platform::systemErrorText(error) : file.errorString();
+}
+
 // One raw connection to a file that must exist already (nothing is created).
 class Connection {
  public:
@@ -31,8 +38,7 @@ class Connection {
     int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-      QString why =
-          db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+      const QString why = failureReason(db_ ? sqlite3_extended_errcode(db_) : rc, db_);
       sqlite3_close(db_);
       db_ = nullptr;
       throw Error(QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, why));
@@ -45,14 +51,17 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   sqlite3* handle() const { return db_; }
-  QString error() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+  // Why the last call failed; `systemError` is the errno it left.
+  QString error(int systemError = 0) const {
+    return failureReason(sqlite3_extended_errcode(db_), db_, systemError);
+  }
 
   void exec(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      QString why = message ? QString::fromUtf8(message) : error();
+      const int systemError = errno;
       sqlite3_free(message);
-      throw Error(why);
+      throw Error(error(systemError));
     }
   }
 
@@ -66,7 +75,7 @@ class Connection {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
       out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw Error(error());
+    if (rc != SQLITE_DONE) throw Error(error(errno));
     return out;
   }
 
@@ -157,8 +166,10 @@ void backup(Connection& from, Connection& to, const Progress& progress) {
   int pagesPerStep = 64;
   int waits = 0;
   int rc;
+  int systemError = 0;
   do {
     rc = sqlite3_backup_step(job, pagesPerStep);
+    systemError = errno;
     int total = sqlite3_backup_pagecount(job);
     if (progress) progress(total - sqlite3_backup_remaining(job), total);
     // About two hundred steps for the whole file, so that the progress moves evenly.
@@ -170,9 +181,7 @@ void backup(Connection& from, Connection& to, const Progress& progress) {
   } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
   sqlite3_backup_finish(job);
   if (rc != SQLITE_DONE) {
-    QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("数据库正被使用")
-                                                           : QString::fromUtf8(sqlite3_errstr(rc));
-    throw Error(QStringLiteral("无法复制数据库（%1）").arg(why));
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(failureReason(rc, to.handle(), systemError)));
   }
 }
 
@@ -358,14 +367,14 @@ namespace {
 void writeBytes(const QString& source, QFile& out, const QString& target) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly))
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, failure(in)));
   QByteArray chunk;
   while (!(chunk = in.read(1 << 20)).isEmpty())
     if (out.write(chunk) != chunk.size())
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
   if (in.error() != QFileDevice::NoError)
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, failure(in)));
+  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
 }
 
 // A copy of the bytes of `target` under a name of its own beside it, kept aside until the
@@ -378,7 +387,7 @@ QString keepAside(const QString& target) {
   QFile out;
   try {
     if (!out.open(kept.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
     writeBytes(target, out, target);
   } catch (...) {
     QFile::remove(kept.path());
@@ -395,7 +404,7 @@ void copyBytes(const QString& source, const QString& target) {
   TempBeside temp(target);
   QFile out(temp.path());
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
   writeBytes(source, out, target);
   out.close();
   temp.renameTo(target);
@@ -501,9 +510,8 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
     // What was copied is checked again, in case the chosen file changed or was damaged.
     if (!isProgramDatabase(temps.back()->path(), f.fileName, &why))
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
-    QStringList problems = integrityProblems(temps.back()->path());
-    if (!problems.isEmpty())
-      throw Error(QStringLiteral("所选数据库已损坏（%1）").arg(problems.first()));
+    if (!integrityProblems(temps.back()->path()).isEmpty())
+      throw Error(QStringLiteral("所选数据库已损坏"));
   }
   for (const Replacement& f : files) settle(f.live);
   // With no journal or log pending a file alone holds the data, so its bytes are the whole of

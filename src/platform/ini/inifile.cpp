@@ -67,16 +67,22 @@ QString decode(const QByteArray& bytes) {
   return text;
 }
 
-// The lines of a file, without line ends. False when the file exists but cannot be read;
-// a missing file has no lines.
-bool loadLines(const QString& path, QStringList* lines, bool* crlf) {
+// The lines of a file, without line ends. False when the file exists but cannot be read, with
+// the errno of the failure in *error (when given); a missing file has no lines.
+bool loadLines(const QString& path, QStringList* lines, bool* crlf, int* error = nullptr) {
   lines->clear();
   *crlf = false;
   QFile file(path);
   if (!file.exists()) return true;
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  auto failed = [&] {
+    const int saved = errno;
+    if (error) *error = QFileInfo(path).isDir() ? EISDIR : saved != 0 ? saved : EIO;
+    return false;
+  };
+  errno = 0;
+  if (!file.open(QIODevice::ReadOnly)) return failed();
   const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
+  if (file.error() != QFileDevice::NoError) return failed();
   const QString text = decode(bytes);
   *crlf = text.contains(QLatin1String("\r\n"));
   *lines = text.split(QLatin1Char('\n'));
@@ -154,6 +160,14 @@ bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
+// A value as a message quotes it: its line breaks shown as "↵", at most 20 characters of it.
+QString shownValue(const QString& value) {
+  QString shown = value;
+  shown.replace(QLatin1String("\r\n"), QStringLiteral("↵"));
+  shown.replace(QLatin1Char('\n'), QStringLiteral("↵")).replace(QLatin1Char('\r'), QStringLiteral("↵"));
+  return shown.size() > 20 ? shown.left(20) + QStringLiteral("…") : shown;
+}
+
 // Sets k=value in the first section named `sec` of `lines`, adding the key at the end of that
 // section, or the section at the end of the file, where missing.
 void setEntry(QStringList& lines, const QString& sec, const QString& k, const QString& value) {
@@ -205,31 +219,48 @@ QString read(const QString& fileName, const QString& section, const QString& key
 }
 
 bool write(const QString& fileName, const QString& section, const QString& key,
-           const QString& value) {
-  return write(fileName, section, {{key, value}});
+           const QString& value, QString* why) {
+  return write(fileName, section, {{key, value}}, why);
 }
 
-bool write(const QString& fileName, const QString& section, const Entries& entries) {
+bool write(const QString& fileName, const QString& section, const Entries& entries, QString* why) {
+  auto refuse = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   const QString sec = section.trimmed();
-  if (sec.isEmpty() || hasLineBreak(sec) || sec.contains(QLatin1Char(']'))) return false;
+  if (sec.isEmpty() || hasLineBreak(sec) || sec.contains(QLatin1Char(']'))) {
+    return refuse(QStringLiteral("设置文件 %1 的节名“%2”无效").arg(fileName, section));
+  }
   // Names and values that would not read back as written are refused before anything is
   // written, so the file changes in full or not at all.
   for (const auto& [key, value] : entries) {
     const QString k = key.trimmed();
-    if (k.isEmpty() || hasLineBreak(k) || hasLineBreak(value) || k.contains(QLatin1Char('=')) ||
+    if (k.isEmpty() || hasLineBreak(k) || k.contains(QLatin1Char('=')) ||
         k.startsWith(QLatin1Char(';')) || k.startsWith(QLatin1Char('['))) {
-      return false;
+      return refuse(QStringLiteral("设置文件 %1 的设置名“%2”无效").arg(fileName, key));
+    }
+    if (hasLineBreak(value)) {
+      return refuse(QStringLiteral("“%1”中有换行，设置文件 %2 存不下换行，请删去换行后再保存")
+                        .arg(shownValue(value), fileName));
     }
   }
 
   const QString path = resolve(fileName);
   QStringList lines;
   bool crlf = false;
-  if (!loadLines(path, &lines, &crlf)) return false;
+  int error = 0;
+  if (!loadLines(path, &lines, &crlf, &error)) {
+    return refuse(
+        QStringLiteral("读不出设置文件 %1（%2）").arg(fileName, platform::systemErrorText(error)));
+  }
   for (const auto& [key, value] : entries) setEntry(lines, sec, key.trimmed(), value);
 
   const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  return platform::replaceFile(path, (lines.join(eol) + eol).toUtf8()).isEmpty();
+  const QString failed = platform::replaceFile(path, (lines.join(eol) + eol).toUtf8());
+  if (!failed.isEmpty()) return refuse(QStringLiteral("写不进设置文件 %1（%2）").arg(fileName, failed));
+  if (why) why->clear();
+  return true;
 }
 
 }  // namespace ini

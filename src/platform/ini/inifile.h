@@ -18,12 +18,15 @@ QString read(const QString& fileName, const QString& section, const QString& key
 // Writes key=value into section, creating the file and section where missing and keeping every
 // other line as it was; the file is replaced atomically. False on failure: the file cannot be read
 // or written, or a name or value would not read back as written (a line break anywhere, "]" in the
-// section, "=" in the key, an empty section or key).
+// section, "=" in the key, an empty section or key). `why` (when given) then holds the reason in
+// Chinese for the user: the value that cannot be kept (quoted, its line breaks shown as "↵"), or
+// the file and the system's reason (磁盘空间不足, ...).
 bool write(const QString& fileName, const QString& section, const QString& key,
-           const QString& value);
+           const QString& value, QString* why = nullptr);
 // Writes several keys of one section at once, in their order, with one replacement of the file:
 // every name and value is checked first, so the file takes all of them or, on false, none.
 using Entries = std::vector<std::pair<QString, QString>>;
-bool write(const QString& fileName, const QString& section, const Entries& entries);
+bool write(const QString& fileName, const QString& section, const Entries& entries,
+           QString* why = nullptr);
 
 }  // namespace ini

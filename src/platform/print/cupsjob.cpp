@@ -8,10 +8,12 @@ namespace {
 // The few libcups calls this needs, by their documented C signatures.
 using PrintFileFn = int (*)(const char* name, const char* filename, const char* title,
                             int num_options, void* options);
+using LastErrorFn = int (*)();  // ipp_status_t
 using LastErrorStringFn = const char* (*)();
 
 struct Cups {
   PrintFileFn printFile;
+  LastErrorFn lastError;
   LastErrorStringFn lastErrorString;
 };
 
@@ -19,12 +21,35 @@ const Cups* cups() {
   static platform::LazyLibrary<Cups> library(
       "libcups.so.2", "libcups2", [](platform::RuntimeLibrary& lib, Cups& c) {
         lib.resolve("cupsPrintFile", c.printFile);
+        lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
       });
   return library.calls(nullptr);
 }
 
 }  // namespace
+
+QString cupsFailureReason(int status, const QString& libraryWords) {
+  // IPP status codes.
+  switch (status) {
+    case 0x0506:  // server-error-not-accepting-jobs
+      return QStringLiteral("打印机现在不接受打印任务（已被设为拒绝接收），请在打印机设置中让它接受任务");
+    case 0x0406:  // client-error-not-found
+      return QStringLiteral("找不到这台打印机");
+    case 0x0401:  // client-error-forbidden
+    case 0x0402:  // client-error-not-authenticated
+    case 0x0403:  // client-error-not-authorized
+      return QStringLiteral("没有使用这台打印机的权限");
+    case 0x0502:  // server-error-service-unavailable
+      return QStringLiteral("打印服务没有运行或连接不上");
+    case 0x0507:  // server-error-busy
+      return QStringLiteral("打印机正忙，请稍后再试");
+    default:
+      return QStringLiteral("打印系统出错（%1）")
+          .arg(libraryWords.isEmpty() ? QStringLiteral("0x%1").arg(status, 4, 16, QLatin1Char('0'))
+                                      : libraryWords);
+  }
+}
 
 bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
                   QString* error) {
@@ -39,8 +64,9 @@ bool submitToCups(const QString& queue, const QString& pdfFile, const QString& t
                                title.toUtf8().constData(), 0, nullptr);
   if (job > 0) return true;
   if (error) {
+    const int status = c->lastError();
     const char* why = c->lastErrorString();
-    *error = why ? QString::fromUtf8(why) : QString();
+    *error = cupsFailureReason(status, why ? QString::fromUtf8(why) : QString());
   }
   return false;
 }

@@ -7,8 +7,13 @@
 namespace print {
 
 // Submits the file as one job titled title; true when the queue accepted it. On failure,
-// *error (when given) holds the reason as the print system states it.
+// *error (when given) holds the reason (cupsFailureReason).
 bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
                   QString* error);
+
+// Why the print system refused a job, in Chinese, for its IPP status: the printer not accepting
+// jobs, no such printer, no permission, the print service down or busy; for any other status the
+// print system's own words as a detail.
+QString cupsFailureReason(int status, const QString& libraryWords);
 
 }  // namespace print

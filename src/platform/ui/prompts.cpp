@@ -223,17 +223,17 @@ bool ScriptedPrompts::startCalculator() {
 }
 
 QString damageAdvice() {
-  return QStringLiteral(
-      "请修复数据库（修复前先用“数据备份”备份）；修复后仍不完整时，请用“数据恢复”恢复最近的备份。");
+  return QStringLiteral("请用“数据恢复”恢复最近的备份。");
 }
 
 namespace {
 
-// The reason of a failure, and for a damaged file the way out of it.
+// The reason of a failure (a damaged file says so itself), and for a damaged file the way out
+// of it.
 QString failureDetails(const std::exception& error) {
   QString text = QString::fromUtf8(error.what());
   const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-  if (dbError && dbError->isDamage()) text += QStringLiteral("\n数据库已损坏。") + damageAdvice();
+  if (dbError && dbError->isDamage()) text += QStringLiteral("\n") + damageAdvice();
   return text;
 }
 

@@ -42,7 +42,7 @@ void setPrompts(Prompts* p);
 inline void inform(const QString& text, const QString& title, Icon icon = Icon::Information) {
   prompts().message(text, title, icon, Buttons::Ok, Answer::Ok);
 }
-// What to do about a damaged database file: back up, repair, or restore the latest backup.
+// What to do about a damaged database file: restore the latest backup (数据恢复).
 QString damageAdvice();
 // A database operation that failed: "数据库操作失败：" and the reason, critical; for a damaged
 // file (db::DbError::isDamage) followed by damageAdvice().
