@@ -1,5 +1,6 @@
 #include "queries/statistics_report.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include "platform/db/database.h"
@@ -115,6 +116,18 @@ TEST_F(StatisticsReportTest, ThirtyRowsFillOnePageWithTheTotalInTheThirtyFirstPl
   EXPECT_EQ(lastVertical.y2, 2110 + 400 * 30);
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"打印结束，按确定后退出"});
   EXPECT_EQ(prompts_.lastMessage().title, "提示");
+}
+
+// Written to a PDF because the system has no printer, the report says where the file went after
+// its own text; an empty one, which has no text of its own, says only where.
+TEST_F(StatisticsReportTest, WithoutAPrinterTheEndSaysWhereTheFileWent) {
+  const QString where = "系统中没有打印机，打印内容已保存为文件：\n" +
+                        QDir::toNativeSeparators(file("prints/report.pdf"));
+  jobs_.writeInPlaceOfPrinter(file("prints/report.pdf"));
+  print();
+  addLines(2);
+  print();
+  EXPECT_EQ(prompts_.messages(), (std::vector<QString>{where, "打印结束，按确定后退出\n" + where}));
 }
 
 TEST_F(StatisticsReportTest, TheThirtyFirstRowOpensASecondPageWithFrameAndHeads) {
