@@ -86,7 +86,7 @@ TEST_F(Stjyx2PdfTest, ANotePrintedAndReprintedOnTheDefaultPrinterComesOutAsPdfs)
 // corner: in the PDF written when the system has no printer, and in what the PDF queue puts out
 // (its driver can print the whole sheet, so its printable area starts at the paper's corner). Each
 // job prints on the real printer and on a recording one alike, so the test knows where every
-// item was meant to go.
+// item was meant to go. (LEDGER_KEEP_PDF names a folder that receives both PDFs, for looking at.)
 TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceCountedFromThePapersCorner) {
   constexpr double kTolerance = 0.05 / 25.4 * 72;  // 0.05 mm in points
   ASSERT_TRUE(ini::write("tjyx8.ini", "MyApp", "gs4text35", "114"));  // 2 mm right
@@ -94,7 +94,7 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceCountedFromThePapersCorner)
   const QString queue = testing_support::pdfQueueFolders().isEmpty()
                             ? QString()
                             : QPrinterInfo::defaultPrinterName();
-  const QString title = QStringLiteral("位置测试送货单");
+  const QString title = QStringLiteral("位置送货单");
   struct Case {
     const char* name;
     bool throughQueue;
@@ -126,10 +126,18 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceCountedFromThePapersCorner)
       pdf = testing_support::waitForJob(seen, title);
       ASSERT_FALSE(pdf.isEmpty()) << "no PDF of the note arrived from the queue";
     }
-    const testing_support::PdfMarks marks = testing_support::pdfMarks(pdf, 1);
+    // The queue may still be writing the file when it appears.
+    testing_support::PdfMarks marks;
+    for (const QDeadlineTimer deadline(30 * 1000); !deadline.hasExpired() && !marks.read;) {
+      marks = testing_support::pdfMarks(pdf, 1);
+      if (!marks.read) QThread::msleep(200);
+    }
     ASSERT_TRUE(marks.read) << pdf.toStdString();
-    EXPECT_EQ(testing_support::misplaced(ops, marks, kTolerance), QStringList())
-        << pdf.toStdString();
+    if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
+      QFile::copy(pdf, keep + (c.throughQueue ? "/note-queued.pdf" : "/note-file.pdf"));
+    }
+    const QStringList wrong = testing_support::misplaced(ops, marks, kTolerance);
+    EXPECT_TRUE(wrong.isEmpty()) << pdf.toStdString() << "\n" << wrong.join("\n").toStdString();
   }
 }
 

@@ -91,7 +91,8 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
   placed[1].x = 5001;
   placed[1].y = 2001;
   placed.push_back({print::PrintOp::Line, 399, 3819, 10830, 3819});
-  EXPECT_EQ(testing_support::misplaced(placed, marks, 0.05 / 25.4 * 72), QStringList());
+  const QStringList wrong = testing_support::misplaced(placed, marks, 0.05 / 25.4 * 72);
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
 TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {

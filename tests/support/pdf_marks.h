@@ -3,6 +3,8 @@
 // origin of every glyph drawn and both ends of every straight line, as poppler's renderer draws
 // them (pdftocairo -svg). And the check that a printer's recorded operations landed there.
 // Header only.
+#include <QFile>
+#include <QHash>
 #include <QLineF>
 #include <QPointF>
 #include <QProcess>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,8 +20,16 @@
 
 namespace testing_support {
 
+// A glyph's origin (the start of its advance on the baseline) and, for a glyph the PDF holds as a
+// bitmap, the size of its pixels: such a glyph stands on its pixel grid, so its origin is only as
+// exact as one pixel (0 for a glyph drawn from its outline).
+struct PdfGlyph {
+  QPointF origin;
+  double pixel = 0;
+};
+
 struct PdfMarks {
-  std::vector<QPointF> glyphs;  // each glyph's origin: the start of its advance on the baseline
+  std::vector<PdfGlyph> glyphs;
   std::vector<QLineF> lines;
   bool read = false;  // false when the page could not be rendered
 };
@@ -34,11 +45,20 @@ inline PdfMarks pdfMarks(const QString& pdf, int page) {
   if (!file.open(QIODevice::ReadOnly)) return marks;
   const QString text = QString::fromUtf8(file.readAll());
   marks.read = true;
-  // Glyphs outside the symbols that define their shapes: <use xlink:href="#glyph…" x="…" y="…"/>.
-  static const QRegularExpression use(R"re(<use xlink:href="#glyph[^"]*" x="([-\d.e]+)" y="([-\d.e]+)")re");
+  // The shapes of the glyphs, <symbol id="glyph…">: outlines as paths, bitmaps as one-pixel rects.
+  QHash<QString, double> pixels;
+  static const QRegularExpression symbol(
+      R"re(<symbol overflow="visible" id="(glyph[^"]*)">\s*(?:<g[^>]*>\s*)?<rect x="[^"]*" y="[^"]*" width="([-\d.e]+)")re");
+  for (auto it = symbol.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    pixels.insert(m.captured(1), m.captured(2).toDouble());
+  }
+  // The glyphs drawn: <use xlink:href="#glyph…" x="…" y="…"/>.
+  static const QRegularExpression use(R"re(<use xlink:href="#(glyph[^"]*)" x="([-\d.e]+)" y="([-\d.e]+)")re");
   for (auto it = use.globalMatch(text); it.hasNext();) {
     const auto m = it.next();
-    marks.glyphs.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    marks.glyphs.push_back({QPointF(m.captured(2).toDouble(), m.captured(3).toDouble()),
+                            pixels.value(m.captured(1), 0)});
   }
   // Stroked paths of one straight segment, in the coordinates of their transform.
   static const QRegularExpression path(
@@ -62,14 +82,15 @@ inline PdfMarks pdfMarks(const QString& pdf, int page) {
 inline constexpr double kCellAscentEm = 0.88;
 
 // The recorded operations of one page that did not land within `tolerance` points of their place
-// on `marks`, their place taken from the paper's corner plus `origin` (points): a text by its
+// on `marks` (a text drawn in bitmap glyphs: within one of their pixels, if that is more), their place taken from the paper's corner plus `origin` (points): a text by its
 // first glyph, a line by both of its ends (either way round). Empty texts draw nothing and are
 // not looked for. Each as "text 'T' at (x, y), nearest glyph dx right, dy lower" or
 // "line (x1, y1)-(x2, y2)", in points.
 inline QStringList misplaced(const std::vector<print::PrintOp>& ops, const PdfMarks& marks,
                              double tolerance, QPointF origin = {}) {
-  auto near = [tolerance](QPointF a, QPointF b) {
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
+  auto near = [tolerance](QPointF a, QPointF b, double pixel = 0) {
+    const double within = std::max(tolerance, pixel);
+    return std::abs(a.x() - b.x()) <= within && std::abs(a.y() - b.y()) <= within;
   };
   QStringList wrong;
   for (const print::PrintOp& op : ops) {
@@ -77,9 +98,11 @@ inline QStringList misplaced(const std::vector<print::PrintOp>& ops, const PdfMa
       const QPointF want = origin + QPointF(op.x / 20, op.y / 20 + kCellAscentEm * op.fontSize);
       bool found = false;
       QPointF closest;  // the glyph nearest to its place, for the message
-      for (const QPointF& g : marks.glyphs) {
-        found = found || near(g, want);
-        if (closest.isNull() || QLineF(g, want).length() < QLineF(closest, want).length()) closest = g;
+      for (const PdfGlyph& g : marks.glyphs) {
+        found = found || near(g.origin, want, g.pixel);
+        if (closest.isNull() || QLineF(g.origin, want).length() < QLineF(closest, want).length()) {
+          closest = g.origin;
+        }
       }
       if (!found) {
         wrong << QString("text '%1' at (%2, %3), nearest glyph %4 right, %5 lower")
