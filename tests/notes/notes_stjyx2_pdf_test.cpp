@@ -20,11 +20,12 @@ namespace {
 
 class Stjyx2PdfTest : public NoteFormTest {
  protected:
-  // The form shown with a note of two lines for 青山建材 filled in, ready to print.
-  notes::Stjyx2& fillNote() {
+  // The form shown with a note of two lines for the customer found by `customer` filled in,
+  // ready to print.
+  notes::Stjyx2& fillNote(const QString& customer) {
     notes::Stjyx2& f = ui::form<notes::Stjyx2>();
     f.show();
-    f.setText("Text29", "青山");
+    f.setText("Text29", customer);
     click(f, "Command5");
     pickInto(f, "Command1", "A01");
     f.setText("Text9", "12");
@@ -42,7 +43,7 @@ TEST_F(Stjyx2PdfTest, ANotePrintedAndReprintedOnTheDefaultPrinterComesOutAsPdfs)
   print::setPrinterFactory(nullptr);
   qunsetenv("LEDGER_PRINT_TO_PDF");
 
-  notes::Stjyx2& f = fillNote();
+  notes::Stjyx2& f = fillNote("青山");
   const QString number = f.text("Text49");
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command16");
@@ -109,7 +110,8 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceCountedFromThePapersCorner)
     jobs_.alsoPrintOn([&destination, &title](const QString&) {
       return std::make_unique<print::QtPrinter>(title, destination);
     });
-    notes::Stjyx2& f = fillNote();
+    // Another customer than the test above, whose queued PDFs it finds by 青山建材.
+    notes::Stjyx2& f = fillNote("星河");
     prompts_.answer(ui::Answer::Yes);
     click(f, "Command16");
     jobs_.alsoPrintOn(nullptr);
