@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/numtext.h"
+#include "platform/ui/print_end.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
 
@@ -161,7 +162,9 @@ void Dyjsz::Command2_Click() {
     QString why = printer ? printer->lastError() : QString();
     ui::inform(QStringLiteral("打印测试失败%1").arg(why.isEmpty() ? QString() : "：" + why),
                kCaption, ui::Icon::Warning);
+    return;
   }
+  ui::tellPrintEnded(*printer, QString(), QString::fromUtf8(kCaption));
 }
 
 void Dyjsz::Command5_Click() { unload(); }

@@ -1,15 +1,19 @@
 #include "lookup/note_list_report.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/print/printer.h"
 #include "platform/ui/cellgrid.h"
+#include "platform/ui/print_end.h"
 #include "platform/ui/prompts.h"
 
 namespace lookup {
 namespace {
 
 constexpr int kColumns = 6;
+constexpr double kPageWidth = 10000, kPageHeight = 4360, kRowHeight = 300;
 
 // The width of a list column in twips; 0 for a column the list does not have.
 double widthOf(const ui::CellGrid& list, int col) { return col < list.cols() ? list.colWidth(col) : 0; }
@@ -42,7 +46,7 @@ queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& to
   l.rightRuleX = b6;
   l.rowsPerPage = kNoteListRowsPerPage;
   l.top = 800;
-  l.rowHeight = 300;
+  l.rowHeight = kRowHeight;
   l.textDrop = 50;
   l.headSize = 9;
   l.cellSize = 9;
@@ -51,8 +55,8 @@ queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& to
   l.skipEmptyCells = true;
   l.headingOnEveryPage = true;
   l.headingRules = {{570, 800, 9800, 800}};
-  l.pageWidth = 10000;
-  l.pageHeight = 4360;
+  l.pageWidth = kPageWidth;
+  l.pageHeight = kPageHeight;
   l.closingRules = {{570, 600, b6, 600}};
   l.closingTexts = {{870, 400, 10,
                      QStringLiteral("打印日期和时间:") +
@@ -69,10 +73,19 @@ std::vector<queries::ReportText> noteListHeading(const QString& from, const QStr
            QStringLiteral("开始日期： ") + from + QStringLiteral("结束日期： ") + to, true}};
 }
 
+int noteListRowsPerPage(const QSizeF& printableArea) {
+  if (printableArea.isEmpty()) return kNoteListRowsPerPage;
+  const double scale = std::min(1.0, printableArea.width() / kPageWidth);
+  // A page of n rows and the caption row is kPageHeight + kRowHeight × (n + 1) high.
+  const double rows = std::floor((printableArea.height() / scale - kPageHeight) / kRowHeight) - 1;
+  return int(std::clamp(rows, 1.0, double(kNoteListRowsPerPage)));
+}
+
 bool printNoteList(const ui::CellGrid& list, const QString& from, const QString& to,
                    const QString& total) {
-  const queries::ReportLayout layout = noteListLayout(list, total, QDateTime::currentDateTime());
   std::unique_ptr<print::Printer> printer = print::newJob(QStringLiteral("送货单报表"));
+  queries::ReportLayout layout = noteListLayout(list, total, QDateTime::currentDateTime());
+  layout.rowsPerPage = noteListRowsPerPage(printer->printableArea());
   queries::drawReport(*printer, noteListHeading(from, to), layout, [&list, &layout](int from, int count) {
     std::vector<QStringList> rows;
     for (int r = 1 + from; r < list.rows() && r < 1 + from + count; ++r) {
@@ -83,7 +96,10 @@ bool printNoteList(const ui::CellGrid& list, const QString& from, const QString&
     return rows;
   });
   const bool ended = printer->endDoc();
-  if (ended && !printer->failed()) return true;
+  if (ended && !printer->failed()) {
+    ui::tellPrintEnded(*printer, QString(), QStringLiteral("提示"));
+    return true;
+  }
   ui::inform(QStringLiteral("报表没有打印：%1").arg(printer->lastError()), QStringLiteral("提示"),
              ui::Icon::Critical);
   return false;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/print/printer.h"
+#include "platform/ui/print_end.h"
 
 namespace notes {
 namespace {
@@ -147,7 +148,10 @@ bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
   }
   if (variant.end == PrintVariant::End::NewPage) printer->newPage();
   const bool ended = printer->endDoc();
-  if (ended && !printer->failed()) return true;
+  if (ended && !printer->failed()) {
+    ui::tellPrintEnded(*printer, QString(), QStringLiteral("提示"));
+    return true;
+  }
   if (error) *error = printer->lastError();
   return false;
 }

@@ -7,6 +7,7 @@
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
 #include "platform/print/printer.h"
+#include "platform/ui/print_end.h"
 #include "platform/ui/prompts.h"
 #include "queries/query_result.h"
 
@@ -107,7 +108,8 @@ QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
     const std::vector<QStringList> rows = source(int(from), perPage);
     if (rows.empty() && pages > 0) break;
     if (pages > 0) p.newPage();
-    if (layout.pageWidth > 0) {
+    // The first page's extent holds for the pages after it, so every page is drawn at one scale.
+    if (layout.pageWidth > 0 && pages == 0) {
       p.setPageExtent(layout.pageWidth,
                       layout.pageHeight + layout.rowHeight * double(rows.size() + 1));
     }
@@ -177,10 +179,8 @@ bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout
                ui::Icon::Critical);
     return false;
   }
-  if (any) {
-    ui::prompts().message(QStringLiteral("打印结束，按确定后退出"), kTitle, ui::Icon::Question,
-                          ui::Buttons::Ok);
-  }
+  ui::tellPrintEnded(*printer, any ? QStringLiteral("打印结束，按确定后退出") : QString(), kTitle,
+                     any ? ui::Icon::Question : ui::Icon::Information);
   return true;
 }
 

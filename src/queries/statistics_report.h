@@ -72,8 +72,8 @@ struct ReportLayout {
   bool skipEmptyCells = false;        // an empty cell prints nothing (else an empty text)
   bool headingOnEveryPage = false;    // the heading items on every page (else the first only)
   std::vector<ReportRule> headingRules;  // drawn with the heading items, after them
-  // Set: every page declares its extent, `pageWidth` by `pageHeight` + rowHeight for each row
-  // on it, the head row included.
+  // Set: the first page declares the extent of every page, `pageWidth` by `pageHeight` +
+  // rowHeight for each row on it, the head row included.
   double pageWidth = 0, pageHeight = 0;
   // What closes the table after the last row, placed by their y below its bottom rule.
   std::vector<ReportRule> closingRules;
@@ -102,7 +102,8 @@ QString drawReport(print::Printer& printer, const std::vector<ReportText>& headi
 
 // 打印(&P): prints the report as one job, ends it, makes the first record of the result current
 // and tells the user: "打印结束，按确定后退出" after a report with rows, nothing after an empty
-// one, the reason after a failed print or a database failure. True when it printed.
+// one (either way followed by where the file went when it was written in place of a missing
+// printer), the reason after a failed print or a database failure. True when it printed.
 // Every row printed passes through the form's current-row boxes: after a report with rows
 // `showCurrent` (may be empty) runs with the last row current, before the first is made current
 // again, so the boxes end on the last row printed.

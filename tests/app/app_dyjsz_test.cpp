@@ -223,6 +223,17 @@ TEST_F(DyjszTest, TheTestPrintHandlesAnEmptyTableAndReportsAFailedPrint) {
   EXPECT_EQ(stored(), (std::pair<QString, QString>{"-114", "57"}));
 }
 
+// A test print written to a PDF because the system has no printer says where the file went.
+TEST_F(DyjszTest, WithoutAPrinterTheTestPrintSaysWhereTheFileWent) {
+  app::Dyjsz& f = open();
+  jobs_->writeInPlaceOfPrinter(file("prints/test.pdf"));
+  click(f, "Command2");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "系统中没有打印机，打印内容已保存为文件：\n" +
+                                        QDir::toNativeSeparators(file("prints/test.pdf")));
+  EXPECT_EQ(prompts_.asked[0].title, "打印机调节");
+}
+
 TEST_F(DyjszTest, ExitClosesTheModalForm) {
   whenShown<app::Dyjsz>([](app::Dyjsz& f) { f.ctl<QPushButton>("Command5")->click(); });
   ui::showModal<app::Dyjsz>();

@@ -7,11 +7,15 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "lookup/note_list_report.h"
 #include "lookup_fixture.h"
 #include "platform/appfolder.h"
 #include "platform/print/printer.h"
+#include "platform/print/qtprinter.h"
 #include "platform/ui/cellgrid.h"
 #include "support/xlsx_sheet.h"
 
@@ -20,6 +24,24 @@ using lookup::Shdcx2;
 using print::PrintOp;
 
 namespace {
+
+// The boxes (points) of the words `word` of a PDF, page by page, as pdftotext finds them.
+std::vector<QRectF> wordBoxes(const QString& pdf, const QString& word) {
+  QProcess p;
+  p.start("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+  p.waitForFinished(60000);
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  std::vector<QRectF> boxes;
+  const QRegularExpression box(
+      R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re");
+  for (auto it = box.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(5) != word) continue;
+    boxes.push_back(QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+  }
+  return boxes;
+}
 
 class Shdcx2Test : public LookupTest {
  protected:
@@ -163,7 +185,23 @@ TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
   EXPECT_EQ(line.x2, b6);
 }
 
-TEST_F(Shdcx2Test, ALongListGoesOnOverFurtherPagesWithoutLosingARow) {
+// A list longer than a sheet holds at the report's own size goes on over further pages, as many
+// rows a page as the printer's printable area holds: every page at the one extent the first page
+// sets, which falls on the sheet at full size where the sheet is 10000 twips wide (9 points print
+// as 9 points), and at the one scale its width allows where it is narrower.
+// The report says nothing when it ends, unless it was written to a PDF because the system has no
+// printer: then where the file went.
+TEST_F(Shdcx2Test, WithoutAPrinterTheReportSaysWhereTheFileWent) {
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "绿水", "2026-03-01", "2026-03-31");
+  prompts_.clear();
+  jobs_.writeInPlaceOfPrinter(file("prints/list.pdf"));
+  click(f, "Command4");
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"系统中没有打印机，打印内容已保存为文件：\n" +
+                                                      QDir::toNativeSeparators(file("prints/list.pdf"))});
+}
+
+TEST_F(Shdcx2Test, ALongListGoesOnOverFurtherPagesAtOneScaleWithoutLosingARow) {
   db::Transaction t(*db_);
   for (int i = 1; i <= 150; ++i) addNote({QString("L%1").arg(i), "长单公司", "2026-04-01"});
   t.commit();
@@ -172,25 +210,88 @@ TEST_F(Shdcx2Test, ALongListGoesOnOverFurtherPagesWithoutLosingARow) {
   click(f, "Command4");
   EXPECT_EQ(jobs_.size(), 1u);
   search(f, "长单", "2026-04-01", "2026-04-01");
-  click(f, "Command4");
-  const std::vector<PrintOp>& ops = jobs_.last().ops;
-  QStringList numbers;
-  int pages = 1, headings = 0, captions = 0;
-  std::vector<double> extents;
-  for (const PrintOp& op : ops) {
-    if (op.kind == PrintOp::NewPage) ++pages;
-    if (op.kind == PrintOp::PageExtent) extents.push_back(op.y);
-    if (op.text == "送货帐务清单") ++headings;
-    if (op.text == "送货单编号") ++captions;
-    if (op.kind == PrintOp::Text && op.text.startsWith("L")) numbers << op.text;
+  const struct {
+    const char* sheet;
+    QSizeF printable;  // twips
+    int rowsPerPage;
+  } cases[] = {
+      {"A4, all of it printable", {11906, 16838}, 40},
+      {"Letter less a quarter inch each side", {11520, 15120}, 34},
+      {"A5, narrower than the report", {8391, 11906}, 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    jobs_.alsoPrintOn([&c](const QString&) {
+      auto sheet = std::make_unique<print::RecordingPrinter>();
+      sheet->printable = c.printable;
+      return sheet;
+    });
+    click(f, "Command4");
+    const std::vector<PrintOp>& ops = jobs_.last().ops;
+    QStringList numbers;
+    int pages = 1, headings = 0, captions = 0;
+    std::vector<PrintOp> extents;
+    for (const PrintOp& op : ops) {
+      if (op.kind == PrintOp::NewPage) ++pages;
+      if (op.kind == PrintOp::PageExtent) extents.push_back(op);
+      if (op.text == "送货帐务清单") ++headings;
+      if (op.text == "送货单编号") ++captions;
+      if (op.kind == PrintOp::Text && op.text.startsWith("L")) numbers << op.text;
+    }
+    const int wantPages = (150 + c.rowsPerPage - 1) / c.rowsPerPage;
+    EXPECT_EQ(pages, wantPages);
+    EXPECT_EQ(headings, wantPages);
+    EXPECT_EQ(captions, wantPages);
+    // One extent, set before the first page, for every page.
+    ASSERT_EQ(extents.size(), 1u);
+    EXPECT_EQ(ops.front().kind, PrintOp::PageExtent);
+    EXPECT_EQ(extents[0].x, 10000);
+    EXPECT_EQ(extents[0].y, 4360 + 300 * (c.rowsPerPage + 1));
+    const double scale = std::min(1.0, c.printable.width() / 10000);
+    EXPECT_LE(extents[0].y * scale, c.printable.height());
+    EXPECT_GT((extents[0].y + 300) * scale, c.printable.height());  // no room for one more row
+    ASSERT_EQ(numbers.size(), 150);
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(numbers[i], QString("L%1").arg(i + 1));
+    for (const PrintOp& op : ops) EXPECT_LE(op.y, 32767);
   }
-  EXPECT_EQ(pages, 2);
-  EXPECT_EQ(headings, 2);
-  EXPECT_EQ(captions, 2);
-  EXPECT_EQ(extents, (std::vector<double>{4360 + 300 * 94, 4360 + 300 * 58}));
-  ASSERT_EQ(numbers.size(), 150);
-  for (int i = 0; i < 150; ++i) EXPECT_EQ(numbers[i], QString("L%1").arg(i + 1));
-  for (const PrintOp& op : ops) EXPECT_LE(op.y, 32767);
+  jobs_.alsoPrintOn(nullptr);
+}
+
+// The report of 135 notes as the real printer writes it into a PDF: on every page a 9-point
+// caption is as tall as 9-point text printed on its own. (LEDGER_KEEP_PDF names a folder that
+// receives a copy, for looking at.)
+TEST_F(Shdcx2Test, EveryPageOfTheReportPrintsNinePointsAsNinePoints) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
+  db::Transaction t(*db_);
+  for (int i = 1; i <= 135; ++i) addNote({QString("P%1").arg(i), "长单公司", "2026-04-01", "已打印", "1"});
+  t.commit();
+  auto pdfOf = [this](const QString& name) {
+    print::Destination d;
+    d.pdfFile = file(name);
+    return d;
+  };
+  {  // The caption's height at 9 points, as the printer draws it at its own size.
+    print::QtPrinter reference("reference", pdfOf("reference.pdf"));
+    reference.setFontSize(9);
+    reference.printAt(1000, 1000, "送货单编号");
+    ASSERT_TRUE(reference.endDoc());
+  }
+  const std::vector<QRectF> alone = wordBoxes(file("reference.pdf"), "送货单编号");
+  ASSERT_EQ(alone.size(), 1u);
+
+  Shdcx2& f = shown<Shdcx2>();
+  search(f, "长单", "2026-04-01", "2026-04-01");
+  jobs_.alsoPrintOn([&pdfOf](const QString& name) {
+    return std::make_unique<print::QtPrinter>(name, pdfOf("report.pdf"));
+  });
+  click(f, "Command4");
+  jobs_.alsoPrintOn(nullptr);
+  const std::vector<QRectF> captions = wordBoxes(file("report.pdf"), "送货单编号");
+  ASSERT_GE(captions.size(), 2u);
+  for (const QRectF& box : captions) EXPECT_NEAR(box.height(), alone[0].height(), 0.01);
+  if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
+    QFile::copy(file("report.pdf"), keep + "/note-list-report.pdf");
+  }
 }
 
 TEST_F(Shdcx2Test, TheExportWritesTheLastListAndAFailureLeavesNothing) {

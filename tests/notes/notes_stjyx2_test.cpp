@@ -178,6 +178,20 @@ TEST_F(Stjyx2Test, EachCheckSaysWhatIsMissingAndChangesNothing) {
   }
 }
 
+// A note written to a PDF because the system has no printer says where the file went, and is
+// saved as printed.
+TEST_F(Stjyx2Test, WithoutAPrinterThePrintSaysWhereTheFileWent) {
+  Stjyx2& f = open();
+  fillValidNote(f);
+  const int saved = count("ckb");
+  jobs_.writeInPlaceOfPrinter(file("prints/note.pdf"));
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(prompts_.lastMessage().text, "系统中没有打印机，打印内容已保存为文件：\n" +
+                                             QDir::toNativeSeparators(file("prints/note.pdf")));
+  EXPECT_EQ(count("ckb"), saved + 1);
+}
+
 TEST_F(Stjyx2Test, NoToTheQuestionLeavesEverythingAsItWas) {
   Stjyx2& f = open();
   fillValidNote(f);

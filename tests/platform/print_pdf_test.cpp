@@ -11,6 +11,7 @@
 
 #include "platform/appfolder.h"
 #include "platform/print/qtprinter.h"
+#include "support/pdf_marks.h"
 #include "support/test_support.h"
 
 namespace {
@@ -62,6 +63,8 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
     EXPECT_TRUE(p.endDoc());
     EXPECT_FALSE(p.failed()) << p.lastError().toStdString();
     path = p.pdfPath();
+    // The forms tell the user where this file went.
+    EXPECT_EQ(p.fileInPlaceOfPrinter(), path);
   }
   const QFileInfo info(path);
   EXPECT_EQ(info.absolutePath(), QDir(folder()).filePath("prints"));
@@ -75,24 +78,21 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
   EXPECT_TRUE(text.contains("青禾云杉账本 测试页 No. 123.45")) << text.toStdString();
   EXPECT_TRUE(text.contains("第二页")) << text.toStdString();
 
-  // Twips count from the top-left corner of the printable area: 1701 twips are 85.05 points.
-  // The text's cell starts there: the box that pdftotext reports starts within a fraction of the
-  // font size from it, and moves exactly with the position.
-  QPrinter reference(QPrinter::HighResolution);
-  reference.setOutputFormat(QPrinter::PdfFormat);
-  const QRectF area = reference.pageLayout().paintRect(QPageLayout::Point);
-  const QString boxes = pdfToText(path, {"-bbox", "-f", "1", "-l", "1"});
-  QList<QPointF> t;
-  const QRegularExpression word(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>T<)re");
-  for (auto it = word.globalMatch(boxes); it.hasNext();) {
-    const auto m = it.next();
-    t.append(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-  }
-  ASSERT_EQ(t.size(), 2) << boxes.toStdString();
-  EXPECT_NEAR(t[0].x(), area.left() + 85.05, 1.0);
-  EXPECT_NEAR(t[0].y(), area.top() + 85.05, 0.3 * 20);
-  EXPECT_NEAR(t[1].x() - t[0].x(), 165, 0.1);
-  EXPECT_NEAR(t[1].y() - t[0].y(), 15, 0.1);
+  // Twips count from the top-left corner of the printable area, which in a file written in place
+  // of a printer is the paper's corner: 1701 twips are 85.05 points. A text's cell starts there,
+  // so its first glyph starts at x and stands on the baseline 0.88 em lower.
+  const testing_support::PdfMarks marks = testing_support::pdfMarks(path, 1);
+  ASSERT_TRUE(marks.read);
+  std::vector<print::PrintOp> placed(2);
+  placed[0].kind = placed[1].kind = print::PrintOp::Text;
+  placed[0].text = placed[1].text = "T";
+  placed[0].fontSize = placed[1].fontSize = 20;
+  placed[0].x = placed[0].y = 1701;
+  placed[1].x = 5001;
+  placed[1].y = 2001;
+  placed.push_back({print::PrintOp::Line, 399, 3819, 10830, 3819});
+  const QStringList wrong = testing_support::misplaced(placed, marks, 0.05 / 25.4 * 72);
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
 TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {
@@ -124,6 +124,36 @@ TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {
   const QString second = print::uniquePdfPath(out, "a/b:c*?\"<>|d 送货单");
   EXPECT_NE(second, first);
   EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+// After a job the form says its own closing text and, when the job became a file because the
+// system has no printer, where that file is; a file that was asked for is no news.
+TEST_F(PrintPdfTest, TheEndOfAPrintSaysWhereAFileInPlaceOfAPrinterWent) {
+  const QString where = "系统中没有打印机，打印内容已保存为文件：\n";
+  const QString saved = folder() + "/prints/a.pdf";
+  const struct {
+    QString own, written, said;
+  } cases[] = {
+      {"", "", ""},
+      {"打印结束，按确定后退出", "", "打印结束，按确定后退出"},
+      {"", saved, where + QDir::toNativeSeparators(saved)},
+      {"打印结束，按确定后退出", saved,
+       "打印结束，按确定后退出\n" + where + QDir::toNativeSeparators(saved)},
+  };
+  for (const auto& c : cases) {
+    print::RecordingPrinter p;
+    p.writtenFile = c.written;
+    p.print("x");
+    ASSERT_TRUE(p.endDoc());
+    EXPECT_EQ(print::endOfPrintText(p, c.own), c.said) << c.own.toStdString();
+  }
+
+  Destination asked;
+  asked.pdfFile = file("asked.pdf");
+  QtPrinter p("job", asked);
+  p.print("x");
+  ASSERT_TRUE(p.endDoc());
+  EXPECT_EQ(p.fileInPlaceOfPrinter(), "");
 }
 
 TEST_F(PrintPdfTest, FailuresAreReportedNotSwallowed) {

@@ -1,5 +1,6 @@
 #include "queries/statistics_report.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include "platform/db/database.h"
@@ -117,6 +118,18 @@ TEST_F(StatisticsReportTest, ThirtyRowsFillOnePageWithTheTotalInTheThirtyFirstPl
   EXPECT_EQ(prompts_.lastMessage().title, "提示");
 }
 
+// Written to a PDF because the system has no printer, the report says where the file went after
+// its own text; an empty one, which has no text of its own, says only where.
+TEST_F(StatisticsReportTest, WithoutAPrinterTheEndSaysWhereTheFileWent) {
+  const QString where = "系统中没有打印机，打印内容已保存为文件：\n" +
+                        QDir::toNativeSeparators(file("prints/report.pdf"));
+  jobs_.writeInPlaceOfPrinter(file("prints/report.pdf"));
+  print();
+  addLines(2);
+  print();
+  EXPECT_EQ(prompts_.messages(), (std::vector<QString>{where, "打印结束，按确定后退出\n" + where}));
+}
+
 TEST_F(StatisticsReportTest, TheThirtyFirstRowOpensASecondPageWithFrameAndHeads) {
   addLines(31);
   const auto ops = print();
@@ -202,18 +215,22 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
     }
   }
   ASSERT_EQ(pages.size(), 3u);  // 2 + 2 + 1 rows, none lost
-  const std::vector<double> heights = {4360 + 300 * 3, 4360 + 300 * 3, 4360 + 300 * 2};
+  // The first page's extent, declared before anything is drawn, holds for every page: all are
+  // drawn at one scale, the last with its fewer rows too.
+  ASSERT_FALSE(pages[0].empty());
+  EXPECT_EQ(pages[0][0].kind, PrintOp::PageExtent);
+  EXPECT_EQ(pages[0][0].x, 10000);
+  EXPECT_EQ(pages[0][0].y, 4360 + 300 * 3);
+  pages[0].erase(pages[0].begin());
   for (size_t i = 0; i < pages.size(); ++i) {
     const std::vector<PrintOp>& page = pages[i];
-    ASSERT_FALSE(page.empty());
-    EXPECT_EQ(page[0].kind, PrintOp::PageExtent);  // before anything is drawn on the page
-    EXPECT_EQ(page[0].x, 10000);
-    EXPECT_EQ(page[0].y, heights[i]);
-    EXPECT_EQ(page[1].text, "送货帐务清单");
-    EXPECT_TRUE(page[1].bold);
-    EXPECT_EQ(page[1].fontSize, 10);
-    EXPECT_EQ(page[2].kind, PrintOp::Line);  // the heading's own rule, to its own right end
-    EXPECT_EQ(page[2].x2, 9800);
+    ASSERT_GE(page.size(), 2u);
+    for (const PrintOp& op : page) EXPECT_NE(op.kind, PrintOp::PageExtent) << "page " << i + 1;
+    EXPECT_EQ(page[0].text, "送货帐务清单");
+    EXPECT_TRUE(page[0].bold);
+    EXPECT_EQ(page[0].fontSize, 10);
+    EXPECT_EQ(page[1].kind, PrintOp::Line);  // the heading's own rule, to its own right end
+    EXPECT_EQ(page[1].x2, 9800);
     QStringList texts;
     for (const PrintOp& op : page) {
       if (op.kind == PrintOp::Text && op.y == 850) texts << op.text;

@@ -5,6 +5,7 @@
 // y = 0 of the next page. endDoc() hands the job over. A job is one document: an operation after
 // endDoc() draws nothing and counts as a failure. Failures are reported through the return values,
 // failed() and lastError() (a Chinese text for the user).
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,12 +29,17 @@ class Printer {
   // The page's extent in twips, for what is drawn from now on (this page and the next ones): a
   // page larger than the printable area is drawn smaller, so that all of it falls on the sheet.
   virtual void setPageExtent(double widthTwips, double heightTwips) = 0;
+  // The printable area's width and height in twips, as a page of this job has it.
+  virtual QSizeF printableArea() const = 0;
   virtual void newPage() = 0;
   // Ends the document and hands it to the printer; false when that failed.
   virtual bool endDoc() = 0;
   // Whether anything went wrong since the document began (a failed start counts).
   virtual bool failed() const = 0;
   virtual QString lastError() const = 0;
+  // The PDF file the job was written to in place of a printer, because the system has none;
+  // empty when the job went to a printer (or to a file that was asked for).
+  virtual QString fileInPlaceOfPrinter() const = 0;
 
   // Convenience: set x and y, then print.
   void printAt(double x, double y, const QString& text) {
@@ -64,6 +70,11 @@ class RecordingPrinter : public Printer {
   // The document cannot begin, as when the printer is unavailable: nothing is recorded,
   // failed() is true after the first operation and endDoc() returns false.
   bool failOnStart = false;
+  // What printableArea() answers: a sheet of A4 with no unprintable margin, unless a test sets
+  // another.
+  QSizeF printable{11906, 16838};
+  // What fileInPlaceOfPrinter() answers once the document has ended well.
+  QString writtenFile;
   // One line at the given font size: 1.2 × the size, in twips (20 twips a point).
   static double lineHeight(double points) { return points * 20 * 1.2; }
 
@@ -78,10 +89,12 @@ class RecordingPrinter : public Printer {
   void print(const QString& text) override;
   void line(double x1, double y1, double x2, double y2) override;
   void setPageExtent(double widthTwips, double heightTwips) override;
+  QSizeF printableArea() const override { return printable; }
   void newPage() override;
   bool endDoc() override;
   bool failed() const override;
   QString lastError() const override;
+  QString fileInPlaceOfPrinter() const override;
   // The texts printed, in order.
   std::vector<QString> texts() const;
 
@@ -102,5 +115,10 @@ class RecordingPrinter : public Printer {
 std::unique_ptr<Printer> newJob(const QString& jobName);
 using PrinterFactory = std::function<std::unique_ptr<Printer>(const QString& jobName)>;
 void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real printer
+
+// What a form says when a job has ended well: its own text (may be empty), then, when the job
+// was written to a PDF file because the system has no printer, where that file is. Empty when
+// there is nothing to say.
+QString endOfPrintText(const Printer& printer, const QString& ownText);
 
 }  // namespace print

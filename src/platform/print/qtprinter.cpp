@@ -56,6 +56,7 @@ Destination destinationFor(const QString& defaultQueue) {
   Destination d;
   if (defaultQueue.isEmpty()) {
     d.pdfFolder = platform::appFile(QStringLiteral("prints"));
+    d.noPrinter = true;
   } else {
     d.queue = defaultQueue;
   }
@@ -93,9 +94,38 @@ double QtPrinter::toDevice(double twips) const {
 }
 
 double QtPrinter::scale() const {
-  if (!printer_ || extentWidth_ <= 0 || extentHeight_ <= 0) return 1;
-  const QRectF area = printer_->pageLayout().paintRectPoints();  // 20 twips a point
-  return std::min({1.0, area.width() * 20 / extentWidth_, area.height() * 20 / extentHeight_});
+  if (extentWidth_ <= 0 || extentHeight_ <= 0) return 1;
+  const QSizeF area = printableArea();
+  if (area.isEmpty()) return 1;
+  return std::min({1.0, area.width() / extentWidth_, area.height() / extentHeight_});
+}
+
+QSizeF QtPrinter::printableArea() const {
+  const QPrinter* printer = setUp();
+  if (!printer) return {};
+  return printer->pageLayout().paintRectPoints().size() * 20;  // 20 twips a point
+}
+
+QPrinter* QtPrinter::setUp() const {
+  if (printer_) return printer_.get();
+  if (dest_.isPdf()) {
+    // A file in place of a printer: the whole sheet is printable, its corner the origin.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+  } else {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(dest_.queue);
+    if (info.isNull()) return nullptr;
+    // The printer's own paper, and as margins only what it cannot print (its imageable area),
+    // drawn into a PDF that the queue receives at endDoc().
+    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    QPageLayout layout = printer_->pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setPageLayout(layout);
+  }
+  printer_->setFullPage(false);
+  return printer_.get();
 }
 
 void QtPrinter::setPageExtent(double widthTwips, double heightTwips) {
@@ -124,6 +154,10 @@ bool QtPrinter::startDocument() {
   if (started_) return true;
   started_ = true;
 
+  if (!setUp()) {
+    fail(QStringLiteral("找不到打印机：%1").arg(dest_.queue));
+    return false;
+  }
   if (dest_.isPdf()) {
     pdfPath_ = dest_.pdfFile.isEmpty() ? uniquePdfPath(dest_.pdfFolder, jobName_) : dest_.pdfFile;
     const QString folder = QFileInfo(pdfPath_).absolutePath();
@@ -131,20 +165,8 @@ bool QtPrinter::startDocument() {
       fail(QStringLiteral("无法创建打印文件夹：%1").arg(QDir::toNativeSeparators(folder)));
       return false;
     }
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(pdfPath_);
   } else {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(dest_.queue);
-    if (info.isNull()) {
-      fail(QStringLiteral("找不到打印机：%1").arg(dest_.queue));
-      return false;
-    }
-    // The printer's own paper and margins, drawn into a PDF that the queue receives at endDoc().
-    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    const QPageLayout layout = printer_->pageLayout();
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setPageLayout(layout);
     spool_.setFileTemplate(QDir::temp().filePath(QStringLiteral("ledger-print-XXXXXX.pdf")));
     if (!spool_.open()) {
       fail(QStringLiteral("无法创建打印临时文件"));
@@ -155,7 +177,6 @@ bool QtPrinter::startDocument() {
   }
   printer_->setDocName(jobName_);
   printer_->setCreator(QStringLiteral("青禾云杉账本"));
-  printer_->setFullPage(false);
 
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_.get())) {
@@ -189,6 +210,10 @@ void QtPrinter::line(double x1, double y1, double x2, double y2) {
   pen.setWidthF(toDevice(kLineWidthTwips));
   painter_->setPen(pen);
   painter_->drawLine(QPointF(toDevice(x1), toDevice(y1)), QPointF(toDevice(x2), toDevice(y2)));
+}
+
+QString QtPrinter::fileInPlaceOfPrinter() const {
+  return dest_.noPrinter && ended_ && !failed_ ? pdfPath_ : QString();
 }
 
 void QtPrinter::newPage() {

@@ -5,7 +5,9 @@
 // file in prints/ of the application folder instead, so that nothing printed is lost.
 //
 // Units: positions are twips from the top-left corner of the printable area, converted with the
-// printer's resolution. Text is drawn in Noto Serif CJK SC (so Chinese prints) with the top-left
+// printer's resolution. The printable area is what the printer can print: its page margins are
+// the printer's own unprintable margins (never a toolkit's default ones); a PDF file written in
+// place of a printer has none, so its origin is the paper's corner. Text is drawn in Noto Serif CJK SC (so Chinese prints) with the top-left
 // corner of its first character cell (the em square) at the current position; after print() y
 // moves down by the font's line spacing. Lines are 10 twips (half a point) wide. A new page
 // begins when something is drawn after newPage(): a job that ends with newPage() has no empty
@@ -27,6 +29,7 @@ struct Destination {
   QString queue;      // a print queue of the system
   QString pdfFile;    // a PDF file, replaced when it exists
   QString pdfFolder;  // a folder that receives each job as a new PDF file (see uniquePdfPath)
+  bool noPrinter = false;  // the PDF stands in for a printer that the system does not have
   bool isPdf() const { return queue.isEmpty(); }
 };
 
@@ -69,10 +72,12 @@ class QtPrinter : public Printer {
   void print(const QString& text) override;
   void line(double x1, double y1, double x2, double y2) override;
   void setPageExtent(double widthTwips, double heightTwips) override;
+  QSizeF printableArea() const override;
   void newPage() override;
   bool endDoc() override;
   bool failed() const override { return failed_; }
   QString lastError() const override { return error_; }
+  QString fileInPlaceOfPrinter() const override;
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
@@ -80,6 +85,9 @@ class QtPrinter : public Printer {
   // when the printer cannot draw.
   bool ready();
   bool startDocument();
+  // The job's QPrinter in the destination's paper and printable area, made on first use; null
+  // when the destination printer does not exist.
+  QPrinter* setUp() const;
   void fail(const QString& message);
   double toDevice(double twips) const;
   // How much smaller than in twips the page extent is drawn (1: as it is).
@@ -88,7 +96,7 @@ class QtPrinter : public Printer {
   QString jobName_;
   Destination dest_;
   QString pdfPath_;
-  std::unique_ptr<QPrinter> printer_;
+  mutable std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it
   double x_ = 0, y_ = 0, size_ = 9;

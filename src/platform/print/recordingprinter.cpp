@@ -83,6 +83,9 @@ bool RecordingPrinter::endDoc() {
 
 bool RecordingPrinter::failed() const { return failed_; }
 QString RecordingPrinter::lastError() const { return error_; }
+QString RecordingPrinter::fileInPlaceOfPrinter() const {
+  return ended_ && !failed_ ? writtenFile : QString();
+}
 
 std::vector<QString> RecordingPrinter::texts() const {
   std::vector<QString> result;

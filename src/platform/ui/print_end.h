@@ -1,0 +1,19 @@
+#pragma once
+// What the user is told when a print job has ended well.
+#include <QString>
+
+#include "platform/ui/prompts.h"
+
+namespace print {
+class Printer;
+}
+
+namespace ui {
+
+// Shows the form's own closing text (may be empty) followed, when the job was written to a PDF
+// file because the system has no printer, by where that file is (print::endOfPrintText); shows
+// nothing when there is nothing to say.
+void tellPrintEnded(const print::Printer& printer, const QString& ownText, const QString& title,
+                    Icon icon = Icon::Information);
+
+}  // namespace ui
