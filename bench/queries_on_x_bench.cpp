@@ -5,7 +5,8 @@
 // Beside it, interleaved, the floor: the sqlite3 shell started on the same file with the form's
 // SQL, its first 200 rows printed into a pipe, until it ends (val() from ledger_val).
 //
-// ours_ms and shell_ms are medians, ratio = ours / shell (target: at most 1.5). Where the time
+// ours_ms and shell_ms are medians, ratio = ours / shell (target: at most 1.5); shell_start_ms is
+// the shell's own start (the same run with "select 1"), for comparison. Where the time
 // goes, also medians: delivery_ms from the injected click to its release reaching the button,
 // handler_ms from there to the end of the grid's first paint, display_ms from there to the rows
 // on the display.
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -28,11 +30,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "app/startup.h"
 #include "bench_data.h"
+#include "query_patterns.h"
 #include "data/files.h"
 #include "platform/appfolder.h"
 #include "platform/db/record_source.h"
@@ -58,15 +62,8 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-struct Pattern {
-  const char* label;
-  const char* company;
-  const char *from, *to;
-};
-const Pattern kPatterns[] = {
-    {"month+city", "青岛", "2024-03-01", "2024-03-31"},
-    {"4 years+customer", "青岛盛正装饰材料厂", "2021-01-01", "2024-12-31"},
-};
+using Pattern = bench::QueryPattern;
+constexpr const auto& kPatterns = bench::kQueryPatterns;
 
 // A connection of its own to the X server, used by one thread at a time: clicks through XTest and
 // a rectangle of the screen read back.
@@ -183,9 +180,11 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
   settle(500);
   auto* grid = form.ctl<QTableView>("DataGrid1");
   auto* button = form.ctl<QPushButton>("Command1");
-  // The first rows of the grid (a strip across its top, three rows high).
+  // The first rows of the grid: a strip across its top, two rows high (read small and not without
+  // a pause, so that the reading leaves the server free to show them).
   const QRect rows(grid->viewport()->mapToGlobal(QPoint(0, 0)),
-                   QSize(grid->viewport()->width(), std::min(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize())));
+                   QSize(grid->viewport()->width(),
+                         std::min(grid->viewport()->height(), 2 * grid->verticalHeader()->defaultSectionSize())));
   const QPoint at = button->mapToGlobal(button->rect().center());
   Inside inside;
   inside.button = button;
@@ -193,21 +192,38 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
   button->installEventFilter(&inside);
   grid->viewport()->installEventFilter(&inside);
 
-  // Every line listed again (the form as it stands before a query), the pattern typed in.
+  // The form as it stands before the query: the rows of the other pattern's query listed (every
+  // line would begin with the same rows as some queries), then this pattern typed in.
+  const Pattern& other = kPatterns[(state.range(0) + 1) % std::size(kPatterns)];
   auto reset = [&] {
-    form.Command8_Click();
+    form.setText("Text7", QString::fromUtf8(other.company));
+    form.setText("DTPicker1", other.from);
+    form.setText("DTPicker2", other.to);
+    form.Command1_Click();
     form.setText("Text7", QString::fromUtf8(p.company));
     form.setText("DTPicker1", p.from);
     form.setText("DTPicker2", p.to);
     settle(200);
   };
-  // The rows the query leaves on the display once everything has settled: what a click waits for.
+  // The rows the query's first paint puts on the display: the first change of the strip after the
+  // click, which must be the rows the query leaves there (not a grid emptied on the way).
   reset();
   const std::vector<char> before = x.pixels(rows);
   x.moveTo(at);
-  x.click();
+  std::vector<char> found;
+  whileEventLoopRuns([&] {
+    x.click();
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    do {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      found = x.pixels(rows);
+    } while (found == before && Clock::now() < deadline);
+  });
   settle(1500);
-  const std::vector<char> found = x.pixels(rows);
+  if (x.pixels(rows) != found) {
+    state.SkipWithError("the first rows on the display are not the rows the query leaves there");
+    return;
+  }
   if (found.empty() || found == before) {
     state.SkipWithError("the query changed nothing on the display");
     return;
@@ -221,7 +237,8 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
   const QString script =
       ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n" + sql + " limit 200;\n";
 
-  std::vector<double> ours, shell, delivery, handler, display;
+  const QString idle = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\nselect 1;\n";
+  std::vector<double> ours, shell, shellStart, delivery, handler, display;
   bool lost = false;
   for (auto _ : state) {
     reset();
@@ -233,8 +250,8 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
       clicked = Clock::now();
       x.click();
       const auto deadline = clicked + std::chrono::seconds(5);
-      while (x.pixels(rows) != found && Clock::now() < deadline) {
-      }
+      while (x.pixels(rows) != found && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       shown = Clock::now();
     });
     inside.armed = false;
@@ -247,10 +264,12 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
       display.push_back(ms(shown - inside.painted));
     }
     shell.push_back(shellRun(file, script));
+    shellStart.push_back(shellRun(file, idle));
   }
   if (lost) state.SkipWithError("a click's rows did not reach the display within 5 s");
   state.counters["ours_ms"] = median(ours);
   state.counters["shell_ms"] = median(shell);
+  state.counters["shell_start_ms"] = median(shellStart);
   state.counters["ratio"] = median(ours) / median(shell);
   state.counters["delivery_ms"] = median(delivery);
   state.counters["handler_ms"] = median(handler);
