@@ -30,6 +30,7 @@
 #include <QTableView>
 
 #include "bench_data.h"
+#include "query_patterns.h"
 #include "shell_compare.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -48,15 +49,8 @@
 
 namespace {
 
-struct Pattern {
-  const char* label;
-  const char* company;
-  const char *from, *to;
-};
-const Pattern kPatterns[] = {
-    {"month+city", "青岛", "2024-03-01", "2024-03-31"},
-    {"4 years+customer", "青岛盛正装饰材料厂", "2021-01-01", "2024-12-31"},
-};
+using Pattern = bench::QueryPattern;
+constexpr const auto& kPatterns = bench::kQueryPatterns;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -9,6 +9,10 @@
 // them to the focused box, the line's picker opened and answered or closed, the print button;
 // with real message boxes too.
 //
+// A fourth run, on the X platform (under a virtual X server with a window manager, its own CTest
+// entry), does the second and third again and checks every window the program shows on the X
+// screen itself: within a second of being shown, its pixels there must be the ones it paints.
+//
 // LEDGER_RANDOM_EVENTS (events per form and seed, default 150), LEDGER_RANDOM_SEEDS (seeds per
 // form, default 2) and LEDGER_RANDOM_FIRST_SEED (default 1: seeds n × 7919 from n = 1) make a
 // longer hunt, e.g. in the sanitizer build.
@@ -19,15 +23,22 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPixmap>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QRegion>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -128,6 +139,100 @@ class MessageBoxPrompts : public ui::ScriptedPrompts {
 
  private:
   ui::QtPrompts real_;
+};
+
+// Watches every window the program shows and checks it on the X screen: from its show, a window has
+// a second to stand there as it paints itself (the screen's pixels of the part no window shown
+// after it covers, against the window's own rendering); one that does not is a failure. The driver
+// acts only once every window shown is on screen or has failed.
+class ScreenCheck : public QObject {
+ public:
+  ScreenCheck() {
+    clock_.start();
+    qApp->installEventFilter(this);
+  }
+  ~ScreenCheck() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && w->isWindow()) {
+        std::erase_if(shown_, [w](const Shown& s) { return s.window == w; });  // shown again
+        const bool checked = w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+        shown_.push_back({w, clock_.elapsed(), checked});
+      }
+    }
+    return false;
+  }
+
+  // True while a window shown less than a second ago is not yet on screen as it paints itself.
+  bool waiting() {
+    bool wait = false;
+    for (size_t i = 0; i < shown_.size(); ++i) {
+      Shown& s = shown_[i];
+      if (!s.pending) continue;
+      if (!s.window || !s.window->isVisible()) {
+        s.pending = false;
+        continue;
+      }
+      const qint64 age = clock_.elapsed() - s.at;
+      if (onScreen(i)) {
+        s.pending = false;
+        ++windows;
+        slowest = std::max(slowest, age);
+      } else if (age > 1000) {
+        s.pending = false;
+        ADD_FAILURE() << "the window " << s.window->metaObject()->className() << " \""
+                      << s.window->windowTitle().toStdString() << "\" (" << s.window->objectName().toStdString()
+                      << ") is not painted on the screen a second after it was shown";
+      } else {
+        wait = true;
+      }
+    }
+    std::erase_if(shown_, [](const Shown& s) { return !s.pending && (!s.window || !s.window->isVisible()); });
+    return wait;
+  }
+
+  int windows = 0;      // windows found painted on screen
+  qint64 slowest = 0;   // ms from a show to its pixels on screen, the longest
+
+ private:
+  struct Shown {
+    QPointer<QWidget> window;
+    qint64 at;     // ms
+    bool pending;  // not yet found on screen (popups and tooltips are not checked, only covering)
+  };
+
+  // Whether the screen shows window i as it paints itself where no window shown later covers it.
+  bool onScreen(size_t i) const {
+    QWidget* w = shown_[i].window;
+    const QRect rect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    QRegion visible = QRegion(rect) & QRegion(w->screen()->geometry());
+    for (size_t j = i + 1; j < shown_.size(); ++j) {
+      if (shown_[j].window && shown_[j].window->isVisible())
+        visible -= shown_[j].window->frameGeometry();
+    }
+    if (visible.isEmpty()) return true;
+    const QImage screen =
+        w->screen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != own.size()) return false;
+    // A caret that blinks or a focus frame may differ; a window not painted differs nearly whole.
+    qint64 same = 0, all = 0;
+    for (const QRect& part : visible.translated(-rect.topLeft())) {
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(own.constScanLine(y));
+        for (int x = part.left(); x <= part.right(); ++x) same += a[x] == b[x];
+        all += part.width();
+      }
+    }
+    return same >= all * 9 / 10;
+  }
+
+  QElapsedTimer clock_;
+  std::vector<Shown> shown_;
 };
 
 class RandomFormsTest : public testing_support::AppFolderTest {
@@ -398,6 +503,20 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     boxes_ = nullptr;
   }
 
+  // The forms with note lines.
+  QStringList noteLineForms() {
+    QStringList forms;
+    for (const QString& name : ui::registeredFormNames()) {
+      ui::FormRegistry::open(name, false);
+      for (ui::Form* f : visibleForms()) {
+        auto* note = dynamic_cast<notes::NoteWindow*>(f);
+        if (note && note->objectName() == name && !note->lineBoxes().empty()) forms << name;
+      }
+      closeAll();
+    }
+    return forms;
+  }
+
   // With `onLines`, the note-line run's actions.
   void drive(const QString& form, quint32 seed, int events, bool onLines = false) {
     random_.seed(seed);
@@ -409,6 +528,10 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     bool finished = false;
     std::function<void()> tick = [&] {
       if (finished) return;
+      if (screen_ && screen_->waiting()) {
+        QTimer::singleShot(5, tick);  // a window shown is not on screen yet
+        return;
+      }
       if (events_ >= end) {
         // An action still waits in a window in front (a message box, a picker): that window is
         // ended as the user would end it, one a turn, and the forms go only once no action waits;
@@ -464,7 +587,8 @@ class RandomFormsTest : public testing_support::AppFolderTest {
   }
 
   ui::ScriptedPrompts prompts_;
-  MessageBoxPrompts* boxes_ = nullptr;  // installed by the runs with real message boxes
+  MessageBoxPrompts* boxes_ = nullptr;
+  ScreenCheck* screen_ = nullptr;  // installed by the run on the X platform  // installed by the runs with real message boxes
   testing_support::PrintJobs jobs_;
   QRandomGenerator random_;
   int events_ = 0;
@@ -487,18 +611,50 @@ TEST_F(RandomFormsTest, EveryFormTakesRandomInputThroughRealMessageBoxes) {
 }
 
 TEST_F(RandomFormsTest, NoteLinesTakeTypingTabsAndPicksWithoutEndingTheProgram) {
-  // The forms with note lines.
-  QStringList forms;
-  for (const QString& name : ui::registeredFormNames()) {
-    ui::FormRegistry::open(name, false);
-    for (ui::Form* f : visibleForms()) {
-      auto* note = dynamic_cast<notes::NoteWindow*>(f);
-      if (note && note->objectName() == name && !note->lineBoxes().empty()) forms << name;
-    }
-    closeAll();
-  }
+  const QStringList forms = noteLineForms();
   ASSERT_TRUE(forms.contains("stjyx2")) << qPrintable(forms.join(' '));
   runOver("note lines", forms, 1, Run::NoteLines);
+}
+
+// On the X platform: a window kept for its next use (a picker), hidden and at once shown again (a
+// pick confirmed, and Enter opening the picker again), is painted every time.
+TEST_F(RandomFormsTest, AWindowHiddenAndShownAgainAtOnceIsPaintedOnTheXScreen) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "runs on the X platform";
+  struct SmallForm : ui::Form {
+    SmallForm() {
+      build({ui::ControlRow(ui::Kind::Label, "Label1", "选择名称", 240, 240, 2400, 375),
+             ui::ControlRow(ui::Kind::TextBox, "Text1", "A01", 240, 840, 2400, 375)});
+      setClientSize(4800, 2400);
+    }
+  };
+  ScreenCheck check;
+  SmallForm caller, picker;
+  picker.setWindowTitle("选择名称");
+  caller.show();
+  // Each time the picker stands on screen it is hidden, and opened again as soon as it returns.
+  std::function<void()> pickOnceShown = [&] {
+    if (check.waiting()) QTimer::singleShot(5, &picker, pickOnceShown);
+    else picker.hide();
+  };
+  for (int round = 0; round < 100; ++round) {
+    QTimer::singleShot(5, &picker, pickOnceShown);
+    picker.showModal();
+  }
+}
+
+// On the X platform: the runs with real message boxes and on the note lines, every window the
+// program shows checked on the X screen (its own CTest entry starts it under a virtual X server
+// with a window manager).
+TEST_F(RandomFormsTest, EveryWindowShownIsPaintedOnTheXScreen) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "runs on the X platform";
+  ScreenCheck check;
+  screen_ = &check;
+  runOver("on the X screen, message boxes", ui::registeredFormNames(), 2, Run::EveryFormWithBoxes);
+  runOver("on the X screen, note lines", noteLineForms(), 1, Run::NoteLines);
+  screen_ = nullptr;
+  std::printf("on the X screen: %d windows painted, the slowest %lld ms after its show\n",
+              check.windows, static_cast<long long>(check.slowest));
+  EXPECT_GT(check.windows, 0);
 }
 
 }  // namespace

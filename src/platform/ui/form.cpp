@@ -151,6 +151,12 @@ void Form::unload() {
   deleteLater();
 }
 
+void Form::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (!visible && testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_WState_Visible))
+    destroy();
+}
+
 void Form::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!activatedSinceLoad_) runActivate();

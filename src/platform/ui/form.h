@@ -59,6 +59,10 @@ class Form : public QDialog {
   void setChecked(const QString& name, bool on);
   void setEnabled(const QString& name, bool on);
   void setVisible(const QString& name, bool on);
+  // Hiding a form also gives up its native window: a form kept hidden for its next use (a picker)
+  // is shown again in a new one, so nothing the window system still had pending for the old one
+  // (a map the window manager carried out after the hide) can keep it from being painted.
+  void setVisible(bool visible) override;
   void focus(const QString& name);               // sets the focus on a control
   QString focusedName() const;                   // name of the control with the focus ("" if none)
   // Tab visits the controls in this order (the others keep their places after them).
