@@ -5,8 +5,8 @@
 // (counters as shell_compare.h says; target: a ratio of at most 1.5). Then the list of about
 // 100,000 notes shown (target: under 1 s, under 100 MB more memory) and its export beside
 // libxlsxwriter alone writing the same cells (target: under 3 s, memory flat, a ratio of at most
-// 1.3); and the recipient picker opened over as many customers, beside the same over empty
-// tables (target: at most 1.5).
+// 1.3); and the recipient picker opened over as many customers as notes, beside the same over a
+// file of the first page of them (target: at most 1.5).
 //
 // The file is generated once under /tmp/ledger-bench/lookup-1-<rows>/: LEDGER_BENCH_ROWS notes
 // (1,000,000 unless it says otherwise) of 1,000 customers over ten years (one in ten void), half
@@ -41,6 +41,15 @@ namespace {
 const int kNotes = bench::benchRows();
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Recipient companies 1 to n into the application folder's recipient file.
+void addRecipients(int n) {
+  db::Database::open(data::kRecipientDb)
+      ->exec(QString("insert into khb (gsmc, dzh, lxr, gsmczmjc) with recursive n(k) as "
+                     "(select 1 union all select k + 1 from n where k < %1) "
+                     "select '收件公司' || k, '地址' || k, '李娜', 'sjgs' || k from n")
+                 .arg(n));
+}
 
 // The folder of the generated file, made the application folder.
 QString dataFolder() {
@@ -79,12 +88,7 @@ QString dataFolder() {
       database->exec("insert into khb (gsmc, dzh, gsmczmjc) with recursive n(k) as (select 0 union all "
                      "select k + 1 from n where k < 999) select '客户' || k, '地址' || k, 'kh' || k from n");
       t.commit();
-      // The recipient picker's customers, as many as the notes.
-      auto recipients = db::Database::open(data::kRecipientDb);
-      recipients->exec(QString("insert into khb (gsmc, dzh, lxr, gsmczmjc) with recursive n(k) as "
-                               "(select 1 union all select k + 1 from n where k < %1) "
-                               "select '收件公司' || k, '地址' || k, '李娜', 'sjgs' || k from n")
-                           .arg(kNotes));
+      addRecipients(kNotes);
       QFile done(path + "/done");
       done.open(QIODevice::WriteOnly);
     }
@@ -328,13 +332,21 @@ void BM_NoteListExport(benchmark::State& state) {
   QFile::remove(floorOut);
   f.unload();
 }
-BENCHMARK(BM_NoteListExport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NoteListExport)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-// 选择收件人公司名称 opened (until it shows its list and the current name) over the generated
-// customers, beside the same opening over empty tables, interleaved: ours_ms and floor_ms the
-// medians, ratio = ours / floor.
+// 选择收件人公司名称 opened (until it shows its list and the current name) over as many customers
+// as notes, beside the same opening over a file of the first page of the same customers (the
+// rows the grid reads and shows: what differs is only the size of the table), interleaved:
+// ours_ms and floor_ms the medians, ratio = ours / floor.
 void BM_OpenXzgsmc(benchmark::State& state) {
-  const QString empty = bench::emptyDataFolder();
+  const QString page = bench::benchRoot() + "/recipients-page";
+  if (!QFile::exists(page + "/done")) {
+    QDir(page).removeRecursively();
+    QDir().mkpath(page);
+    platform::setAppFolder(page);
+    addRecipients(200);
+    QFile(page + "/done").open(QIODevice::WriteOnly);
+  }
   const QString full = dataFolder();
   auto openOnce = [](const QString& folder) {
     platform::setAppFolder(folder);
@@ -354,7 +366,7 @@ void BM_OpenXzgsmc(benchmark::State& state) {
   std::vector<double> ours, floor;
   for (auto _ : state) {
     ours.push_back(openOnce(full));
-    floor.push_back(openOnce(empty));
+    floor.push_back(openOnce(page));
   }
   platform::setAppFolder(full);
   state.counters["customers"] =

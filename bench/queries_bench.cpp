@@ -277,7 +277,7 @@ void BM_Export100000Lines(benchmark::State& state) {
   form.unload();
   QApplication::processEvents();
 }
-BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

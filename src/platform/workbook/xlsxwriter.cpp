@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <optional>
 
 #include "platform/filewrite.h"
@@ -71,29 +72,75 @@ std::optional<double> wholeNumber(const QString& text) {
   return value;
 }
 
-// Writes one row, the cells of `numberColumns` as numbers where they read wholly as one; the
-// error text, or "".
-QString writeRow(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
-                 const QStringList& cells, const std::vector<int>& numberColumns = {}) {
-  for (int c = 0; c < cells.size(); ++c) {
-    if (cells[c].size() > kMaxCellText) {
-      return QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
-          .arg(row + 1)
-          .arg(c + 1)
-          .arg(kMaxCellText);
+// One cell as the library takes it: its UTF-8 text, or the number its text reads wholly as.
+struct Cell {
+  QByteArray text;
+  std::optional<double> number;
+};
+
+// Rows of cells made ready for the library, and what made the rows after them unwritable.
+struct Batch {
+  std::vector<std::vector<Cell>> rows;
+  QString error;
+};
+
+// The cells of one row (sheet row `row`, 0-based), the cells of `numberColumns` as numbers where
+// they read wholly as one; false with `error` set when a text is longer than a cell holds.
+bool prepareRow(qint64 row, const QStringList& texts, const std::vector<int>& numberColumns,
+                std::vector<Cell>& cells, QString& error) {
+  cells.reserve(size_t(texts.size()));
+  for (int c = 0; c < texts.size(); ++c) {
+    if (texts[c].size() > kMaxCellText) {
+      error = QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
+                  .arg(row + 1)
+                  .arg(c + 1)
+                  .arg(kMaxCellText);
+      return false;
     }
+    const bool numeric = std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end();
+    const std::optional<double> number = numeric ? wholeNumber(texts[c]) : std::nullopt;
+    cells.push_back({number ? QByteArray() : texts[c].toUtf8(), number});
+  }
+  return true;
+}
+
+// Writes one row of prepared cells; the error text, or "".
+QString writeCells(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
+                   const std::vector<Cell>& cells) {
+  for (size_t c = 0; c < cells.size(); ++c) {
     errno = 0;
-    const std::optional<double> number =
-        std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end()
-            ? wholeNumber(cells[c])
-            : std::nullopt;
+    const Cell& cell = cells[c];
     const lxw_error result =
-        number ? lxw.writeNumber(sheet, lxw_row_t(row), lxw_col_t(c), *number, nullptr)
-               : lxw.writeString(sheet, lxw_row_t(row), lxw_col_t(c),
-                                 cells[c].toUtf8().constData(), nullptr);
+        cell.number ? lxw.writeNumber(sheet, lxw_row_t(row), lxw_col_t(c), *cell.number, nullptr)
+                    : lxw.writeString(sheet, lxw_row_t(row), lxw_col_t(c), cell.text.constData(), nullptr);
     if (result != LXW_NO_ERROR) return libraryError(result, errno);
   }
   return {};
+}
+
+// Writes one row of texts (the captions); the error text, or "".
+QString writeRow(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
+                 const QStringList& texts) {
+  std::vector<Cell> cells;
+  QString error;
+  if (!prepareRow(row, texts, {}, cells, error)) return error;
+  return writeCells(lxw, sheet, row, cells);
+}
+
+// The rows of `s` from index `from` (at most kBatch), made ready for the library: the rows up to
+// a cell too long for the library, and then its error.
+Batch prepareBatch(const Sheet& s, qint64 from) {
+  Batch batch;
+  const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
+  const std::vector<QStringList> rows = s.rows(from, count);
+  batch.rows.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!prepareRow(from + qint64(i) + 1, rows[i], s.numberColumns, batch.rows[i], batch.error)) {
+      batch.rows.resize(i);
+      break;
+    }
+  }
+  return batch;
 }
 
 // The library does not check its writes of the rows to its temporary file: a full disk would
@@ -119,16 +166,26 @@ bool endsComplete(const QString& file) {
 
 QString fillSheet(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, const Sheet& s) {
   if (QString error = writeRow(lxw, sheet, 0, s.captions); !error.isEmpty()) return error;
+  // The next rows are read and made ready on a thread of their own while the library writes the
+  // rows before them: the sheet's rows are still asked for in order, each once, never two at a
+  // time, and the library is called from this thread alone. Leaving early waits for the read
+  // under way (the future's end).
+  auto prepare = [&s](qint64 from) {
+    return std::async(std::launch::async, [&s, from] { return prepareBatch(s, from); });
+  };
+  if (s.rowCount <= 0) return rowStorageError(sheet);
+  std::future<Batch> next = prepare(0);
   for (qint64 from = 0; from < s.rowCount; from += kBatch) {
-    const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
-    const std::vector<QStringList> rows = s.rows(from, count);
-    if (rows.empty()) break;  // the source holds fewer rows than it said
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (QString error = writeRow(lxw, sheet, from + qint64(i) + 1, rows[i], s.numberColumns);
+    const Batch batch = next.get();  // rethrows what the read threw
+    if (batch.rows.empty() && batch.error.isEmpty()) break;  // fewer rows than it said
+    if (batch.error.isEmpty() && from + kBatch < s.rowCount) next = prepare(from + kBatch);
+    for (size_t i = 0; i < batch.rows.size(); ++i) {
+      if (QString error = writeCells(lxw, sheet, from + qint64(i) + 1, batch.rows[i]);
           !error.isEmpty()) {
         return error;
       }
     }
+    if (!batch.error.isEmpty()) return batch.error;
   }
   return rowStorageError(sheet);
 }
