@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -404,8 +405,28 @@ qint64 DatabaseCopy::rowsOf(const QString& table) const {
   return db::Database::open(data::kMainDb)->scalar("select count(*) from " + table).toLongLong();
 }
 
+namespace {
+
+int printStatement(unsigned, void*, void* statement, void*) {
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+  if (sql) fprintf(stderr, "%s\n", sql);
+  sqlite3_free(sql);
+  return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &printStatement, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
 int runWithWindows(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // LEDGER_BENCH_STATEMENTS: every statement of every connection printed as it starts.
+  if (qEnvironmentVariableIsSet("LEDGER_BENCH_STATEMENTS")) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceConnection));
+  }
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

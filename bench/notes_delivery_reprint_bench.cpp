@@ -69,7 +69,6 @@ void findByNumber(benchmark::State& state) {
   int statements = 0;
   for (const QString& statement : std::as_const(log.statements)) {
     if (!statement.startsWith(QStringLiteral("PRAGMA"), Qt::CaseInsensitive)) ++statements;
-    if (qEnvironmentVariableIsSet("LEDGER_BENCH_STATEMENTS")) qInfo("%s", qPrintable(statement));
   }
   state.counters["statements"] = statements;
   state.counters["lines"] = grid->rowCount();
