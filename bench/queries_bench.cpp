@@ -268,6 +268,7 @@ void BM_Export100000Lines(benchmark::State& state) {
   }
   state.counters["peak_rss_MB"] = (bench::peakRssKb() - before) / 1024.0;
   state.counters["file_MB"] = QFile(out).size() / 1048576.0;
+  state.counters["floor_file_MB"] = QFile(floorOut).size() / 1048576.0;
   state.counters["ours_ms"] = bench::median(ours);
   state.counters["floor_ms"] = bench::median(floor);
   state.counters["ratio"] = bench::median(ours) / bench::median(floor);

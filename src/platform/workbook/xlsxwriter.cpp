@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -72,59 +73,66 @@ std::optional<double> wholeNumber(const QString& text) {
   return value;
 }
 
-// One cell as the library takes it: its UTF-8 text, or the number its text reads wholly as.
-struct Cell {
-  QByteArray text;
-  std::optional<double> number;
-};
-
-// Rows of cells made ready for the library, and what made the rows after them unwritable.
+// Rows of cells made ready for the library, in one buffer: each cell's UTF-8 text (ended by a
+// NUL), or the number its text reads wholly as; and what made the rows after them unwritable.
 struct Batch {
-  std::vector<std::vector<Cell>> rows;
+  struct Cell {
+    qsizetype text = -1;  // where its text starts in `texts`; -1: the cell is `number`
+    double number = 0;
+  };
+  QByteArray texts;
+  std::vector<Cell> cells;
+  std::vector<size_t> rowEnds;  // per row, the end of its cells
   QString error;
 };
 
-// The cells of one row (sheet row `row`, 0-based), the cells of `numberColumns` as numbers where
-// they read wholly as one; false with `error` set when a text is longer than a cell holds.
-bool prepareRow(qint64 row, const QStringList& texts, const std::vector<int>& numberColumns,
-                std::vector<Cell>& cells, QString& error) {
-  cells.reserve(size_t(texts.size()));
+// Adds one row (sheet row `row`, 0-based), the cells of `numberColumns` as numbers where they
+// read wholly as one; false with the batch's error set when a text is longer than a cell holds.
+bool addRow(Batch& batch, qint64 row, const QStringList& texts,
+            const std::vector<int>& numberColumns) {
+  QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
   for (int c = 0; c < texts.size(); ++c) {
-    if (texts[c].size() > kMaxCellText) {
-      error = QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
-                  .arg(row + 1)
-                  .arg(c + 1)
-                  .arg(kMaxCellText);
+    const QString& text = texts[c];
+    if (text.size() > kMaxCellText) {
+      batch.error = QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
+                        .arg(row + 1)
+                        .arg(c + 1)
+                        .arg(kMaxCellText);
+      batch.cells.resize(batch.rowEnds.empty() ? 0 : batch.rowEnds.back());
       return false;
     }
     const bool numeric = std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end();
-    const std::optional<double> number = numeric ? wholeNumber(texts[c]) : std::nullopt;
-    cells.push_back({number ? QByteArray() : texts[c].toUtf8(), number});
+    if (const std::optional<double> number = numeric ? wholeNumber(text) : std::nullopt) {
+      batch.cells.push_back({-1, *number});
+      continue;
+    }
+    const qsizetype at = batch.texts.size();
+    batch.texts.resize(at + utf8.requiredSpace(text.size()) + 1);
+    char* end = utf8.appendToBuffer(batch.texts.data() + at, text);
+    *end = '\0';
+    batch.texts.resize(end + 1 - batch.texts.constData());
+    batch.cells.push_back({at, 0});
   }
+  batch.rowEnds.push_back(batch.cells.size());
   return true;
 }
 
-// Writes one row of prepared cells; the error text, or "".
-QString writeCells(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
-                   const std::vector<Cell>& cells) {
-  for (size_t c = 0; c < cells.size(); ++c) {
-    errno = 0;
-    const Cell& cell = cells[c];
-    const lxw_error result =
-        cell.number ? lxw.writeNumber(sheet, lxw_row_t(row), lxw_col_t(c), *cell.number, nullptr)
-                    : lxw.writeString(sheet, lxw_row_t(row), lxw_col_t(c), cell.text.constData(), nullptr);
-    if (result != LXW_NO_ERROR) return libraryError(result, errno);
+// Writes the batch's rows from sheet row `first`; the error text, or "".
+QString writeBatch(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 first,
+                   const Batch& batch) {
+  size_t cell = 0;
+  for (size_t r = 0; r < batch.rowEnds.size(); ++r) {
+    for (lxw_col_t c = 0; cell < batch.rowEnds[r]; ++cell, ++c) {
+      errno = 0;
+      const Batch::Cell& at = batch.cells[cell];
+      const lxw_row_t row = lxw_row_t(first + qint64(r));
+      const lxw_error result =
+          at.text < 0 ? lxw.writeNumber(sheet, row, c, at.number, nullptr)
+                      : lxw.writeString(sheet, row, c, batch.texts.constData() + at.text, nullptr);
+      if (result != LXW_NO_ERROR) return libraryError(result, errno);
+    }
   }
   return {};
-}
-
-// Writes one row of texts (the captions); the error text, or "".
-QString writeRow(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
-                 const QStringList& texts) {
-  std::vector<Cell> cells;
-  QString error;
-  if (!prepareRow(row, texts, {}, cells, error)) return error;
-  return writeCells(lxw, sheet, row, cells);
 }
 
 // The rows of `s` from index `from` (at most kBatch), made ready for the library: the rows up to
@@ -133,12 +141,12 @@ Batch prepareBatch(const Sheet& s, qint64 from) {
   Batch batch;
   const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
   const std::vector<QStringList> rows = s.rows(from, count);
-  batch.rows.resize(rows.size());
+  if (!rows.empty()) {
+    batch.texts.reserve(qsizetype(rows.size()) * rows.front().size() * 16);
+    batch.cells.reserve(rows.size() * size_t(rows.front().size()));
+  }
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!prepareRow(from + qint64(i) + 1, rows[i], s.numberColumns, batch.rows[i], batch.error)) {
-      batch.rows.resize(i);
-      break;
-    }
+    if (!addRow(batch, from + qint64(i) + 1, rows[i], s.numberColumns)) break;
   }
   return batch;
 }
@@ -165,27 +173,31 @@ bool endsComplete(const QString& file) {
 }
 
 QString fillSheet(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, const Sheet& s) {
-  if (QString error = writeRow(lxw, sheet, 0, s.captions); !error.isEmpty()) return error;
+  Batch captions;
+  if (!addRow(captions, 0, s.captions, {})) return captions.error;
+  if (QString error = writeBatch(lxw, sheet, 0, captions); !error.isEmpty()) return error;
   // The next rows are read and made ready on a thread of their own while the library writes the
-  // rows before them: the sheet's rows are still asked for in order, each once, never two at a
-  // time, and the library is called from this thread alone. Leaving early waits for the read
-  // under way (the future's end).
-  auto prepare = [&s](qint64 from) {
-    return std::async(std::launch::async, [&s, from] { return prepareBatch(s, from); });
+  // rows before them (and the rows written before those are freed there): the sheet's rows are
+  // still asked for in order, each once, never two at a time, and the library is called from
+  // this thread alone. Leaving early waits for the read under way (the future's end).
+  auto prepare = [&s](qint64 from, Batch written) {
+    return std::async(std::launch::async, [&s, from, spent = std::move(written)]() mutable {
+      spent = Batch();
+      return prepareBatch(s, from);
+    });
   };
   if (s.rowCount <= 0) return rowStorageError(sheet);
-  std::future<Batch> next = prepare(0);
+  std::future<Batch> next = prepare(0, {});
+  Batch written;
   for (qint64 from = 0; from < s.rowCount; from += kBatch) {
-    const Batch batch = next.get();  // rethrows what the read threw
-    if (batch.rows.empty() && batch.error.isEmpty()) break;  // fewer rows than it said
-    if (batch.error.isEmpty() && from + kBatch < s.rowCount) next = prepare(from + kBatch);
-    for (size_t i = 0; i < batch.rows.size(); ++i) {
-      if (QString error = writeCells(lxw, sheet, from + qint64(i) + 1, batch.rows[i]);
-          !error.isEmpty()) {
-        return error;
-      }
+    Batch batch = next.get();  // rethrows what the read threw
+    if (batch.rowEnds.empty() && batch.error.isEmpty()) break;  // fewer rows than it said
+    if (batch.error.isEmpty() && from + kBatch < s.rowCount) {
+      next = prepare(from + kBatch, std::move(written));
     }
+    if (QString error = writeBatch(lxw, sheet, from + 1, batch); !error.isEmpty()) return error;
     if (!batch.error.isEmpty()) return batch.error;
+    written = std::move(batch);
   }
   return rowStorageError(sheet);
 }
