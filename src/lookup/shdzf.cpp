@@ -99,13 +99,17 @@ void Shdzf::Command2_Click() {
   }
   const QString number = typed.trimmed();
   try {
+    // The note's lines listed and shown in one read of the file.
+    db::Transaction read(lines_->database(), db::Transaction::Read);
     lines_->open(QStringLiteral("select * from shdmx where val(shdhm) = ?"), {num::val(number)});
     focus("Text1");
     if (!lines_->isEmpty()) {
       setFound(number);
       bindLines();
+      read.commit();
       return;
     }
+    read.commit();
     setFound(QString());
     const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要的送货单，是否重新查询？"),
                                     QStringLiteral("客户查询"));

@@ -135,12 +135,16 @@ TEST_F(ShdzfTest, AnEmptyTableOpensAndFindsNothing) {
 
 }  // namespace
 
-// A void shows the new state in the lines already listed, read again in one read of the file:
-// the grid is not rebuilt, and the note's first line is current again.
-TEST_F(ShdzfTest, AVoidRereadsTheListedLinesWithoutRebuildingTheGrid) {
+// A find lists and shows the note's lines in one read of the file; a void shows the new state in
+// the lines already listed, read again in one read: the grid is not rebuilt, and the note's first
+// line is current again.
+TEST_F(ShdzfTest, FindAndVoidReadInOneReadWithoutRebuildingTheGrid) {
   testing_support::StatementTrace trace;  // before the form opens its connection
   Shdzf& f = shown<Shdzf>();
+  trace.clear();
   find(f, "12");
+  EXPECT_EQ(trace.statements.value(0), "BEGIN");
+  EXPECT_EQ(trace.statements.last(), "COMMIT");
   clickRow(f, "DataGrid1", 2);
   auto* grid = f.ctl<QTableView>("DataGrid1");
   int resets = 0;
