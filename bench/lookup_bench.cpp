@@ -208,7 +208,7 @@ void BM_VoidFind(benchmark::State& state) {
   state.counters["rows"] = f.ctl<QTableView>("DataGrid1")->model()->rowCount();
   f.unload();
 }
-BENCHMARK(BM_VoidFind)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_VoidFind)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The find's own reading: the lines of the note listed and read as the grid reads them.
 void BM_VoidFindLines(benchmark::State& state) {
@@ -263,7 +263,7 @@ void BM_Void(benchmark::State& state) {
   bench::reportAgainstFloor(state, file(), statements.join(";\n"), ours, floor, true);
   f.unload();
 }
-BENCHMARK(BM_Void)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Void)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // 查找送货单 over every customer of about 100,000 notes (at 1,000,000): list and total shown.
 void BM_List100k(benchmark::State& state) {
