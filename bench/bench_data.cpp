@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,9 +33,20 @@
 #include "data/files.h"
 
 namespace bench {
+
+int benchRows() {
+  bool ok = false;
+  const int rows = qEnvironmentVariableIntValue("LEDGER_BENCH_ROWS", &ok);
+  return ok && rows > 0 ? rows : 1'000'000;
+}
+
+QString benchRoot() {
+  const QString root = qEnvironmentVariable("LEDGER_BENCH_ROOT");
+  return root.isEmpty() ? QStringLiteral("/tmp/ledger-bench") : root;
+}
+
 namespace {
 
-const QString kRoot = QStringLiteral("/tmp/ledger-bench");
 constexpr int kFormatVersion = 3;  // raise when the generated contents or indexes change
 
 struct Word {
@@ -235,10 +247,10 @@ namespace {
 // is not there yet.
 QString generatedFolder(const QString& name, const char* file,
                         const std::function<void(const QString&)>& generate) {
-  const QString folder = kRoot + "/" + name;
+  const QString folder = benchRoot() + "/" + name;
   if (QFile::exists(folder + "/" + file)) return folder;
   // Generated beside and renamed into place, so that an interrupted run leaves nothing half-made.
-  const QString work = kRoot + "/" + name + ".partial";
+  const QString work = benchRoot() + "/" + name + ".partial";
   QDir(work).removeRecursively();
   if (!QDir().mkpath(work)) throw std::runtime_error("cannot create " + work.toStdString());
   // In a child process, so that the memory the generation used does not blur the measurements
@@ -311,7 +323,7 @@ QString secondDbFolder(const DataSize& size) {
 
 
 QString emptyDataFolder() {
-  const QString folder = kRoot + "/empty";
+  const QString folder = benchRoot() + "/empty";
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
   for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
@@ -323,12 +335,15 @@ QString emptyDataFolder() {
 namespace {
 
 // Runs sql `times` times in one sqlite3 shell (output thrown away); its wall time in ms, or a
-// negative value when there is no shell.
+// negative value when there is no shell. The shell stops at the first statement that fails, and
+// that failure is thrown (std::runtime_error with the shell's message): a floor never times one.
 double shellRun(const QString& file, const QString& sql, int times, bool writes) {
   QProcess shell;
   QElapsedTimer timer;
   timer.start();
-  shell.start("sqlite3", writes ? QStringList{file} : QStringList{"-readonly", file});
+  QStringList arguments{"-bail"};
+  if (!writes) arguments << "-readonly";
+  shell.start("sqlite3", arguments << file);
   if (!shell.waitForStarted()) return -1;
   // Writes as the program's connections make them: a commit does not wait for the disk.
   QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n" +
@@ -337,7 +352,13 @@ double shellRun(const QString& file, const QString& sql, int times, bool writes)
   shell.write(script.toUtf8());
   shell.closeWriteChannel();
   shell.waitForFinished(-1);
-  return timer.nsecsElapsed() / 1e6;
+  const double ms = timer.nsecsElapsed() / 1e6;
+  const QByteArray errors = shell.readAllStandardError().trimmed();
+  if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0 || !errors.isEmpty()) {
+    throw std::runtime_error("the sqlite3 shell failed on " + file.toStdString() + ": " +
+                             errors.toStdString());
+  }
+  return ms;
 }
 
 }  // namespace
@@ -346,15 +367,18 @@ double shellMs(const QString& file, const QString& sql, bool writes) {
   shellRun(file, sql, 1, writes);  // warm
   const double one = shellRun(file, sql, 1, writes);
   if (one < 0) return -1;
-  // The runs' own time, apart from the shell's start, decides how many make half a second.
+  // The runs' own time, apart from the shell's start, decides how many make a tenth of a second.
   const double each = std::max((shellRun(file, sql, 21, writes) - one) / 20, 0.05);
-  const int times = std::clamp(int(500 / each), 3, 5000);
-  double idle = std::numeric_limits<double>::max(), busy = std::numeric_limits<double>::max();
-  for (int i = 0; i < 3; ++i) {
-    idle = std::min(idle, shellRun(file, "select 1", 1, writes));
-    busy = std::min(busy, shellRun(file, sql, times + 1, writes));
+  const int times = std::clamp(int(100 / each), 3, 1000);
+  // Batches of `times` runs, each less a shell that runs nothing started beside it: the median of
+  // the batches' time a run.
+  std::vector<double> perRun;
+  for (int i = 0; i < 7; ++i) {
+    const double idle = shellRun(file, "select 1", 1, writes);
+    perRun.push_back((shellRun(file, sql, times + 1, writes) - idle) / times);
   }
-  return (busy - idle) / times;
+  std::sort(perRun.begin(), perRun.end());
+  return perRun[perRun.size() / 2];
 }
 
 long currentRssKb() { return statusKb("VmRSS"); }
@@ -381,8 +405,28 @@ qint64 DatabaseCopy::rowsOf(const QString& table) const {
   return db::Database::open(data::kMainDb)->scalar("select count(*) from " + table).toLongLong();
 }
 
+namespace {
+
+int printStatement(unsigned, void*, void* statement, void*) {
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+  if (sql) fprintf(stderr, "%s\n", sql);
+  sqlite3_free(sql);
+  return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &printStatement, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
 int runWithWindows(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // LEDGER_BENCH_STATEMENTS: every statement of every connection printed as it starts.
+  if (qEnvironmentVariableIsSet("LEDGER_BENCH_STATEMENTS")) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceConnection));
+  }
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

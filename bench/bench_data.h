@@ -1,8 +1,8 @@
 #pragma once
 // Large database files for the benchmarks, and the process's memory figures.
 //
-// The files are generated once per size and kept under /tmp/ledger-bench/<size>/, so that later
-// runs (and other benchmarks) reuse them: customers, products and inventory rows, and note lines
+// The files are generated once per size and kept under /tmp/ledger-bench/<size>/ (the folder
+// LEDGER_BENCH_ROOT names, where it is set), so that later runs (and other benchmarks) reuse them: customers, products and inventory rows, and note lines
 // of delivery and stock-in notes (one to five lines per note, dates yyyy-MM-dd over four years).
 #include <QString>
 #include <QStringList>
@@ -10,8 +10,14 @@
 
 namespace bench {
 
+// The note rows of the generated files: LEDGER_BENCH_ROWS where it is set (100000 for the
+// benchmarks at 100,000 rows), otherwise 1,000,000.
+int benchRows();
+// The folder the generated files are kept under.
+QString benchRoot();
+
 struct DataSize {
-  int noteLines = 1'000'000;  // rows of ckb and of rkb each
+  int noteLines = benchRows();  // rows of ckb and of rkb each
   int masterRows = 100'000;   // rows of khb, pmgg and kcb each
 };
 
@@ -53,11 +59,12 @@ class DatabaseCopy {
 };
 
 // The sqlite3 shell's time for one run of `sql` (one statement, or several each ended by ';' but
-// the last) on `file`, in ms: the wall time of enough runs in one shell to take about half a
-// second beside the shell's start, less that of a shell that runs nothing, divided by the runs
-// (so that statements under the shell timer's millisecond are measured too). The shell gets the program's val() from the
-// ledger_val extension built beside the benchmarks; `writes` opens the file for writing.
-// Negative when there is no sqlite3 shell.
+// the last) on `file`, in ms: seven batches of runs in one shell each (about a tenth of a second
+// of runs a batch), each less a shell that runs nothing started beside it and divided by its
+// runs (so that statements under the shell timer's millisecond are measured too); the median of
+// the seven. The shell gets the program's val() from the ledger_val extension built beside the
+// benchmarks; `writes` opens the file for writing. Negative when there is no sqlite3 shell;
+// throws std::runtime_error when a statement fails (the shell runs with -bail).
 double shellMs(const QString& file, const QString& sql, bool writes = false);
 
 // Resident memory of this process now, and its peak since the last resetPeakRss(), in kB.

@@ -1,13 +1,16 @@
 // The delivery-note lookups over 1,000,000 notes of shb and 1,000,000 lines of shdmx: each search
 // and query from the click until the form shows its first rows (按公司名称查询 by company and
 // dates, 按编号查询 by part of a number, 送货单查询's list and its total, 送货单作废与恢复 by
-// number), each beside the sqlite3 shell's time for the same plain SQL on the same file (counters
-// as shell_compare.h says; target: a ratio of at most 1.5). Then the list of 100,000 notes shown
-// (target: under 1 s, under 100 MB more memory) and its export (target: under 3 s, memory flat).
+// number and its void), each beside the same plain SQL through the C API on the same file
+// (counters as shell_compare.h says; target: a ratio of at most 1.5). Then the list of about
+// 100,000 notes shown (target: under 1 s, under 100 MB more memory) and its export beside
+// libxlsxwriter alone writing the same cells (target: under 3 s, memory flat, a ratio of at most
+// 1.3); and the recipient picker opened over as many customers as notes, beside the same over a
+// file of the first page of them (target: at most 1.5).
 //
-// The file is generated once under /tmp/ledger-bench/lookup-1/: 1,000,000 notes of 1,000
-// customers over ten years (one in ten void), 500,000 notes of two lines in shdmx.
-// LEDGER_BENCH_NOTES=100000 (say) gives that many notes instead, in a folder of their own.
+// The file is generated once under /tmp/ledger-bench/lookup-1-<rows>/: LEDGER_BENCH_ROWS notes
+// (1,000,000 unless it says otherwise) of 1,000 customers over ten years (one in ten void), half
+// as many notes of two lines in shdmx.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -25,6 +28,7 @@
 #include "lookup/shdcx.h"
 #include "lookup/shdcx2.h"
 #include "lookup/shdzf.h"
+#include "lookup/xzgsmc.h"
 #include "platform/appfolder.h"
 #include "data/files.h"
 #include "platform/db/database.h"
@@ -32,20 +36,27 @@
 #include "platform/ui/cellgrid.h"
 #include "platform/ui/prompts.h"
 #include "shell_compare.h"
+#include "xlsx_floor.h"
 
 namespace {
 
-const int kNotes = qEnvironmentVariableIntValue("LEDGER_BENCH_NOTES") > 0
-                       ? qEnvironmentVariableIntValue("LEDGER_BENCH_NOTES")
-                       : 1'000'000;
+const int kNotes = bench::benchRows();
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Recipient companies 1 to n into the application folder's recipient file.
+void addRecipients(int n) {
+  db::Database::open(data::kRecipientDb)
+      ->exec(QString("insert into khb (gsmc, dzh, lxr, gsmczmjc) with recursive n(k) as "
+                     "(select 1 union all select k + 1 from n where k < %1) "
+                     "select '收件公司' || k, '地址' || k, '李娜', 'sjgs' || k from n")
+                 .arg(n));
+}
 
 // The folder of the generated file, made the application folder.
 QString dataFolder() {
   static const QString folder = [] {
-    const QString path = QStringLiteral("/tmp/ledger-bench/lookup-1") +
-                         (kNotes == 1'000'000 ? QString() : QString("-%1").arg(kNotes));
+    const QString path = bench::benchRoot() + QStringLiteral("/lookup-1-%1").arg(kNotes);
     if (!QFile::exists(path + "/done")) {
       QDir(path).removeRecursively();
       QDir().mkpath(path);
@@ -79,6 +90,7 @@ QString dataFolder() {
       database->exec("insert into khb (gsmc, dzh, gsmczmjc) with recursive n(k) as (select 0 union all "
                      "select k + 1 from n where k < 999) select '客户' || k, '地址' || k, 'kh' || k from n");
       t.commit();
+      addRecipients(kNotes);
       QFile done(path + "/done");
       done.open(QIODevice::WriteOnly);
     }
@@ -214,52 +226,99 @@ void BM_NoteListAndTotal(benchmark::State& state) {
 }
 BENCHMARK(BM_NoteListAndTotal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The total of 查找送货单 alone (the list's sum over its notes).
+// The total of 查找送货单 alone: the list's notes found and summed, as each search does.
 void BM_NoteListTotal(benchmark::State& state) {
   dataFolder();
   const db::RecordSource q = companyQuery("客户123", "2020-01-01", "2020-12-31");
   db::DataSource notes(data::kSecondDb);
-  notes.open(q);
   double total = 0;
-  bench::timed(state, file(), bench::plainSql(q, "sum(hj)"), [&] { total = notes.sum("hj"); });
+  bench::timed(state, file(), bench::plainSql(q, "sum(hj)"), [&] {
+    notes.open(q);
+    total = notes.sum("hj");
+  });
   benchmark::DoNotOptimize(total);
   state.counters["rows"] = notes.recordCount();
 }
 BENCHMARK(BM_NoteListTotal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A note in the middle of shdmx.
+QString middleNote() { return QString::number(kNotes / 4); }
+
 void BM_VoidFind(benchmark::State& state) {
   ui::ScriptedPrompts prompts;
   lookup::Shdzf& f = opened<lookup::Shdzf>();
-  bench::timed(state, file(), "select * from shdmx where val(shdhm) = 250000", [&] {
-    f.setText("Text1", "250000");
+  bench::timed(state, file(), "select * from shdmx where val(shdhm) = " + middleNote(), [&] {
+    f.setText("Text1", middleNote());
     click(f, "Command2");
     readFirstRows(f.ctl<QTableView>("DataGrid1")->model());
   });
   state.counters["rows"] = f.ctl<QTableView>("DataGrid1")->model()->rowCount();
   f.unload();
 }
-BENCHMARK(BM_VoidFind)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_VoidFind)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The find's own reading: the lines of the note listed and read as the grid reads them.
 void BM_VoidFindLines(benchmark::State& state) {
   dataFolder();
   db::DataSource lines(data::kSecondDb);
   size_t rows = 0;
-  bench::timed(state, file(), "select * from shdmx where val(shdhm) = 250000", [&] {
-    lines.open("select * from shdmx where val(shdhm) = ?", {250000});
+  bench::timed(state, file(), "select * from shdmx where val(shdhm) = " + middleNote(), [&] {
+    lines.open("select * from shdmx where val(shdhm) = ?", {middleNote().toInt()});
     rows = lines.rows(0, 200).size();
   });
   state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_VoidFindLines)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// 查找送货单 over every customer of about 100,000 notes: list and total shown; then its export.
+// 送货单作废与恢复: the found note voided and restored in turn, from the click until the grid
+// shows its lines with their new state, beside its floor: the same UPDATE in one transaction
+// through the C API (the answers to the question and the message are scripted).
+void BM_Void(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdzf& f = opened<lookup::Shdzf>();
+  f.setText("Text1", middleNote());
+  click(f, "Command2");
+  QAbstractItemModel* grid = f.ctl<QTableView>("DataGrid1")->model();
+  const char* states[] = {"已作废", "已打印"};
+  const char* buttons[] = {"Command5", "Command1"};
+  std::vector<double> ours, floor;
+  QStringList statements;
+  int k = 0, unchanged = 0;
+  try {
+    bench::CApiFloor capi(file());
+    for (auto _ : state) {
+      const int turn = k++ % 2;
+      QElapsedTimer timer;
+      timer.start();
+      click(f, buttons[turn]);
+      readFirstRows(f.ctl<QTableView>("DataGrid1")->model());
+      ours.push_back(timer.nsecsElapsed() / 1e6);
+      state.PauseTiming();
+      if (grid->index(0, 11).data().toString() != u(states[turn])) ++unchanged;
+      statements = QStringList{"BEGIN IMMEDIATE",
+                               QString("update shdmx set shdzt = '%1' where val(shdhm) = %2")
+                                   .arg(u(states[turn]), middleNote()),
+                               "COMMIT"};
+      floor.push_back(capi.runMs(statements));
+      state.ResumeTiming();
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  if (unchanged) state.SkipWithError("the grid did not show the new state");
+  state.counters["rows"] = grid->rowCount();
+  bench::reportAgainstFloor(state, file(), statements.join(";\n"), ours, floor, true);
+  f.unload();
+}
+BENCHMARK(BM_Void)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// 查找送货单 over every customer of about 100,000 notes (at 1,000,000): list and total shown.
 void BM_List100k(benchmark::State& state) {
   ui::ScriptedPrompts prompts;
   lookup::Shdcx2& f = opened<lookup::Shdcx2>();
   bench::resetPeakRss();
   const long before = bench::currentRssKb();
-  double best = 1e9;
+  std::vector<double> ours;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
@@ -268,25 +327,102 @@ void BM_List100k(benchmark::State& state) {
     f.setText("DTPicker2", "2020-02-10");
     click(f, "Command8");
     f.ctl<QTableView>("MS1")->viewport()->repaint();
-    best = std::min(best, timer.nsecsElapsed() / 1e6);
+    ours.push_back(timer.nsecsElapsed() / 1e6);
   }
-  state.counters["ours_ms"] = best;
+  state.counters["ours_ms"] = bench::median(ours);
   state.counters["rows"] = f.list().rows() - 1;
   state.counters["peak_rss_rise_MB"] = (bench::peakRssKb() - before) / 1024.0;
-
-  f.setText("Text15", QDir::temp().filePath("ledger-lookup-bench.xlsx"));
-  bench::resetPeakRss();
-  const long beforeExport = bench::currentRssKb();
-  QElapsedTimer timer;
-  timer.start();
-  click(f, "Command7");
-  state.counters["export_ms"] = timer.nsecsElapsed() / 1e6;
-  state.counters["export_peak_rss_rise_MB"] = (bench::peakRssKb() - beforeExport) / 1024.0;
-  state.counters["export_ok"] = prompts.messages().empty() ? 0 : prompts.messages().back() == u("数据成功导出");
-  QFile::remove(QDir::temp().filePath("ledger-lookup-bench.xlsx"));
   f.unload();
 }
 BENCHMARK(BM_List100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The export of that list (确认导出) beside libxlsxwriter alone writing the same cells, interleaved:
+// ours_ms and floor_ms the medians, ratio = ours / floor (target: at most 1.3; under 3 s, memory
+// flat: peak_rss_rise_MB).
+void BM_NoteListExport(benchmark::State& state) {
+  ui::ScriptedPrompts prompts;
+  lookup::Shdcx2& f = opened<lookup::Shdcx2>();
+  f.setText("Text7", "");
+  f.setText("DTPicker1", "2019-01-01");
+  f.setText("DTPicker2", "2020-02-10");
+  click(f, "Command8");
+  const QString out = QDir::temp().filePath("ledger-lookup-bench.xlsx");
+  const QString floorOut = QDir::temp().filePath("ledger-lookup-bench-floor.xlsx");
+  f.setText("Text15", out);
+  const db::RecordSource q = companyQuery("", "2019-01-01", "2020-02-10");
+  const bench::Cells cells = bench::readCells(
+      *db::Database::open(data::kSecondDb), bench::plainSql(q, "shdhm,khmc,rq,hj,shrqm"),
+      {u("送货单号码"), u("客户名称"), u("送货日期"), u("合计"), u("送货人")});
+  bench::resetPeakRss();
+  const long before = bench::currentRssKb();
+  std::vector<double> ours, floor;
+  int failed = 0;
+  for (auto _ : state) {
+    prompts.clear();
+    QFile::remove(out);
+    QFile::remove(floorOut);
+    QElapsedTimer timer;
+    timer.start();
+    click(f, "Command7");
+    ours.push_back(timer.nsecsElapsed() / 1e6);
+    if (prompts.messages() != std::vector<QString>{u("数据成功导出")}) ++failed;
+    floor.push_back(bench::writeCellsAlone(floorOut, cells));
+    if (floor.back() < 0) ++failed;
+  }
+  if (failed) state.SkipWithError("an export failed");
+  state.counters["rows"] = double(cells.size() - 1);
+  state.counters["peak_rss_rise_MB"] = (bench::peakRssKb() - before) / 1024.0;
+  state.counters["ours_ms"] = bench::median(ours);
+  state.counters["floor_ms"] = bench::median(floor);
+  state.counters["ratio"] = bench::median(ours) / bench::median(floor);
+  QFile::remove(out);
+  QFile::remove(floorOut);
+  f.unload();
+}
+BENCHMARK(BM_NoteListExport)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// 选择收件人公司名称 opened (until it shows its list and the current name) over as many customers
+// as notes, beside the same opening over a file of the first page of the same customers (the
+// rows the grid reads and shows: what differs is only the size of the table), interleaved:
+// ours_ms and floor_ms the medians, ratio = ours / floor.
+void BM_OpenXzgsmc(benchmark::State& state) {
+  const QString page = bench::benchRoot() + "/recipients-page";
+  if (!QFile::exists(page + "/done")) {
+    QDir(page).removeRecursively();
+    QDir().mkpath(page);
+    platform::setAppFolder(page);
+    addRecipients(200);
+    QFile(page + "/done").open(QIODevice::WriteOnly);
+  }
+  const QString full = dataFolder();
+  auto openOnce = [](const QString& folder) {
+    platform::setAppFolder(folder);
+    QElapsedTimer timer;
+    timer.start();
+    lookup::Xzgsmc& f = ui::form<lookup::Xzgsmc>();
+    f.show();
+    QApplication::processEvents();
+    readFirstRows(f.ctl<QTableView>("DataGrid1")->model());
+    benchmark::DoNotOptimize(f.text("Text1"));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    f.unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return ms;
+  };
+  std::vector<double> ours, floor;
+  for (auto _ : state) {
+    ours.push_back(openOnce(full));
+    floor.push_back(openOnce(page));
+  }
+  platform::setAppFolder(full);
+  state.counters["customers"] =
+      db::Database::open(data::kRecipientDb)->scalar("select count(*) from khb").toDouble();
+  state.counters["ours_ms"] = bench::median(ours);
+  state.counters["floor_ms"] = bench::median(floor);
+  state.counters["ratio"] = bench::median(ours) / bench::median(floor);
+}
+BENCHMARK(BM_OpenXzgsmc)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

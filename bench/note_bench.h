@@ -1,8 +1,8 @@
 #pragma once
 // The timed loops of the note benchmarks (header only): opening a form, and one note printed and
 // saved per iteration, on the recording printer so that the printer's own time is not counted,
-// beside its floor: the statements the save ran, from its first to its commit, run by the sqlite3
-// shell.
+// beside its floor: the statements the save ran, from its first to its commit, run again through
+// the C API on the file they ran on.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "capi_floor.h"
 #include "notes/note_form.h"
-#include "data/files.h"
-#include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/print/printer.h"
 #include "platform/ui/prompts.h"
@@ -24,7 +23,7 @@
 namespace bench {
 
 // The statements every connection of this process runs while `recording` is set, with their
-// values written in (a trace installed on each connection as it opens).
+// values written in, and the file each ran on (a trace installed on each connection as it opens).
 struct StatementLog {
   static StatementLog& instance() {
     static StatementLog log;
@@ -32,6 +31,11 @@ struct StatementLog {
   }
   bool recording = false;
   QStringList statements;
+  QStringList files;  // per statement
+  void clear() {
+    statements.clear();
+    files.clear();
+  }
 
  private:
   StatementLog() {
@@ -44,8 +48,12 @@ struct StatementLog {
   static int traced(unsigned, void*, void* statement, void*) {
     StatementLog& log = instance();
     if (!log.recording) return 0;
-    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-    if (sql) log.statements << QString::fromUtf8(sql);
+    auto* prepared = static_cast<sqlite3_stmt*>(statement);
+    char* sql = sqlite3_expanded_sql(prepared);
+    if (sql) {
+      log.statements << QString::fromUtf8(sql);
+      log.files << QString::fromUtf8(sqlite3_db_filename(sqlite3_db_handle(prepared), "main"));
+    }
     sqlite3_free(sql);
     return 0;
   }
@@ -67,11 +75,35 @@ void timeOpening(benchmark::State& state, const QString& box) {
   }
 }
 
+// The statements of one save from the log: from its first up to its commit, PRAGMAs left out,
+// all of them on one file (*file). Throws std::runtime_error when they ran on several files or
+// none reached a commit.
+inline QStringList savedStatements(const StatementLog& log, QString* file) {
+  QStringList saved;
+  file->clear();
+  for (int i = 0; i < log.statements.size(); ++i) {
+    const QString& statement = log.statements[i];
+    if (statement.startsWith(QStringLiteral("PRAGMA"), Qt::CaseInsensitive)) continue;
+    if (file->isEmpty()) *file = log.files[i];
+    if (log.files[i] != *file) {
+      throw std::runtime_error("the save ran statements on two files: " + file->toStdString() +
+                               " and " + log.files[i].toStdString());
+    }
+    saved << statement;
+    if (statement.trimmed().compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) == 0) {
+      return saved;
+    }
+  }
+  throw std::runtime_error("the save reached no commit");
+}
+
 // Opens `form`, then per iteration fills `lines` with the items of `items` in turn (2 at 2.5
 // each), runs `beforeEach` (the kind's further boxes) and times one click of the print button
-// `printButton`, its question answered Yes. A note that asks anything more is reported as an
-// error. Counters: ours_ms, the median click; shell_ms, the shell's time for the last note's
-// statements up to its commit (`statements` of them); ratio = ours / shell (target: at most 1.5).
+// `printButton`, its question answered Yes; after each click, its floor: the statements that click
+// ran up to its commit (the reads of the stock, the booking and the rows written, each checked to
+// succeed) run again through the C API on the file they ran on. A note that asks anything more is
+// reported as an error. Counters: ours_ms and floor_ms the medians, ratio = ours / floor (target:
+// at most 1.5), statements = the floor's, shell_ms the sqlite3 shell's time for the last note's.
 template <class F>
 void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
                const QStringList& items, const std::function<void(F&)>& beforeEach = {},
@@ -84,49 +116,45 @@ void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lin
   form.show();
   QApplication::processEvents();
   int note = 0;
-  std::vector<double> ours;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const notes::LineBoxes& b = lines[k];
-      form.setText(b.hh, items[int((size_t(note) * lines.size() + k + 1) % size_t(items.size()))]);
-      form.setText(b.nameAndSpecification, QStringLiteral("产品"));
-      form.setText(b.qty, QStringLiteral("2"));
-      form.setText(b.price, QStringLiteral("2.5"));
+  std::vector<double> ours, floor;
+  QStringList saved;
+  QString file;
+  std::unique_ptr<CApiFloor> capi;
+  try {
+    for (auto _ : state) {
+      state.PauseTiming();
+      for (size_t k = 0; k < lines.size(); ++k) {
+        const notes::LineBoxes& b = lines[k];
+        form.setText(b.hh, items[int((size_t(note) * lines.size() + k + 1) % size_t(items.size()))]);
+        form.setText(b.nameAndSpecification, QStringLiteral("产品"));
+        form.setText(b.qty, QStringLiteral("2"));
+        form.setText(b.price, QStringLiteral("2.5"));
+      }
+      if (beforeEach) beforeEach(form);
+      prompts.answer(ui::Answer::Yes);
+      ++note;
+      log.clear();
+      log.recording = true;
+      state.ResumeTiming();
+      QElapsedTimer clock;
+      clock.start();
+      form.template ctl<QAbstractButton>(printButton)->click();
+      ours.push_back(clock.nsecsElapsed() / 1e6);
+      state.PauseTiming();
+      log.recording = false;
+      saved = savedStatements(log, &file);
+      if (!capi) capi = std::make_unique<CApiFloor>(file);
+      if (capi->file() != file) throw std::runtime_error("the notes went to two files");
+      floor.push_back(capi->runMs(saved));
+      state.ResumeTiming();
     }
-    if (beforeEach) beforeEach(form);
-    prompts.answer(ui::Answer::Yes);
-    ++note;
-    log.statements.clear();
-    log.recording = true;
-    state.ResumeTiming();
-    QElapsedTimer clock;
-    clock.start();
-    form.template ctl<QAbstractButton>(printButton)->click();
-    ours.push_back(clock.nsecsElapsed() / 1e6);
-    state.PauseTiming();
-    log.recording = false;
-    state.ResumeTiming();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
   }
   if (prompts.messages().size() != size_t(note)) state.SkipWithError("the note was refused");
-  // The floor: the last note's statements up to its commit (the reads of the stock, the booking
-  // and the rows written), PRAGMAs left out, run again and again by the shell on the same file.
-  QStringList floor;
-  for (const QString& statement : std::as_const(log.statements)) {
-    if (statement.startsWith(QStringLiteral("PRAGMA"), Qt::CaseInsensitive)) continue;
-    floor << statement;
-    if (statement.trimmed().compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) == 0) break;
-  }
-  std::sort(ours.begin(), ours.end());
-  const double oursMs = ours.empty() ? 0 : ours[ours.size() / 2];
-  state.counters["statements"] = floor.size();
-  state.counters["ours_ms"] = oursMs;
-  const double shell = shellMs(platform::appFile(QString::fromLatin1(data::kMainDb)),
-                               floor.join(QStringLiteral(";\n")), true);
-  if (shell > 0) {
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = oursMs / shell;
-  }
+  capi.reset();
+  state.counters["statements"] = saved.size();
+  if (!file.isEmpty()) reportAgainstFloor(state, file, saved.join(QStringLiteral(";\n")), ours, floor, true);
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   print::setPrinterFactory(nullptr);

@@ -17,7 +17,6 @@
 //   same cells alone (target: within 1.3 times; memory flat: the counter peak_rss_MB is the rise
 //   of the peak resident memory).
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -32,6 +31,7 @@
 #include "bench_data.h"
 #include "query_patterns.h"
 #include "shell_compare.h"
+#include "xlsx_floor.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -51,11 +51,6 @@ namespace {
 
 using Pattern = bench::QueryPattern;
 constexpr const auto& kPatterns = bench::kQueryPatterns;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 const QString& folder() {
   static const QString f = bench::benchDataFolder();
@@ -171,11 +166,11 @@ void BM_QueryClickToPaint(benchmark::State& state) {
   }
   grid->viewport()->removeEventFilter(&paintEnd);
   state.counters["rows"] = grid->model()->rowCount();
-  state.counters["ours_ms"] = median(ours);
-  if (median(shell) > 0) {
-    state.counters["shell_ms"] = median(shell);
-    state.counters["shell_start_ms"] = median(shellStart);
-    state.counters["ratio"] = median(ours) / median(shell);
+  state.counters["ours_ms"] = bench::median(ours);
+  if (bench::median(shell) > 0) {
+    state.counters["shell_ms"] = bench::median(shell);
+    state.counters["shell_start_ms"] = bench::median(shellStart);
+    state.counters["ratio"] = bench::median(ours) / bench::median(shell);
   }
   state.SetLabel(std::string(p.label) + " total " + form.text("Text13").toStdString());
   form.unload();
@@ -229,37 +224,6 @@ void BM_TotalOfAMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalOfAMillionLines)->Unit(benchmark::kMillisecond);
 
-// One cell as the export writes it: its text, or the number it reads wholly as (the quantity,
-// price and amount columns).
-struct Cell {
-  std::string text;
-  std::optional<double> number;
-};
-
-// The floor of the export: libxlsxwriter alone writing the same cells (read beforehand, numbers
-// as numbers) in the same constant-memory mode into the same folder; its time in ms.
-double writeCellsAlone(const QString& path, const std::vector<std::vector<Cell>>& cells) {
-  QElapsedTimer timer;
-  timer.start();
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-  options.tmpdir = const_cast<char*>(folder.constData());
-  lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  for (size_t r = 0; r < cells.size(); ++r) {
-    for (size_t c = 0; c < cells[r].size(); ++c) {
-      const Cell& cell = cells[r][c];
-      if (cell.number)
-        worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *cell.number, nullptr);
-      else
-        worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.text.c_str(), nullptr);
-    }
-  }
-  if (workbook_close(book) != LXW_NO_ERROR) return -1;
-  return timer.nsecsElapsed() / 1e6;
-}
-
 // 确认导出 of 100,000 lines beside its floor, interleaved: ours_ms and floor_ms are the medians,
 // ratio = ours / floor (target: at most 1.3).
 void BM_Export100000Lines(benchmark::State& state) {
@@ -274,29 +238,17 @@ void BM_Export100000Lines(benchmark::State& state) {
   // The cells the export writes: the grid's captions, then its columns of every line.
   const QAbstractItemModel* grid = form.ctl<QTableView>("DataGrid1")->model();
   const QStringList fields = qobject_cast<const ui::ResultGridModel*>(grid)->columns();
-  std::vector<std::vector<Cell>> cells(1);
-  QStringList columns;
+  QStringList captions, columns;
+  std::vector<int> numbers;
   for (int c = 0; c < grid->columnCount(); ++c) {
-    cells[0].push_back({grid->headerData(c, Qt::Horizontal).toString().toStdString(), {}});
+    captions << grid->headerData(c, Qt::Horizontal).toString();
     columns << (fields[c].isEmpty() ? QStringLiteral("''") : "\"" + fields[c] + "\"");
+    if (QStringList{"sl", "dj", "je"}.contains(fields[c])) numbers.push_back(c);
   }
-  {
-    const QStringList numbers{"sl", "dj", "je"};
-    auto database = db::Database::open(data::kMainDb);
-    db::Statement read(*database,
-                       "select " + columns.join(", ") + " from ckb where rowid <= 100000 order by rowid");
-    while (read.step()) {
-      std::vector<Cell> row;
-      for (int c = 0; c < read.columnCount(); ++c) {
-        Cell cell{read.text(c).toStdString(), {}};
-        bool ok = false;
-        const double value = read.text(c).trimmed().toDouble(&ok);
-        if (numbers.contains(fields[c]) && ok && std::isfinite(value)) cell.number = value;
-        row.push_back(std::move(cell));
-      }
-      cells.push_back(std::move(row));
-    }
-  }
+  const bench::Cells cells =
+      bench::readCells(*db::Database::open(data::kMainDb),
+                       "select " + columns.join(", ") + " from ckb where rowid <= 100000 order by rowid",
+                       captions, numbers);
 
   bench::resetPeakRss();
   const long before = bench::currentRssKb();
@@ -306,20 +258,21 @@ void BM_Export100000Lines(benchmark::State& state) {
     timer.start();
     form.Command7_Click();
     ours.push_back(timer.nsecsElapsed() / 1e6);
-    floor.push_back(writeCellsAlone(floorOut, cells));
+    floor.push_back(bench::writeCellsAlone(floorOut, cells));
   }
   state.counters["peak_rss_MB"] = (bench::peakRssKb() - before) / 1024.0;
   state.counters["file_MB"] = QFile(out).size() / 1048576.0;
-  state.counters["ours_ms"] = median(ours);
-  state.counters["floor_ms"] = median(floor);
-  state.counters["ratio"] = median(ours) / median(floor);
+  state.counters["floor_file_MB"] = QFile(floorOut).size() / 1048576.0;
+  state.counters["ours_ms"] = bench::median(ours);
+  state.counters["floor_ms"] = bench::median(floor);
+  state.counters["ratio"] = bench::median(ours) / bench::median(floor);
   state.SetLabel(prompts.lastMessage().text.toStdString());
   QFile::remove(out);
   QFile::remove(floorOut);
   form.unload();
   QApplication::processEvents();
 }
-BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Export100000Lines)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

@@ -1,19 +1,21 @@
 #pragma once
-// A benchmark's figure beside the sqlite3 shell's time for the same plain SQL on the same file.
+// A benchmark's figure beside its floor: the same plain SQL through the C API on the same file
+// (capi_floor.h), timed once after each of our runs, and the sqlite3 shell's time for it.
 //
-// Counters of timed(): ours_ms is the best of the runs, shell_ms the shell's time for one run
-// (bench::shellMs), ratio = ours / shell. Without the sqlite3 shell on the PATH the shell
-// counters are left out. Header only: each benchmark is its own program.
+// Counters of timed(): ours_ms and floor_ms are the medians of the runs, ratio = ours / floor
+// (target: at most 1.5); floor_rows the rows the floor's select returned; shell_ms the sqlite3
+// shell's time a run (bench::shellMs), left out without the shell on the PATH. A floor statement
+// that fails stops the benchmark with its error. Header only: each benchmark is its own program.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QString>
-#include <algorithm>
-#include <limits>
+#include <stdexcept>
+#include <vector>
 
 #include "bench_data.h"
+#include "capi_floor.h"
 #include "platform/db/record_source.h"
 
 namespace bench {
@@ -30,20 +32,25 @@ inline QString plainSql(const db::RecordSource& source, const QString& select = 
 }
 
 template <typename Body>
-void timed(benchmark::State& state, const QString& file, const QString& shellSql, Body body) {
-  double best = std::numeric_limits<double>::max();
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    best = std::min(best, timer.nsecsElapsed() / 1e6);
+void timed(benchmark::State& state, const QString& file, const QString& sql, Body body) {
+  std::vector<double> ours, floor;
+  try {
+    CApiFloor capi(file);
+    for (auto _ : state) {
+      QElapsedTimer timer;
+      timer.start();
+      body();
+      ours.push_back(timer.nsecsElapsed() / 1e6);
+      state.PauseTiming();
+      floor.push_back(capi.runMs({sql}));
+      state.counters["floor_rows"] = double(capi.rows());
+      state.ResumeTiming();
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
   }
-  state.counters["ours_ms"] = best;
-  const double shell = shellMs(file, shellSql);
-  if (shell > 0) {
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = best / shell;
-  }
+  reportAgainstFloor(state, file, sql, ours, floor);
 }
 
 }  // namespace bench

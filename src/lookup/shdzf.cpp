@@ -99,13 +99,17 @@ void Shdzf::Command2_Click() {
   }
   const QString number = typed.trimmed();
   try {
+    // The note's lines listed and shown in one read of the file.
+    db::Transaction read(lines_->database(), db::Transaction::Read);
     lines_->open(QStringLiteral("select * from shdmx where val(shdhm) = ?"), {num::val(number)});
     focus("Text1");
     if (!lines_->isEmpty()) {
       setFound(number);
       bindLines();
+      read.commit();
       return;
     }
+    read.commit();
     setFound(QString());
     const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要的送货单，是否重新查询？"),
                                     QStringLiteral("客户查询"));
@@ -132,12 +136,18 @@ void Shdzf::setState(const QString& question, const char* state) {
     return;
   }
   ui::inform(QStringLiteral("成功，按确定后退出"), QStringLiteral("mqzo"), ui::Icon::None);
+  // The note's first line current again, and the same lines shown with their new state (the rows
+  // shown read again, the grid kept as it is), in one read of the file.
   try {
+    db::Transaction read(lines_->database(), db::Transaction::Read);
     lines_->moveFirst();
+    auto* grid = ctl<QTableView>("DataGrid1");
+    ui::rereadGrid(grid);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    read.commit();
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(windowTitle(), e);
   }
-  bindLines();
 }
 
 void Shdzf::Command5_Click() {

@@ -1,6 +1,7 @@
 #include "lookup/xzgsmc.h"
 
 #include <QTableView>
+#include <utility>
 
 #include "data/files.h"
 #include "platform/db/database.h"
@@ -74,12 +75,15 @@ void Xzgsmc::load() {
                [this] { ShowCurrentRecord(); });
   ui::fitColumnWidths(ctl<QTableView>("DataGrid1"), {1400, 1100, 700});
   ShowCurrentRecord();
+  listedAtLoad_ = true;
 }
 
 void Xzgsmc::listAll() { companies_->open(QStringLiteral("select * from khb")); }
 
 void Xzgsmc::activate() {
   if (!companies_) return;
+  // The activation that follows the load shows the list the load has just read.
+  if (std::exchange(listedAtLoad_, false)) return;
   try {
     listAll();
   } catch (const std::exception& e) {

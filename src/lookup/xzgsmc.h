@@ -50,6 +50,7 @@ class Xzgsmc : public ui::Form {
   void listAll();
   std::unique_ptr<db::DataSource> companies_;
   RecipientCaller* caller_ = nullptr;
+  bool listedAtLoad_ = false;  // until the first activation: the list is as fresh as the load
 };
 
 }  // namespace lookup

@@ -361,6 +361,7 @@ const db::DataSource* NoteForm::source(NoteSource s) const {
 
 void NoteForm::LoadCurrentRecords() {
   if (!opened_) return;
+  reopenStaleLists();
   std::vector<shared::FieldCopy> copies;
   for (const RecordCopy& c : kind_.currentRecords) {
     if (!fillsMaker_ && c.box == kind_.boxes.maker) continue;
@@ -450,23 +451,28 @@ bool NoteForm::checkDate() {
   return false;
 }
 
-bool NoteForm::checkStrayLines() {
-  const StrayLine stray = findStrayLine(block_.lines());
+bool NoteForm::checkStrayLines() { return checkStrayLines(block_.lines()); }
+
+bool NoteForm::checkStrayLines(const std::vector<NoteLine>& lines) {
+  const StrayLine stray = findStrayLine(lines);
   if (!stray) return true;
   ui::inform(strayLineMessage(stray, decidingCaption(block_.boxes(stray.gap))), kInfo);
   focus(block_.boxes(stray.gap).decidingBox());
   return false;
 }
 
-bool NoteForm::checkNumbers() {
+bool NoteForm::checkNumbers() { return checkNumbers(block_.lines()); }
+
+bool NoteForm::checkNumbers(const std::vector<NoteLine>& lines) {
   // Each number and each result (a line's quantity × unit price, the total of the amounts) must
   // be a finite number: a result beyond a double is never shown, printed or saved as another.
-  const int taken = int(block_.takenLines().size());
+  const int taken = takenLineCount(lines);
   double total = 0;
   for (int k = 1; k <= taken; ++k) {
     const LineBoxes& line = block_.boxes(k);
-    const double qty = num::val(text(line.qty)), price = num::val(text(line.price));
-    const double amount = num::val(text(line.amount));
+    const NoteLine& typed = lines[size_t(k - 1)];
+    const double qty = num::val(typed.qty), price = num::val(typed.price);
+    const double amount = num::val(typed.amount);
     total += amount;
     const std::tuple<QString, QString, double> numbers[] = {
         {line.qty, QStringLiteral("数量"), qty},
@@ -502,14 +508,17 @@ NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& b) {
   return h;
 }
 
-Note NoteForm::readNote(bool withPayment) const {
+Note NoteForm::readNote(bool withPayment) const { return readNote(block_.lines(), withPayment); }
+
+Note NoteForm::readNote(std::vector<NoteLine> lines, bool withPayment) const {
   Note note;
   note.header = readHeader(*this, kind_.boxes);
   NoteHeader& h = note.header;
   if (withPayment && kind_.paymentBox) h.payment = text(*kind_.paymentBox);
   h.state = kind_.state;
   h.dz = kind_.dz;
-  note.lines = block_.takenLines();
+  lines.resize(size_t(takenLineCount(lines)));
+  note.lines = std::move(lines);
   for (const QString& box : kind_.printedBoxes) note.extras.insert(box, text(box));
   return note;
 }
@@ -566,19 +575,24 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
             QString::fromUtf8(e.what()));
     return false;
   }
+  // The lists are read again when their current records are next copied, and only those the save
+  // wrote: the note rows always, the inventory where the plan booked or added an item.
+  staleLists_.noteRows = true;
   for (const StockStep& step : plan.steps) {
     if (step.kind == StockStep::Booked) setBox(kind_.boxes.stock, num::str(step.newStock));
+    if (step.kind == StockStep::Booked || step.kind == StockStep::Added) staleLists_.stock = true;
   }
-  reopenLists();
   return true;
 }
 
 void NoteForm::openLists() {
-  noteRows_->open(QStringLiteral("select * from %1 ").arg(kind_.tables.noteRows.table));
-  noteRows_->moveLast();
-  if (!stock_) return;
-  stock_->open(QStringLiteral("select * from %1 ").arg(kind_.tables.stock->table));
-  if (kind_.stockAtLastRow) stock_->moveLast();
+  openList(*noteRows_, kind_.tables.noteRows.table, true);
+  if (stock_) openList(*stock_, kind_.tables.stock->table, kind_.stockAtLastRow);
+}
+
+void NoteForm::openList(db::DataSource& list, const QString& table, bool atLastRow) {
+  list.open(QStringLiteral("select * from %1 ").arg(table));
+  if (atLastRow) list.moveLast();
 }
 
 void NoteForm::reopenLists() {
@@ -587,6 +601,17 @@ void NoteForm::reopenLists() {
     openLists();
   } catch (const db::DbError&) {
   }
+  staleLists_ = {};
+}
+
+void NoteForm::reopenStaleLists() {
+  // As reopenLists(): a failure loses nothing, the copies then read the lists as they were.
+  try {
+    if (staleLists_.noteRows) openList(*noteRows_, kind_.tables.noteRows.table, true);
+    if (staleLists_.stock && stock_) openList(*stock_, kind_.tables.stock->table, kind_.stockAtLastRow);
+  } catch (const db::DbError&) {
+  }
+  staleLists_ = {};
 }
 
 void NoteForm::finishNote() {
@@ -609,8 +634,11 @@ void NoteForm::runPrint(const PrintCommand& command) {
   }
   if (!checkOpened()) return;
   if (command.checksRequired && !checkRequired()) return;
-  if (!checkDate() || !checkStrayLines() || !checkNumbers()) return;
-  const Note note = readNote(command.savesPayment);
+  if (!checkDate()) return;
+  // The lines are read from their boxes once: the checks and the note see the same texts.
+  std::vector<NoteLine> lines = block_.lines();
+  if (!checkStrayLines(lines) || !checkNumbers(lines)) return;
+  const Note note = readNote(std::move(lines), command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   QString error;

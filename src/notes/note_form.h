@@ -213,6 +213,8 @@ class NoteForm : public NoteWindow {
   // The note as the boxes hold it now: the header and the lines the note takes; the payment
   // method where `withPayment` and the kind has one.
   Note readNote(bool withPayment = true) const;
+  // The same from the block's lines as already read (NoteLineBlock::lines()).
+  Note readNote(std::vector<NoteLine> lines, bool withPayment) const;
 
  protected:
   void load() override;
@@ -233,18 +235,23 @@ class NoteForm : public NoteWindow {
   bool checkDate();
   // No filled line stands beyond the lines the note takes; otherwise says so.
   bool checkStrayLines();
+  bool checkStrayLines(const std::vector<NoteLine>& lines);  // the lines as read from the block
   // Every quantity, unit price and amount of the lines the note takes reads as a finite number;
   // otherwise says so and puts the focus on the box.
   bool checkNumbers();
+  bool checkNumbers(const std::vector<NoteLine>& lines);
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
 
  private:
   void openDataSources();
   // The note rows (at their last row) and the inventory; reopenLists() reads them again after a
-  // write and lets a failure pass.
+  // failed write and lets a failure pass; reopenStaleLists() reads again, the same way, those a
+  // saved note changed (staleLists_), before their current records are copied.
   void openLists();
+  void openList(db::DataSource& list, const QString& table, bool atLastRow);
   void reopenLists();
+  void reopenStaleLists();
   bool checkRequired();
   bool checkBox(const RequiredBox& required);
   bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
@@ -263,6 +270,9 @@ class NoteForm : public NoteWindow {
   std::unique_ptr<CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
   bool opened_ = false;
+  struct StaleLists {
+    bool noteRows = false, stock = false;
+  } staleLists_;
   bool fillsMaker_ = true;  // the maker choice as loaded (NoteKind::makerChoice)
 };
 

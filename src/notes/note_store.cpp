@@ -46,40 +46,74 @@ void NoteStore::write(const Note& note) const {
   }
 }
 
-Note NoteStore::read(const QString& number, const QString& column) const {
+namespace {
+
+// The columns a note is read from, in the order noteFromRows() takes them.
+const QStringList& noteColumns() {
+  static const QStringList columns{"shdxtbh", "shdhm", "khmc", "rq", "dz", "fkfs", "hh", "pm",
+                                   "gg", "dw", "sl", "dj", "je", "bz", "shr", "shdzt"};
+  return columns;
+}
+
+// `cell(row, i)` the text of noteColumns()[i] in row `row` of `count`.
+template <typename Cell>
+Note noteFrom(int count, const Cell& cell) {
   Note note;
-  db::Statement rows(db_,
-                     QStringLiteral("select shdxtbh, shdhm, khmc, rq, dz, fkfs, hh, pm, gg, dw, sl, "
-                                    "dj, je, bz, shr, shdzt from %1 where val(%2) = ? order by rowid")
-                         .arg(quoted(table_), quoted(column)),
-                     {num::val(number)});
-  bool first = true;
-  while (rows.step()) {
-    if (first) {
+  for (int r = 0; r < count; ++r) {
+    if (r == 0) {
       NoteHeader& h = note.header;
-      h.systemNumber = rows.text(0);
-      h.number = rows.text(1);
-      h.customer = rows.text(2);
-      h.date = rows.text(3);
-      h.dz = rows.text(4);
-      h.payment = rows.text(5);
-      h.maker = rows.text(14);
-      h.state = rows.text(15);
-      first = false;
+      h.systemNumber = cell(r, 0);
+      h.number = cell(r, 1);
+      h.customer = cell(r, 2);
+      h.date = cell(r, 3);
+      h.dz = cell(r, 4);
+      h.payment = cell(r, 5);
+      h.maker = cell(r, 14);
+      h.state = cell(r, 15);
     }
     NoteLine l;
-    l.hh = rows.text(6);
-    l.hiddenName = rows.text(7);
-    l.hiddenSpecification = rows.text(8);
+    l.hh = cell(r, 6);
+    l.hiddenName = cell(r, 7);
+    l.hiddenSpecification = cell(r, 8);
     l.nameAndSpecification = l.hiddenName + l.hiddenSpecification;
-    l.unit = rows.text(9);
-    l.qty = rows.text(10);
-    l.price = rows.text(11);
-    l.amount = rows.text(12);
-    l.remark = rows.text(13);
+    l.unit = cell(r, 9);
+    l.qty = cell(r, 10);
+    l.price = cell(r, 11);
+    l.amount = cell(r, 12);
+    l.remark = cell(r, 13);
     note.lines.push_back(l);
   }
   return note;
+}
+
+}  // namespace
+
+Note NoteStore::read(const QString& number, const QString& column) const {
+  db::Statement rows(db_,
+                     QStringLiteral("select %1 from %2 where val(%3) = ? order by rowid")
+                         .arg(noteColumns().join(QStringLiteral(", ")), quoted(table_), quoted(column)),
+                     {num::val(number)});
+  std::vector<QStringList> texts;
+  while (rows.step()) {
+    QStringList row;
+    for (int i = 0; i < noteColumns().size(); ++i) row << rows.text(i);
+    texts.push_back(std::move(row));
+  }
+  return noteFrom(int(texts.size()), [&texts](int r, int i) { return texts[size_t(r)][i]; });
+}
+
+Note noteFromRows(const QStringList& columns, const std::vector<QStringList>& rows) {
+  std::vector<int> place;
+  for (const QString& name : noteColumns()) {
+    int at = -1;
+    for (int i = 0; i < columns.size() && at < 0; ++i) {
+      if (columns[i].compare(name, Qt::CaseInsensitive) == 0) at = i;
+    }
+    if (at < 0) throw db::DbError("no column " + name.toStdString() + " among the note's rows");
+    place.push_back(at);
+  }
+  return noteFrom(int(rows.size()),
+                  [&](int r, int i) { return rows[size_t(r)].value(place[size_t(i)]); });
 }
 
 }  // namespace notes

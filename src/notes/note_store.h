@@ -3,7 +3,9 @@
 // position. The rows of one note share the note-wide columns; every spare column holds its own
 // name. A note is read back by its number for the reprint forms.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <vector>
 
 #include "notes/note.h"
 
@@ -38,5 +40,10 @@ class NoteStore {
   db::Database& db_;
   QString table_;
 };
+
+// The note whose rows were already read (in the order they were saved), each row the texts of
+// `columns` (names of a note-line table's columns, in any order), as NoteStore::read gives it.
+// Throws db::DbError when a column the note needs is not among them.
+Note noteFromRows(const QStringList& columns, const std::vector<QStringList>& rows);
 
 }  // namespace notes

@@ -3,6 +3,7 @@
 #include "lookup/shdzf.h"
 
 #include <QKeyEvent>
+#include <QTableView>
 
 #include "lookup_fixture.h"
 
@@ -133,3 +134,31 @@ TEST_F(ShdzfTest, AnEmptyTableOpensAndFindsNothing) {
 }
 
 }  // namespace
+
+// A find lists and shows the note's lines in one read of the file; a void shows the new state in
+// the lines already listed, read again in one read: the grid is not rebuilt, and the note's first
+// line is current again.
+TEST_F(ShdzfTest, FindAndVoidReadInOneReadWithoutRebuildingTheGrid) {
+  testing_support::StatementTrace trace;  // before the form opens its connection
+  Shdzf& f = shown<Shdzf>();
+  trace.clear();
+  find(f, "12");
+  EXPECT_EQ(trace.statements.value(0), "BEGIN");
+  EXPECT_EQ(trace.statements.last(), "COMMIT");
+  clickRow(f, "DataGrid1", 2);
+  auto* grid = f.ctl<QTableView>("DataGrid1");
+  int resets = 0;
+  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+  trace.clear();
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command5");
+  EXPECT_EQ(shownStates(f), QStringList(3, "已作废"));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  // The update in its transaction, then the first line and the shown lines in one read.
+  const QStringList& s = trace.statements;
+  const qsizetype written = s.indexOf("COMMIT");
+  ASSERT_GE(written, 0) << s.join("\n").toStdString();
+  EXPECT_EQ(s.value(written + 1), "BEGIN") << s.join("\n").toStdString();
+  EXPECT_EQ(s.last(), "COMMIT");
+}

@@ -130,3 +130,17 @@ TEST_F(XzgsmcTest, AnEmptyNameSelectsEveryNamedCompanyAndAnEmptyTableSendsAnEmpt
 }
 
 }  // namespace
+
+// Opening reads the company list once: the activation that follows the load shows the list the
+// load has just read; a later activation reads it again.
+TEST_F(XzgsmcTest, OpeningReadsTheListOnce) {
+  testing_support::StatementTrace trace;
+  const QString listing = "select max(rowid) from \"khb\"";
+  int atOpening = -1;
+  pick("ems", [&](Xzgsmc& p) {
+    QApplication::processEvents();
+    atOpening = int(trace.containing(listing).size());
+    EXPECT_EQ(p.text("Text1"), "XABC");
+  });
+  EXPECT_EQ(atOpening, 1);
+}

@@ -530,3 +530,26 @@ TEST_F(DeliveryReprintTest, BothReprintsComeOutOfTheRealPrintQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A find looks the number up once: the lines it lists are the note it shows, all in one read.
+TEST_F(DeliveryReprintTest, AFindLooksTheNumberUpOnceInOneRead) {
+  writeNotes();
+  for (const Reprint& r : reprints()) {
+    SCOPED_TRACE(r.name);
+    testing_support::StatementTrace trace;  // before the form opens its connection
+    ReprintForm& f = open(r);
+    trace.clear();
+    find(f, "8");
+    EXPECT_EQ(f.text("Text6"), "A02");
+    EXPECT_EQ(gridRows(f), 2);
+    const QStringList& s = trace.statements;
+    EXPECT_EQ(trace.containing("val(").size(), 1) << s.join("\n").toStdString();
+    EXPECT_EQ(s.value(0), "BEGIN");
+    EXPECT_EQ(s.value(s.size() - 1), "COMMIT");
+    f.unload();
+  }
+}
+
+}  // namespace

@@ -215,6 +215,25 @@ TEST_F(TenLineNote, OpensOverAFileWithoutInventoryPrintsTwoCopiesAndSaves) {
   EXPECT_EQ(f.text(lines[5].hh), "");
 }
 
+// A saved note reads nothing after its commit: the note rows are read again only when their
+// current record is next copied, and then the last number is the note just saved.
+TEST_F(TenLineNote, ASavedNoteReadsTheNoteRowsAgainOnlyWhenTheyAreNextCopied) {
+  testing_support::StatementTrace trace;  // before the form opens its connections
+  TenLine& f = ui::form<TenLine>();
+  f.show();
+  const notes::LineBoxes b = notes::halfPageLines()[0];
+  f.setText(b.hh, "H1");
+  f.setText(b.qty, "2");
+  trace.clear();
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command20");
+  ASSERT_FALSE(trace.statements.isEmpty());
+  EXPECT_EQ(trace.statements.last().toStdString(), "COMMIT");
+  f.setText("Text2", "");
+  f.LoadCurrentRecords();
+  EXPECT_EQ(f.text("Text2"), "1");
+}
+
 // Save writes the keys the set writes, each once, and no key it only reads.
 TEST_F(TenLineNote, SaveWritesExactlyTheSetsWrittenKeys) {
   TenLine& f = ui::form<TenLine>();

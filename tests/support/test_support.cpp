@@ -9,6 +9,8 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 
+#include <sqlite3.h>
+
 namespace testing_support {
 
 void AppFolderTest::SetUp() {
@@ -77,6 +79,36 @@ FileSizeLimit::~FileSizeLimit() {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = rlim_t(oldLimit_);
   setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+namespace {
+
+StatementTrace* liveTrace = nullptr;
+
+int traced(unsigned, void*, void* statement, void*) {
+  if (!liveTrace) return 0;
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+  const QString text = QString::fromUtf8(sql);
+  sqlite3_free(sql);
+  if (!text.startsWith(QStringLiteral("PRAGMA"), Qt::CaseInsensitive)) liveTrace->statements << text;
+  return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traced, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+StatementTrace::StatementTrace() {
+  liveTrace = this;
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceConnection));
+}
+
+StatementTrace::~StatementTrace() {
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&traceConnection));
+  liveTrace = nullptr;
 }
 
 }  // namespace testing_support

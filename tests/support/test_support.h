@@ -2,6 +2,7 @@
 // Helpers every test may use: a temporary application folder per test.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,20 @@ class FileSizeLimit {
 
  private:
   quint64 oldLimit_;
+};
+
+// The statements, with their values, that every connection opened while a trace lives runs while
+// it lives (PRAGMAs left out): what a step reads and writes, seen from the file's side.
+class StatementTrace {
+ public:
+  StatementTrace();
+  ~StatementTrace();
+  StatementTrace(const StatementTrace&) = delete;
+  StatementTrace& operator=(const StatementTrace&) = delete;
+  // The statements so far that contain `text`, and all of them.
+  QStringList containing(const QString& text) const { return statements.filter(text); }
+  void clear() { statements.clear(); }
+  QStringList statements;
 };
 
 }  // namespace testing_support

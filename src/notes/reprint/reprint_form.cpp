@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QWidget>
+#include <optional>
 
 #include "notes/note_store.h"
 #include "notes/reprint/reprint_window.h"
@@ -195,19 +196,40 @@ bool ReprintForm::showNote(const QString& number) {
     failure(QStringLiteral("单据读不出来。"), QString::fromUtf8(e.what()));
     return false;
   }
+  return showNote(note, int(note.lines.size()));
+}
+
+bool ReprintForm::showListedNote() {
+  // The grid lists the note's lines, and its first page holds them as read: the note is not read
+  // again. A note longer than a page is never shown, so its first page serves as well.
+  std::vector<QStringList> rows;
+  int count = 0;
+  Note note;
+  try {
+    count = lines_->recordCount();
+    for (const db::DataSource::Row& row : model_->rowsRead()) rows.push_back(row.fields);
+    note = noteFromRows(lines_->columns(), rows);
+  } catch (const db::DbError& e) {
+    failure(QStringLiteral("单据读不出来。"), QString::fromUtf8(e.what()));
+    return false;
+  }
+  return showNote(note, count);
+}
+
+bool ReprintForm::showNote(const Note& note, int lineCount) {
   if (note.lines.empty()) return false;
   const HeaderBoxes& b = kind_.boxes;
   setText(b.number, note.header.number);
   setText(b.customer, note.header.customer);
   setText(b.date, note.header.date);
-  if (int(note.lines.size()) > block_.count()) {
+  if (lineCount > block_.count()) {
     // Never shown in part, nor mixed with the note shown before: the header goes with the rows,
     // so that a print of the emptied view carries no note's number.
     block_.clear();
     setText(b.capitals, QString());  // an emptied total leaves no "整" beneath it
     for (const QString* box : {&b.maker, &b.number, &b.customer, &b.date}) setText(*box, QString());
     ui::inform(QStringLiteral("这张单共有%1行，单据栏只能显示%2行，没有显示。")
-                   .arg(note.lines.size())
+                   .arg(lineCount)
                    .arg(block_.count()),
                kind_.findTitle);
     return true;
@@ -237,10 +259,22 @@ void ReprintForm::Command8_Click() {
     return;
   }
   if (kind_.findFocusesNumber) focus(kind_.numberBox);
-  if (showNote(number)) {
+  if (isNumber(number)) {
+    // One read of the note: its lines listed in the grid, and the view filled from them, in one
+    // read of the file.
+    std::optional<db::Transaction> read;
+    try {
+      read.emplace(*db_, db::Transaction::Read);
+    } catch (const db::DbError&) {  // each statement then reads on its own
+    }
     const double value = num::val(number);
     listLines(&value);
-    return;
+    const bool shown = model_ && showListedNote();
+    try {
+      if (read) read->commit();
+    } catch (const db::DbError&) {  // a read ends all the same
+    }
+    if (shown) return;
   }
   const bool again = ui::askYesNo(kind_.notFoundQuestion, kind_.findTitle);
   if (narrowed_) listLines(nullptr);

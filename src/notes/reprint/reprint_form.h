@@ -142,6 +142,11 @@ class ReprintForm : public NoteWindow {
  private:
   // Lists the whole table, or only the lines of the note numbered `value`.
   void listLines(const double* value);
+  // Shows the note whose lines the grid lists, from the rows the grid has read; false when it
+  // lists none.
+  bool showListedNote();
+  // Shows `note`, which has `lineCount` lines (more than it holds where it was cut short).
+  bool showNote(const Note& note, int lineCount);
 
   ReprintKind kind_;
   PrintSettings settings_;

@@ -37,6 +37,9 @@ class DataSourceModel : public QAbstractTableModel {
   QStringList columns() const { return columns_; }
   // The rowid of a shown row (0 when there is none).
   qint64 rowidAt(int row) const;
+  // The rows read so far (the first page after a reset), each with every column of the data
+  // source in its column order: what a form shows elsewhere need not be read twice.
+  const std::vector<db::DataSource::Row>& rowsRead() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

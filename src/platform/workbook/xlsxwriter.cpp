@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <optional>
 
 #include "platform/filewrite.h"
@@ -70,29 +72,82 @@ std::optional<double> wholeNumber(const QString& text) {
   return value;
 }
 
-// Writes one row, the cells of `numberColumns` as numbers where they read wholly as one; the
-// error text, or "".
-QString writeRow(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 row,
-                 const QStringList& cells, const std::vector<int>& numberColumns = {}) {
-  for (int c = 0; c < cells.size(); ++c) {
-    if (cells[c].size() > kMaxCellText) {
-      return QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
-          .arg(row + 1)
-          .arg(c + 1)
-          .arg(kMaxCellText);
+// Rows of cells made ready for the library, in one buffer: each cell's UTF-8 text (ended by a
+// NUL), or the number its text reads wholly as; and what made the rows after them unwritable.
+struct Batch {
+  struct Cell {
+    qsizetype text = -1;  // where its text starts in `texts`; -1: the cell is `number`
+    double number = 0;
+  };
+  QByteArray texts;
+  std::vector<Cell> cells;
+  std::vector<size_t> rowEnds;  // per row, the end of its cells
+  QString error;
+};
+
+// Adds one row (sheet row `row`, 0-based), the cells of `numberColumns` as numbers where they
+// read wholly as one; false with the batch's error set when a text is longer than a cell holds.
+bool addRow(Batch& batch, qint64 row, const QStringList& texts,
+            const std::vector<int>& numberColumns) {
+  QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  for (int c = 0; c < texts.size(); ++c) {
+    const QString& text = texts[c];
+    if (text.size() > kMaxCellText) {
+      batch.error = QStringLiteral("第 %1 行第 %2 列的文字超过一个单元格能容纳的 %3 个字符")
+                        .arg(row + 1)
+                        .arg(c + 1)
+                        .arg(kMaxCellText);
+      batch.cells.resize(batch.rowEnds.empty() ? 0 : batch.rowEnds.back());
+      return false;
     }
-    errno = 0;
-    const std::optional<double> number =
-        std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end()
-            ? wholeNumber(cells[c])
-            : std::nullopt;
-    const lxw_error result =
-        number ? lxw.writeNumber(sheet, lxw_row_t(row), lxw_col_t(c), *number, nullptr)
-               : lxw.writeString(sheet, lxw_row_t(row), lxw_col_t(c),
-                                 cells[c].toUtf8().constData(), nullptr);
-    if (result != LXW_NO_ERROR) return libraryError(result, errno);
+    const bool numeric = std::find(numberColumns.begin(), numberColumns.end(), c) != numberColumns.end();
+    if (const std::optional<double> number = numeric ? wholeNumber(text) : std::nullopt) {
+      batch.cells.push_back({-1, *number});
+      continue;
+    }
+    const qsizetype at = batch.texts.size();
+    batch.texts.resize(at + utf8.requiredSpace(text.size()) + 1);
+    char* end = utf8.appendToBuffer(batch.texts.data() + at, text);
+    *end = '\0';
+    batch.texts.resize(end + 1 - batch.texts.constData());
+    batch.cells.push_back({at, 0});
+  }
+  batch.rowEnds.push_back(batch.cells.size());
+  return true;
+}
+
+// Writes the batch's rows from sheet row `first`; the error text, or "".
+QString writeBatch(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 first,
+                   const Batch& batch) {
+  size_t cell = 0;
+  for (size_t r = 0; r < batch.rowEnds.size(); ++r) {
+    for (lxw_col_t c = 0; cell < batch.rowEnds[r]; ++cell, ++c) {
+      errno = 0;
+      const Batch::Cell& at = batch.cells[cell];
+      const lxw_row_t row = lxw_row_t(first + qint64(r));
+      const lxw_error result =
+          at.text < 0 ? lxw.writeNumber(sheet, row, c, at.number, nullptr)
+                      : lxw.writeString(sheet, row, c, batch.texts.constData() + at.text, nullptr);
+      if (result != LXW_NO_ERROR) return libraryError(result, errno);
+    }
   }
   return {};
+}
+
+// The rows of `s` from index `from` (at most kBatch), made ready for the library: the rows up to
+// a cell too long for the library, and then its error.
+Batch prepareBatch(const Sheet& s, qint64 from) {
+  Batch batch;
+  const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
+  const std::vector<QStringList> rows = s.rows(from, count);
+  if (!rows.empty()) {
+    batch.texts.reserve(qsizetype(rows.size()) * rows.front().size() * 16);
+    batch.cells.reserve(rows.size() * size_t(rows.front().size()));
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!addRow(batch, from + qint64(i) + 1, rows[i], s.numberColumns)) break;
+  }
+  return batch;
 }
 
 // The library does not check its writes of the rows to its temporary file: a full disk would
@@ -117,17 +172,31 @@ bool endsComplete(const QString& file) {
 }
 
 QString fillSheet(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, const Sheet& s) {
-  if (QString error = writeRow(lxw, sheet, 0, s.captions); !error.isEmpty()) return error;
+  Batch captions;
+  if (!addRow(captions, 0, s.captions, {})) return captions.error;
+  if (QString error = writeBatch(lxw, sheet, 0, captions); !error.isEmpty()) return error;
+  // The next rows are read and made ready on a thread of their own while the library writes the
+  // rows before them (and the rows written before those are freed there): the sheet's rows are
+  // still asked for in order, each once, never two at a time, and the library is called from
+  // this thread alone. Leaving early waits for the read under way (the future's end).
+  auto prepare = [&s](qint64 from, Batch written) {
+    return std::async(std::launch::async, [&s, from, spent = std::move(written)]() mutable {
+      spent = Batch();
+      return prepareBatch(s, from);
+    });
+  };
+  if (s.rowCount <= 0) return rowStorageError(sheet);
+  std::future<Batch> next = prepare(0, {});
+  Batch written;
   for (qint64 from = 0; from < s.rowCount; from += kBatch) {
-    const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
-    const std::vector<QStringList> rows = s.rows(from, count);
-    if (rows.empty()) break;  // the source holds fewer rows than it said
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (QString error = writeRow(lxw, sheet, from + qint64(i) + 1, rows[i], s.numberColumns);
-          !error.isEmpty()) {
-        return error;
-      }
+    Batch batch = next.get();  // rethrows what the read threw
+    if (batch.rowEnds.empty() && batch.error.isEmpty()) break;  // fewer rows than it said
+    if (batch.error.isEmpty() && from + kBatch < s.rowCount) {
+      next = prepare(from + kBatch, std::move(written));
     }
+    if (QString error = writeBatch(lxw, sheet, from + 1, batch); !error.isEmpty()) return error;
+    if (!batch.error.isEmpty()) return batch.error;
+    written = std::move(batch);
   }
   return rowStorageError(sheet);
 }
