@@ -54,8 +54,12 @@ QStringList prepareDataFiles() {
         problems << QStringLiteral("数据库文件 %1 已损坏（是空文件，或不是数据库），没有打开。%2")
                         .arg(QString::fromUtf8(file), ui::damageAdvice());
       } else {
+        // The reason names the file already; it is said once.
+        QString reason = QString::fromUtf8(e.what());
+        const QString named = QStringLiteral("数据库文件 %1：").arg(QString::fromUtf8(file));
+        if (reason.startsWith(named)) reason.remove(0, named.size());
         problems << QStringLiteral("数据库文件 %1 无法打开或创建：%2")
-                        .arg(QString::fromUtf8(file), QString::fromUtf8(e.what()));
+                        .arg(QString::fromUtf8(file), reason);
       }
     } catch (const std::exception& e) {
       problems << QStringLiteral("数据库文件 %1 无法打开或创建：%2")

@@ -348,6 +348,9 @@ TEST_F(BackupTest, RestoreRefusesAFileThatIsNotADatabaseOfThisProgram) {
     ASSERT_EQ(prompts_.messages().size(), 1u);
     EXPECT_TRUE(prompts_.lastMessage().text.startsWith(c.message))
         << prompts_.lastMessage().text.toStdString();
+    // The reason in brackets never says again what the message said.
+    EXPECT_EQ(prompts_.lastMessage().text.count("不是本软件的数据库"), c.message.count("不是本软件的数据库"))
+        << prompts_.lastMessage().text.toStdString();
     EXPECT_EQ(bytes(live_), before);
     EXPECT_TRUE(keptCopies().isEmpty());
   }

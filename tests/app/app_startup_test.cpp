@@ -106,6 +106,7 @@ TEST_F(StartupTest, AFolderThatCannotHoldTheFilesIsReported) {
   EXPECT_EQ(prompts.asked[0].title, "青禾云杉账本");
   EXPECT_EQ(prompts.asked[0].icon, ui::Icon::Warning);
   EXPECT_TRUE(prompts.asked[0].text.contains("mqzosjk.mdb"));
+  EXPECT_EQ(prompts.asked[0].text.count("数据库文件 mqzosjk.mdb"), 1) << prompts.asked[0].text.toStdString();
   EXPECT_TRUE(prompts.asked[0].text.contains("help.html"));
   // The system's reason, in Chinese.
   EXPECT_TRUE(prompts.asked[0].text.contains("路径中有一部分不是文件夹"))

@@ -480,7 +480,10 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
           return refuse(QStringLiteral("数据表 %1 缺少字段 %2").arg(t.name, col));
     }
   } catch (const Error& e) {
-    return refuse(e.text());
+    // A file that is no database at all: the caller's "not a database of this program" says it.
+    return refuse(e.text() == knownFailureReason(SQLITE_NOTADB, nullptr, 0)
+                      ? QStringLiteral("它不是数据库文件，或已损坏")
+                      : e.text());
   }
   if (why) why->clear();
   return true;
