@@ -147,7 +147,7 @@ void BM_CompanyQuery(benchmark::State& state) {
   state.counters["rows"] = f.ctl<QTableView>("DataGrid1")->model()->rowCount();
   f.unload();
 }
-BENCHMARK(BM_CompanyQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CompanyQuery)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The same find right after another connection wrote a row of shb (a note saved meanwhile): the
 // first find after a change checks the table's indexes again.
