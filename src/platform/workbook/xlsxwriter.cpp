@@ -1,5 +1,9 @@
 #include "platform/workbook/xlsxwriter.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
 
 #include "platform/filewrite.h"
@@ -169,7 +174,19 @@ bool endsComplete(const QString& file) {
   return f.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
+// An export's batches of rows (a few megabytes) are allocated and freed over and over on threads
+// of their own; glibc would hand the freed memory back to the system after each batch and fault it
+// in again for the next, a good part of the time the rows take to read. Freed memory up to 32 MB
+// is kept for reuse instead, for the process, from the first export on.
+void keepFreedMemory() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 32 << 20); });
+#endif
+}
+
 QString fillSheet(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, const Sheet& s) {
+  keepFreedMemory();
   Batch captions;
   if (!addRow(captions, 0, s.captions, {})) return captions.error;
   if (QString error = writeBatch(lxw, sheet, 0, captions); !error.isEmpty()) return error;
