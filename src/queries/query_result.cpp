@@ -1,5 +1,7 @@
 #include "queries/query_result.h"
 
+#include <algorithm>
+
 #include "platform/db/datasource.h"
 
 namespace queries {
@@ -34,8 +36,16 @@ std::vector<QStringList> resultRows(const db::DataSource& result, const QStringL
     source.push_back(int(read.size()));
     read.push_back(position);
   }
+  // Where every field is read, in its own place, the rows read are the rows given.
+  bool asRead = true;
+  for (size_t i = 0; i < source.size(); ++i) asRead = asRead && source[i] == int(i);
   std::vector<QStringList> rows;
+  rows.reserve(size_t(std::max(count, 0)));
   for (db::DataSource::Row& row : result.rows(from, count, read)) {
+    if (asRead) {
+      rows.push_back(std::move(row.fields));
+      continue;
+    }
     QStringList cells;
     cells.reserve(int(source.size()));
     for (int p : source) cells << (p >= 0 ? row.fields[p] : QString());

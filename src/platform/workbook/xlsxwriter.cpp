@@ -1,5 +1,9 @@
 #include "platform/workbook/xlsxwriter.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
 
 #include "platform/filewrite.h"
@@ -134,12 +139,10 @@ QString writeBatch(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, qint64 firs
   return {};
 }
 
-// The rows of `s` from index `from` (at most kBatch), made ready for the library: the rows up to
-// a cell too long for the library, and then its error.
-Batch prepareBatch(const Sheet& s, qint64 from) {
+// The rows of `s` from index `from` (read by rows(from, ...)), made ready for the library: the
+// rows up to a cell too long for the library, and then its error.
+Batch prepareBatch(const Sheet& s, qint64 from, const std::vector<QStringList>& rows) {
   Batch batch;
-  const int count = int(std::min<qint64>(kBatch, s.rowCount - from));
-  const std::vector<QStringList> rows = s.rows(from, count);
   if (!rows.empty()) {
     batch.texts.reserve(qsizetype(rows.size()) * rows.front().size() * 16);
     batch.cells.reserve(rows.size() * size_t(rows.front().size()));
@@ -171,28 +174,56 @@ bool endsComplete(const QString& file) {
   return f.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
+// An export's batches of rows (a few megabytes) are allocated and freed over and over on threads
+// of their own; glibc would hand the freed memory back to the system after each batch and fault it
+// in again for the next, a good part of the time the rows take to read. Freed memory up to 32 MB
+// is kept for reuse instead, for the process, from the first export on.
+void keepFreedMemory() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 32 << 20); });
+#endif
+}
+
 QString fillSheet(const XlsxWriterCalls& lxw, lxw_worksheet* sheet, const Sheet& s) {
+  keepFreedMemory();
   Batch captions;
   if (!addRow(captions, 0, s.captions, {})) return captions.error;
   if (QString error = writeBatch(lxw, sheet, 0, captions); !error.isEmpty()) return error;
-  // The next rows are read and made ready on a thread of their own while the library writes the
-  // rows before them (and the rows written before those are freed there): the sheet's rows are
-  // still asked for in order, each once, never two at a time, and the library is called from
-  // this thread alone. Leaving early waits for the read under way (the future's end).
-  auto prepare = [&s](qint64 from, Batch written) {
-    return std::async(std::launch::async, [&s, from, spent = std::move(written)]() mutable {
+  // Three steps overlap: while the library writes a batch of rows, the next batch is made ready
+  // on a thread of its own (and the batch written before is freed there), and the batch after
+  // it is read on another. The sheet's rows are still asked for in order, each once, never two
+  // at a time, and the library is called from this thread alone. Leaving early waits for the
+  // work under way (the futures' ends).
+  using Rows = std::vector<QStringList>;
+  auto end = [&s](qint64 from) {  // the end of the batch from index `from`
+    return std::min<qint64>(from + kBatch, s.rowCount);
+  };
+  auto read = [&s, &end](qint64 from) {
+    return std::async(std::launch::async, [&s, &end, from] {
+      return s.rows(from, int(end(from) - from));
+    });
+  };
+  auto prepare = [&s](qint64 from, Rows rows, Batch written) {
+    return std::async(std::launch::async, [&s, from, rows = std::move(rows),
+                                           spent = std::move(written)]() mutable {
       spent = Batch();
-      return prepareBatch(s, from);
+      Batch batch = prepareBatch(s, from, rows);
+      rows = Rows();
+      return batch;
     });
   };
   if (s.rowCount <= 0) return rowStorageError(sheet);
-  std::future<Batch> next = prepare(0, {});
+  std::future<Rows> reading = read(0);
+  std::future<Batch> next = prepare(0, reading.get(), {});  // rethrows what the read threw
+  if (end(0) < s.rowCount) reading = read(end(0));
   Batch written;
-  for (qint64 from = 0; from < s.rowCount; from += kBatch) {
-    Batch batch = next.get();  // rethrows what the read threw
+  for (qint64 from = 0; from < s.rowCount; from = end(from)) {
+    Batch batch = next.get();
     if (batch.rowEnds.empty() && batch.error.isEmpty()) break;  // fewer rows than it said
-    if (batch.error.isEmpty() && from + kBatch < s.rowCount) {
-      next = prepare(from + kBatch, std::move(written));
+    if (const qint64 following = end(from); batch.error.isEmpty() && following < s.rowCount) {
+      next = prepare(following, reading.get(), std::move(written));
+      if (end(following) < s.rowCount) reading = read(end(following));
     }
     if (QString error = writeBatch(lxw, sheet, from + 1, batch); !error.isEmpty()) return error;
     if (!batch.error.isEmpty()) return batch.error;
