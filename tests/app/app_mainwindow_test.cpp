@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
@@ -573,6 +574,10 @@ TEST(MainWindowUnbuilt, ALauncherWithoutItsFormDoesNothing) {
 // the first start (which leaves the figures in the cache), at later ones (which read them), over
 // a region of many rectangles, beyond the picture, and afresh when the cache was cut short.
 TEST(BackgroundPicture, ThePaintedBackgroundIsThePictureDrawnWhole) {
+  // A cache folder of this test's own: the windows of tests running beside it write theirs.
+  QTemporaryDir cacheHome;
+  ASSERT_TRUE(cacheHome.isValid());
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
   const QString cacheFolder =
       QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/qinghe-ledger";
   QDir(cacheFolder).removeRecursively();
