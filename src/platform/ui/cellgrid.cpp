@@ -48,7 +48,8 @@ void CellGrid::buildFixedColumn() {
           });
   connect(this, &QAbstractItemModel::modelReset, this, &CellGrid::placeFixedColumn);
   view_->installEventFilter(this);
-  view_->viewport()->installEventFilter(this);  // a scroll bar shown or hidden resizes it
+  viewport_ = view_->viewport();
+  viewport_->installEventFilter(this);  // a scroll bar shown or hidden resizes it
   fixed_->show();
 }
 
@@ -65,8 +66,10 @@ void CellGrid::placeFixedColumn() {
 }
 
 bool CellGrid::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == view_ || watched == view_->viewport()) &&
-      (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+  // The event's type first, and the view not asked: a view being destroyed still sends its
+  // children's hide events through here, when it is no longer a table view.
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+      (watched == view_ || watched == viewport_)) {
     placeFixedColumn();
   }
   return QAbstractTableModel::eventFilter(watched, event);

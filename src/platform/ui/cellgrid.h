@@ -77,6 +77,7 @@ class CellGrid : public QAbstractTableModel {
 
   QTableView* view_;
   QTableView* fixed_ = nullptr;
+  QWidget* viewport_ = nullptr;  // the view's viewport, watched for its size
   int rows_ = 2, cols_ = 2, col_ = 0;
   QHash<quint64, QString> cells_;
   QHash<int, int> widths_;  // twips, by column
