@@ -93,56 +93,49 @@ QString fileList(const QStringList& paths, bool namesOnly) {
   return shown.join(QStringLiteral("、"));
 }
 
-QString toldOfRestore(const db::dbfile::Resumed& r) {
+// What the user is told of a backup or a restore that a start finished or undid: `job` its name,
+// the files by their names alone or whole, and what each outcome means for them.
+struct ResumedTexts {
+  const char* job;
+  bool namesOnly;
+  const char* finished;  // %1 the files
+  const char* undone;    // %1 the files
+  const char* failed;    // %1 the files
+};
+
+QString told(const db::dbfile::Resumed& r, const ResumedTexts& t) {
   using O = db::dbfile::Resumed::Outcome;
-  const QString files = fileList(r.targets, true);
+  const QString files = fileList(r.targets, t.namesOnly);
+  const QString cutShort = QStringLiteral("上次的%1没有做完程序就结束了").arg(QString::fromUtf8(t.job));
   switch (r.outcome) {
     case O::None: return {};
     case O::Finished:
-      return QStringLiteral("上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：%1 都是恢复的数据。")
-          .arg(files);
+      return cutShort + QStringLiteral("。这次启动时已把它做完：") + QString::fromUtf8(t.finished).arg(files);
     case O::Undone:
-      return QStringLiteral("上次的数据恢复没有做完程序就结束了。这次启动时已把它撤销：%1 都是恢复前的数据，"
-                            "需要时请重新恢复。")
-          .arg(files);
+      return cutShort + QStringLiteral("。这次启动时已把它撤销：") + QString::fromUtf8(t.undone).arg(files);
     case O::Failed:
-      return QStringLiteral("上次的数据恢复没有做完程序就结束了，这次启动时既不能做完也不能撤销（%1）。"
-                            "%2 可能不是同一次的数据，请重新恢复数据。")
-          .arg(r.why, files);
+      return cutShort + QStringLiteral("，这次启动时既不能做完也不能撤销（%1）。").arg(r.why) +
+             QString::fromUtf8(t.failed).arg(files);
   }
   return {};
 }
 
-QString toldOfBackup(const db::dbfile::Resumed& r) {
-  using O = db::dbfile::Resumed::Outcome;
-  const QString files = fileList(r.targets, false);
-  switch (r.outcome) {
-    case O::None: return {};
-    case O::Finished:
-      return QStringLiteral("上次的数据备份没有做完程序就结束了。这次启动时已把它做完：%1 都是那次备份的数据。")
-          .arg(files);
-    case O::Undone:
-      return QStringLiteral("上次的数据备份没有做完程序就结束了。这次启动时已把它撤销：%1 保持备份前的样子，"
-                            "请重新备份。")
-          .arg(files);
-    case O::Failed:
-      return QStringLiteral("上次的数据备份没有做完程序就结束了，这次启动时既不能做完也不能撤销（%1）。"
-                            "请不要使用 %2，重新备份数据。")
-          .arg(r.why, files);
-  }
-  return {};
-}
+const ResumedTexts kRestoreTexts{"数据恢复", true, "%1 都是恢复的数据。",
+                                 "%1 都是恢复前的数据，需要时请重新恢复。",
+                                 "%1 可能不是同一次的数据，请重新恢复数据。"};
+const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的数据。",
+                                "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。"};
 
 }  // namespace
 
 QString resumeCutShortWork() {
-  QStringList told;
-  const QString restore = toldOfRestore(
-      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kRestoreJournal))));
-  const QString backup = toldOfBackup(
-      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kBackupJournal))));
+  QStringList messages;
+  const QString restore = told(
+      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kRestoreJournal))), kRestoreTexts);
+  const QString backup = told(
+      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kBackupJournal))), kBackupTexts);
   for (const QString& t : {restore, backup})
-    if (!t.isEmpty()) told << t;
+    if (!t.isEmpty()) messages << t;
   // The files a journal still names stay until it is resolved.
   if (!QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kRestoreJournal))) &&
       !QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kBackupJournal))))
@@ -153,7 +146,7 @@ QString resumeCutShortWork() {
                               {QString(), QStringLiteral(".part"), QStringLiteral(".old")});
   platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
                             {QString()});
-  return told.join('\n');
+  return messages.join('\n');
 }
 
 void prepareFiles() {

@@ -451,8 +451,6 @@ bool NoteForm::checkDate() {
   return false;
 }
 
-bool NoteForm::checkStrayLines() { return checkStrayLines(block_.lines()); }
-
 bool NoteForm::checkStrayLines(const std::vector<NoteLine>& lines) {
   const StrayLine stray = findStrayLine(lines);
   if (!stray) return true;
@@ -460,8 +458,6 @@ bool NoteForm::checkStrayLines(const std::vector<NoteLine>& lines) {
   focus(block_.boxes(stray.gap).decidingBox());
   return false;
 }
-
-bool NoteForm::checkNumbers() { return checkNumbers(block_.lines()); }
 
 bool NoteForm::checkNumbers(const std::vector<NoteLine>& lines) {
   // Each number and each result (a line's quantity × unit price, the total of the amounts) must
@@ -507,8 +503,6 @@ NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& b) {
   h.capitals = form.text(b.capitals);
   return h;
 }
-
-Note NoteForm::readNote(bool withPayment) const { return readNote(block_.lines(), withPayment); }
 
 Note NoteForm::readNote(std::vector<NoteLine> lines, bool withPayment) const {
   Note note;

@@ -210,10 +210,9 @@ class NoteForm : public NoteWindow {
   void printAndSave();           // the print button: print, book and save the note
   void Command7_Click();         // exit
 
-  // The note as the boxes hold it now: the header and the lines the note takes; the payment
-  // method where `withPayment` and the kind has one.
-  Note readNote(bool withPayment = true) const;
-  // The same from the block's lines as already read (NoteLineBlock::lines()).
+  // The note as the boxes hold it now: the header, and of `lines` (the block's lines as read,
+  // NoteLineBlock::lines()) those the note takes; the payment method where `withPayment` and the
+  // kind has one.
   Note readNote(std::vector<NoteLine> lines, bool withPayment) const;
 
  protected:
@@ -233,12 +232,11 @@ class NoteForm : public NoteWindow {
   bool checkOpened();
   // The date box holds a date (yyyy-MM-dd); otherwise says so and puts the focus there.
   bool checkDate();
-  // No filled line stands beyond the lines the note takes; otherwise says so.
-  bool checkStrayLines();
-  bool checkStrayLines(const std::vector<NoteLine>& lines);  // the lines as read from the block
+  // Of `lines` (the block's lines as read): no filled line stands beyond the lines the note
+  // takes; otherwise says so.
+  bool checkStrayLines(const std::vector<NoteLine>& lines);
   // Every quantity, unit price and amount of the lines the note takes reads as a finite number;
   // otherwise says so and puts the focus on the box.
-  bool checkNumbers();
   bool checkNumbers(const std::vector<NoteLine>& lines);
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();

@@ -233,13 +233,18 @@ QString replaceFile(const QString& path, const QByteArray& bytes) {
   TempBeside temp(target.absoluteFilePath(), QString());
   if (temp.path().isEmpty()) return systemErrorText(temp.error());
   const QByteArray name = QFile::encodeName(temp.path());
-  const int fd = temp.fd();
   struct stat old {};
   const bool existed = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
-  // The lock is held until the file is in place, so that no cleanup takes it meanwhile.
-  bool ok = ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644) == 0 && writeAll(fd, bytes) &&
-            ::fsync(fd) == 0;
+  // Written through a descriptor of its own, whose close is checked as well; the lock stays with
+  // the temporary file's descriptor until the file is in place, so that no cleanup takes it.
+  const int fd = ::dup(temp.fd());
+  bool ok = fd >= 0 && ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644) == 0 &&
+            writeAll(fd, bytes) && ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (ok && ::rename(name.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
                 0) {
     ok = false;

@@ -68,8 +68,9 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
 
 bool hasSaveLocation(ui::Form& form, const QString& pathBox, bool folderAsNoPath) {
   const QString typed = form.text(pathBox);
-  if (!typed.trimmed().isEmpty() && !blankName(namedPath(typed)) &&
-      !(folderAsNoPath && QFileInfo(namedPath(typed)).isDir())) {
+  const QString named = namedPath(typed);
+  if (!typed.trimmed().isEmpty() && !blankName(named) &&
+      !(folderAsNoPath && QFileInfo(named).isDir())) {
     return true;
   }
   ui::inform(QStringLiteral("请选择保存位置"), QStringLiteral("信息提示"));

@@ -39,17 +39,18 @@ struct FindCase {
 };
 
 std::vector<FindCase> findCases() {
-  auto dates = [](ui::Form& f) {
-    f.setText("DTPicker1", "2026-03-01");
-    f.setText("DTPicker2", "2026-03-31");
+  // Every customer's notes of March, found by `button`.
+  auto march = [](const char* button) {
+    return [button](ui::Form& f) {
+      f.setText("Text7", "");
+      f.setText("DTPicker1", "2026-03-01");
+      f.setText("DTPicker2", "2026-03-31");
+      click(f, button);
+    };
   };
   return {
       {"shdcx", []() -> ui::Form& { return ui::form<lookup::Shdcx>(); },
-       [dates](ui::Form& f) {
-         f.setText("Text7", "");
-         dates(f);
-         click(f, "Command2");
-       },
+       march("Command2"),
        [](ui::Form& f) {
          QStringList numbers;
          for (int r = 0; r < gridRows(f, "DataGrid1"); ++r) numbers << gridText(f, "DataGrid1", r, 1);
@@ -57,11 +58,7 @@ std::vector<FindCase> findCases() {
        },
        "12,13,14", true},
       {"shdcx2", []() -> ui::Form& { return ui::form<lookup::Shdcx2>(); },
-       [dates](ui::Form& f) {
-         f.setText("Text7", "");
-         dates(f);
-         click(f, "Command8");
-       },
+       march("Command8"),
        [](ui::Form& f) {
          auto& list = static_cast<lookup::Shdcx2&>(f).list();
          QStringList numbers;
