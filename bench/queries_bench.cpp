@@ -4,7 +4,7 @@
 //   first rows and the total box its total (target: under 0.5 s, and within 1.5 times the
 //   `sqlite3` shell's time for the same SQL, e.g.
 //     select * from ckb where (rq between '2024-03-01' and '2024-03-31')
-//       and (khmc like '%青岛%' escape '\') and (pm like '%%' escape '\') and ...;
+//       and ("khmc" like '%青岛%') and ("pm" like '%%') and ...;
 //   with ".timer on" in the shell, the form's own conditions in its order);
 //   patterns: a month and a city (one customer in ten), four years and one customer by name.
 // - BM_QueryClickToPaint: the same click until the first rows are painted, beside the sqlite3

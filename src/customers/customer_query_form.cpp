@@ -4,6 +4,7 @@
 #include "customers/customer_editor.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/ui/prompts.h"
 #include "shared/list_search.h"
 
@@ -170,12 +171,9 @@ void CustomerQueryForm::Command1_Click() {
     return;
   }
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), value)) return;
-  // The value is a parameter of the pattern: a quote is only a quote, while % and _ stay
-  // wildcards as the user may type them.
-  const QString pattern = chosen->anywhere ? QStringLiteral("%") + value + QStringLiteral("%")
-                                           : QStringLiteral("%") + value;
-  if (!adodc1_.requery(QStringLiteral("select * from khb where %1 like ?").arg(chosen->column),
-                       {pattern}))
+  const db::Condition match = chosen->anywhere ? db::contains(chosen->column, value)
+                                               : db::endsWith(chosen->column, value);
+  if (!adodc1_.requery(QStringLiteral("select * from khb where ") + match.sql, match.params))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();
@@ -212,8 +210,8 @@ void CustomerQueryForm::Command3_Click() {
   }
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), typed.trimmed())) return;
   // The initials are kept in upper case; like compares Latin letters in either case.
-  if (!adodc1_.requery(QStringLiteral("select * from khb where gsmczmjc like ?"),
-                       {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}))
+  const db::Condition match = db::contains(QStringLiteral("gsmczmjc"), typed.trimmed());
+  if (!adodc1_.requery(QStringLiteral("select * from khb where ") + match.sql, match.params))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();

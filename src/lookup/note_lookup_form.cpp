@@ -4,6 +4,7 @@
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/ui/prompts.h"
 
 namespace lookup {
@@ -18,7 +19,7 @@ NoteLookupForm::~NoteLookupForm() = default;
 
 db::RecordSource notesContaining(const QString& column, const QString& text) {
   db::RecordSource source{QStringLiteral("shb"), {}, {}};
-  source.where(QStringLiteral("\"%1\" like ?").arg(column), {QStringLiteral("%") + text + QStringLiteral("%")});
+  source.where(db::contains(column, text));
   return source;
 }
 

@@ -10,6 +10,7 @@
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/numtext.h"
 #include "platform/ui/cellgrid.h"
 #include "platform/ui/datagrid.h"
@@ -128,7 +129,7 @@ void Shdcx2::MSF1() {
 db::RecordSource Shdcx2::noteQuery() const {
   db::RecordSource query{QStringLiteral("shb"), {}, {}};
   query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
-  query.where(QStringLiteral("khmc like ?"), {QStringLiteral("%") + text("Text7").trimmed() + QStringLiteral("%")});
+  query.where(db::contains(QStringLiteral("khmc"), text("Text7").trimmed()));
   query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});
   return query;
 }

@@ -6,6 +6,7 @@
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 
@@ -110,7 +111,7 @@ void Xzgsmc::Command1_Click() {
   }
   const QString name = text("Text1");
   db::RecordSource companies{QStringLiteral("khb"), {}, {}};
-  companies.where(QStringLiteral("gsmc like ?"), {name + QStringLiteral("%")});
+  companies.where(db::beginsWith(QStringLiteral("gsmc"), name));
   caller_->receiveRecipient(name, companies);
   hide();
   unload();

@@ -1,6 +1,7 @@
 #include "notes/customer_lookup.h"
 
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/form.h"
 #include "shared/list_search.h"
@@ -10,8 +11,7 @@ namespace notes {
 bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text) {
   const QString column =
       field == CustomerField::Name ? QStringLiteral("gsmc") : QStringLiteral("gsmczmjc");
-  customers.open(QStringLiteral("select * from khb where %1 like ?").arg(column),
-                 {QStringLiteral("%") + text + QStringLiteral("%")});
+  customers.open(db::RecordSource{QStringLiteral("khb"), {}, {}}.where(db::contains(column, text)));
   return !customers.isEmpty();
 }
 

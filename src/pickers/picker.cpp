@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
@@ -85,8 +86,8 @@ void Picker::search() {
   shared::runListSearch(
       *this, {config_.searchBox, config_.emptySearchMessage,
               [this, base](const QString& text) {
-                list_->open(base + QStringLiteral("where %1 like ?").arg(config_.searchColumn),
-                            {QStringLiteral("%") + text + QStringLiteral("%")});
+                const db::Condition match = db::contains(config_.searchColumn, text);
+                list_->open(base + QStringLiteral("where ") + match.sql, match.params);
                 if (model_) model_->reset();
                 return !list_->isEmpty();
               },

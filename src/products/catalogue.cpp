@@ -1,6 +1,7 @@
 #include "products/catalogue.h"
 
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/numtext.h"
 #include "platform/ui/prompts.h"
 #include "shared/pinyin.h"
@@ -34,8 +35,7 @@ QString followingSerial(const QString& serial) { return num::str(num::val(serial
 void listAll(db::DataSource& list) { list.open(QString::fromLatin1(kAllProducts)); }
 
 bool searchByInitials(db::DataSource& list, const QString& text) {
-  list.open(QStringLiteral("select * from pmgg where pmzjm like ?"),
-            {QStringLiteral("%") + text + QStringLiteral("%")});
+  list.open(db::RecordSource{QStringLiteral("pmgg"), {}, {}}.where(db::contains(QStringLiteral("pmzjm"), text)));
   return !list.isEmpty();
 }
 

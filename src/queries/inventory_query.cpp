@@ -6,6 +6,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "queries/export_to_excel.h"
@@ -152,7 +153,7 @@ void InventoryQuery::query(const db::RecordSource& source) {
 void InventoryQuery::Command1_Click() {
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text2"), text("Text2").trimmed())) return;
   db::RecordSource byName = wholeTable();
-  byName.conditions.push_back(containsText(QStringLiteral("pm"), text("Text2")));
+  byName.where(db::contains(QStringLiteral("pm"), text("Text2").trimmed()));
   query(byName);
 }
 

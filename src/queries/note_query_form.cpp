@@ -7,6 +7,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
+#include "platform/db/like.h"
 #include "platform/numtext.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
@@ -25,21 +26,7 @@ const std::pair<const char*, const char*> kCurrentRow[] = {
     {"dw", "Text9"},    {"sl", "Text10"}, {"dj", "Text11"}, {"je", "Text12"},
 };
 
-QString escapedForLike(const QString& text) {
-  QString escaped;
-  for (QChar c : text) {
-    if (c == '\\' || c == '%' || c == '_') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
 }  // namespace
-
-db::Condition containsText(const QString& column, const QString& text) {
-  return {QStringLiteral("\"%1\" like ? escape '\\'").arg(column),
-          {QStringLiteral("%") + escapedForLike(text.trimmed()) + QStringLiteral("%")}};
-}
 
 NoteQueryForm::NoteQueryForm(NoteQueryKind kind) : kind_(std::move(kind)) {
   setObjectName(kind_.formName);
@@ -122,7 +109,7 @@ db::RecordSource NoteQueryForm::queryFromBoxes() const {
   db::RecordSource source{kind_.table, {}, {}};
   source.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   for (const auto& [box, column] : kind_.filters) {
-    source.conditions.push_back(containsText(column, text(box)));
+    source.where(db::contains(column, text(box).trimmed()));
   }
   return source;
 }

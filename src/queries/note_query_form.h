@@ -52,10 +52,6 @@ struct NoteQueryKind {
   QString pickerKey;
 };
 
-// The condition of one containment filter on `column`: the text (trimmed) matches literally
-// anywhere in the value.
-db::Condition containsText(const QString& column, const QString& text);
-
 class NoteQueryForm : public ui::Form {
   Q_OBJECT
  public:

@@ -84,8 +84,8 @@ TEST_F(InventoryQueryTest, EachQueryListsItsRowsAndTheirTotal) {
       {"", "Command1", {"A01", "12", "012", "12A", "B1", "B2"}, "207.3"},  // every name set
       {"   ", "Command1", {"A01", "12", "012", "12A", "B1", "B2"}, "207.3"},
       {" 铜 ", "Command1", {"A01", "B1"}, "6.1"},
-      {"%", "Command1", {"B1"}, "0.1"},  // pattern characters and quotes are plain characters
-      {"_", "Command1", {"B1"}, "0.1"},
+      {"铜%线", "Command1", {"A01", "B1"}, "6.1"},  // % and _ are wildcards, a quote is a quote
+      {"0_铜", "Command1", {"B1"}, "0.1"},
       {"O'N", "Command1", {"B2"}, "0.2"},
       {"铜线", "Command2", {"A01", "B1"}, "6.1"},  // 3 < 5 and "" < 1; not 5 = 5, not 10 > 9
       {"铜线", "Command5", {"12A"}, "100"},        // 10000 > 9999; not 9999

@@ -24,6 +24,10 @@ struct RecordSource {
     conditions.push_back({sql, params});
     return *this;
   }
+  RecordSource& where(Condition condition) {
+    conditions.push_back(std::move(condition));
+    return *this;
+  }
   RecordSource& orderedBy(const QString& order) {
     orderBy = order;
     return *this;
