@@ -101,11 +101,24 @@ TEST(CustomerRecordTest, OnlyTheEmptyTextIsEmptyAndLengthsCountCharacters) {
 }
 
 TEST(CustomerRecordTest, NamesCompareWithoutBlanksAroundAndLatinCase) {
-  using customers::nameKey;
-  EXPECT_EQ(nameKey(" 青禾软件  "), nameKey("青禾软件"));
-  EXPECT_EQ(nameKey("ABC公司"), nameKey("abc公司"));
-  EXPECT_NE(nameKey("青禾 软件"), nameKey("青禾软件"));
-  EXPECT_NE(nameKey("Ａ"), nameKey("ａ"));  // only Latin letters fold, as in the database
+  struct Case {
+    const char* one;
+    const char* other;
+    bool same;
+  };
+  const Case cases[] = {
+      {" 青禾软件  ", "青禾软件", true},
+      {"青禾 软件", "青禾软件", false},
+      {"ABC公司", "abc公司", true},
+      {"XYZ公司", "xyz公司", true},  // both ends of A-Z fold
+      {"@公司", "`公司", false},     // the characters next to them do not
+      {"[公司", "{公司", false},
+      {"Ａ", "ａ", false},           // only Latin letters fold, as in the database
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.one) + " / " + c.other);
+    EXPECT_EQ(customers::nameKey(c.one) == customers::nameKey(c.other), c.same);
+  }
 }
 
 TEST(CustomerRecordTest, WorkbookRowBecomesACustomerRow) {
