@@ -4,7 +4,6 @@
 #include <QTableView>
 
 #include "lookup/note_list_report.h"
-#include "notes/customer_lookup.h"
 #include "notes/note_state.h"
 #include "platform/appfolder.h"
 #include "data/files.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/prompts.h"
 #include "queries/export_to_excel.h"
 #include "queries/query_result.h"
+#include "shared/customer_lookup.h"
 #include "shared/list_search.h"
 
 namespace lookup {
@@ -88,7 +88,7 @@ void Shdcx2::load() {
     notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     notes_->open(QStringLiteral("select * from shbmx"));
-    notes::listAllCustomers(*customers_);
+    shared::listAllCustomers(*customers_);
   } catch (const std::exception& e) {
     notes_.reset();
     customers_.reset();
@@ -99,9 +99,9 @@ void Shdcx2::load() {
                                 {QStringLiteral("公司名称"), QStringLiteral("地址")},
                                 [this] { ShowCurrentRecord(); });
   ui::fitColumnWidths(ctl<QTableView>("DataGrid2"), {1800, 1500});
-  lookup_ = std::make_unique<notes::CustomerLookup>(*this, *customers_, [this] { ShowCurrentRecord(); });
-  lookup_->searchBox = QStringLiteral("Text1");
-  lookup_->exitButton = QStringLiteral("Command1");
+  lookup_ = std::make_unique<shared::CustomerLookup>(
+      *this, shared::CustomerLookupBoxes{QStringLiteral("Text1"), QStringLiteral("Command1")},
+      *customers_, [this] { ShowCurrentRecord(); });
   lookup_->setModel(customerModel_);
   ShowCurrentRecord();
   focus("Text7");

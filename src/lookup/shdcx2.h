@@ -11,7 +11,7 @@ namespace db {
 class DataSource;
 struct RecordSource;
 }  // namespace db
-namespace notes {
+namespace shared {
 class CustomerLookup;
 }
 namespace ui {
@@ -48,7 +48,7 @@ class Shdcx2 : public ui::Form {
 
   ui::CellGrid* list_ = nullptr;
   std::unique_ptr<db::DataSource> notes_, customers_;
-  std::unique_ptr<notes::CustomerLookup> lookup_;
+  std::unique_ptr<shared::CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
   bool searched_ = false;  // the list's data source holds the notes of a search
 };
