@@ -132,7 +132,11 @@ void NoteQueryForm::Command1_Click() {
     if (shared::refuseOverlongSearch(*this, box, text(box).trimmed())) return;
   }
   runQuery(*this, *result_, queryFromBoxes(),
-           {.listAll = [this] { listAllLines(); },
+           {.queryButton = QStringLiteral("Command1"),
+            .grid = QStringLiteral("DataGrid1"),
+            .totalBox = QStringLiteral("Text13"),
+            .totalColumn = QStringLiteral("je"),
+            .listAll = [this] { listAllLines(); },
             .showCurrent = [this] { ShowCurrentRecord(); },
             .resultChanged = [this] { resultChanged(); },
             .afterYes =
