@@ -52,7 +52,7 @@ ListFormConfig configuration() {
           .whiteBackground = true,
           .controls = controls(),
           .tabOrder = {},
-          .file = {},
+          .file = {},      // shb's, as every note lookup's (NoteLookupForm)
           .fullList = {},
           .grid = std::nullopt,
           .searchBox = QStringLiteral("Text7"),

@@ -47,7 +47,7 @@ ListFormConfig configuration() {
           .whiteBackground = true,
           .controls = controls(),
           .tabOrder = {},
-          .file = {},
+          .file = {},      // shb's, as every note lookup's (NoteLookupForm)
           .fullList = {},
           .grid = ListGrid{QStringLiteral("DataGrid1"),
                            {"khmc", "shdhm", "rq", "hj"},

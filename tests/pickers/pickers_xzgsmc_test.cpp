@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "data/files.h"
-#include "lookup_fixture.h"
+#include "../lookup/lookup_fixture.h"
 #include "platform/db/datasource.h"
 
 using namespace lookup_testing;
