@@ -1,8 +1,8 @@
 #pragma once
 // The list form the lookups are configured as: a window built from a table of controls, one data
 // source over a table of a database file opened on the whole list at load, the grid that shows
-// it, the search that re-opens it on a query (the one place a search condition is written), the
-// question when a search found nothing, the buttons that only act on a row found, and the exit
+// it, the search that re-opens it on a query (every text condition written by whereContains),
+// the question when a search found nothing, the buttons that only act on a row found, and the exit
 // button. A lookup is a ListFormConfig and its class adds what only it does (a note view, marks,
 // a report) through the hooks below.
 #include <QString>
