@@ -28,7 +28,7 @@
 #include "lookup/shdcx.h"
 #include "lookup/shdcx2.h"
 #include "lookup/shdzf.h"
-#include "lookup/xzgsmc.h"
+#include "pickers/xzgsmc.h"
 #include "platform/appfolder.h"
 #include "data/files.h"
 #include "platform/db/database.h"
@@ -399,7 +399,7 @@ void BM_OpenXzgsmc(benchmark::State& state) {
     platform::setAppFolder(folder);
     QElapsedTimer timer;
     timer.start();
-    lookup::Xzgsmc& f = ui::form<lookup::Xzgsmc>();
+    pickers::Xzgsmc& f = ui::form<pickers::Xzgsmc>();
     f.show();
     QApplication::processEvents();
     readFirstRows(f.ctl<QTableView>("DataGrid1")->model());

@@ -2,8 +2,8 @@
 
 #include "lookup/note_view.h"
 #include "notes/note_state.h"
+#include "platform/db/like.h"
 #include "platform/db/datasource.h"
-#include "shared/list_search.h"
 
 namespace lookup {
 namespace {
@@ -45,68 +45,60 @@ std::vector<ui::Control> controls() {
   return c;
 }
 
+ListFormConfig configuration() {
+  return {.formName = QStringLiteral("abhcx"),
+          .caption = QStringLiteral("按编号查询"),
+          .clientWidth = 11790,
+          .clientHeight = 8370,
+          .whiteBackground = true,
+          .controls = controls(),
+          .tabOrder = {},
+          .file = {},      // shb's, as every note lookup's (NoteLookupForm)
+          .fullList = {},
+          .grid = std::nullopt,
+          .searchBox = QStringLiteral("Text7"),
+          // Yes: the list stays empty and the view keeps the note it showed, nothing to mark.
+          .noMatch = shared::NoMatch{kNoNoteQuestion, {true, false, false, QString()},
+                                     {false, true, true, QStringLiteral("Command2")}},
+          .foundButtons = {QStringLiteral("Command1"), QStringLiteral("Command4")},
+          .exitButton = QStringLiteral("Command3")};
+}
+
 }  // namespace
 
-Abhcx::Abhcx() : NoteLookupForm(QStringLiteral("abhcx"), QStringLiteral("按编号查询")) {
-  build(controls());
-  setClientSize(11790, 8370);
-  onClick("Command1", [this] { Command1_Click(); });
-  onClick("Command2", [this] { Command2_Click(); });
-  onClick("Command3", [this] { Command3_Click(); });
-  onClick("Command4", [this] { Command4_Click(); });
+Abhcx::Abhcx() : NoteLookupForm(configuration()) {
+  onClick("Command1", [this] { mark(notes::kVoidState); });
+  onClick("Command2", [this] { find(); });
+  onClick("Command4", [this] { mark(notes::kPrintedState); });
 }
 
 void Abhcx::load() {
   QStringList margins;
   for (const QString& box : marginBoxes()) margins << box.toLower();
   loadSettings(*this, margins);
-  if (openNotes()) showNote();
-  enableMarks();
+  if (openNotes()) showCurrent();
+  enableFoundButtons();
 }
 
-void Abhcx::enableMarks() {
-  const bool shown = notes_ && !notes_->eof() && !notes_->bof();
-  setEnabled("Command1", shown);
-  setEnabled("Command4", shown);
-}
-
-void Abhcx::Command2_Click() {
-  if (!notes_) return;
-  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text7"), text("Text7").trimmed())) return;
-  try {
-    if (findNotes(notesContaining(QStringLiteral("shdhm"), text("Text7").trimmed()))) {
-      showNote();
-    } else if (askAgain()) {
-      // The list stays empty and the view keeps the note it showed: nothing to mark.
-      setText("Text7", QString());
-      focus("Text7");
-    } else {
-      listAllNotes();
-      showNote();
-      focus("Command2");
-    }
-  } catch (const std::exception& e) {
-    failed(e);
-  }
-  enableMarks();
+void Abhcx::find() {
+  if (!listSource()) return;
+  const std::optional<QString> number = searchText();
+  if (!number) return;
+  db::RecordSource query{QStringLiteral("shb"), {}, {}};
+  query.where(db::contains(QStringLiteral("shdhm"), *number));
+  if (search([&] { return openChecked(*listSource(), query); }) == Searched::Found) showCurrent();
 }
 
 void Abhcx::mark(const char* state) {
-  if (!notes_ || notes_->eof() || notes_->bof()) return;
+  if (!hasFound()) return;
   try {
-    notes_->update(QStringLiteral("shdzt"), QString::fromUtf8(state));
+    listSource()->update(QStringLiteral("shdzt"), QString::fromUtf8(state));
   } catch (const std::exception& e) {
     failed(e);
     return;
   }
   setText("Label4", QString::fromUtf8(state));
 }
-
-void Abhcx::Command1_Click() { mark(notes::kVoidState); }
-
-void Abhcx::Command4_Click() { mark(notes::kPrintedState); }
-
-void Abhcx::Command3_Click() { unload(); }
 
 LEDGER_REGISTER_FORM(Abhcx, "abhcx");
 

@@ -11,17 +11,11 @@ class Abhcx : public NoteLookupForm {
  public:
   Abhcx();
 
-  void Command1_Click();  // 已作废
-  void Command2_Click();  // 查询
-  void Command3_Click();  // 退出
-  void Command4_Click();  // 已打印
+  void find();  // 查询
+  void mark(const char* state);  // 已作废, 已打印
 
  protected:
   void load() override;
-
- private:
-  void mark(const char* state);
-  void enableMarks();
 };
 
 }  // namespace lookup

@@ -1,14 +1,12 @@
 #include "lookup/shdcx.h"
 
 #include <QDate>
-#include <QTableView>
 
 #include "lookup/note_view.h"
 #include "lookup/reprint_page.h"
 #include "notes/note_state.h"
+#include "platform/db/like.h"
 #include "platform/db/datasource.h"
-#include "platform/ui/datagrid.h"
-#include "shared/list_search.h"
 
 namespace lookup {
 namespace {
@@ -42,22 +40,40 @@ std::vector<ui::Control> controls() {
   return c;
 }
 
+ListFormConfig configuration() {
+  return {.formName = QStringLiteral("shdcx"),
+          .caption = QStringLiteral("按公司名称查询"),
+          .clientWidth = 11985,
+          .clientHeight = 8595,
+          .whiteBackground = true,
+          .controls = controls(),
+          .tabOrder = {},
+          .file = {},      // shb's, as every note lookup's (NoteLookupForm)
+          .fullList = {},
+          .grid = ListGrid{QStringLiteral("DataGrid1"),
+                           {"khmc", "shdhm", "rq", "hj"},
+                           {QStringLiteral("客户名称"), QStringLiteral("货号"),
+                            QStringLiteral("送货日期"), QStringLiteral("合计")},
+                           {1800, 900, 1300, 900},
+                           false},
+          .searchBox = QStringLiteral("Text7"),
+          // Every note again either way; the view keeps the note it showed.
+          .noMatch = shared::NoMatch{kNoNoteQuestion, {true, true, false, QString()},
+                                     {false, true, false, QString()}},
+          .foundButtons = {},
+          .exitButton = QStringLiteral("Command3")};
+}
+
 }  // namespace
 
-Shdcx::Shdcx() : NoteLookupForm(QStringLiteral("shdcx"), QStringLiteral("按公司名称查询")) {
-  build(controls());
-  setClientSize(11985, 8595);
-  onClick("Command1", [this] { Command1_Click(); });
-  onClick("Command2", [this] { Command2_Click(); });
-  onClick("Command3", [this] { Command3_Click(); });
+Shdcx::Shdcx() : NoteLookupForm(configuration()) {
+  onClick("Command1", [this] { reprint(); });
+  onClick("Command2", [this] { find(); });
 }
 
 void Shdcx::load() {
   loadSettings(*this);
-  if (!openNotes()) return;
-  bindList();
-  ui::setColumnWidths(ctl<QTableView>("DataGrid1"), {1800, 900, 1300, 900});
-  showNote();
+  if (openNotes()) showCurrent();
 }
 
 void Shdcx::activate() {
@@ -66,44 +82,32 @@ void Shdcx::activate() {
   setText("DTPicker2", today);
 }
 
-void Shdcx::bindList() {
-  ui::bindGrid(ctl<QTableView>("DataGrid1"), notes_.get(), {"khmc", "shdhm", "rq", "hj"},
-               {QStringLiteral("客户名称"), QStringLiteral("货号"), QStringLiteral("送货日期"),
-                QStringLiteral("合计")},
-               [this] { showNote(); });
-}
-
-void Shdcx::Command2_Click() {
-  if (!notes_) return;
-  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text7"), text("Text7").trimmed())) return;
-  db::RecordSource query = notesContaining(QStringLiteral("khmc"), text("Text7").trimmed());
+void Shdcx::find() {
+  if (!listSource()) return;
+  const std::optional<QString> name = searchText();
+  if (!name) return;
+  db::RecordSource query{QStringLiteral("shb"), {}, {}};
+  query.where(db::contains(QStringLiteral("khmc"), *name));
   query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});
-  try {
-    if (findNotes(query)) {
-      showNote();
-      bindList();
-      return;
-    }
-    if (askAgain()) {
-      setText("Text7", QString());
-      focus("Text7");
-    }
-    // Every note again; the view keeps the note it showed.
-    listAllNotes();
-  } catch (const std::exception& e) {
-    failed(e);
-    try {
-      listAllNotes();
-    } catch (const std::exception&) {
-    }
+  switch (search([&] { return openChecked(*listSource(), query); })) {
+    case Searched::Found:
+      showCurrent();
+      break;
+    case Searched::NothingFound:
+      break;
+    case Searched::Failed:
+      // Every note again, quietly: the failure has been told.
+      try {
+        listAll();
+      } catch (const std::exception&) {
+      }
+      break;
   }
-  bindList();
+  showList();
 }
 
-void Shdcx::Command1_Click() { reprintViewedNote(*this); }
-
-void Shdcx::Command3_Click() { unload(); }
+void Shdcx::reprint() { reprintViewedNote(*this); }
 
 LEDGER_REGISTER_FORM(Shdcx, "shdcx");
 

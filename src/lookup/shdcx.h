@@ -11,16 +11,12 @@ class Shdcx : public NoteLookupForm {
  public:
   Shdcx();
 
-  void Command1_Click();  // 重新打印送货单
-  void Command2_Click();  // 查询
-  void Command3_Click();  // 退出
+  void find();     // 查询
+  void reprint();  // 重新打印送货单
 
  protected:
   void load() override;
   void activate() override;
-
- private:
-  void bindList();
 };
 
 }  // namespace lookup

@@ -4,11 +4,9 @@
 #include <QTableView>
 
 #include "lookup/note_list_report.h"
-#include "notes/customer_lookup.h"
 #include "notes/note_state.h"
 #include "platform/appfolder.h"
 #include "data/files.h"
-#include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/like.h"
 #include "platform/numtext.h"
@@ -17,6 +15,7 @@
 #include "platform/ui/prompts.h"
 #include "queries/export_to_excel.h"
 #include "queries/query_result.h"
+#include "shared/customer_lookup.h"
 #include "shared/list_search.h"
 
 namespace lookup {
@@ -55,25 +54,40 @@ std::vector<ui::Control> controls() {
               .colored(QStringLiteral("#0000ff"))};
 }
 
+ListFormConfig configuration() {
+  return {.formName = QStringLiteral("shdcx2"),
+          .caption = QStringLiteral("送货单查询"),
+          .clientWidth = 10200,
+          .clientHeight = 7530,
+          .whiteBackground = true,
+          .controls = controls(),
+          .tabOrder = {"Text7", "Command1", "Command7", "Command6", "Text15", "DTPicker1",
+                       "DTPicker2", "DataGrid2", "Text1", "Command2", "Command4", "MS1",
+                       "Command8", "Command9", "Text3"},
+          .file = QString::fromLatin1(data::kSecondDb),
+          .fullList = QStringLiteral("select * from khb"),
+          .grid = ListGrid{QStringLiteral("DataGrid2"),
+                           {"gsmc", "dzh"},
+                           {QStringLiteral("公司名称"), QStringLiteral("地址")},
+                           {1800, 1500},
+                           true},
+          .searchBox = QStringLiteral("Text7"),
+          // No note found is said by a message (findNotes).
+          .noMatch = std::nullopt,
+          .foundButtons = {},
+          .exitButton = QStringLiteral("Command1")};
+}
+
 }  // namespace
 
-Shdcx2::Shdcx2() {
-  setObjectName(QStringLiteral("shdcx2"));
-  setWindowTitle(QStringLiteral("送货单查询"));
-  ui::setWhiteBackground(*this);
-  build(controls());
-  setClientSize(10200, 7530);
+Shdcx2::Shdcx2() : ListForm(configuration()) {
   list_ = ui::CellGrid::attach(ctl<QTableView>("MS1"));
-  setTabOrder({"Text7", "Command1", "Command7", "Command6", "Text15", "DTPicker1", "DTPicker2",
-               "DataGrid2", "Text1", "Command2", "Command4", "MS1", "Command8", "Command9", "Text3"});
-  const std::pair<const char*, void (Shdcx2::*)()> buttons[] = {
-      {"Command1", &Shdcx2::Command1_Click}, {"Command2", &Shdcx2::Command2_Click},
-      {"Command4", &Shdcx2::Command4_Click}, {"Command6", &Shdcx2::Command6_Click},
-      {"Command7", &Shdcx2::Command7_Click}, {"Command8", &Shdcx2::Command8_Click},
-      {"Command9", &Shdcx2::Command9_Click}};
-  for (const auto& [name, handler] : buttons) {
-    onClick(name, [this, handler = handler] { (this->*handler)(); });
-  }
+  onClick("Command2", [this] { findByInitials(); });
+  onClick("Command4", [this] { printReport(); });
+  onClick("Command6", [this] { chooseSaveLocation(); });
+  onClick("Command7", [this] { exportList(); });
+  onClick("Command8", [this] { findNotes(true); });
+  onClick("Command9", [this] { findNotes(false); });
 }
 
 Shdcx2::~Shdcx2() = default;
@@ -85,34 +99,27 @@ void Shdcx2::load() {
   setText("DTPicker1", today);
   setText("DTPicker2", today);
   setText("Text15", platform::appFolder());
-  try {
+  const bool opened = openList([this] {
     notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
-    customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
     notes_->open(QStringLiteral("select * from shbmx"));
-    notes::listAllCustomers(*customers_);
-  } catch (const std::exception& e) {
+  });
+  if (!opened) {
     notes_.reset();
-    customers_.reset();
-    ui::reportDatabaseFailure(windowTitle(), e);
     return;
   }
-  customerModel_ = ui::bindGrid(ctl<QTableView>("DataGrid2"), customers_.get(), {"gsmc", "dzh"},
-                                {QStringLiteral("公司名称"), QStringLiteral("地址")},
-                                [this] { ShowCurrentRecord(); });
-  ui::fitColumnWidths(ctl<QTableView>("DataGrid2"), {1800, 1500});
-  lookup_ = std::make_unique<notes::CustomerLookup>(*this, *customers_, [this] { ShowCurrentRecord(); });
-  lookup_->searchBox = QStringLiteral("Text1");
-  lookup_->exitButton = QStringLiteral("Command1");
-  lookup_->setModel(customerModel_);
-  ShowCurrentRecord();
+  lookup_ = std::make_unique<shared::CustomerLookup>(
+      *this, shared::CustomerLookupBoxes{QStringLiteral("Text1"), QStringLiteral("Command1")},
+      *listSource(), [this] { showCurrent(); });
+  lookup_->setModel(listModel());
+  showCurrent();
   focus("Text7");
 }
 
-void Shdcx2::ShowCurrentRecord() {
+void Shdcx2::showCurrent() {
   try {
-    setText("Text7", customers_ ? customers_->field(QStringLiteral("gsmc")) : QString());
+    setText("Text7", listSource() ? listSource()->field(QStringLiteral("gsmc")) : QString());
   } catch (const std::exception& e) {
-    ui::reportDatabaseFailure(windowTitle(), e);
+    failed(e);
   }
 }
 
@@ -126,17 +133,18 @@ void Shdcx2::MSF1() {
   list_->setCol(6);
 }
 
-db::RecordSource Shdcx2::noteQuery() const {
+db::RecordSource Shdcx2::noteQuery(const QString& customer) const {
   db::RecordSource query{QStringLiteral("shb"), {}, {}};
   query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
-  query.where(db::contains(QStringLiteral("khmc"), text("Text7").trimmed()));
+  query.where(db::contains(QStringLiteral("khmc"), customer));
   query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});
   return query;
 }
 
-void Shdcx2::search(bool withTotal) {
+void Shdcx2::findNotes(bool withTotal) {
   if (!notes_) return;
-  if (shared::refuseOverlongSearch(*this, QStringLiteral("Text7"), text("Text7").trimmed())) return;
+  const std::optional<QString> customer = searchText();
+  if (!customer) return;
   list_->clear();
   int found = 0;
   double total = 0;
@@ -144,16 +152,16 @@ void Shdcx2::search(bool withTotal) {
   try {
     // The notes and their total from one read of the period's rows.
     if (withTotal) {
-      total = notes_->openWithSum(noteQuery(), QStringLiteral("hj"));
+      total = notes_->openWithSum(noteQuery(*customer), QStringLiteral("hj"));
     } else {
-      notes_->open(noteQuery());
+      notes_->open(noteQuery(*customer));
     }
     found = notes_->recordCount();
     notes_->checkIndexes();
     searched_ = true;
   } catch (const std::exception& e) {
     MSF1();
-    ui::reportDatabaseFailure(windowTitle(), e);
+    failed(e);
     return;
   }
   MSF1();
@@ -171,33 +179,29 @@ void Shdcx2::search(bool withTotal) {
   if (withTotal) setText("Text3", num::str(total));
 }
 
-void Shdcx2::Command8_Click() { search(true); }
-
-void Shdcx2::Command9_Click() { search(false); }
-
-void Shdcx2::Command2_Click() {
+void Shdcx2::findByInitials() {
   if (!lookup_) return;
   try {
     lookup_->FindByInitials();
   } catch (const std::exception& e) {
-    ui::reportDatabaseFailure(windowTitle(), e);
+    failed(e);
   }
 }
 
-void Shdcx2::Command4_Click() {
+void Shdcx2::printReport() {
   printNoteList(*list_, text("DTPicker1"), text("DTPicker2"), text("Text3"));
 }
 
-void Shdcx2::Command6_Click() { queries::chooseSaveLocation(*this, QStringLiteral("Text15")); }
+void Shdcx2::chooseSaveLocation() { queries::chooseSaveLocation(*this, QStringLiteral("Text15")); }
 
-void Shdcx2::Command7_Click() {
+void Shdcx2::exportList() {
   if (!notes_ || !queries::hasSaveLocation(*this, QStringLiteral("Text15"), true)) return;
   int count = 0;
   try {
     // Before a search the list's data source holds the rows it was opened on, not notes.
     if (searched_) count = notes_->recordCount();
   } catch (const std::exception& e) {
-    ui::reportDatabaseFailure(windowTitle(), e);
+    failed(e);
     return;
   }
   if (count == 0) {
@@ -213,8 +217,6 @@ void Shdcx2::Command7_Click() {
   sheet.rows = [this](qint64 from, int n) { return queries::resultRows(*notes_, kFields, int(from), n); };
   queries::ExportToExcel(*this, QStringLiteral("Text15"), sheet, true);
 }
-
-void Shdcx2::Command1_Click() { unload(); }
 
 LEDGER_REGISTER_FORM(Shdcx2, "shdcx2");
 

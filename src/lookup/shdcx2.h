@@ -5,51 +5,44 @@
 // Works on tjyxsjk.mdb only and writes nothing to it.
 #include <memory>
 
-#include "platform/ui/form.h"
+#include "lookup/list_form.h"
 
-namespace db {
-class DataSource;
-struct RecordSource;
-}  // namespace db
-namespace notes {
+namespace shared {
 class CustomerLookup;
 }
 namespace ui {
 class CellGrid;
-class DataSourceModel;
-}  // namespace ui
+}
 
 namespace lookup {
 
-class Shdcx2 : public ui::Form {
+// The list of the form is the customers of khb (DataGrid2), whose current name goes into the
+// note search box; the notes found are listed in the cell grid MS1 from a data source of their own.
+class Shdcx2 : public ListForm {
   Q_OBJECT
  public:
   Shdcx2();
   ~Shdcx2() override;
 
-  void Command1_Click();  // 退出(&X)
-  void Command2_Click();  // 简码查询
-  void Command4_Click();  // 打印报表
-  void Command6_Click();  // 选择保存位置
-  void Command7_Click();  // 确认导出
-  void Command8_Click();  // 查找送货单
-  void Command9_Click();  // 数据导出专用查找
-  void ShowCurrentRecord();
+  void findByInitials();        // 简码查询
+  void printReport();           // 打印报表
+  void chooseSaveLocation();    // 选择保存位置
+  void exportList();            // 确认导出
+  void findNotes(bool withTotal);  // 查找送货单 (with the total), 数据导出专用查找 (without)
   // Sets up the list: 8 columns, their widths, the fixed row and column, the captions.
   void MSF1();
   ui::CellGrid& list() { return *list_; }
 
  protected:
   void load() override;
+  void showCurrent() override;
 
  private:
-  db::RecordSource noteQuery() const;
-  void search(bool withTotal);
+  db::RecordSource noteQuery(const QString& customer) const;
 
   ui::CellGrid* list_ = nullptr;
-  std::unique_ptr<db::DataSource> notes_, customers_;
-  std::unique_ptr<notes::CustomerLookup> lookup_;
-  ui::DataSourceModel* customerModel_ = nullptr;
+  std::unique_ptr<db::DataSource> notes_;
+  std::unique_ptr<shared::CustomerLookup> lookup_;
   bool searched_ = false;  // the list's data source holds the notes of a search
 };
 

@@ -36,17 +36,44 @@ bool isPlainNumber(const QString& typed) {
   return plain.match(typed.trimmed()).hasMatch();
 }
 
+ListFormConfig configuration() {
+  return {.formName = QStringLiteral("shdzf"),
+          .caption = QStringLiteral("送货单作废与恢复"),
+          .clientWidth = 11265,
+          .clientHeight = 7305,
+          .whiteBackground = false,
+          .controls = controls(),
+          .tabOrder = {},
+          .file = QString::fromLatin1(data::kSecondDb),
+          .fullList = QStringLiteral("select * from shdmx"),
+          .grid = ListGrid{QStringLiteral("DataGrid1"),
+                           {"shdhm", "khmc", "rq", "hh", "pm", "gg", "dw", "sl", "dj", "je", "shr",
+                            "shdzt"},
+                           {QStringLiteral("送货单号码"), QStringLiteral("客户名称"),
+                            QStringLiteral("日期"), QStringLiteral("货号"), QStringLiteral("品名"),
+                            QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("数量"),
+                            QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("送货人"),
+                            QStringLiteral("送货单状态")},
+                           {1100, 1500, 1100, 700, 1100, 800, 600, 700, 800, 800, 700, 1000},
+                           true},
+          .searchBox = QStringLiteral("Text1"),
+          .noMatch = shared::NoMatch{QStringLiteral("没有查询到您所要的送货单，是否重新查询？"),
+                                     {true, true, false, QString()},
+                                     {false, true, false, QStringLiteral("Command2")}},
+          .foundButtons = {QStringLiteral("Command5"), QStringLiteral("Command1")},
+          .exitButton = QStringLiteral("Command4")};
+}
+
 }  // namespace
 
-Shdzf::Shdzf() {
-  setObjectName(QStringLiteral("shdzf"));
-  setWindowTitle(QStringLiteral("送货单作废与恢复"));
-  build(controls());
-  setClientSize(11265, 7305);
-  onClick("Command1", [this] { Command1_Click(); });
-  onClick("Command2", [this] { Command2_Click(); });
-  onClick("Command4", [this] { Command4_Click(); });
-  onClick("Command5", [this] { Command5_Click(); });
+Shdzf::Shdzf() : ListForm(configuration()) {
+  onClick("Command1", [this] {
+    setState(QStringLiteral("您将表格中的本送货单恢复，是否确认？"), notes::kPrintedState);
+  });
+  onClick("Command2", [this] { find(); });
+  onClick("Command5", [this] {
+    setState(QStringLiteral("您将表格中的本送货单作废，是否确认？"), notes::kVoidState);
+  });
   onKeyDown("Text1", [this](int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     focus("Command2");
@@ -54,43 +81,20 @@ Shdzf::Shdzf() {
   });
 }
 
-Shdzf::~Shdzf() = default;
-
 void Shdzf::load() {
-  try {
-    lines_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
-    listAll();
-  } catch (const std::exception& e) {
-    lines_.reset();
-    ui::reportDatabaseFailure(windowTitle(), e);
-  }
-  if (lines_) bindLines();
-  ui::fitColumnWidths(ctl<QTableView>("DataGrid1"),
-                      {1100, 1500, 1100, 700, 1100, 800, 600, 700, 800, 800, 700, 1000});
+  openList({});
   setFound(QString());
 }
 
 void Shdzf::activate() { focus("Text1"); }
 
-void Shdzf::listAll() { lines_->open(QStringLiteral("select * from shdmx")); }
-
-void Shdzf::bindLines() {
-  ui::bindGrid(ctl<QTableView>("DataGrid1"), lines_.get(),
-               {"shdhm", "khmc", "rq", "hh", "pm", "gg", "dw", "sl", "dj", "je", "shr", "shdzt"},
-               {QStringLiteral("送货单号码"), QStringLiteral("客户名称"), QStringLiteral("日期"),
-                QStringLiteral("货号"), QStringLiteral("品名"), QStringLiteral("规格"),
-                QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
-                QStringLiteral("金额"), QStringLiteral("送货人"), QStringLiteral("送货单状态")});
-}
-
 void Shdzf::setFound(const QString& number) {
   found_ = number;
-  setEnabled("Command5", !found_.isEmpty());
-  setEnabled("Command1", !found_.isEmpty());
+  enableFoundButtons();
 }
 
-void Shdzf::Command2_Click() {
-  if (!lines_) return;
+void Shdzf::find() {
+  if (!listSource()) return;
   const QString typed = text("Text1");
   if (typed.isEmpty() || !isPlainNumber(typed)) {
     ui::inform(kNumberPrompt, QStringLiteral("信息提示"));
@@ -98,39 +102,27 @@ void Shdzf::Command2_Click() {
     return;
   }
   const QString number = typed.trimmed();
-  try {
+  const Searched searched = search([&] {
     // The note's lines listed and shown in one read of the file.
-    db::Transaction read(lines_->database(), db::Transaction::Read);
-    lines_->open(QStringLiteral("select * from shdmx where val(shdhm) = ?"), {num::val(number)});
+    db::Transaction read(listSource()->database(), db::Transaction::Read);
+    listSource()->open(QStringLiteral("select * from shdmx where val(shdhm) = ?"), {num::val(number)});
     focus("Text1");
-    if (!lines_->isEmpty()) {
-      setFound(number);
-      bindLines();
-      read.commit();
-      return;
-    }
+    const bool found = !listSource()->isEmpty();
+    setFound(found ? number : QString());
+    if (found) showList();
     read.commit();
-    setFound(QString());
-    const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要的送货单，是否重新查询？"),
-                                    QStringLiteral("客户查询"));
-    if (again) {
-      setText("Text1", QString());
-      focus("Text1");
-    }
-    listAll();
-    if (!again) focus("Command2");
-  } catch (const std::exception& e) {
-    setFound(QString());
-    ui::reportDatabaseFailure(windowTitle(), e);
-  }
-  bindLines();
+    return found;
+  });
+  if (searched == Searched::Found) return;
+  if (searched == Searched::Failed) setFound(QString());
+  showList();
 }
 
 void Shdzf::setState(const QString& question, const char* state) {
-  if (!lines_ || found_.isEmpty()) return;
+  if (!listSource() || found_.isEmpty()) return;
   if (!ui::askYesNo(question, QStringLiteral("警告"), ui::Answer::Yes, ui::Icon::None)) return;
   try {
-    notes::setNoteState(lines_->database(), QStringLiteral("shdmx"), found_, QString::fromUtf8(state));
+    notes::setNoteState(listSource()->database(), QStringLiteral("shdmx"), found_, QString::fromUtf8(state));
   } catch (const std::exception& e) {
     ui::reportDatabaseFailureUnchanged(windowTitle(), e);
     return;
@@ -139,26 +131,16 @@ void Shdzf::setState(const QString& question, const char* state) {
   // The note's first line current again, and the same lines shown with their new state (the rows
   // shown read again, the grid kept as it is), in one read of the file.
   try {
-    db::Transaction read(lines_->database(), db::Transaction::Read);
-    lines_->moveFirst();
+    db::Transaction read(listSource()->database(), db::Transaction::Read);
+    listSource()->moveFirst();
     auto* grid = ctl<QTableView>("DataGrid1");
     ui::rereadGrid(grid);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     read.commit();
   } catch (const std::exception& e) {
-    ui::reportDatabaseFailure(windowTitle(), e);
+    failed(e);
   }
 }
-
-void Shdzf::Command5_Click() {
-  setState(QStringLiteral("您将表格中的本送货单作废，是否确认？"), notes::kVoidState);
-}
-
-void Shdzf::Command1_Click() {
-  setState(QStringLiteral("您将表格中的本送货单恢复，是否确认？"), notes::kPrintedState);
-}
-
-void Shdzf::Command4_Click() { unload(); }
 
 LEDGER_REGISTER_FORM(Shdzf, "shdzf");
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <stdexcept>
 
-#include "notes/customer_lookup.h"
 #include "notes/note_numbering.h"
 #include "notes/note_store.h"
 #include "data/files.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
+#include "shared/customer_lookup.h"
 
 namespace notes {
 namespace {
@@ -336,9 +336,9 @@ void NoteForm::openDataSources() {
   company_->open(QStringLiteral("select * from %1 ").arg(t.company.table));
   customers_->open(QStringLiteral("select * from %1 ").arg(t.customers.table));
   openLists();
-  lookup_ = std::make_unique<CustomerLookup>(*this, *customers_, [this] { LoadCurrentRecords(); });
-  lookup_->searchBox = kind_.boxes.search;
-  lookup_->exitButton = kind_.boxes.exit;
+  lookup_ = std::make_unique<shared::CustomerLookup>(
+      *this, shared::CustomerLookupBoxes{kind_.boxes.search, kind_.boxes.exit}, *customers_,
+      [this] { LoadCurrentRecords(); });
   opened_ = true;
 }
 

@@ -38,9 +38,11 @@ namespace ui {
 class DataSourceModel;
 }
 
-namespace notes {
-
+namespace shared {
 class CustomerLookup;
+}
+
+namespace notes {
 
 // A control a kind may lack: std::nullopt says that the kind has no such control, and only the
 // code that needs the control looks at it.
@@ -265,7 +267,7 @@ class NoteForm : public NoteWindow {
   NoteLineBlock block_;
   std::map<QString, std::shared_ptr<db::Database>> connections_;
   std::unique_ptr<db::DataSource> company_, customers_, noteRows_, stock_;
-  std::unique_ptr<CustomerLookup> lookup_;
+  std::unique_ptr<shared::CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
   bool opened_ = false;
   struct StaleLists {

@@ -18,8 +18,8 @@ Picker::Picker(PickerConfig config) : config_(std::move(config)) {
   setWindowTitle(config_.caption);
   build(config_.controls);
   setClientSize(config_.clientWidth, config_.clientHeight);
-  onClick(config_.searchButton, [this] { search(); });
-  onClick(config_.refreshButton, [this] { refresh(); });
+  if (!config_.searchButton.isEmpty()) onClick(config_.searchButton, [this] { search(); });
+  if (!config_.refreshButton.isEmpty()) onClick(config_.refreshButton, [this] { refresh(); });
   onClick(config_.confirmButton, [this] { confirm(); });
 }
 
@@ -31,14 +31,18 @@ void Picker::load() {
     list_->open(config_.fullList);
   } catch (const db::DbError& e) {
     list_.reset();
-    ui::inform(
-        QStringLiteral("数据库文件打不开，无法列出可选的项目。\n") + QString::fromUtf8(e.what()),
-        QStringLiteral("信息提示"), ui::Icon::Warning);
+    listUnavailable(e);
     return;
   }
   model_ = ui::bindGrid(ctl<QTableView>(config_.grid), list_.get(), config_.gridColumns,
                         config_.gridCaptions, [this] { ShowCurrentRecord(); });
+  if (!config_.gridWidths.empty()) ui::fitColumnWidths(ctl<QTableView>(config_.grid), config_.gridWidths);
   ShowCurrentRecord();
+}
+
+void Picker::listUnavailable(const db::DbError& e) {
+  ui::inform(QStringLiteral("数据库文件打不开，无法列出可选的项目。\n") + QString::fromUtf8(e.what()),
+             QStringLiteral("信息提示"), ui::Icon::Warning);
 }
 
 void Picker::setKey(const QString& key) { setText(config_.keyLabel, key); }
@@ -53,7 +57,7 @@ void Picker::ShowCurrentRecord() {
 
 void Picker::showEvent(QShowEvent* e) {
   ui::Form::showEvent(e);
-  if (!e->spontaneous()) rereadShownRows();
+  if (!e->spontaneous() && config_.rereadAtShow) rereadShownRows();
 }
 
 void Picker::rereadShownRows() {
@@ -116,18 +120,21 @@ void Picker::confirm() {
   for (const KeyAction& a : config_.keys) {
     if (a.key == current) action = &a;
   }
-  if (!action) return;
+  if (action) handOver(*action);
+}
+
+void Picker::handOver(const KeyAction& action) {
   // An empty list has no record to hand over.
   if (!list_ || list_->isEmpty()) return;
-  ui::Form* caller = findForm(action->form);
+  ui::Form* caller = findForm(action.form);
   if (!caller) return;
-  for (const KeyTarget& target : action->targets) {
+  for (const KeyTarget& target : action.targets) {
     QString value;
     for (const QString& box : target.from) value += text(box);
     caller->setText(target.box, value);
   }
   hide();
-  if (!action->focus.isEmpty()) caller->focus(action->focus);
+  if (!action.focus.isEmpty()) caller->focus(action.focus);
 }
 
 }  // namespace pickers

@@ -26,6 +26,7 @@
 
 namespace db {
 class DataSource;
+class DbError;
 }
 namespace ui {
 class DataSourceModel;
@@ -59,8 +60,11 @@ struct PickerConfig {
   QString emptySearchMessage;                       // shown when the search box is empty
   std::vector<std::pair<QString, QString>> record;  // ShowCurrentRecord: (column, box), in order
   QStringList gridColumns, gridCaptions;
+  std::vector<int> gridWidths;  // twips, narrowed to fit the grid; empty: as the grid binds them
   std::vector<KeyAction> keys;
-  // Control names.
+  // Whether each showing reads the rows shown and the record in the boxes again (see above).
+  bool rereadAtShow = true;
+  // Control names; a picker without a search names no search box and no search or refresh button.
   QString keyLabel = QStringLiteral("Label1");
   QString searchBox = QStringLiteral("Text5");
   QString searchButton = QStringLiteral("Command2");
@@ -77,14 +81,15 @@ class Picker : public ui::Form {
 
   const PickerConfig& config() const { return config_; }
   db::DataSource& list() { return *list_; }
+  bool hasList() const { return list_ != nullptr; }  // false when the load could not open it
 
   void setKey(const QString& key);
   QString key() const;
 
-  void ShowCurrentRecord();
+  virtual void ShowCurrentRecord();
   void search();   // the initials search button
   void refresh();  // the refresh button
-  void confirm();  // the confirm button
+  void confirm();  // the confirm button: the key's action handed over (handOver)
 
   // A loaded form of the program by its form name; nullptr when none is loaded.
   static ui::Form* findForm(const QString& formName);
@@ -92,9 +97,16 @@ class Picker : public ui::Form {
  protected:
   void load() override;
   void showEvent(QShowEvent* e) override;
+  // Tells that the list could not be opened at load.
+  virtual void listUnavailable(const db::DbError& e);
+  // Hands the chosen record over for `action`: by default into the boxes of the calling form the
+  // action names, then hides the picker and puts the focus on the action's focus target (nothing
+  // when the list is empty or the form is not loaded).
+  virtual void handOver(const KeyAction& action);
+  // The whole list again, the grid with it.
+  void listAll();
 
  private:
-  void listAll();
   void rereadShownRows();
   // What ShowCurrentRecord last wrote into each record box, and from which row.
   QHash<QString, QString> shownRecord_;

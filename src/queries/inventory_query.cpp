@@ -145,7 +145,11 @@ void InventoryQuery::ShowCurrentRecord() {
 void InventoryQuery::query(const db::RecordSource& source) {
   if (!result_) return;
   runQuery(*this, *result_, source,
-           {.listAll = [this] { listAll(); },
+           {.queryButton = QStringLiteral("Command1"),
+            .grid = QStringLiteral("DataGrid1"),
+            .totalBox = QStringLiteral("Text13"),
+            .totalColumn = QStringLiteral("je"),
+            .listAll = [this] { listAll(); },
             .showCurrent = [this] { ShowCurrentRecord(); },
             .resultChanged = [this] { resultChanged(); }});
 }

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QTableView>
 
-#include "notes/customer_lookup.h"
+#include "shared/customer_lookup.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -65,7 +65,7 @@ void NoteQueryForm::load() {
     result_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     customers_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
     listAllLines();
-    notes::listAllCustomers(*customers_);
+    shared::listAllCustomers(*customers_);
   } catch (const db::DbError& e) {
     result_.reset();
     customers_.reset();
@@ -76,10 +76,9 @@ void NoteQueryForm::load() {
                                 {QStringLiteral("公司名称"), QStringLiteral("地址")},
                                 [this] { ShowCurrentRecord(); });
   ui::setColumnWidths(ctl<QTableView>("DataGrid2"), {1800, 1500});
-  lookup_ = std::make_unique<notes::CustomerLookup>(*this, *customers_,
-                                                    [this] { ShowCurrentRecord(); });
-  lookup_->searchBox = QStringLiteral("Text1");
-  lookup_->exitButton = QStringLiteral("Command1");
+  lookup_ = std::make_unique<shared::CustomerLookup>(
+      *this, shared::CustomerLookupBoxes{QStringLiteral("Text1"), QStringLiteral("Command1")},
+      *customers_, [this] { ShowCurrentRecord(); });
   lookup_->setModel(customerModel_);
   resultChanged();
   ui::setColumnWidths(ctl<QTableView>("DataGrid1"), kind_.gridWidths);
@@ -120,7 +119,11 @@ void NoteQueryForm::Command1_Click() {
     if (shared::refuseOverlongSearch(*this, box, text(box).trimmed())) return;
   }
   runQuery(*this, *result_, queryFromBoxes(),
-           {.listAll = [this] { listAllLines(); },
+           {.queryButton = QStringLiteral("Command1"),
+            .grid = QStringLiteral("DataGrid1"),
+            .totalBox = QStringLiteral("Text13"),
+            .totalColumn = QStringLiteral("je"),
+            .listAll = [this] { listAllLines(); },
             .showCurrent = [this] { ShowCurrentRecord(); },
             .resultChanged = [this] { resultChanged(); },
             .afterYes =
@@ -146,7 +149,7 @@ void NoteQueryForm::Command4_Click() { unload(); }
 void NoteQueryForm::Command5_Click() {
   if (!customers_) return;
   try {
-    notes::listAllCustomers(*customers_);
+    shared::listAllCustomers(*customers_);
   } catch (const db::DbError& e) {
     ui::reportDatabaseFailure(kind_.caption, e);
   }

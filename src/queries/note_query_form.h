@@ -30,7 +30,7 @@
 namespace db {
 class DataSource;
 }
-namespace notes {
+namespace shared {
 class CustomerLookup;
 }
 namespace ui {
@@ -90,7 +90,7 @@ class NoteQueryForm : public ui::Form {
   NoteQueryKind kind_;
   std::unique_ptr<db::DataSource> result_;     // Adodc1
   std::unique_ptr<db::DataSource> customers_;  // Adodc2
-  std::unique_ptr<notes::CustomerLookup> lookup_;
+  std::unique_ptr<shared::CustomerLookup> lookup_;
   ui::DataSourceModel* customerModel_ = nullptr;
 };
 

@@ -9,36 +9,37 @@
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "queries/query_result.h"
+#include "shared/list_search.h"
 
 namespace queries {
 
 void runQuery(ui::Form& form, db::DataSource& result, const db::RecordSource& query,
               const QueryRun& run) {
-  form.setText(QStringLiteral("Text13"), QString());
+  form.setText(run.totalBox, QString());
   try {
     result.open(query);
     if (result.isEmpty()) {
-      const bool again = ui::askYesNo(QStringLiteral("没有查询到您所要求的记录，是否重新查询？"),
-                                      QStringLiteral("客户查询"));
-      run.listAll();
-      run.resultChanged();
-      if (again) {
-        if (run.afterYes) run.afterYes();
-      } else {
-        run.showCurrent();
-        form.focus(QStringLiteral("Command1"));
+      const shared::NoMatch noMatch{QStringLiteral("没有查询到您所要求的记录，是否重新查询？"),
+                                    {false, true, false, QString()},
+                                    {false, true, true, run.queryButton}};
+      const auto listAll = [&run] {
+        run.listAll();
+        run.resultChanged();
+      };
+      if (shared::answerNoMatch(form, QString(), noMatch, listAll, run.showCurrent) && run.afterYes) {
+        run.afterYes();
       }
       return;
     }
     run.showCurrent();
     run.resultChanged();
     // The rows found are on screen before the total, which reads every one of them, is summed.
-    if (auto* grid = form.ctl<QTableView>(QStringLiteral("DataGrid1"))) grid->viewport()->repaint();
+    if (auto* grid = form.ctl<QTableView>(run.grid)) grid->viewport()->repaint();
     // A damaged index shows as a shorter list without any read failing: the rows found are
     // counted again from the table itself before a total is written or the query is said to be
     // complete.
     result.checkIndexes();
-    form.setText(QStringLiteral("Text13"),
+    form.setText(run.totalBox,
                  num::str(result.sum("val(" + run.totalColumn + ")")));
     // The total has gone through every row found: the current-row boxes end on the last one,
     // and the first is current again.

@@ -40,16 +40,23 @@ void runListSearch(ui::Form& form, const ListSearch& s) {
     }
     return;
   }
-  if (ui::askYesNo(s.notFoundQuestion, QStringLiteral("客户查询"))) {
-    form.setText(s.box, QString());
-    form.focus(s.box);
-    s.listAll();
-    if (s.afterYes) s.afterYes();
-  } else {
-    s.listAll();
-    s.showCurrent();
-    form.focus(s.focusAfterNo);
+  const NoMatch noMatch{s.notFoundQuestion, {true, true, false, QString()},
+                        {false, true, true, s.focusAfterNo}};
+  if (answerNoMatch(form, s.box, noMatch, s.listAll, s.showCurrent) && s.afterYes) s.afterYes();
+}
+
+bool answerNoMatch(ui::Form& form, const QString& box, const NoMatch& noMatch,
+                   const std::function<void()>& listAll, const std::function<void()>& showFirst) {
+  const bool yes = ui::askYesNo(noMatch.question, QStringLiteral("客户查询"));
+  const NoMatchAnswer& then = yes ? noMatch.yes : noMatch.no;
+  if (then.emptyBox) {
+    form.setText(box, QString());
+    form.focus(box);
   }
+  if (then.listAll) listAll();
+  if (then.showFirst) showFirst();
+  if (!then.focus.isEmpty()) form.focus(then.focus);
+  return yes;
 }
 
 }  // namespace shared

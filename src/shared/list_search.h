@@ -34,6 +34,28 @@ struct ListSearch {
 
 void runListSearch(ui::Form& form, const ListSearch& search);
 
+// What a form does after an answer to its no-match question, in this order: the search box
+// emptied with the focus put into it, the whole list again, its first row shown in the form's
+// boxes, the focus moved to `focus` ("" : it stays).
+struct NoMatchAnswer {
+  bool emptyBox;
+  bool listAll;
+  bool showFirst;
+  QString focus;
+};
+
+// The question a form asks when a search found nothing (Yes/No, title "客户查询", Yes
+// preselected) and what follows each answer.
+struct NoMatch {
+  QString question;
+  NoMatchAnswer yes, no;
+};
+
+// Asks `noMatch.question` and carries out the answer on `form` (`box` its search box); returns
+// true for Yes. `listAll` and `showFirst` may throw; the steps after a throw are not taken.
+bool answerNoMatch(ui::Form& form, const QString& box, const NoMatch& noMatch,
+                   const std::function<void()>& listAll, const std::function<void()>& showFirst);
+
 // The longest search text (in characters) every search of the program takes: the lists', the note
 // lookups' and the query forms' (each checks its boxes with refuseOverlongSearch before it
 // searches). No name, number or remark

@@ -9,7 +9,7 @@
 #include "lookup/shdcx.h"
 #include "lookup/shdcx2.h"
 #include "lookup/shdzf.h"
-#include "lookup/xzgsmc.h"
+#include "pickers/xzgsmc.h"
 #include "lookup_fixture.h"
 #include "support/layout_check.h"
 
@@ -23,7 +23,7 @@ TEST_F(LookupLayout, EveryControlFitsOnItsForm) {
   const std::vector<std::pair<ui::Form*, const char*>> forms = {
       {&shown<lookup::Shdcx>(), "DataGrid1"}, {&shown<lookup::Abhcx>(), nullptr},
       {&shown<lookup::Shdcx2>(), "DataGrid2"}, {&shown<lookup::Shdzf>(), "DataGrid1"},
-      {&shown<lookup::Xzgsmc>(), "DataGrid1"}};
+      {&shown<pickers::Xzgsmc>(), "DataGrid1"}};
   for (const auto& [f, gridName] : forms) {
     SCOPED_TRACE(f->objectName().toStdString());
     testing_support::expectTidyLayout(*f);

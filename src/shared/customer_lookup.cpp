@@ -1,4 +1,4 @@
-#include "notes/customer_lookup.h"
+#include "shared/customer_lookup.h"
 
 #include "platform/db/datasource.h"
 #include "platform/db/like.h"
@@ -6,7 +6,7 @@
 #include "platform/ui/form.h"
 #include "shared/list_search.h"
 
-namespace notes {
+namespace shared {
 
 bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text) {
   const QString column =
@@ -19,9 +19,12 @@ void listAllCustomers(db::DataSource& customers) {
   customers.open(QStringLiteral("select * from khb"));
 }
 
-CustomerLookup::CustomerLookup(ui::Form& form, db::DataSource& customers,
+CustomerLookup::CustomerLookup(ui::Form& form, CustomerLookupBoxes boxes, db::DataSource& customers,
                                std::function<void()> loadCurrentRecords)
-    : form_(form), customers_(customers), loadCurrentRecords_(std::move(loadCurrentRecords)) {}
+    : form_(form),
+      boxes_(std::move(boxes)),
+      customers_(customers),
+      loadCurrentRecords_(std::move(loadCurrentRecords)) {}
 
 void CustomerLookup::showAll() {
   listAllCustomers(customers_);
@@ -29,7 +32,7 @@ void CustomerLookup::showAll() {
 }
 
 void CustomerLookup::find(CustomerField field) {
-  shared::runListSearch(form_, {searchBox,
+  runListSearch(form_, {boxes_.searchBox,
                         field == CustomerField::Name
                             ? QStringLiteral("请输入公司名称")
                             : QStringLiteral("请输入公司名称的简码，如青禾软件输入qhrj"),
@@ -38,14 +41,14 @@ void CustomerLookup::find(CustomerField field) {
                           if (model_) model_->reset();
                           return found;
                         },
-                        [this] { showAll(); }, loadCurrentRecords_, exitButton});
+                        [this] { showAll(); }, loadCurrentRecords_, boxes_.exitButton});
 }
 
 void CustomerLookup::refresh() {
-  form_.setText(searchBox, QString());
-  form_.focus(searchBox);
+  form_.setText(boxes_.searchBox, QString());
+  form_.focus(boxes_.searchBox);
   showAll();
   loadCurrentRecords_();
 }
 
-}  // namespace notes
+}  // namespace shared

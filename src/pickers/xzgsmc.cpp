@@ -1,16 +1,14 @@
-#include "lookup/xzgsmc.h"
+#include "pickers/xzgsmc.h"
 
-#include <QTableView>
 #include <utility>
 
 #include "data/files.h"
+#include "platform/db/like.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/db/like.h"
-#include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 
-namespace lookup {
+namespace pickers {
 namespace {
 
 using ui::ControlRow;
@@ -31,6 +29,11 @@ std::vector<ui::Control> controls() {
           ControlRow(Kind::Button, "Command1", "确认选择(&Q)", 4440, 1080, 1455, 495).withFont({kSong, 10.5})};
 }
 
+// The company list a recipient's caller receives: gsmc beginning with `name`.
+db::RecordSource companiesBeginningWith(const QString& name) {
+  return db::RecordSource{QStringLiteral("khb"), {}, {}}.where(db::beginsWith(QStringLiteral("gsmc"), name));
+}
+
 }  // namespace
 
 const QStringList& recipientKeys() {
@@ -43,46 +46,50 @@ const QStringList& recipientKeys() {
   return keys;
 }
 
-Xzgsmc::Xzgsmc() {
-  setObjectName(QStringLiteral("xzgsmc"));
-  setWindowTitle(QStringLiteral("选择收件人公司名称"));
-  ui::setWhiteBackground(*this);
-  build(controls());
-  setClientSize(7815, 6210);
-  onClick("Command1", [this] { Command1_Click(); });
+PickerConfig Xzgsmc::configuration() {
+  PickerConfig c;
+  c.formName = "xzgsmc";
+  c.caption = "选择收件人公司名称";
+  c.clientWidth = 7815;
+  c.clientHeight = 6210;
+  c.controls = controls();
+  c.dbFile = data::kRecipientDb;
+  c.fullList = "select * from khb";
+  c.record = {{"gsmc", "Text1"}};
+  c.gridColumns = {"gsmc", "dzh", "lxr"};
+  c.gridCaptions = {"公司名称", "地址", "联系人"};
+  c.gridWidths = {1400, 1100, 700};
+  // Every key is handed to the caller the picker was shown for, not to boxes of a form.
+  for (const QString& key : recipientKeys()) c.keys.push_back({key, QString(), {}, QString()});
+  c.rereadAtShow = false;
+  c.keyLabel = "Label2";
+  c.searchBox = QString();
+  c.searchButton = QString();
+  c.refreshButton = QString();
+  c.confirmButton = "Command1";
+  c.grid = "DataGrid1";
+  return c;
 }
 
-Xzgsmc::~Xzgsmc() = default;
+Xzgsmc::Xzgsmc() : Picker(configuration()) { ui::setWhiteBackground(*this); }
 
 void Xzgsmc::pick(const QString& key, RecipientCaller& caller) {
   Xzgsmc& picker = ui::form<Xzgsmc>();
   picker.caller_ = &caller;
-  picker.setText("Label2", key);
+  picker.setKey(key);
   picker.showModal();
   if (ui::isLoaded<Xzgsmc>()) ui::form<Xzgsmc>().caller_ = nullptr;
 }
 
 void Xzgsmc::load() {
-  try {
-    companies_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kRecipientDb));
-    listAll();
-  } catch (const std::exception& e) {
-    companies_.reset();
-    ui::reportDatabaseFailure(windowTitle(), e);
-    return;
-  }
-  ui::bindGrid(ctl<QTableView>("DataGrid1"), companies_.get(), {"gsmc", "dzh", "lxr"},
-               {QStringLiteral("公司名称"), QStringLiteral("地址"), QStringLiteral("联系人")},
-               [this] { ShowCurrentRecord(); });
-  ui::fitColumnWidths(ctl<QTableView>("DataGrid1"), {1400, 1100, 700});
-  ShowCurrentRecord();
-  listedAtLoad_ = true;
+  Picker::load();
+  listedAtLoad_ = hasList();
 }
 
-void Xzgsmc::listAll() { companies_->open(QStringLiteral("select * from khb")); }
+void Xzgsmc::listUnavailable(const db::DbError& e) { ui::reportDatabaseFailure(windowTitle(), e); }
 
 void Xzgsmc::activate() {
-  if (!companies_) return;
+  if (!hasList()) return;
   // The activation that follows the load shows the list the load has just read.
   if (std::exchange(listedAtLoad_, false)) return;
   try {
@@ -90,33 +97,29 @@ void Xzgsmc::activate() {
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(windowTitle(), e);
   }
-  ui::bindGrid(ctl<QTableView>("DataGrid1"), companies_.get(), {"gsmc", "dzh", "lxr"});
   ShowCurrentRecord();
 }
 
 void Xzgsmc::ShowCurrentRecord() {
   try {
-    setText("Text1", companies_ ? companies_->field(QStringLiteral("gsmc")) : QString());
+    Picker::ShowCurrentRecord();
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(windowTitle(), e);
   }
 }
 
-void Xzgsmc::Command1_Click() {
-  if (!recipientKeys().contains(text("Label2"), Qt::CaseSensitive)) return;
+void Xzgsmc::handOver(const KeyAction&) {
   if (!caller_) {
     ui::inform(QStringLiteral("没有等待收件人名称的窗口，名称没有送出。"), QStringLiteral("提示"),
                ui::Icon::Warning);
     return;
   }
   const QString name = text("Text1");
-  db::RecordSource companies{QStringLiteral("khb"), {}, {}};
-  companies.where(db::beginsWith(QStringLiteral("gsmc"), name));
-  caller_->receiveRecipient(name, companies);
+  caller_->receiveRecipient(name, companiesBeginningWith(name));
   hide();
   unload();
 }
 
 LEDGER_REGISTER_FORM(Xzgsmc, "xzgsmc");
 
-}  // namespace lookup
+}  // namespace pickers

@@ -1,5 +1,5 @@
 #pragma once
-// The customer look-up of the note forms: a search box, the buttons 简码查找(&J), 查找(&F) and
+// The customer look-up of the note forms, the query forms and 送货单查询: a search box, the buttons 简码查找(&J), 查找(&F) and
 // 刷新(&R), and a grid over the customer table khb whose current row is the note's customer.
 //
 // A search keeps the customers whose company name (or its pinyin initials) contains the trimmed
@@ -16,7 +16,7 @@ class Form;
 class DataSourceModel;
 }  // namespace ui
 
-namespace notes {
+namespace shared {
 
 enum class CustomerField { Name, Initials };
 
@@ -25,11 +25,17 @@ bool searchCustomers(db::DataSource& customers, CustomerField field, const QStri
 // Re-opens `customers` on the whole table.
 void listAllCustomers(db::DataSource& customers);
 
-// The look-up as every note form runs it, on boxes of the same names: the search box `Text29`
-// and the exit button `Command7`.
+// The names of the look-up's controls on its form: the search box and the button the focus goes
+// to after a search answered No.
+struct CustomerLookupBoxes {
+  QString searchBox;
+  QString exitButton;
+};
+
+// The look-up as every form with a customer list runs it, on the boxes the form names.
 class CustomerLookup {
  public:
-  CustomerLookup(ui::Form& form, db::DataSource& customers,
+  CustomerLookup(ui::Form& form, CustomerLookupBoxes boxes, db::DataSource& customers,
                  std::function<void()> loadCurrentRecords);
   // The grid model to refresh after each re-query (may be set after the grid is bound).
   void setModel(ui::DataSourceModel* model) { model_ = model; }
@@ -38,16 +44,14 @@ class CustomerLookup {
   void FindByInitials() { find(CustomerField::Initials); }
   void refresh();
 
-  QString searchBox = QStringLiteral("Text29");
-  QString exitButton = QStringLiteral("Command7");
-
  private:
   void find(CustomerField field);
   void showAll();
   ui::Form& form_;
+  CustomerLookupBoxes boxes_;
   db::DataSource& customers_;
   std::function<void()> loadCurrentRecords_;
   ui::DataSourceModel* model_ = nullptr;
 };
 
-}  // namespace notes
+}  // namespace shared

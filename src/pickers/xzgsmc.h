@@ -1,21 +1,21 @@
 #pragma once
-// 选择收件人公司名称 (xzgsmc): picks a recipient company from khb of bnuwsjk.mdb for a form that
-// prints a waybill, parcel, envelope or receipt. The calling form shows the picker under its key
-// and hands itself over; 确认选择(&Q) sends the chosen company name to it together with its
-// company list narrowed to the names that begin with it, then hides and unloads the picker, so
-// that the next showing loads it afresh. A caption that is no key sends nothing.
+// 选择收件人公司名称 (xzgsmc): the recipient picker, over khb of bnuwsjk.mdb, for a form that prints
+// a waybill, parcel, envelope or receipt. The calling form shows the picker under its key and
+// hands itself over; 确认选择(&Q) sends the chosen company name to it together with its company
+// list narrowed to the names that begin with it, then hides and unloads the picker, so that the
+// next showing loads it afresh. A caption that is no key sends nothing. The list is read at load;
+// activations after the first read it again. No search: the name box `Text1` shows the current
+// company, the key label is `Label2`.
 #include <QString>
 #include <QStringList>
-#include <memory>
 
-#include "platform/ui/form.h"
+#include "pickers/picker.h"
 
 namespace db {
-class DataSource;
 struct RecordSource;
-}  // namespace db
+}
 
-namespace lookup {
+namespace pickers {
 
 // What a form that asks for a recipient receives.
 class RecipientCaller {
@@ -30,27 +30,27 @@ class RecipientCaller {
 // caption, letter case and blanks included.
 const QStringList& recipientKeys();
 
-class Xzgsmc : public ui::Form {
+class Xzgsmc : public Picker {
   Q_OBJECT
  public:
   Xzgsmc();
-  ~Xzgsmc() override;
+  // The whole configuration (window, list, record box, keys).
+  static PickerConfig configuration();
 
   // Shows the picker modally under `key` for `caller`; returns once it is hidden or closed.
   static void pick(const QString& key, RecipientCaller& caller);
 
-  void Command1_Click();  // 确认选择(&Q)
-  void ShowCurrentRecord();
+  void ShowCurrentRecord() override;
 
  protected:
   void load() override;
   void activate() override;
+  void listUnavailable(const db::DbError& e) override;
+  void handOver(const KeyAction& action) override;
 
  private:
-  void listAll();
-  std::unique_ptr<db::DataSource> companies_;
   RecipientCaller* caller_ = nullptr;
   bool listedAtLoad_ = false;  // until the first activation: the list is as fresh as the load
 };
 
-}  // namespace lookup
+}  // namespace pickers

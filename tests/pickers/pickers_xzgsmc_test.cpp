@@ -1,20 +1,20 @@
 // 选择收件人公司名称: a caller of the tests' own shows the picker under a key, a company is
 // clicked, and Confirm hands the name and the narrowed company list over, then unloads the picker.
-#include "lookup/xzgsmc.h"
+#include "pickers/xzgsmc.h"
 
 #include <QApplication>
 
 #include "data/files.h"
-#include "lookup_fixture.h"
+#include "../lookup/lookup_fixture.h"
 #include "platform/db/datasource.h"
 
 using namespace lookup_testing;
-using lookup::Xzgsmc;
+using pickers::Xzgsmc;
 
 namespace {
 
 // A calling form as the courier and envelope forms would be: it keeps what it receives.
-struct Caller : lookup::RecipientCaller {
+struct Caller : pickers::RecipientCaller {
   int received = 0;
   QString name;
   db::RecordSource companies;
@@ -107,8 +107,8 @@ TEST_F(XzgsmcTest, ACaptionThatIsNoKeySendsNothingAndKeepsThePickerOpen) {
   }
   EXPECT_EQ(caller_.received, 0);
   // Every key of the list is one.
-  EXPECT_EQ(lookup::recipientKeys().size(), 23);
-  for (const QString& key : lookup::recipientKeys()) {
+  EXPECT_EQ(pickers::recipientKeys().size(), 23);
+  for (const QString& key : pickers::recipientKeys()) {
     EXPECT_FALSE(pick(key, [](Xzgsmc& p) { click(p, "Command1"); })) << key.toStdString();
   }
   EXPECT_EQ(caller_.received, 23);
