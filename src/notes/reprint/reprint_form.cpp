@@ -29,43 +29,47 @@ bool isNumber(const QString& text) {
 
 std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); }
 
-namespace {
-// The controls a reprint kind gives a role, each once per role.
-QStringList ownedControls(const ReprintKind& kind) {
+KindControls controlsOf(const ReprintKind& kind) {
+  KindControls c;
   const HeaderBoxes& b = kind.boxes;
-  QStringList owned{b.customer, b.company, b.maker, b.date, b.remark, b.number, b.capitals,
-                    b.total, kind.numberBox, kind.find, kind.print, kind.exit, kind.grid};
-  if (b.systemNumber) owned << *b.systemNumber;
-  if (kind.refresh) owned << *kind.refresh;
-  for (const auto& [box, suffix] : kind.settings.noteTexts) owned << box;
-  for (const LineBoxes& line : kind.lines) owned << line.visible();
-  return owned;
+  c.owns(b.customer, QStringLiteral("customer"));
+  c.owns(b.company, QStringLiteral("company"));
+  c.owns(b.maker, QStringLiteral("maker"));
+  c.owns(b.date, QStringLiteral("date"));
+  c.owns(b.remark, QStringLiteral("remark"));
+  c.owns(b.number, QStringLiteral("number"));
+  c.owns(b.capitals, QStringLiteral("capitals"));
+  c.owns(b.total, QStringLiteral("total"));
+  c.owns(b.systemNumber, QStringLiteral("system number"));
+  c.owns(kind.numberBox, QStringLiteral("number to find"));
+  c.owns(kind.find, QStringLiteral("find"));
+  c.owns(kind.print, QStringLiteral("print"));
+  c.owns(kind.exit, QStringLiteral("exit"));
+  c.owns(kind.grid, QStringLiteral("grid"));
+  c.owns(kind.refresh, QStringLiteral("refresh"));
+  for (const auto& [box, suffix] : kind.settings.noteTexts) {
+    c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
+  }
+  c.ownLines(kind.lines);
+  if (!kind.firstFocus.isEmpty()) c.refers(kind.firstFocus, QStringLiteral("first focus"));
+  if (kind.declinedPrintFocus) c.refers(*kind.declinedPrintFocus, QStringLiteral("declined print focus"));
+  c.refers(kind.tabOrder, QStringLiteral("Tab order"));
+  if (kind.enterChains) {
+    for (const QStringList& chain : *kind.enterChains) c.refers(chain, QStringLiteral("Enter chain"));
+  }
+  return c;
 }
-}  // namespace
 
 QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
-  QStringList named = ownedControls(kind);
-  if (!kind.firstFocus.isEmpty()) named << kind.firstFocus;
-  if (kind.declinedPrintFocus) named << *kind.declinedPrintFocus;
-  named << kind.tabOrder;
-  if (kind.enterChains) {
-    for (const QStringList& chain : *kind.enterChains) named << chain;
-  }
-  QStringList missing;
-  for (const QString& name : named) {
-    if (!built.control(name) && !missing.contains(name)) missing << name;
-  }
-  return missing;
+  return controlsOf(kind).missing(built);
 }
 
 QStringList configurationFaults(const ReprintKind& kind) {
   QStringList faults;
   if (kind.lines.empty()) faults << QStringLiteral("no view rows");
   if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
-  QStringList seen;
-  for (const QString& name : ownedControls(kind)) {
-    if (seen.contains(name)) faults << QStringLiteral("gives %1 two roles").arg(name);
-    seen << name;
+  for (const KindControls::TwoRoles& twice : controlsOf(kind).inTwoRoles()) {
+    faults << QStringLiteral("gives %1 two roles").arg(twice.name);
   }
   QStringList used = pageKeys(kind.page);
   if (kind.settings.remarkKey) used << *kind.settings.remarkKey;

@@ -111,8 +111,10 @@ struct ReprintKind {
 // Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
 HeaderBoxes reprintBoxes();
 
-// The controls a reprint kind names but its window lacks, and what else makes it unsound (a page
-// key outside its settings set, no copy to print, a remark key outside the set).
+// Every control name a reprint kind uses, with the role it plays; the controls it names but its
+// window lacks, and what else makes it unsound (a control in two roles, a page key outside its
+// settings set, no copy to print, a remark key outside the set).
+KindControls controlsOf(const ReprintKind& kind);
 QStringList missingControls(const ReprintKind& kind, const ui::Form& built);
 QStringList configurationFaults(const ReprintKind& kind);
 
