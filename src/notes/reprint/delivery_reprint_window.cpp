@@ -129,6 +129,11 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   return ui::withRulesUnderBoxes(std::move(c));
 }
 
+ReprintHandles deliveryWindowHandles() {
+  return {QStringLiteral("Text29"), QStringLiteral("Command5"), QStringLiteral("Command14"),
+          QStringLiteral("Command7"), QStringLiteral("DataGrid1"), {1200, 1200, 2295}};
+}
+
 std::vector<QStringList> deliveryEnterChains(bool withSideTexts) {
   std::vector<QStringList> chains{
       {"Text6", "Text8", "Text67", "Text9"},

@@ -41,11 +41,11 @@ KindControls controlsOf(const ReprintKind& kind) {
   c.owns(b.capitals, QStringLiteral("capitals"));
   c.owns(b.total, QStringLiteral("total"));
   c.owns(b.systemNumber, QStringLiteral("system number"));
-  c.owns(kind.numberBox, QStringLiteral("number to find"));
-  c.owns(kind.find, QStringLiteral("find"));
-  c.owns(kind.print, QStringLiteral("print"));
-  c.owns(kind.exit, QStringLiteral("exit"));
-  c.owns(kind.grid, QStringLiteral("grid"));
+  c.owns(kind.handles.numberBox, QStringLiteral("number to find"));
+  c.owns(kind.handles.find, QStringLiteral("find"));
+  c.owns(kind.handles.print, QStringLiteral("print"));
+  c.owns(kind.handles.exit, QStringLiteral("exit"));
+  c.owns(kind.handles.grid, QStringLiteral("grid"));
   c.owns(kind.refresh, QStringLiteral("refresh"));
   for (const auto& [box, suffix] : kind.settings.noteTexts) {
     c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
@@ -66,6 +66,9 @@ QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
 
 QStringList configurationFaults(const ReprintKind& kind) {
   QStringList faults;
+  if (kind.clientWidth <= 0 || kind.clientHeight <= 0) faults << QStringLiteral("no window size");
+  if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
+  if (kind.findTitle.isEmpty()) faults << QStringLiteral("no title for the find's messages");
   if (kind.lines.empty()) faults << QStringLiteral("no view rows");
   if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
   for (const KindControls::TwoRoles& twice : controlsOf(kind).inTwoRoles()) {
@@ -105,11 +108,11 @@ ReprintForm::ReprintForm(ReprintKind kind)
   setTabOrder(kind_.tabOrder);
 
   wireBlock(block_, false, kind_.enterChains);
-  addEnterChain({kind_.numberBox, kind_.find});
-  onClick(kind_.find, [this] { Command8_Click(); });
-  if (kind_.refresh) onClick(*kind_.refresh, [this] { Command4_Click(); });
-  onClick(kind_.print, [this] { Command14_Click(); });
-  onClick(kind_.exit, [this] { Command7_Click(); });
+  addEnterChain({kind_.handles.numberBox, kind_.handles.find});
+  onClick(kind_.handles.find, [this] { find(); });
+  if (kind_.refresh) onClick(*kind_.refresh, [this] { refresh(); });
+  onClick(kind_.handles.print, [this] { print(); });
+  onClick(kind_.handles.exit, [this] { exit(); });
 }
 
 ReprintForm::~ReprintForm() = default;
@@ -140,11 +143,11 @@ void ReprintForm::load() {
   for (const auto& [box, suffix] : kind_.settings.noteTexts) setText(box, settings_.text(suffix));
   LoadCurrentRecords();
   model_ = ui::bindGrid(
-      ctl<QTableView>(kind_.grid), lines_.get(),
+      ctl<QTableView>(kind_.handles.grid), lines_.get(),
       {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
-  ui::setColumnWidths(ctl<QTableView>(kind_.grid), kind_.gridWidths);
+  ui::setColumnWidths(ctl<QTableView>(kind_.handles.grid), kind_.handles.gridWidths);
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
@@ -164,9 +167,9 @@ void ReprintForm::LoadCurrentRecords() {
   shared::copyCurrentRecords(*this, copies);
 }
 
-void ReprintForm::Command4_Click() {
-  setText(kind_.numberBox, QString());
-  focus(kind_.numberBox);
+void ReprintForm::refresh() {
+  setText(kind_.handles.numberBox, QString());
+  focus(kind_.handles.numberBox);
   if (!opened_) return;
   try {
     if (customers_) customers_->open();
@@ -245,11 +248,11 @@ bool ReprintForm::showNote(const Note& note, int lineCount) {
   return true;
 }
 
-void ReprintForm::Command8_Click() {
-  const QString typed = text(kind_.numberBox);
+void ReprintForm::find() {
+  const QString typed = text(kind_.handles.numberBox);
   if (typed.isEmpty()) {
     ui::inform(kind_.emptyNumberMessage, kInfo);
-    focus(kind_.numberBox);
+    focus(kind_.handles.numberBox);
     return;
   }
   if (!opened_) {
@@ -259,10 +262,10 @@ void ReprintForm::Command8_Click() {
   const QString number = typed.trimmed();
   if (kind_.refuseNonNumbers && !isNumber(number)) {
     ui::inform(kind_.emptyNumberMessage, kInfo);
-    focus(kind_.numberBox);
+    focus(kind_.handles.numberBox);
     return;
   }
-  if (kind_.findFocusesNumber) focus(kind_.numberBox);
+  if (kind_.findFocusesNumber) focus(kind_.handles.numberBox);
   if (isNumber(number)) {
     // One read of the note: its lines listed in the grid, and the view filled from them, in one
     // read of the file.
@@ -283,10 +286,10 @@ void ReprintForm::Command8_Click() {
   const bool again = ui::askYesNo(kind_.notFoundQuestion, kind_.findTitle);
   if (narrowed_) listLines(nullptr);
   if (again) {
-    setText(kind_.numberBox, QString());
-    focus(kind_.numberBox);
+    setText(kind_.handles.numberBox, QString());
+    focus(kind_.handles.numberBox);
   } else {
-    focus(kind_.exit);
+    focus(kind_.handles.exit);
   }
 }
 
@@ -300,7 +303,7 @@ Note ReprintForm::viewedNote() const {
   return note;
 }
 
-void ReprintForm::Command14_Click() {
+void ReprintForm::print() {
   if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
     if (kind_.declinedPrintFocus) focus(*kind_.declinedPrintFocus);
     return;
@@ -311,6 +314,6 @@ void ReprintForm::Command14_Click() {
   }
 }
 
-void ReprintForm::Command7_Click() { unload(); }
+void ReprintForm::exit() { unload(); }
 
 }  // namespace notes

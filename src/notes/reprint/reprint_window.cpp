@@ -68,6 +68,15 @@ int reprintWindowGrowth(const std::vector<LineBoxes>& lines) {
   return 360 * (int(lines.size()) - 5);
 }
 
+int reprintWindowHeight(const std::vector<LineBoxes>& lines) {
+  return 8490 + reprintWindowGrowth(lines);
+}
+
+ReprintHandles reprintWindowHandles() {
+  return {QStringLiteral("Text29"), QStringLiteral("Command8"), QStringLiteral("Command14"),
+          QStringLiteral("Command7"), QStringLiteral("DataGrid1"), {1200, 1455, 2250}};
+}
+
 std::vector<LineBoxes> viewLines(const std::vector<LineBoxes>& lines) {
   std::vector<LineBoxes> view = lines;
   for (LineBoxes& line : view) {

@@ -11,6 +11,7 @@
 
 #include "notes/note_form.h"
 #include "notes/note_lines.h"
+#include "notes/reprint/reprint_form.h"
 #include "platform/ui/controls.h"
 
 namespace notes {
@@ -26,6 +27,13 @@ struct ReprintWindow {
   QString viewTitle;          // Label37
   int makerLabelLeft;         // Label45
 };
+
+// The window's size: 11880 twips wide, 8490 high with five view rows, 360 higher a row beyond.
+inline constexpr int kReprintWindowWidth = 11880;
+int reprintWindowHeight(const std::vector<LineBoxes>& lines);
+// The window's number box Text29, its buttons Command8 查找, Command14 打印 and Command7 退出, and
+// its grid DataGrid1 of three columns.
+ReprintHandles reprintWindowHandles();
 
 // The view rows of a block: its line boxes without picker buttons and hidden boxes.
 std::vector<LineBoxes> viewLines(const std::vector<LineBoxes>& lines);
