@@ -85,6 +85,15 @@ QStringList configurationFaults(const ReprintKind& kind) {
   return faults;
 }
 
+NoteView viewOf(const ReprintKind& kind) {
+  NoteView view;
+  view.header = kind.boxes;
+  view.shown = {NoteField::Number, NoteField::Customer, NoteField::Date, NoteField::Maker};
+  view.lines = kind.lines;
+  for (const auto& [box, suffix] : kind.settings.noteTexts) view.beside.push_back({box, box});
+  return view;
+}
+
 HeaderBoxes reprintBoxes() {
   HeaderBoxes b = standardNoteBoxes();
   b.systemNumber.reset();
@@ -95,7 +104,8 @@ ReprintForm::ReprintForm(ReprintKind kind)
     : NoteWindow(kind.formName, kind.caption, kind.controls, kind.clientWidth, kind.clientHeight),
       kind_(std::move(kind)),
       settings_(kind_.settings),
-      block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
+      view_(viewOf(kind_)),
+      block_(*this, view_.lines, view_.header.total, view_.header.capitals) {
   QStringList faults = configurationFaults(kind_);
   if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
     faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
@@ -225,10 +235,7 @@ bool ReprintForm::showListedNote() {
 
 bool ReprintForm::showNote(const Note& note, int lineCount) {
   if (note.lines.empty()) return false;
-  const HeaderBoxes& b = kind_.boxes;
-  setText(b.number, note.header.number);
-  setText(b.customer, note.header.customer);
-  setText(b.date, note.header.date);
+  const HeaderBoxes& b = view_.header;
   if (lineCount > block_.count()) {
     // Never shown in part, nor mixed with the note shown before: the header goes with the rows,
     // so that a print of the emptied view carries no note's number.
@@ -244,7 +251,7 @@ bool ReprintForm::showNote(const Note& note, int lineCount) {
   const bool saved = kind_.savedAmounts && note.lines.size() > 1;
   block_.show(note.lines, saved ? NoteLineBlock::Amounts::AsGiven
                                 : NoteLineBlock::Amounts::FollowQuantityAndPrice);
-  setText(b.maker, note.header.maker);
+  showHeader(*this, view_, note.header);
   return true;
 }
 
@@ -295,13 +302,7 @@ void ReprintForm::find() {
 
 // --- printing and exit ----------------------------------------------------------------------
 
-Note ReprintForm::viewedNote() const {
-  Note note;
-  note.header = readHeader(*this, kind_.boxes);
-  note.lines = block_.lines();
-  for (const auto& [box, suffix] : kind_.settings.noteTexts) note.extras.insert(box, text(box));
-  return note;
-}
+Note ReprintForm::viewedNote() const { return readView(*this, view_); }
 
 void ReprintForm::print() {
   if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {

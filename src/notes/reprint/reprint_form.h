@@ -22,6 +22,7 @@
 #include "notes/note.h"
 #include "notes/note_form.h"
 #include "notes/note_lines.h"
+#include "notes/note_view.h"
 #include "notes/note_window.h"
 #include "notes/page_layout.h"
 #include "notes/print_settings.h"
@@ -116,6 +117,10 @@ struct ReprintKind {
 // Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
 HeaderBoxes reprintBoxes();
 
+// The note view of a reprint kind: its header boxes, of which a found note fills the number,
+// customer, date and maker, its rows, and its settings' note texts beside the note.
+NoteView viewOf(const ReprintKind& kind);
+
 // Every control name a reprint kind uses, with the role it plays; the controls it names but its
 // window lacks, and what else makes it unsound (a control in two roles, a page key outside its
 // settings set, no copy to print, a remark key outside the set).
@@ -157,6 +162,7 @@ class ReprintForm : public NoteWindow {
 
   ReprintKind kind_;
   PrintSettings settings_;
+  NoteView view_;
   NoteLineBlock block_;
   std::shared_ptr<db::Database> db_;
   std::unique_ptr<db::DataSource> company_, customers_, lines_;
