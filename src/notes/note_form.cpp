@@ -58,9 +58,7 @@ NoteTables mainFileTables(const QString& noteRows) {
           TableIn{file, QStringLiteral("kcb")}};
 }
 
-KindControls controlsOf(const NoteKind& kind) {
-  KindControls c;
-  const NoteBoxes& b = kind.boxes;
+void ownHeaderBoxes(KindControls& c, const HeaderBoxes& b) {
   c.owns(b.customer, QStringLiteral("customer"));
   c.owns(b.company, QStringLiteral("company"));
   c.owns(b.maker, QStringLiteral("maker"));
@@ -75,6 +73,12 @@ KindControls controlsOf(const NoteKind& kind) {
   c.owns(b.systemNumber, QStringLiteral("system number"));
   c.owns(b.capitals, QStringLiteral("capitals"));
   c.owns(b.total, QStringLiteral("total"));
+}
+
+KindControls controlsOf(const NoteKind& kind) {
+  KindControls c;
+  const NoteBoxes& b = kind.boxes;
+  ownHeaderBoxes(c, b);
   c.owns(b.lastNumber, QStringLiteral("last number"));
   c.owns(b.stock, QStringLiteral("stock"));
   c.owns(b.search, QStringLiteral("search"));

@@ -175,6 +175,9 @@ struct NoteKind {
 // reads into a Note, and what a reprint form's note view reads back before printing.
 NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& boxes);
 
+// The note-wide boxes, each owning its role (a number shown in the system number's box only
+// refers to it).
+void ownHeaderBoxes(KindControls& controls, const HeaderBoxes& boxes);
 // Every control name a kind uses, with the role it plays.
 KindControls controlsOf(const NoteKind& kind);
 

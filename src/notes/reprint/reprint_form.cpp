@@ -31,16 +31,7 @@ std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); 
 
 KindControls controlsOf(const ReprintKind& kind) {
   KindControls c;
-  const HeaderBoxes& b = kind.boxes;
-  c.owns(b.customer, QStringLiteral("customer"));
-  c.owns(b.company, QStringLiteral("company"));
-  c.owns(b.maker, QStringLiteral("maker"));
-  c.owns(b.date, QStringLiteral("date"));
-  c.owns(b.remark, QStringLiteral("remark"));
-  c.owns(b.number, QStringLiteral("number"));
-  c.owns(b.capitals, QStringLiteral("capitals"));
-  c.owns(b.total, QStringLiteral("total"));
-  c.owns(b.systemNumber, QStringLiteral("system number"));
+  ownHeaderBoxes(c, kind.boxes);
   c.owns(kind.handles.numberBox, QStringLiteral("number to find"));
   c.owns(kind.handles.find, QStringLiteral("find"));
   c.owns(kind.handles.print, QStringLiteral("print"));
