@@ -1,7 +1,5 @@
 #include "notes/note_view.h"
 
-#include <algorithm>
-
 #include "platform/ui/form.h"
 
 namespace notes {
@@ -28,8 +26,9 @@ const QString* headerBox(const HeaderBoxes& b, NoteField field) {
 
 void showHeader(ui::Form& form, const NoteView& view, const NoteHeader& header) {
   for (NoteField field : view.shown) {
-    if (const QString* box = headerBox(view.header, field))
+    if (const QString* box = headerBox(view.header, field)) {
       form.setText(*box, header.*headerField(field));
+    }
   }
   if (view.state) form.setText(*view.state, header.state);
 }
