@@ -1,13 +1,14 @@
 #pragma once
 // The note view of the lookup forms over shb (按公司名称查询 and 按编号查询): the boxes of one
 // printed note laid out like the paper, `ShowNote` that fills them from the current note and the
-// own company's first row, the eight margin texts of peruvix.ini beside it, and the note as the
-// boxes hold it now (hand edits included), for the reprint.
+// own company's first row, and the eight margin texts of peruvix.ini beside it. The note as the
+// boxes hold it now (hand edits included), for the reprint, is notes::readView(form, noteView()).
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "notes/note.h"
+#include "notes/note_view.h"
 #include "notes/print_settings.h"
 #include "platform/ui/controls.h"
 
@@ -32,6 +33,11 @@ inline constexpr char kCompanyPhone[] = "Text4";
 inline constexpr char kCompanyFax[] = "Text5";
 QString marginExtra(int k);
 
+// The view's boxes: the whole header shown from the note (the company from the own company's
+// row), the state in Label4, seven rows, the note's address and further remark lines and the own
+// company's details as extras, the margin texts beside the note.
+const notes::NoteView& noteView();
+
 // The controls of the view, placed as on 按公司名称查询 and moved by (dx, dy) twips: the title,
 // customer block, column heads, the seven item rows, totals, remark lines, maker, customer's
 // signature, the margin-text boxes and the frame. The own company's boxes and the state label
@@ -51,9 +57,5 @@ void ShowNote(ui::Form& form, const db::DataSource& notes, const db::DataSource&
 const notes::SettingsSet& lookupSettings();
 // Reads the settings of `suffixes` (all of them when empty) into their boxes.
 void loadSettings(ui::Form& form, const QStringList& suffixes = {});
-
-// The note as the view's boxes hold it now, with the own company's details and the margin texts
-// as extras.
-notes::Note viewedNote(const ui::Form& form);
 
 }  // namespace lookup

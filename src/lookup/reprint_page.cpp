@@ -81,8 +81,9 @@ bool reprintViewedNote(ui::Form& form) {
     settings.setRaw(setting.key, form.text(*setting.box));
   }
   QString error;
-  if (notes::printNote(QStringLiteral("送货单重打"), reprintPage(), viewedNote(form), settings,
-                       notes::PrintVariant{}, &error)) {
+  if (notes::printNote(QStringLiteral("送货单重打"), reprintPage(),
+                       notes::readView(form, noteView()), settings, notes::PrintVariant{},
+                       &error)) {
     return true;
   }
   ui::inform(QStringLiteral("送货单没有打印：%1").arg(error), QStringLiteral("提示"),

@@ -6,13 +6,11 @@ using ui::Control;
 using ui::Kind;
 
 ui::ControlRow label(const QString& parent, const QString& caption, int left, int top, int width) {
-  return ui::ControlRow(Kind::Label, QString(), caption, left, top,
-                        width ? width : 200 * int(caption.size()), 255)
-      .in(parent);
+  return ui::label(QString(), caption, left, top, width).in(parent);
 }
 
 ui::ControlRow box(const QString& parent, const QString& name, int left, int top, int width) {
-  return ui::ControlRow(Kind::TextBox, name, QString(), left, top, width, 375).in(parent);
+  return ui::box(name, left, top, width).in(parent);
 }
 
 ui::ControlRow hidden(const QString& parent, const QString& name) {

@@ -11,10 +11,9 @@
 
 namespace notes {
 
-// A label `width` twips wide (0: 200 twips a character), 255 high.
+// The platform's label and text box (ui::label, ui::box) on the tab page or frame `parent`.
 ui::ControlRow label(const QString& parent, const QString& caption, int left, int top,
                      int width = 0);
-// A text box 375 twips high.
 ui::ControlRow box(const QString& parent, const QString& name, int left, int top, int width);
 // A text box that is never shown (a working value of the form).
 ui::ControlRow hidden(const QString& parent, const QString& name);

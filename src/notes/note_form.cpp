@@ -58,91 +58,75 @@ NoteTables mainFileTables(const QString& noteRows) {
           TableIn{file, QStringLiteral("kcb")}};
 }
 
-void visitControls(const NoteKind& kind, const ControlVisitor& visit) {
-  auto owns = [&visit](const QString& name, const QString& role) { visit(name, role, true); };
-  auto maybe = [&owns](const MaybeBox& name, const QString& role) {
-    if (name) owns(*name, role);
-  };
-  auto refers = [&visit](const QString& name, const QString& role) { visit(name, role, false); };
-  const NoteBoxes& b = kind.boxes;
-  owns(b.customer, QStringLiteral("customer"));
-  owns(b.company, QStringLiteral("company"));
-  owns(b.maker, QStringLiteral("maker"));
-  owns(b.date, QStringLiteral("date"));
-  owns(b.remark, QStringLiteral("remark"));
+void ownHeaderBoxes(KindControls& c, const HeaderBoxes& b) {
+  c.owns(b.customer, QStringLiteral("customer"));
+  c.owns(b.company, QStringLiteral("company"));
+  c.owns(b.maker, QStringLiteral("maker"));
+  c.owns(b.date, QStringLiteral("date"));
+  c.owns(b.remark, QStringLiteral("remark"));
   // The number shown may be the system number's own box.
   if (b.number == b.systemNumber) {
-    refers(b.number, QStringLiteral("number"));
+    c.refers(b.number, QStringLiteral("number"));
   } else {
-    owns(b.number, QStringLiteral("number"));
+    c.owns(b.number, QStringLiteral("number"));
   }
-  maybe(b.systemNumber, QStringLiteral("system number"));
-  owns(b.capitals, QStringLiteral("capitals"));
-  owns(b.total, QStringLiteral("total"));
-  maybe(b.lastNumber, QStringLiteral("last number"));
-  maybe(b.stock, QStringLiteral("stock"));
-  owns(b.search, QStringLiteral("search"));
-  owns(b.customerGrid, QStringLiteral("customer grid"));
-  owns(b.findByInitials, QStringLiteral("find by initials"));
-  owns(b.findByName, QStringLiteral("find by name"));
-  owns(b.refresh, QStringLiteral("refresh"));
-  owns(b.print, QStringLiteral("print"));
-  owns(b.exit, QStringLiteral("exit"));
-  owns(b.editSettings, QStringLiteral("edit settings"));
-  owns(b.saveSettings, QStringLiteral("save settings"));
-  maybe(b.makerOn, QStringLiteral("maker on"));
-  maybe(b.makerOff, QStringLiteral("maker off"));
-  maybe(b.clearPrices, QStringLiteral("clear prices"));
-  for (size_t k = 0; k < kind.lines.size(); ++k) {
-    const LineBoxes& line = kind.lines[k];
-    const QString role = QStringLiteral("line %1 ").arg(k + 1);
-    if (!line.picker.isEmpty()) owns(line.picker, role + QStringLiteral("picker"));
-    const char* columns[] = {"item number", "name", "unit", "quantity", "unit price", "amount",
-                             "remark"};
-    const QStringList visible = line.visible();
-    for (int c = 0; c < visible.size(); ++c) owns(visible[c], role + QString::fromLatin1(columns[c]));
-    for (const QString& hidden : line.hidden()) owns(hidden, role + QStringLiteral("hidden"));
-    refers(line.decidingBox(), role + QStringLiteral("deciding box"));
-  }
+  c.owns(b.systemNumber, QStringLiteral("system number"));
+  c.owns(b.capitals, QStringLiteral("capitals"));
+  c.owns(b.total, QStringLiteral("total"));
+}
+
+KindControls controlsOf(const NoteKind& kind) {
+  KindControls c;
+  const NoteBoxes& b = kind.boxes;
+  ownHeaderBoxes(c, b);
+  c.owns(b.lastNumber, QStringLiteral("last number"));
+  c.owns(b.stock, QStringLiteral("stock"));
+  c.owns(b.search, QStringLiteral("search"));
+  c.owns(b.customerGrid, QStringLiteral("customer grid"));
+  c.owns(b.findByInitials, QStringLiteral("find by initials"));
+  c.owns(b.findByName, QStringLiteral("find by name"));
+  c.owns(b.refresh, QStringLiteral("refresh"));
+  c.owns(b.print, QStringLiteral("print"));
+  c.owns(b.exit, QStringLiteral("exit"));
+  c.owns(b.editSettings, QStringLiteral("edit settings"));
+  c.owns(b.saveSettings, QStringLiteral("save settings"));
+  c.owns(b.makerOn, QStringLiteral("maker on"));
+  c.owns(b.makerOff, QStringLiteral("maker off"));
+  c.owns(b.clearPrices, QStringLiteral("clear prices"));
+  c.ownLines(kind.lines);
   for (const Setting& setting : kind.settings.settings) {
-    if (setting.box) owns(*setting.box, QStringLiteral("setting ") + setting.key);
+    c.owns(setting.box, QStringLiteral("setting ") + setting.key);
   }
   for (const auto& [box, suffix] : kind.settings.noteTexts) {
-    owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
+    c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
   }
-  for (const QString& field : kind.settings.editable) refers(field, QStringLiteral("editable"));
+  c.refers(kind.settings.editable, QStringLiteral("editable"));
   for (const RequiredBox& r : kind.required) {
-    refers(r.box, QStringLiteral("required"));
-    refers(r.focus, QStringLiteral("focus"));
+    c.refers(r.box, QStringLiteral("required"));
+    c.refers(r.focus, QStringLiteral("focus"));
   }
-  for (const PickerCheck& c : kind.pickerChecks) {
-    refers(c.required.box, QStringLiteral("required"));
-    refers(c.required.focus, QStringLiteral("focus"));
+  for (const PickerCheck& check : kind.pickerChecks) {
+    c.refers(check.required.box, QStringLiteral("required"));
+    c.refers(check.required.focus, QStringLiteral("focus"));
   }
-  for (const RecordCopy& c : kind.currentRecords) refers(c.box, QStringLiteral("record copy"));
-  if (kind.paymentBox) refers(*kind.paymentBox, QStringLiteral("payment"));
-  for (const QString& box : kind.printedBoxes) refers(box, QStringLiteral("printed"));
+  for (const RecordCopy& copy : kind.currentRecords) c.refers(copy.box, QStringLiteral("record copy"));
+  if (kind.paymentBox) c.refers(*kind.paymentBox, QStringLiteral("payment"));
+  c.refers(kind.printedBoxes, QStringLiteral("printed"));
   if (!kind.print.button.isEmpty() && kind.print.button != b.print) {
-    owns(kind.print.button, QStringLiteral("print command"));
+    c.owns(kind.print.button, QStringLiteral("print command"));
   }
+  return c;
 }
 
 QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
-  QStringList missing;
-  visitControls(kind, [&](const QString& name, const QString&, bool) {
-    if (!built.control(name) && !missing.contains(name)) missing << name;
-  });
-  return missing;
+  return controlsOf(kind).missing(built);
 }
 
 QStringList controlsInTwoRoles(const NoteKind& kind) {
-  std::map<QString, QString> roles;
   QStringList twice;
-  visitControls(kind, [&](const QString& name, const QString& role, bool owns) {
-    if (!owns) return;
-    auto [it, added] = roles.emplace(name, role);
-    if (!added && it->second != role) twice << QStringLiteral("%1: %2 / %3").arg(name, it->second, role);
-  });
+  for (const KindControls::TwoRoles& t : controlsOf(kind).inTwoRoles()) {
+    twice << QStringLiteral("%1: %2 / %3").arg(t.name, t.first, t.second);
+  }
   return twice;
 }
 

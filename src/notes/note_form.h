@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "notes/kind_check.h"
 #include "notes/note.h"
 #include "notes/note_controls.h"
 #include "notes/note_lines.h"
@@ -176,13 +177,11 @@ struct NoteKind {
 // reads into a Note, and what a reprint form's note view reads back before printing.
 NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& boxes);
 
-// Every control name a kind uses, with the role it plays. A name that owns its role (a note box,
-// a line's box, a settings box, a print button) is visited with `owns`; a name that only refers
-// to a control owning another role (a required box, a focus, a current-record copy, an editable
-// settings field) is visited without.
-using ControlVisitor =
-    std::function<void(const QString& name, const QString& role, bool owns)>;
-void visitControls(const NoteKind& kind, const ControlVisitor& visit);
+// The note-wide boxes, each owning its role (a number shown in the system number's box only
+// refers to it).
+void ownHeaderBoxes(KindControls& controls, const HeaderBoxes& boxes);
+// Every control name a kind uses, with the role it plays.
+KindControls controlsOf(const NoteKind& kind);
 
 // The controls of `kind`'s table that it names but lacks (empty when it is sound).
 QStringList missingControls(const NoteKind& kind, const ui::Form& built);

@@ -155,26 +155,49 @@ std::vector<QStringList> NoteLineBlock::enterChains(bool firstQuantityKeepsFocus
   return chains;
 }
 
-NoteLine NoteLineBlock::line(int k) const {
-  const LineBoxes& b = boxes(k);
-  auto textOf = [this](const QString& box) { return box.isEmpty() ? QString() : form_.text(box); };
-  NoteLine l{form_.text(b.hh),
-             form_.text(b.nameAndSpecification),
-             form_.text(b.unit),
-             form_.text(b.qty),
-             form_.text(b.price),
-             form_.text(b.amount),
-             form_.text(b.remark),
+NoteLine readLine(const ui::Form& form, const LineBoxes& b) {
+  auto textOf = [&form](const QString& box) { return box.isEmpty() ? QString() : form.text(box); };
+  NoteLine l{form.text(b.hh),
+             form.text(b.nameAndSpecification),
+             form.text(b.unit),
+             form.text(b.qty),
+             form.text(b.price),
+             form.text(b.amount),
+             form.text(b.remark),
              textOf(b.hiddenName),
              textOf(b.hiddenSpecification),
              textOf(b.hiddenInitials),
              QString()};
   if (!b.decider.isEmpty()) {
-    l.decider = form_.text(b.decider);
+    l.decider = form.text(b.decider);
     if (l.decider.isNull()) l.decider = QStringLiteral("");
   }
   return l;
 }
+
+void showLines(ui::Form& form, const std::vector<LineBoxes>& boxes,
+               const std::vector<NoteLine>& shown) {
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    const LineBoxes& b = boxes[k];
+    const NoteLine l = k < shown.size() ? shown[k] : NoteLine{};
+    const std::pair<const QString*, const QString*> boxTexts[] = {
+        {&b.hh, &l.hh},
+        {&b.nameAndSpecification, &l.nameAndSpecification},
+        {&b.unit, &l.unit},
+        {&b.qty, &l.qty},
+        {&b.price, &l.price},
+        {&b.amount, &l.amount},
+        {&b.remark, &l.remark},
+        {&b.hiddenName, &l.hiddenName},
+        {&b.hiddenSpecification, &l.hiddenSpecification},
+        {&b.hiddenInitials, &l.hiddenInitials}};
+    for (const auto& [box, text] : boxTexts) {
+      if (!box->isEmpty()) form.setText(*box, *text);
+    }
+  }
+}
+
+NoteLine NoteLineBlock::line(int k) const { return readLine(form_, boxes(k)); }
 
 std::vector<NoteLine> NoteLineBlock::lines() const {
   std::vector<NoteLine> all;
@@ -214,24 +237,7 @@ void NoteLineBlock::clearPrices() {
 
 void NoteLineBlock::show(const std::vector<NoteLine>& shown, Amounts amounts) {
   quiet_ = true;
-  for (int k = 1; k <= count(); ++k) {
-    const LineBoxes& b = boxes(k);
-    const NoteLine l = k <= int(shown.size()) ? shown[size_t(k - 1)] : NoteLine{};
-    const std::pair<const QString*, const QString*> boxTexts[] = {
-        {&b.hh, &l.hh},
-        {&b.nameAndSpecification, &l.nameAndSpecification},
-        {&b.unit, &l.unit},
-        {&b.qty, &l.qty},
-        {&b.price, &l.price},
-        {&b.amount, &l.amount},
-        {&b.remark, &l.remark},
-        {&b.hiddenName, &l.hiddenName},
-        {&b.hiddenSpecification, &l.hiddenSpecification},
-        {&b.hiddenInitials, &l.hiddenInitials}};
-    for (const auto& [box, text] : boxTexts) {
-      if (!box->isEmpty()) form_.setText(*box, *text);
-    }
-  }
+  showLines(form_, lines_, shown);
   quiet_ = false;
   for (int k = 1; k <= count() && amounts == Amounts::FollowQuantityAndPrice; ++k) {
     const LineBoxes& b = boxes(k);

@@ -85,6 +85,12 @@ QString strayLineMessage(const StrayLine& stray, const QString& decider = QStrin
 // The caption of a line's deciding box.
 QString decidingCaption(const LineBoxes& line);
 
+// The texts of one line's boxes on `form` (a box the line lacks reads empty).
+NoteLine readLine(const ui::Form& form, const LineBoxes& boxes);
+// Puts each line of `shown` into its boxes as it is, and empties the boxes of the lines beyond.
+void showLines(ui::Form& form, const std::vector<LineBoxes>& boxes,
+               const std::vector<NoteLine>& shown);
+
 // The line block of one form: reads and clears the lines and keeps the amounts, the total and the
 // capitals right as the boxes change.
 class NoteLineBlock {

@@ -6,24 +6,25 @@
 #include "platform/ui/print_end.h"
 
 namespace notes {
+
+QString NoteHeader::*headerField(NoteField field) {
+  switch (field) {
+    case NoteField::Company: return &NoteHeader::company;
+    case NoteField::SystemNumber: return &NoteHeader::systemNumber;
+    case NoteField::Number: return &NoteHeader::number;
+    case NoteField::Customer: return &NoteHeader::customer;
+    case NoteField::Date: return &NoteHeader::date;
+    case NoteField::Capitals: return &NoteHeader::capitals;
+    case NoteField::Total: return &NoteHeader::total;
+    case NoteField::Remark: return &NoteHeader::remark;
+    case NoteField::Maker: return &NoteHeader::maker;
+  }
+  return nullptr;
+}
+
 namespace {
 // Positions reach the printer as single-precision numbers.
 double single(double v) { return double(float(v)); }
-
-QString fieldValue(NoteField field, const NoteHeader& h) {
-  switch (field) {
-    case NoteField::Company: return h.company;
-    case NoteField::SystemNumber: return h.systemNumber;
-    case NoteField::Number: return h.number;
-    case NoteField::Customer: return h.customer;
-    case NoteField::Date: return h.date;
-    case NoteField::Capitals: return h.capitals;
-    case NoteField::Total: return h.total;
-    case NoteField::Remark: return h.remark;
-    case NoteField::Maker: return h.maker;
-  }
-  return QString();
-}
 
 QString columnValue(LineColumn column, const NoteLine& l) {
   switch (column) {
@@ -110,7 +111,7 @@ void addLineTexts(PageLayout& page, const std::vector<double>& xs, double firstY
 QString pageValue(const PageText& t, const Note& note, const PrintSettings& settings) {
   switch (t.source) {
     case PageText::Source::Literal: return t.text;
-    case PageText::Source::Field: return fieldValue(t.field, note.header);
+    case PageText::Source::Field: return note.header.*headerField(t.field);
     case PageText::Source::Line:
       return t.line >= 1 && t.line <= int(note.lines.size())
                  ? columnValue(t.column, note.lines[size_t(t.line - 1)])

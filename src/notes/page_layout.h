@@ -24,6 +24,8 @@ struct PageRule {
 };
 
 enum class NoteField { Company, SystemNumber, Number, Customer, Date, Capitals, Total, Remark, Maker };
+// The header field a NoteField names.
+QString NoteHeader::*headerField(NoteField field);
 enum class LineColumn {
   ItemNumber,
   NameAndSpecification,

@@ -11,6 +11,7 @@
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_controls.h"
 #include "notes/note_form.h"
+#include "notes/preprinted/stjyx6.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy.h"
 #include "notes/stockin/rkddy2.h"
@@ -31,7 +32,8 @@ class Built : public ui::Form {
 TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
   const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Ckddy::configuration(),
                                    notes::Ckpk::configuration(),   notes::Rkddy2::configuration(),
-                                   notes::Ckpy::configuration(),   notes::Rkddy::configuration()};
+                                   notes::Ckpy::configuration(),   notes::Rkddy::configuration(),
+                                   notes::Stjyx6::configuration()};
   for (const notes::NoteKind& kind : kinds) {
     SCOPED_TRACE(kind.formName.toStdString());
     Built form(kind);

@@ -31,15 +31,19 @@ notes::ReprintKind tenLineReprint() {
   // Text49 is line 8's quantity here: the number has a box of its own.
   k.boxes = notes::reprintBoxes();
   k.boxes.number = "Text130";
-  k.clientHeight += notes::reprintWindowGrowth(k.lines);
+  k.clientWidth = notes::kReprintWindowWidth;
+  k.clientHeight = notes::reprintWindowHeight(k.lines);
+  k.handles = notes::reprintWindowHandles();
   k.controls = notes::reprintWindowControls(
       {k.caption, 1935, "请输入单号", 600, 960, 2400, 840, 3720, "货      单", 6120}, k.lines,
       k.boxes);
   const QString file = QString::fromLatin1(data::kSecondDb);
   k.company = {file, "bssz"};
   k.noteRows = {file, "shdmx"};
+  k.numberColumn = "shdhm";
   k.emptyNumberMessage = "请输入单号！";
   k.notFoundQuestion = "没有查询到，是否重新查询？";
+  k.findTitle = "十行重打";
   k.confirmTitle = "十行重打";
   k.settings = notes::readOnlySet("tjyx2.ini", "gs2", {"text35", "text39", "text41"});
   k.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::Number));
@@ -78,6 +82,32 @@ TEST(ReprintKinds, EveryKindIsSoundAndAnUnsoundOneIsRefused) {
   unset.page.texts.push_back(notes::settingText(0, 0, 10, "text43"));
   EXPECT_EQ(notes::configurationFaults(unset), QStringList{"uses setting gs2text43, not in its set"});
   EXPECT_THROW(notes::ReprintForm{unset}, std::logic_error);
+}
+
+// Nothing is chosen for a kind: one that leaves its window's size, its number column, the title
+// of its find's messages or a handler's control unstated is refused.
+TEST(ReprintKinds, AKindLeavingItsSizeOrANameUnstatedIsRefused) {
+  const struct {
+    const char* what;
+    void (*change)(notes::ReprintKind&);
+    const char* fault;
+  } cases[] = {
+      {"no width", [](notes::ReprintKind& k) { k.clientWidth = 0; }, "no window size"},
+      {"no number column", [](notes::ReprintKind& k) { k.numberColumn.clear(); }, "no number column"},
+      {"no find title", [](notes::ReprintKind& k) { k.findTitle.clear(); }, "no title"},
+      {"no find button", [](notes::ReprintKind& k) { k.handles.find.clear(); }, "names controls"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    notes::ReprintKind kind = tenLineReprint();
+    c.change(kind);
+    try {
+      notes::ReprintForm form(kind);
+      ADD_FAILURE() << "built";
+    } catch (const std::logic_error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.fault))) << e.what();
+    }
+  }
 }
 
 using TenLineReprintTest = note_testing::FormOverOwnFilesTest;

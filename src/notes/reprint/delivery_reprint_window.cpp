@@ -14,16 +14,6 @@ using ui::Kind;
 
 const QString kSong = QStringLiteral("宋体");
 
-ControlRow labelRow(const QString& name, const QString& caption, int left, int top, int width,
-                    int height, double size = 10.5) {
-  return reprintLabel(name, caption, left, top, width, height, size);
-}
-
-ControlRow boxRow(const QString& name, int left, int top, int width, double size = 10.5,
-                  int alignment = 0) {
-  return reprintBox(name, left, top, width, size, alignment);
-}
-
 ControlRow buttonRow(const QString& name, const QString& caption, int left, int width) {
   return ControlRow(Kind::Button, name, caption, left, 0, width, 495).withFont({kSong, 10.5});
 }
@@ -67,9 +57,8 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   }
 
   // The number box, its buttons and the list of note lines.
-  c.push_back(labelRow("Label30", "请输入送货单单号", 120, 120, 1695, 255, 0)
-                  .withFont({kSong, 9, true}));
-  c.push_back(boxRow("Text29", 2040, 0, 1335));
+  c.push_back(ui::label("Label30", "请输入送货单单号", 120, 120, 1695).withFont({kSong, 9, true}));
+  c.push_back(ui::box("Text29", 2040, 0, 1335).withFont({kSong, 10.5}));
   c.push_back(buttonRow("Command5", "查找(&F)", 3360, 1095));
   c.push_back(buttonRow("Command4", "刷新(&R)", 4440, 1095));
   c.push_back(buttonRow("Command14", "打印(&P)", 5520, 975));
@@ -78,23 +67,26 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
                   .withFont({kSong, 10.5}));
 
   // The heading of the note.
-  ControlRow company = boxRow("Text25", 2640 + d, 1800 + d, 3930, 10.5, Qt::AlignCenter);
+  ControlRow company =
+      ui::box("Text25", 2640 + d, 1800 + d, 3930).withFont({kSong, 10.5}).aligned(Qt::AlignCenter);
   company.readOnly = true;
   c.push_back(company);
-  c.push_back(labelRow("Label37", "送           货         单", 2640 + d, 2280 + d, 3975, 375, 15));
-  c.push_back(labelRow("Label48", "№：", 7080 + d, 2280 + d, 495, 255));
-  ControlRow number = boxRow("Text42", 7680 + d, 2160 + d, 1455);
+  c.push_back(ui::label("Label37", "送           货         单", 2640 + d, 2280 + d, 3975, 375)
+                  .withFont({kSong, 15}));
+  c.push_back(ui::label("Label48", "№：", 7080 + d, 2280 + d, 495).withFont({kSong, 10.5}));
+  ControlRow number = ui::box("Text42", 7680 + d, 2160 + d, 1455).withFont({kSong, 10.5});
   number.readOnly = true;
   c.push_back(number);
-  ControlRow customerLabel = labelRow("Label17", "客  户:", 720 + d, 2760 + d, 735, 255);
+  ControlRow customerLabel =
+      ui::label("Label17", "客  户:", 720 + d, 2760 + d, 735).withFont({kSong, 10.5});
   if (w.blueCustomerLabel) customerLabel.colored(blue);
   c.push_back(customerLabel);
-  ControlRow customer = boxRow("Text3", 1560 + d, 2640 + d, 2970, 11.25);
+  ControlRow customer = ui::box("Text3", 1560 + d, 2640 + d, 2970).withFont({kSong, 11.25});
   customer.readOnly = true;
   customer.background = QStringLiteral("#ffffff");
   c.push_back(customer);
-  c.push_back(labelRow("Label47", "日期：", 7080 + d, 2640 + d, 615, 255));
-  ControlRow date = boxRow("Text32", 7680 + d, 2640 + d, 1455);
+  c.push_back(ui::label("Label47", "日期：", 7080 + d, 2640 + d, 615).withFont({kSong, 10.5}));
+  ControlRow date = ui::box("Text32", 7680 + d, 2640 + d, 1455).withFont({kSong, 10.5});
   date.readOnly = true;
   c.push_back(date);
 
@@ -104,21 +96,24 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
                                               3240 + d)) {
     c.push_back(head);
   }
-  for (const Control& box : reprintRows(deliveryViewLines(), 720 + d, 3600 + d)) c.push_back(box);
+  for (const Control& box : viewRows(deliveryViewLines(), reprintColumns(), 720 + d, 3600 + d))
+    c.push_back(box);
 
   // Below the rows.
-  c.push_back(labelRow("Label50", "金额大写：", 720 + d, 7320 + d, 975, 255, 0));
-  c.push_back(boxRow("Text98", 1800 + d, 7200 + d, 3615));
+  c.push_back(ui::label("Label50", "金额大写：", 720 + d, 7320 + d, 975));
+  c.push_back(ui::box("Text98", 1800 + d, 7200 + d, 3615).withFont({kSong, 10.5}));
   // The total's caption stands on its box's row, clear of the remark box below.
-  ControlRow totalLabel = labelRow("Label49", "合计：", 5520 + d, 7215 + d, 720, 255);
+  ControlRow totalLabel =
+      ui::label("Label49", "合计：", 5520 + d, 7215 + d, 720).withFont({kSong, 10.5});
   totalLabel.alignment = Qt::AlignHCenter | Qt::AlignTop;
   c.push_back(totalLabel);
-  c.push_back(boxRow("Text99", 6480 + d, 7200 + d, 1095, 10.5, Qt::AlignCenter));
-  c.push_back(labelRow("Label44", "备注：", 840 + d, 7680 + d, 735, 255, 0));
-  c.push_back(boxRow("Text36", 1920 + d, 7560 + d, 7815));
-  c.push_back(labelRow("Label46", "客户签名、盖章", 480 + d, 8160 + d, 2055, 375, 0));
-  c.push_back(labelRow("Label45", "制单人签名、盖章：", 6120 + d, 8160 + d, 1695, 255, 0));
-  c.push_back(boxRow("Text103", 7920 + d, 8040 + d, 1215, 0));
+  c.push_back(
+      ui::box("Text99", 6480 + d, 7200 + d, 1095).withFont({kSong, 10.5}).aligned(Qt::AlignCenter));
+  c.push_back(ui::label("Label44", "备注：", 840 + d, 7680 + d, 735));
+  c.push_back(ui::box("Text36", 1920 + d, 7560 + d, 7815).withFont({kSong, 10.5}));
+  c.push_back(ui::label("Label46", "客户签名、盖章", 480 + d, 8160 + d, 2055, 375));
+  c.push_back(ui::label("Label45", "制单人签名、盖章：", 6120 + d, 8160 + d, 1695));
+  c.push_back(ui::box("Text103", 7920 + d, 8040 + d, 1215));
 
   if (w.sideTexts) {
     for (size_t k = 0; k < sideTexts().size(); ++k) {
@@ -126,7 +121,12 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
                              3360 + 360 * int(k) + d, 615, 375));
     }
   }
-  return ui::withRulesUnderBoxes(std::move(c));
+  return ui::withRulesUnderBoxes(labelsOnButtonFace(std::move(c)));
+}
+
+ReprintHandles deliveryWindowHandles() {
+  return {QStringLiteral("Text29"), QStringLiteral("Command5"), QStringLiteral("Command14"),
+          QStringLiteral("Command7"), QStringLiteral("DataGrid1"), {1200, 1200, 2295}};
 }
 
 std::vector<QStringList> deliveryEnterChains(bool withSideTexts) {

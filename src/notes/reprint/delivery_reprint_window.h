@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "notes/note_lines.h"
+#include "notes/reprint/reprint_form.h"
 #include "platform/ui/controls.h"
 
 namespace notes {
@@ -31,6 +32,9 @@ struct DeliveryWindow {
   bool blueLeftEdge = false;  // a blue rule along the window's left edge too
 };
 std::vector<ui::Control> deliveryWindowControls(const DeliveryWindow& window);
+// The window's number box Text29, its buttons Command5 查找, Command14 打印 and Command7 退出 (its
+// Command4 刷新 is a kind's to wire), and its grid DataGrid1 of three columns.
+ReprintHandles deliveryWindowHandles();
 
 // Enter chains of the view: along rows 1 to 5 and 10 (item number, name, unit, quantity, unit
 // price), row 6's and row 7's and row 8's quantity to its unit price, row 9's item number to its

@@ -14,8 +14,9 @@ ReprintKind common(bool withSideTexts) {
   const QString file = QString::fromLatin1(data::kSecondDb);
   k.company = {file, QStringLiteral("bssz")};
   k.noteRows = {file, QStringLiteral("shdmx")};
+  k.numberColumn = QStringLiteral("shdhm");
   k.customers = TableIn{file, QStringLiteral("khb")};
-  k.find = QStringLiteral("Command5");
+  k.handles = deliveryWindowHandles();
   k.emptyNumberMessage = QStringLiteral("请输入送货单单号");
   k.notFoundQuestion = QStringLiteral("没有查询此送货单，是否重新查询？");
   k.findTitle = QStringLiteral("送货单重打");
@@ -36,7 +37,6 @@ ReprintKind common(bool withSideTexts) {
   k.lines = deliveryViewLines();
   k.savedAmounts = true;
   k.enterChains = deliveryEnterChains(withSideTexts);
-  k.gridWidths = {1200, 1200, 2295};
   k.page = halfPage(NoteField::Number);
   return k;
 }

@@ -29,43 +29,41 @@ bool isNumber(const QString& text) {
 
 std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); }
 
-namespace {
-// The controls a reprint kind gives a role, each once per role.
-QStringList ownedControls(const ReprintKind& kind) {
-  const HeaderBoxes& b = kind.boxes;
-  QStringList owned{b.customer, b.company, b.maker, b.date, b.remark, b.number, b.capitals,
-                    b.total, kind.numberBox, kind.find, kind.print, kind.exit, kind.grid};
-  if (b.systemNumber) owned << *b.systemNumber;
-  if (kind.refresh) owned << *kind.refresh;
-  for (const auto& [box, suffix] : kind.settings.noteTexts) owned << box;
-  for (const LineBoxes& line : kind.lines) owned << line.visible();
-  return owned;
+KindControls controlsOf(const ReprintKind& kind) {
+  KindControls c;
+  ownHeaderBoxes(c, kind.boxes);
+  c.owns(kind.handles.numberBox, QStringLiteral("number to find"));
+  c.owns(kind.handles.find, QStringLiteral("find"));
+  c.owns(kind.handles.print, QStringLiteral("print"));
+  c.owns(kind.handles.exit, QStringLiteral("exit"));
+  c.owns(kind.handles.grid, QStringLiteral("grid"));
+  c.owns(kind.refresh, QStringLiteral("refresh"));
+  for (const auto& [box, suffix] : kind.settings.noteTexts) {
+    c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
+  }
+  c.ownLines(kind.lines);
+  if (!kind.firstFocus.isEmpty()) c.refers(kind.firstFocus, QStringLiteral("first focus"));
+  if (kind.declinedPrintFocus) c.refers(*kind.declinedPrintFocus, QStringLiteral("declined print focus"));
+  c.refers(kind.tabOrder, QStringLiteral("Tab order"));
+  if (kind.enterChains) {
+    for (const QStringList& chain : *kind.enterChains) c.refers(chain, QStringLiteral("Enter chain"));
+  }
+  return c;
 }
-}  // namespace
 
 QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
-  QStringList named = ownedControls(kind);
-  if (!kind.firstFocus.isEmpty()) named << kind.firstFocus;
-  if (kind.declinedPrintFocus) named << *kind.declinedPrintFocus;
-  named << kind.tabOrder;
-  if (kind.enterChains) {
-    for (const QStringList& chain : *kind.enterChains) named << chain;
-  }
-  QStringList missing;
-  for (const QString& name : named) {
-    if (!built.control(name) && !missing.contains(name)) missing << name;
-  }
-  return missing;
+  return controlsOf(kind).missing(built);
 }
 
 QStringList configurationFaults(const ReprintKind& kind) {
   QStringList faults;
+  if (kind.clientWidth <= 0 || kind.clientHeight <= 0) faults << QStringLiteral("no window size");
+  if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
+  if (kind.findTitle.isEmpty()) faults << QStringLiteral("no title for the find's messages");
   if (kind.lines.empty()) faults << QStringLiteral("no view rows");
   if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
-  QStringList seen;
-  for (const QString& name : ownedControls(kind)) {
-    if (seen.contains(name)) faults << QStringLiteral("gives %1 two roles").arg(name);
-    seen << name;
+  for (const KindControls::TwoRoles& twice : controlsOf(kind).inTwoRoles()) {
+    faults << QStringLiteral("gives %1 two roles").arg(twice.name);
   }
   QStringList used = pageKeys(kind.page);
   if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
@@ -78,6 +76,15 @@ QStringList configurationFaults(const ReprintKind& kind) {
   return faults;
 }
 
+NoteView viewOf(const ReprintKind& kind) {
+  NoteView view;
+  view.header = kind.boxes;
+  view.shown = {NoteField::Number, NoteField::Customer, NoteField::Date, NoteField::Maker};
+  view.lines = kind.lines;
+  for (const auto& [box, suffix] : kind.settings.noteTexts) view.beside.push_back({box, box});
+  return view;
+}
+
 HeaderBoxes reprintBoxes() {
   HeaderBoxes b = standardNoteBoxes();
   b.systemNumber.reset();
@@ -88,7 +95,8 @@ ReprintForm::ReprintForm(ReprintKind kind)
     : NoteWindow(kind.formName, kind.caption, kind.controls, kind.clientWidth, kind.clientHeight),
       kind_(std::move(kind)),
       settings_(kind_.settings),
-      block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
+      view_(viewOf(kind_)),
+      block_(*this, view_.lines, view_.header.total, view_.header.capitals) {
   QStringList faults = configurationFaults(kind_);
   if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
     faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
@@ -101,11 +109,11 @@ ReprintForm::ReprintForm(ReprintKind kind)
   setTabOrder(kind_.tabOrder);
 
   wireBlock(block_, false, kind_.enterChains);
-  addEnterChain({kind_.numberBox, kind_.find});
-  onClick(kind_.find, [this] { Command8_Click(); });
-  if (kind_.refresh) onClick(*kind_.refresh, [this] { Command4_Click(); });
-  onClick(kind_.print, [this] { Command14_Click(); });
-  onClick(kind_.exit, [this] { Command7_Click(); });
+  addEnterChain({kind_.handles.numberBox, kind_.handles.find});
+  onClick(kind_.handles.find, [this] { find(); });
+  if (kind_.refresh) onClick(*kind_.refresh, [this] { refresh(); });
+  onClick(kind_.handles.print, [this] { print(); });
+  onClick(kind_.handles.exit, [this] { exit(); });
 }
 
 ReprintForm::~ReprintForm() = default;
@@ -136,11 +144,11 @@ void ReprintForm::load() {
   for (const auto& [box, suffix] : kind_.settings.noteTexts) setText(box, settings_.text(suffix));
   LoadCurrentRecords();
   model_ = ui::bindGrid(
-      ctl<QTableView>(kind_.grid), lines_.get(),
+      ctl<QTableView>(kind_.handles.grid), lines_.get(),
       {QStringLiteral("shdhm"), QStringLiteral("rq"), QStringLiteral("khmc")},
       {QStringLiteral("送货单号码"), QStringLiteral("送货日期"), QStringLiteral("客户名称")},
       [this] { showNote(num::str(num::val(lines_->field(kind_.numberColumn)))); });
-  ui::setColumnWidths(ctl<QTableView>(kind_.grid), kind_.gridWidths);
+  ui::setColumnWidths(ctl<QTableView>(kind_.handles.grid), kind_.handles.gridWidths);
   if (!kind_.firstFocus.isEmpty()) focus(kind_.firstFocus);
 }
 
@@ -160,9 +168,9 @@ void ReprintForm::LoadCurrentRecords() {
   shared::copyCurrentRecords(*this, copies);
 }
 
-void ReprintForm::Command4_Click() {
-  setText(kind_.numberBox, QString());
-  focus(kind_.numberBox);
+void ReprintForm::refresh() {
+  setText(kind_.handles.numberBox, QString());
+  focus(kind_.handles.numberBox);
   if (!opened_) return;
   try {
     if (customers_) customers_->open();
@@ -218,10 +226,7 @@ bool ReprintForm::showListedNote() {
 
 bool ReprintForm::showNote(const Note& note, int lineCount) {
   if (note.lines.empty()) return false;
-  const HeaderBoxes& b = kind_.boxes;
-  setText(b.number, note.header.number);
-  setText(b.customer, note.header.customer);
-  setText(b.date, note.header.date);
+  const HeaderBoxes& b = view_.header;
   if (lineCount > block_.count()) {
     // Never shown in part, nor mixed with the note shown before: the header goes with the rows,
     // so that a print of the emptied view carries no note's number.
@@ -237,15 +242,15 @@ bool ReprintForm::showNote(const Note& note, int lineCount) {
   const bool saved = kind_.savedAmounts && note.lines.size() > 1;
   block_.show(note.lines, saved ? NoteLineBlock::Amounts::AsGiven
                                 : NoteLineBlock::Amounts::FollowQuantityAndPrice);
-  setText(b.maker, note.header.maker);
+  showHeader(*this, view_, note.header);
   return true;
 }
 
-void ReprintForm::Command8_Click() {
-  const QString typed = text(kind_.numberBox);
+void ReprintForm::find() {
+  const QString typed = text(kind_.handles.numberBox);
   if (typed.isEmpty()) {
     ui::inform(kind_.emptyNumberMessage, kInfo);
-    focus(kind_.numberBox);
+    focus(kind_.handles.numberBox);
     return;
   }
   if (!opened_) {
@@ -255,10 +260,10 @@ void ReprintForm::Command8_Click() {
   const QString number = typed.trimmed();
   if (kind_.refuseNonNumbers && !isNumber(number)) {
     ui::inform(kind_.emptyNumberMessage, kInfo);
-    focus(kind_.numberBox);
+    focus(kind_.handles.numberBox);
     return;
   }
-  if (kind_.findFocusesNumber) focus(kind_.numberBox);
+  if (kind_.findFocusesNumber) focus(kind_.handles.numberBox);
   if (isNumber(number)) {
     // One read of the note: its lines listed in the grid, and the view filled from them, in one
     // read of the file.
@@ -279,24 +284,18 @@ void ReprintForm::Command8_Click() {
   const bool again = ui::askYesNo(kind_.notFoundQuestion, kind_.findTitle);
   if (narrowed_) listLines(nullptr);
   if (again) {
-    setText(kind_.numberBox, QString());
-    focus(kind_.numberBox);
+    setText(kind_.handles.numberBox, QString());
+    focus(kind_.handles.numberBox);
   } else {
-    focus(kind_.exit);
+    focus(kind_.handles.exit);
   }
 }
 
 // --- printing and exit ----------------------------------------------------------------------
 
-Note ReprintForm::viewedNote() const {
-  Note note;
-  note.header = readHeader(*this, kind_.boxes);
-  note.lines = block_.lines();
-  for (const auto& [box, suffix] : kind_.settings.noteTexts) note.extras.insert(box, text(box));
-  return note;
-}
+Note ReprintForm::viewedNote() const { return readView(*this, view_); }
 
-void ReprintForm::Command14_Click() {
+void ReprintForm::print() {
   if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
     if (kind_.declinedPrintFocus) focus(*kind_.declinedPrintFocus);
     return;
@@ -307,6 +306,6 @@ void ReprintForm::Command14_Click() {
   }
 }
 
-void ReprintForm::Command7_Click() { unload(); }
+void ReprintForm::exit() { unload(); }
 
 }  // namespace notes

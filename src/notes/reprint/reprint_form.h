@@ -22,6 +22,7 @@
 #include "notes/note.h"
 #include "notes/note_form.h"
 #include "notes/note_lines.h"
+#include "notes/note_view.h"
 #include "notes/note_window.h"
 #include "notes/page_layout.h"
 #include "notes/print_settings.h"
@@ -42,10 +43,20 @@ namespace notes {
 // and hidden boxes (viewLines(standardNoteLines())).
 std::vector<LineBoxes> noteViewLines();
 
+// The controls of a reprint window that the form's handlers sit on, and the widths of its grid's
+// columns: each window's builder gives those of its window (reprintWindowHandles(),
+// deliveryWindowHandles()).
+struct ReprintHandles {
+  QString numberBox;  // the number to find
+  QString find, print, exit;
+  QString grid;
+  std::vector<int> gridWidths;  // twips
+};
+
 struct ReprintKind {
   QString formName;  // "ckdcd"
   QString caption;
-  int clientWidth = 11880, clientHeight = 8490;  // twips
+  int clientWidth = 0, clientHeight = 0;  // twips; a kind states its window's size
   std::vector<ui::Control> controls;
   bool whiteBackground = false;  // the window background colour; otherwise the button face
   bool minMaxButtons = true;     // minimise and maximise beside the close box
@@ -56,13 +67,13 @@ struct ReprintKind {
   // note is found by.
   TableIn company;
   TableIn noteRows;
-  QString numberColumn = QStringLiteral("shdhm");
+  QString numberColumn;  // "shdhm"
 
   // Messages of the find: an empty number box (title "信息提示"), nothing found (a Yes/No
   // question under `findTitle`); the title of the print's question.
   QString emptyNumberMessage;
   QString notFoundQuestion;
-  QString findTitle = QStringLiteral("送货单查询");
+  QString findTitle;
   QString confirmTitle;
   // Whether a number box whose text is not a plain number gets the empty box's message (and
   // nothing is looked up) rather than the nothing-found question.
@@ -99,20 +110,21 @@ struct ReprintKind {
   bool savedAmounts = false;
   // The Enter chains of the view (none: the line block's, along each line).
   std::optional<std::vector<QStringList>> enterChains;
-  QString numberBox = QStringLiteral("Text29");
-  QString find = QStringLiteral("Command8");
-  QString print = QStringLiteral("Command14");
-  QString exit = QStringLiteral("Command7");
-  QString grid = QStringLiteral("DataGrid1");
-  std::vector<int> gridWidths{1200, 1455, 2250};  // twips
+  ReprintHandles handles;
 };
 
 // The header and foot boxes every reprint window has: Text49 number, Text3 customer, Text32 date,
 // Text25 company, Text103 maker, Text36 remark, Text99 total, Text98 capitals.
 HeaderBoxes reprintBoxes();
 
-// The controls a reprint kind names but its window lacks, and what else makes it unsound (a page
-// key outside its settings set, no copy to print, a remark key outside the set).
+// The note view of a reprint kind: its header boxes, of which a found note fills the number,
+// customer, date and maker, its rows, and its settings' note texts beside the note.
+NoteView viewOf(const ReprintKind& kind);
+
+// Every control name a reprint kind uses, with the role it plays; the controls it names but its
+// window lacks, and what else makes it unsound (a control in two roles, a page key outside its
+// settings set, no copy to print, a remark key outside the set).
+KindControls controlsOf(const ReprintKind& kind);
 QStringList missingControls(const ReprintKind& kind, const ui::Form& built);
 QStringList configurationFaults(const ReprintKind& kind);
 
@@ -122,12 +134,12 @@ class ReprintForm : public NoteWindow {
   explicit ReprintForm(ReprintKind kind);
   ~ReprintForm() override;
 
-  // The form's steps, by the names of the form's description.
+  // The form's steps, each on the control its kind names for it.
   void LoadCurrentRecords();  // the company's name and the current grid row's header
-  void Command8_Click();      // find the note whose number the number box holds
-  void Command14_Click();     // print the note the view shows, after asking
-  void Command4_Click();      // refresh
-  void Command7_Click();      // exit
+  void find();                // find the note whose number the number box holds
+  void print();               // print the note the view shows, after asking
+  void refresh();             // the refresh button, where the kind has one
+  void exit();
 
   // Shows the note saved under `number` as a find does (the grid is left as it is). False when
   // no note has that number or it could not be read.
@@ -150,6 +162,7 @@ class ReprintForm : public NoteWindow {
 
   ReprintKind kind_;
   PrintSettings settings_;
+  NoteView view_;
   NoteLineBlock block_;
   std::shared_ptr<db::Database> db_;
   std::unique_ptr<db::DataSource> company_, customers_, lines_;

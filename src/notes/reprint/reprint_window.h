@@ -11,6 +11,8 @@
 
 #include "notes/note_form.h"
 #include "notes/note_lines.h"
+#include "notes/note_view.h"
+#include "notes/reprint/reprint_form.h"
 #include "platform/ui/controls.h"
 
 namespace notes {
@@ -27,6 +29,13 @@ struct ReprintWindow {
   int makerLabelLeft;         // Label45
 };
 
+// The window's size: 11880 twips wide, 8490 high with five view rows, 360 higher a row beyond.
+inline constexpr int kReprintWindowWidth = 11880;
+int reprintWindowHeight(const std::vector<LineBoxes>& lines);
+// The window's number box Text29, its buttons Command8 查找, Command14 打印 and Command7 退出, and
+// its grid DataGrid1 of three columns.
+ReprintHandles reprintWindowHandles();
+
 // The view rows of a block: its line boxes without picker buttons and hidden boxes.
 std::vector<LineBoxes> viewLines(const std::vector<LineBoxes>& lines);
 
@@ -35,18 +44,15 @@ std::vector<LineBoxes> viewLines(const std::vector<LineBoxes>& lines);
 std::vector<ui::Control> reprintWindowControls(const ReprintWindow& window,
                                                const std::vector<LineBoxes>& lines,
                                                const HeaderBoxes& boxes);
-// A label of a reprint window, opaque in the button face (also on a white window), and a text box
-// 375 twips high; both in 宋体 at `size` points (0: the form's font).
-ui::ControlRow reprintLabel(const QString& name, const QString& caption, int left, int top,
-                            int width, int height, double size);
-ui::ControlRow reprintBox(const QString& name, int left, int top, int width, double size,
-                          int alignment = 0);
+// The labels of `table` opaque in the button face, as a reprint window shows them (also on a
+// white window).
+std::vector<ui::Control> labelsOnButtonFace(std::vector<ui::Control> table);
 
 // The column headings ("货号" … "备   注", Label18 … Label7) at `top`, each at its left in `lefts`.
 std::vector<ui::Control> reprintHeadings(const std::array<int, 7>& lefts, int top);
-// One row of seven boxes per view line, the first row's top-left corner at (left, top), the rows
-// 360 twips apart; neighbouring boxes overlap by 15 twips, so that their borders rule the rows.
-std::vector<ui::Control> reprintRows(const std::vector<LineBoxes>& lines, int left, int top);
+// The columns of the view rows (viewRows): neighbouring boxes overlap by 15 twips, so that their
+// borders rule the rows.
+const std::array<ViewColumn, 7>& reprintColumns();
 
 // How far the part below the rows stands lower than in a window of five rows (twips).
 int reprintWindowGrowth(const std::vector<LineBoxes>& lines);

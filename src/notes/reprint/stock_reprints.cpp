@@ -14,13 +14,18 @@ ReprintKind common(const QString& noteRows) {
   const QString file = QString::fromLatin1(data::kMainDb);
   k.company = {file, QStringLiteral("bssz")};
   k.noteRows = {file, noteRows};
+  k.numberColumn = QStringLiteral("shdhm");
   k.boxes = reprintBoxes();
   k.lines = noteViewLines();
+  k.clientWidth = kReprintWindowWidth;
+  k.clientHeight = reprintWindowHeight(k.lines);
+  k.handles = reprintWindowHandles();
+  k.findTitle = QStringLiteral("送货单查询");
   k.settings = readOnlySet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"),
                            {setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
                             setting::kRemark});
   k.settings.remarkKey = setting::kRemark;
-  k.declinedPrintFocus = k.find;
+  k.declinedPrintFocus = k.handles.find;
   return k;
 }
 

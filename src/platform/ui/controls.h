@@ -93,7 +93,31 @@ struct ControlRow : Control {
     visible = false;
     return *this;
   }
+  ControlRow& aligned(int qtAlignment) {
+    alignment = qtAlignment;
+    return *this;
+  }
+  ControlRow& locked() {
+    readOnly = true;
+    return *this;
+  }
+  ControlRow& filled(const QString& colour) {
+    background = colour;
+    return *this;
+  }
 };
+
+// A label showing `caption` at (left, top), `width` twips wide (0: 200 twips a character) and
+// `height` high.
+inline ControlRow label(const QString& name, const QString& caption, int left, int top,
+                        int width = 0, int height = 255) {
+  return ControlRow(Kind::Label, name, caption, left, top,
+                    width ? width : 200 * int(caption.size()), height);
+}
+// A text box at (left, top), `width` twips wide and 375 high.
+inline ControlRow box(const QString& name, int left, int top, int width) {
+  return ControlRow(Kind::TextBox, name, QString(), left, top, width, 375);
+}
 
 // A ruled line from (x1, y1) to (x2, y2) in twips, horizontal (y1 == y2) or vertical (x1 == x2),
 // `pixels` thick, in the default grey of a form's rules unless coloured otherwise.
