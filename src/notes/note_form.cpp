@@ -110,7 +110,7 @@ void visitControls(const NoteKind& kind, const ControlVisitor& visit) {
   for (const auto& [box, suffix] : kind.settings.noteTexts) {
     owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
   }
-  for (const QString& field : kind.settings.editable) refers(field, QStringLiteral("editable"));
+  for (const QString& field : kind.settings.editableBoxes()) refers(field, QStringLiteral("editable"));
   for (const RequiredBox& r : kind.required) {
     refers(r.box, QStringLiteral("required"));
     refers(r.focus, QStringLiteral("focus"));
@@ -418,7 +418,7 @@ void NoteForm::SavePrintSettings() {
 }
 
 void NoteForm::enableSettings(bool on) {
-  for (const QString& field : kind_.settings.editable) setEnabled(field, on);
+  for (const QString& field : kind_.settings.editableBoxes()) setEnabled(field, on);
 }
 
 // --- the print command ----------------------------------------------------------------------

@@ -14,7 +14,7 @@ class PrintSettingsTest : public testing_support::AppFolderTest {};
 
 // Settings as a file holds them; nullptr: the key is missing.
 PrintSettings withValue(const QString& suffix, const char* value) {
-  PrintSettings s("tjyx8.ini", "gs4");
+  PrintSettings s(notes::noteSettingsSet("tjyx8.ini", "gs4"));
   if (value) s.setRaw(suffix, QString::fromUtf8(value));
   return s;
 }
@@ -60,8 +60,10 @@ TEST_F(PrintSettingsTest, OffsetsAreStoredInTwipsAndShownInMillimetres) {
 }
 
 TEST_F(PrintSettingsTest, ASaveWritesAllFourteenKeysAndTheNextLoadReadsThem) {
-  PrintSettings loaded = notes::LoadPrintSettings("tjyx8.ini", "gs4");  // no file yet
-  for (const QString& suffix : notes::printSettingSuffixes()) {
+  const notes::SettingsSet set = notes::noteSettingsSet("tjyx8.ini", "gs4");
+  ASSERT_EQ(set.suffixes().size(), 14);
+  PrintSettings loaded = notes::LoadPrintSettings(set);  // no file yet
+  for (const QString& suffix : set.suffixes()) {
     EXPECT_FALSE(loaded.isSet(suffix)) << suffix.toStdString();
     EXPECT_EQ(loaded.text(suffix), "");
   }
@@ -74,10 +76,10 @@ TEST_F(PrintSettingsTest, ASaveWritesAllFourteenKeysAndTheNextLoadReadsThem) {
   ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
   const QString written = QString::fromUtf8(stored.readAll());
   EXPECT_TRUE(written.contains("[MyApp]"));
-  for (const QString& suffix : notes::printSettingSuffixes())
+  for (const QString& suffix : set.suffixes())
     EXPECT_TRUE(written.contains("gs4" + suffix + "=")) << suffix.toStdString();
 
-  const PrintSettings again = notes::LoadPrintSettings("tjyx8.ini", "gs4");
+  const PrintSettings again = notes::LoadPrintSettings(set);
   EXPECT_DOUBLE_EQ(again.twips(setting::kOffsetX), 570);
   EXPECT_TRUE(again.isSet(setting::kContentOne));
   EXPECT_EQ(again.text(setting::kContentOne), "");

@@ -77,7 +77,7 @@ NoteKind Stjyx2::configuration() {
   k.boxes = standardNoteBoxes();
   k.tables = mainFileTables(QStringLiteral("ckb"));
   k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"));
-  k.settings.noteTexts = {{"gs4Text41", "text41"}, {"gs4Text43", "text43"}};
+  k.settings.noteTexts = {{"gs4Text41", setting::kContentOne}, {"gs4Text43", setting::kContentTwo}};
 
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"送货单21", "送货单22", "送货单23", "送货单24", "送货单25"};

@@ -54,12 +54,12 @@ SettingsSet preprintedSettingsSet() {
   SettingsSet set;
   set.file = QStringLiteral("tjyxtd.ini");
   for (const auto& [box, key] : preprintedOffsetBoxes()) {
-    set.settings.push_back({key, box, Setting::Kind::Offset, true});
-    set.editable << box;
+    set.settings.push_back({key, box, Setting::Kind::Offset, true, false, true});
   }
-  set.settings.push_back({kPreprintedMakerKey, QStringLiteral("Text74"), Setting::Kind::Flag, true});
-  set.settings.push_back({kPreprintedRemarkKey, QStringLiteral("Text48"), Setting::Kind::Text, true});
-  set.editable << QStringLiteral("Text74") << QStringLiteral("Text48");
+  set.settings.push_back(
+      {kPreprintedMakerKey, QStringLiteral("Text74"), Setting::Kind::Flag, true, false, true});
+  set.settings.push_back(
+      {kPreprintedRemarkKey, QStringLiteral("Text48"), Setting::Kind::Text, true, false, true});
   set.remarkKey = kPreprintedRemarkKey;
   set.saveFillsNote = false;
   return set;

@@ -16,10 +16,7 @@ ReprintKind common(const QString& noteRows) {
   k.noteRows = {file, noteRows};
   k.boxes = reprintBoxes();
   k.lines = noteViewLines();
-  k.settings = readOnlySet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"),
-                           {setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
-                            setting::kRemark});
-  k.settings.remarkKey = setting::kRemark;
+  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4")).readOnly();
   k.declinedPrintFocus = k.find;
   return k;
 }
