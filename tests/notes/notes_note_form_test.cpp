@@ -79,8 +79,10 @@ TEST(NoteKinds, AKindGivingAControlTwoRolesIsRefused) {
   }
 }
 
-// Nothing is assumed for a kind: its print command names its engine, a booking needs a stock
-// table in the note rows' file, every key its page uses is in its set, and it prints a copy.
+// Nothing is assumed for a kind: its print command names its button, its engine and both its
+// choices, a booking needs a stock table in the note rows' file, every key its page or the form
+// uses is in its set, it prints a copy, and it states its size, number column, saved state and
+// dz, lines and current records.
 TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   const struct {
     const char* what;
@@ -88,7 +90,11 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
     const char* fault;
   } cases[] = {
       {"no engine", [](notes::NoteKind& k) { k.print.stock = nullptr; }, "names no stock engine"},
-      {"no stock table", [](notes::NoteKind& k) { k.tables.stock.reset(); },
+      {"no stock table",
+       [](notes::NoteKind& k) {
+         k.tables.stock.reset();
+         k.currentRecords = notes::standardRecordCopies(k);
+       },
        "books stock without a stock table"},
       {"stock in another file",
        [](notes::NoteKind& k) { k.tables.stock->file = QString::fromLatin1(data::kPreprintDb); },
@@ -98,6 +104,20 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
       {"no copy", [](notes::NoteKind& k) { k.print.variant.copyShifts.clear(); }, "prints no copy"},
       {"remark key outside the set", [](notes::NoteKind& k) { k.settings.remarkKey = "text99"; },
        "gs4text99 is not in the set"},
+      {"maker choice outside the set", [](notes::NoteKind& k) { k.makerChoice = "text99"; },
+       "gs4text99 is not in the set"},
+      {"no print button", [](notes::NoteKind& k) { k.print.button.clear(); }, "names no button"},
+      {"no required-boxes choice", [](notes::NoteKind& k) { k.print.checksRequired.reset(); },
+       "whether it checks the required boxes"},
+      {"no payment choice", [](notes::NoteKind& k) { k.print.savesPayment.reset(); },
+       "whether it saves the payment"},
+      {"no client size", [](notes::NoteKind& k) { k.clientWidth = 0; }, "no client size"},
+      {"no number column", [](notes::NoteKind& k) { k.numberColumn.clear(); }, "no number column"},
+      {"no saved state", [](notes::NoteKind& k) { k.state.clear(); }, "no saved state or dz"},
+      {"no dz", [](notes::NoteKind& k) { k.dz.clear(); }, "no saved state or dz"},
+      {"no note lines", [](notes::NoteKind& k) { k.lines.clear(); }, "no note lines"},
+      {"no current records", [](notes::NoteKind& k) { k.currentRecords.clear(); },
+       "copies no current records"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,6 +133,7 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   kind.tables.stock.reset();
   kind.print.stock = &notes::noStock();
   kind.boxes.stock.reset();
+  kind.currentRecords = notes::standardRecordCopies(kind);
   EXPECT_EQ(notes::configurationFaults(kind), QStringList());
 }
 
@@ -125,6 +146,7 @@ notes::NoteKind tenLineKind() {
   notes::NoteKind k;
   k.formName = "tenline";
   k.caption = "十行单";
+  k.clientWidth = 12000;
   k.clientHeight = 9600;
   k.noteName = "十行单";
   ui::Control tabs =
@@ -152,11 +174,18 @@ notes::NoteKind tenLineKind() {
   k.boxes.print = "Command20";
   const QString file = QString::fromLatin1(data::kPreprintDb);
   k.tables = {{file, "bssz"}, {file, "khb"}, {file, "shdmx"}, std::nullopt};
+  k.numberColumn = "shdxtbh";
+  k.currentRecords = notes::standardRecordCopies(k);
+  k.state = "已打印";
+  k.dz = "dz";
   k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2");
   // Read for the page, never written.
   k.settings.settings.push_back({"gs2text57", std::nullopt, notes::Setting::Kind::Offset, false});
   k.lines = lines;
+  k.print.button = k.boxes.print;
   k.print.confirmTitle = "十行单打印";
+  k.print.checksRequired = true;
+  k.print.savesPayment = true;
   k.print.stock = &notes::noStock();
   k.print.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::SystemNumber));
   k.print.page.texts.back().xKey = "text57";

@@ -120,6 +120,7 @@ NoteKind Rkddy::configuration() {
   k.tables = mainFileTables(QStringLiteral("rkb"));
   k.tables.stock.reset();
   k.numberColumn = QStringLiteral("shdhm");
+  k.currentRecords = standardRecordCopies(k);
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("无");
 
@@ -129,7 +130,9 @@ NoteKind Rkddy::configuration() {
                   "货单格式二6", "货单格式二7", "货单格式二8", "货单格式二9", "货单格式二十"};
   k.pickerTakes = {.remark = true, .focusQuantity = false};
 
+  k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("货单打印");
+  k.print.checksRequired = true;
   k.print.stock = &noStock();
   k.print.page = halfPage();
   k.print.variant.copyShifts = {0, kHalfPageCopyShift};
