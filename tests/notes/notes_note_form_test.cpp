@@ -16,11 +16,14 @@
 #include "notes/stockin/rkddy2.h"
 #include "notes/stockin/stockin_lines.h"
 #include "note_test_support.h"
+#include "ten_line_note.h"
 #include "platform/ini/inifile.h"
 
 namespace {
 
 using note_testing::click;
+using note_testing::TenLine;
+using note_testing::tenLineKind;
 
 // A form of `kind` as built, without loading it (nothing is opened or read).
 class Built : public ui::Form {
@@ -137,69 +140,6 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   EXPECT_EQ(notes::configurationFaults(kind), QStringList());
 }
 
-// A ten-line note over the pre-printed note's file, which has no inventory: the number shown is
-// the system number's box, no stock box, the print button beside the block; two copies a sheet.
-notes::NoteKind tenLineKind() {
-  using notes::box;
-  using notes::button;
-  using notes::hidden;
-  notes::NoteKind k;
-  k.formName = "tenline";
-  k.caption = "十行单";
-  k.clientWidth = 12000;
-  k.clientHeight = 9600;
-  k.noteName = "十行单";
-  ui::Control tabs =
-      ui::ControlRow(ui::Kind::Tabs, "SSTab1", QString(), 0, 0, 12000, 9600);
-  tabs.items = {"单据", "设置"};
-  k.controls.push_back(tabs);
-  const QString p = "SSTab1:0";
-  for (const ui::Control& c : notes::customerSearchControls(p, 2280, 360)) k.controls.push_back(c);
-  for (auto [name, left, top] : {std::tuple{"Text25", 2880, 2160}, {"Text42", 7920, 2520},
-                                 {"Text3", 1200, 2520}, {"Text32", 7920, 2880}}) {
-    k.controls.push_back(box(p, name, left, top, 1455));
-  }
-  const std::vector<notes::LineBoxes> lines = notes::halfPageLines();
-  for (const ui::Control& c : notes::noteLineTableControls(p, 3240, lines)) k.controls.push_back(c);
-  for (const ui::Control& c : notes::noteTotalsControls(p, 7560)) k.controls.push_back(c);
-  k.controls.push_back(box(p, "Text103", 8040, 8520, 1215));
-  k.controls.push_back(button(p, "Command20", "打印(&P)", 10680, 3240, 975, 615));
-  k.controls.push_back(button(p, "Command7", "退出(&X)", 10680, 4080, 975, 615));
-  for (const char* name : {"Text2", "Text74"}) k.controls.push_back(hidden(p, name));
-  for (const ui::Control& c : notes::settingsTabControls("SSTab1:1")) k.controls.push_back(c);
-
-  k.boxes = notes::standardNoteBoxes();
-  k.boxes.number = "Text42";
-  k.boxes.stock.reset();
-  k.boxes.print = "Command20";
-  const QString file = QString::fromLatin1(data::kPreprintDb);
-  k.tables = {{file, "bssz"}, {file, "khb"}, {file, "shdmx"}, std::nullopt};
-  k.numberColumn = "shdxtbh";
-  k.currentRecords = notes::standardRecordCopies(k);
-  k.state = "已打印";
-  k.dz = "dz";
-  k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2");
-  // Read for the page, never written.
-  k.settings.settings.push_back({"gs2text57", std::nullopt, notes::Setting::Kind::Offset, false});
-  k.lines = lines;
-  k.print.button = k.boxes.print;
-  k.print.confirmTitle = "十行单打印";
-  k.print.checksRequired = true;
-  k.print.savesPayment = true;
-  k.print.stock = &notes::noStock();
-  k.print.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::SystemNumber));
-  k.print.page.texts.back().xKey = "text57";
-  notes::addLineTexts(k.print.page, {450, 2100, 5200}, 2500, 300, 10, 10);
-  k.print.variant.copyShifts = {0, 7980};
-  k.jobName = "十行单";
-  return k;
-}
-
-class TenLine : public notes::NoteForm {
- public:
-  TenLine() : NoteForm(tenLineKind()) {}
-};
-
 using TenLineNote = note_testing::FormOverOwnFilesTest;
 
 TEST_F(TenLineNote, OpensOverAFileWithoutInventoryPrintsTwoCopiesAndSaves) {
@@ -261,31 +201,6 @@ TEST_F(TenLineNote, ASavedNoteReadsTheNoteRowsAgainOnlyWhenTheyAreNextCopied) {
   f.setText("Text2", "");
   f.LoadCurrentRecords();
   EXPECT_EQ(f.text("Text2"), "1");
-}
-
-// Save writes the keys the set writes, each once, and no key it only reads.
-TEST_F(TenLineNote, SaveWritesExactlyTheSetsWrittenKeys) {
-  TenLine& f = ui::form<TenLine>();
-  f.show();
-  click(f, "Command10");
-  f.setText("Text33", "10");
-  f.setText("Text48", "货到付款");
-  click(f, "Command11");
-  QFile ini(file("tjyx2.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-  QStringList keys;
-  for (const QString& line : QString::fromUtf8(ini.readAll()).split('\n')) {
-    if (line.contains('=')) keys << line.section('=', 0, 0).trimmed();
-  }
-  QStringList written;
-  for (const notes::Setting& s : tenLineKind().settings.settings) {
-    if (s.written) written << s.key;
-  }
-  EXPECT_EQ(written.size(), 14);
-  EXPECT_EQ(keys, written);
-  EXPECT_EQ(ini::read("tjyx2.ini", "MyApp", "gs2text35", ""), "570");
-  EXPECT_EQ(ini::read("tjyx2.ini", "MyApp", "gs2text36", ""), "货到付款");
-  EXPECT_EQ(f.text("Text36"), "货到付款");
 }
 
 }  // namespace
