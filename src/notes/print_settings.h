@@ -1,9 +1,10 @@
 #pragma once
 // The print settings of a note form: a set of keys in section MyApp of a settings file of the
-// application folder, named by the set's prefix and a suffix ("gs4" + "text35"). A settings set
+// application folder, named by the set's prefix and a suffix (gs4text35). A settings set
 // (SettingsSet) is the one table of a kind's keys: each key in full with its box, its kind
-// (offset, text, size, flag) and whether Save writes it; loading, the settings tab and Save all
-// come from it. Pages and the form name keys by their suffix under the set's prefix.
+// (offset, text, size, flag), whether Save writes it and whether 修改 opens its box; loading,
+// the editable boxes and Save all come from it, and a settings tab places each box by its key
+// (settingBox). Pages and the form name keys by their suffix under the set's prefix.
 //
 // A key is read with its own name as the default, so a missing key, a missing file and a value
 // equal to the key's name all mean "not set": an offset that is not set counts as 0, a text that
