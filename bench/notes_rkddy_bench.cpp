@@ -67,7 +67,7 @@ void BM_PrintAndSaveTenLinesFloor(benchmark::State& state) {
   print::setPrinterFactory(
       [](const QString&) { return std::make_unique<print::RecordingPrinter>(); });
   auto database = db::Database::open(data::kMainDb);
-  const notes::PrintSettings settings("tjyx2.ini", "gs4");
+  const notes::PrintSettings settings(notes::Rkddy::configuration().settings);
   const notes::PageLayout page = notes::halfPage();
   notes::PrintVariant variant;
   variant.copyShifts = {0, notes::kHalfPageCopyShift};

@@ -124,10 +124,12 @@ std::vector<Control> noteTotalsControls(const QString& p, int top) {
           box(p, QStringLiteral("Text36"), 960, top + 360, 9015)};
 }
 
-Control fontSizeBox(const QString& parent, int left, int top, int width) {
-  Control size =
-      ui::ControlRow(Kind::Combo, QStringLiteral("Combo1"), QString(), left, top, width, 375)
-          .in(parent);
+Control settingBox(const QString& parent, const SettingsSet& set, const QString& suffix, int left,
+                   int top, int width) {
+  const Setting* setting = set.find(suffix);
+  const QString name = set.box(suffix);
+  if (!setting || setting->kind != Setting::Kind::Size) return box(parent, name, left, top, width);
+  Control size = ui::ControlRow(Kind::Combo, name, QString(), left, top, width, 375).in(parent);
   size.editable = true;
   size.items = {"6",  "8",  "9",  "10", "11", "12", "14", "16",
                 "18", "20", "22", "24", "26", "28", "36", "48"};
@@ -160,6 +162,11 @@ std::vector<Control> noteAreaRules(const QString& p, const QString& color, int p
 }
 
 std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
+  // The boxes are the shared set's; which file and prefix it reads does not change them.
+  const SettingsSet set = noteSettingsSet(QString(), QString(), !contentLines);
+  auto place = [&](const QString& suffix, int left, int top, int width) {
+    return settingBox(p, set, suffix, left, top, width);
+  };
   std::vector<Control> c;
   // Thin rules make a small table of the company-name row and the whole-print row and, where the
   // tab has no content lines, a band round the remark; their edges stand just outside the boxes
@@ -182,36 +189,38 @@ std::vector<Control> settingsTabControls(const QString& p, bool contentLines) {
   }
   c.push_back(label(p, QStringLiteral("本司名称"), 1320, 1080, 840).named(QStringLiteral("Label11")));
   c.push_back(label(p, QStringLiteral("左右"), 2520, 720, 480).named(QStringLiteral("Label1")));
-  c.push_back(box(p, QStringLiteral("Text52"), 2280, 960, 855));
+  c.push_back(place(setting::kCompanyOffset, 2280, 960, 855));
   c.push_back(label(p, QStringLiteral("字体大小"), 3240, 720, 840).named(QStringLiteral("Label5")));
-  c.push_back(fontSizeBox(p, 3120, 960, 975));
+  c.push_back(place(setting::kCompanySize, 3120, 960, 975));
   c.push_back(label(p, QStringLiteral("整体调整"), 1320, 1800, 840).named(QStringLiteral("Label8")));
   c.push_back(label(p, QStringLiteral("左右"), 2400, 1440, 480).named(QStringLiteral("Label3")));
-  c.push_back(box(p, QStringLiteral("Text33"), 2280, 1680, 855));
+  c.push_back(place(setting::kOffsetX, 2280, 1680, 855));
   c.push_back(label(p, QStringLiteral("上下"), 3240, 1440, 480).named(QStringLiteral("Label4")));
-  c.push_back(box(p, QStringLiteral("Text34"), 3120, 1680, 975));
-  c.push_back(option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480));
-  c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
-  c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
-  c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
+  c.push_back(place(setting::kOffsetY, 3120, 1680, 975));
+  for (const Control& control : settingsButtons(p)) c.push_back(control);
   // The heading stands above the content lines, or above the remark where there are none.
   c.push_back(label(p, QStringLiteral("内容设置"), 2640, contentLines ? 2400 : 3240, 840)
                   .named(QStringLiteral("Label6")));
   if (contentLines) {
     c.push_back(label(p, QStringLiteral("内容一"), 1320, 2760, 720));
-    c.push_back(box(p, QStringLiteral("Text51"), 2280, 2760, 7335));
+    c.push_back(place(setting::kContentOne, 2280, 2760, 7335));
     c.push_back(label(p, QStringLiteral("内容二"), 1320, 3240, 720));
-    c.push_back(box(p, QStringLiteral("Text54"), 2280, 3120, 7335));
+    c.push_back(place(setting::kContentTwo, 2280, 3120, 7335));
   }
   c.push_back(label(p, QStringLiteral("备注"), 1320, 3600, 600).named(QStringLiteral("Label2")));
-  c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
-  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
-                    1680, 4440, 6000)
-                  .named(QStringLiteral("Label42")));
-  QStringList hiddenBoxes{"Text55", "Text56", "Text59", "Text60", "Text61", "Text64"};
-  if (!contentLines) hiddenBoxes << "Text51" << "Text54";
-  for (const QString& name : hiddenBoxes) c.push_back(hidden(p, name));
+  c.push_back(place(setting::kRemark, 2520, 3480, 7095));
+  c.push_back(label(p, kOffsetNote, 1680, 4440, 6000).named(QStringLiteral("Label42")));
+  QStringList hiddenTexts(std::begin(setting::kFreeTexts), std::end(setting::kFreeTexts));
+  if (!contentLines) hiddenTexts << setting::kContentOne << setting::kContentTwo;
+  for (const QString& suffix : hiddenTexts) c.push_back(hidden(p, set.box(suffix)));
   return c;
+}
+
+std::vector<Control> settingsButtons(const QString& p) {
+  return {option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480),
+          option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480),
+          button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495),
+          button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495)};
 }
 
 }  // namespace notes

@@ -63,14 +63,22 @@ std::vector<ui::Control> noteTotalsControls(const QString& parent, int top);
 // and black. Each edge stands just outside the boxes and the customer grid whose borders meet it.
 std::vector<ui::Control> noteAreaRules(const QString& parent, const QString& color, int pixels);
 
-// The editable list Combo1 of the company name's font sizes ("6" … "48"), 375 twips high.
-ui::Control fontSizeBox(const QString& parent, int left, int top, int width);
+// The box of `suffix`'s setting in `set` at (left, top), 375 twips high: for a font size the
+// editable list of sizes ("6" … "48"), otherwise a text box.
+ui::Control settingBox(const QString& parent, const SettingsSet& set, const QString& suffix,
+                       int left, int top, int width);
 
-// The settings tab of the 14-key set (noteSettingsSet: Combo1 size, Text52 company offset,
-// Text33/Text34 whole print offsets, Text51/Text54 content lines, Text48 default remark, the six
-// free texts hidden; the maker flag Text74 stands on the note page; Option1/Option2 maker choice, Command10 修改,
-// Command11 保存). Where `contentLines` is false the two content lines are hidden boxes too
-// (carried, not shown).
+// What every settings tab says under its boxes.
+inline const QString kOffsetNote =
+    QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数");
+
+// The settings tab of the 14-key set (noteSettingsSet: the company name's offset and size, the
+// whole print's offsets, the content lines, the default remark, the six free texts hidden; the
+// maker flag stands on the note page) with the maker choice and 修改 / 保存 (settingsButtons).
+// Where `contentLines` is false the two content lines are hidden boxes too (carried, not shown).
 std::vector<ui::Control> settingsTabControls(const QString& parent, bool contentLines = true);
+// The maker choice Option1 打印制单人 / Option2 不打印制单人 and the buttons Command10 修改 and
+// Command11 保存, at the top right of a settings tab.
+std::vector<ui::Control> settingsButtons(const QString& parent);
 
 }  // namespace notes

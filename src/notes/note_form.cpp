@@ -100,7 +100,7 @@ KindControls controlsOf(const NoteKind& kind) {
   for (const auto& [box, suffix] : kind.settings.noteTexts) {
     c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
   }
-  c.refers(kind.settings.editable, QStringLiteral("editable"));
+  for (const QString& field : kind.settings.editableBoxes()) c.refers(field, QStringLiteral("editable"));
   for (const RequiredBox& r : kind.required) {
     c.refers(r.box, QStringLiteral("required"));
     c.refers(r.focus, QStringLiteral("focus"));
@@ -141,7 +141,15 @@ QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set) {
 namespace {
 QStringList commandFaults(const NoteKind& kind, const PrintCommand& command) {
   QStringList faults;
-  const QString name = command.button.isEmpty() ? kind.boxes.print : command.button;
+  const QString& name = command.button;
+  if (name.isEmpty()) faults << QStringLiteral("a print command names no button");
+  if (!command.checksRequired) {
+    faults << QStringLiteral("print command %1 does not say whether it checks the required boxes")
+                  .arg(name);
+  }
+  if (!command.savesPayment) {
+    faults << QStringLiteral("print command %1 does not say whether it saves the payment").arg(name);
+  }
   if (!command.stock) {
     faults << QStringLiteral("print command %1 names no stock engine").arg(name);
   } else if (command.stock->books()) {
@@ -165,6 +173,11 @@ QStringList commandFaults(const NoteKind& kind, const PrintCommand& command) {
 
 QStringList configurationFaults(const NoteKind& kind) {
   QStringList faults = commandFaults(kind, kind.print);
+  if (kind.clientWidth <= 0 || kind.clientHeight <= 0) faults << QStringLiteral("no client size");
+  if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
+  if (kind.state.isEmpty() || kind.dz.isEmpty()) faults << QStringLiteral("no saved state or dz");
+  if (kind.lines.empty()) faults << QStringLiteral("no note lines");
+  if (kind.currentRecords.empty()) faults << QStringLiteral("copies no current records");
   const SettingsSet& set = kind.settings;
   if (set.file.isEmpty()) faults << QStringLiteral("no settings file");
   for (const Setting& setting : set.settings) {
@@ -187,6 +200,23 @@ QStringList configurationFaults(const NoteKind& kind) {
   return faults;
 }
 
+std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind) {
+  const NoteBoxes& b = kind.boxes;
+  const std::pair<RecordCopy, MaybeBox> copies[] = {
+      {{NoteSource::NoteRows, kind.numberColumn, QString()}, b.lastNumber},
+      {{NoteSource::Customers, QStringLiteral("gsmc"), QString()}, b.customer},
+      {{NoteSource::Company, QStringLiteral("lxr"), QString()}, b.maker},
+      {{NoteSource::Company, QStringLiteral("gsmc"), QString()}, b.company},
+      {{NoteSource::Stock, QStringLiteral("sl"), QString()}, kind.tables.stock ? b.stock : std::nullopt}};
+  std::vector<RecordCopy> result;
+  for (auto [copy, box] : copies) {
+    if (!box) continue;
+    copy.box = *box;
+    result.push_back(copy);
+  }
+  return result;
+}
+
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
   return lineKeys(kind.formName, kind.pickerKeys, kind.lines, kind.pickerTakes,
                   kind.boxes.stock.value_or(QString()));
@@ -197,7 +227,6 @@ NoteForm::NoteForm(NoteKind kind)
       kind_(std::move(kind)),
       settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
-  if (kind_.print.button.isEmpty()) kind_.print.button = kind_.boxes.print;
   QStringList faults;
   if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
     faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
@@ -206,20 +235,6 @@ NoteForm::NoteForm(NoteKind kind)
     faults << QStringLiteral("gives controls two roles: %1").arg(twice.join(QStringLiteral("; ")));
   }
   refuse(faults << configurationFaults(kind_));
-  if (kind_.currentRecords.empty()) {
-    const NoteBoxes& b = kind_.boxes;
-    const std::pair<RecordCopy, MaybeBox> copies[] = {
-        {{NoteSource::NoteRows, kind_.numberColumn, QString()}, b.lastNumber},
-        {{NoteSource::Customers, QStringLiteral("gsmc"), QString()}, b.customer},
-        {{NoteSource::Company, QStringLiteral("lxr"), QString()}, b.maker},
-        {{NoteSource::Company, QStringLiteral("gsmc"), QString()}, b.company},
-        {{NoteSource::Stock, QStringLiteral("sl"), QString()}, kind_.tables.stock ? b.stock : std::nullopt}};
-    for (auto [copy, box] : copies) {
-      if (!box) continue;
-      copy.box = *box;
-      kind_.currentRecords.push_back(copy);
-    }
-  }
 
   const NoteBoxes& b = kind_.boxes;
   wireBlock(block_, kind_.firstQuantityKeepsFocus);
@@ -402,7 +417,7 @@ void NoteForm::SavePrintSettings() {
 }
 
 void NoteForm::enableSettings(bool on) {
-  for (const QString& field : kind_.settings.editable) setEnabled(field, on);
+  for (const QString& field : kind_.settings.editableBoxes()) setEnabled(field, on);
 }
 
 // --- the print command ----------------------------------------------------------------------
@@ -611,12 +626,12 @@ void NoteForm::runPrint(const PrintCommand& command) {
     return;
   }
   if (!checkOpened()) return;
-  if (command.checksRequired && !checkRequired()) return;
+  if (*command.checksRequired && !checkRequired()) return;
   if (!checkDate()) return;
   // The lines are read from their boxes once: the checks and the note see the same texts.
   std::vector<NoteLine> lines = block_.lines();
   if (!checkStrayLines(lines) || !checkNumbers(lines)) return;
-  const Note note = readNote(std::move(lines), command.savesPayment);
+  const Note note = readNote(std::move(lines), *command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   QString error;

@@ -112,32 +112,32 @@ struct RecordCopy {
 };
 
 // One print command of a kind: its button, its question's title, whether it checks the required
-// boxes, the stock engine (stockOut(), stockIn(), stockInKeepingRemarks() or noStock(): a command
-// without one is refused), the page and how it is printed, whether the payment method is saved.
+// boxes, the stock engine (stockOut(), stockIn(), stockInKeepingRemarks() or noStock()), the page
+// and how it is printed, whether the payment method is saved. Nothing is assumed: a command that
+// leaves out its button, its engine or either choice is refused when the form is built.
 struct PrintCommand {
   QString button;
   QString confirmTitle;
-  bool checksRequired = true;
+  std::optional<bool> checksRequired;
   const StockEngine* stock = nullptr;
   PageLayout page;
   PrintVariant variant;
-  bool savesPayment = true;
+  std::optional<bool> savesPayment;
 };
 
 struct NoteKind {
   QString formName;  // "stjyx2"
   QString caption;
-  int clientWidth = 12000, clientHeight = 9135;  // twips
+  int clientWidth = 0, clientHeight = 0;  // twips, both required
   std::vector<ui::Control> controls;
   QString noteName;  // how messages name the note ("送货单")
   NoteBoxes boxes;
 
   NoteTables tables;
-  // The column of the note rows' last row whose number the next note continues.
-  QString numberColumn = QStringLiteral("shdxtbh");
-  // The current records copied into boxes (LoadCurrentRecords); empty: the note rows' number
-  // column into lastNumber, the customer's gsmc, the own company's lxr and gsmc into maker and
-  // company, the inventory's sl into stock (each where the kind has the box).
+  // The column of the note rows' last row whose number the next note continues (required).
+  QString numberColumn;
+  // The current records copied into boxes (LoadCurrentRecords): at least one; most kinds take
+  // standardRecordCopies().
   std::vector<RecordCopy> currentRecords;
   // Whether the inventory stands on its last row when the form opens (otherwise its first).
   bool stockAtLastRow = false;
@@ -146,15 +146,15 @@ struct NoteKind {
   // into it at load and at every copy of the current records; otherwise it stays empty wherever
   // the form would fill it. None: the maker box is always filled.
   std::optional<QString> makerChoice;
-  // What every saved row carries as its state and in dz.
-  QString state = QStringLiteral("已打印");
-  QString dz = QStringLiteral("dz");
+  // What every saved row carries as its state and in dz (both required).
+  QString state;
+  QString dz;
 
   // The print settings: the kind's set (file, keys, their boxes, what Save writes).
   SettingsSet settings;
 
-  // The note lines and the picker that fills them, with one key per line.
-  std::vector<LineBoxes> lines = standardNoteLines();
+  // The note lines (at least one) and the picker that fills them, with one key per line.
+  std::vector<LineBoxes> lines;
   std::function<void(const QString& key)> openPicker;
   QStringList pickerKeys;
   PickerTakes pickerTakes;
@@ -163,7 +163,7 @@ struct NoteKind {
   // to their unit price).
   bool firstQuantityKeepsFocus = false;
 
-  // The print command of the print button (its button is boxes.print), its required boxes, the
+  // The print command of the print button (its button boxes.print), its required boxes, the
   // box whose text is saved as the payment method (none: the column holds "fkfs"), the print
   // job's name, and further boxes whose texts the page prints (Note::extras).
   PrintCommand print;
@@ -193,6 +193,12 @@ QStringList controlsInTwoRoles(const NoteKind& kind);
 QStringList configurationFaults(const NoteKind& kind);
 // The settings suffixes `page` uses that `set` lacks.
 QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set);
+
+// The current records most kinds copy: the note rows' number column into lastNumber, the
+// customer's gsmc, the own company's lxr and gsmc into maker and company, and, where the kind has
+// a stock table, the inventory's sl into stock (each where the kind has the box). Takes the boxes,
+// the number column and the tables `kind` has by now.
+std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind);
 
 // The keys a kind writes into its picker (for pickers::declareCallerKeys).
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind);

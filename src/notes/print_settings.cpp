@@ -5,13 +5,6 @@
 
 namespace notes {
 
-const QStringList& printSettingSuffixes() {
-  static const QStringList suffixes{"text110", "text41", "text43", "text44",  "text45",
-                                    "text46",  "text63", "text47", "text105", "text68",
-                                    "text35",  "text39", "text36", "text37"};
-  return suffixes;
-}
-
 const Setting* SettingsSet::find(const QString& suffix) const {
   for (const Setting& s : settings) {
     if (s.key == key(suffix)) return &s;
@@ -33,46 +26,58 @@ QStringList SettingsSet::writtenSuffixes() const {
   return result;
 }
 
+QString SettingsSet::box(const QString& suffix) const {
+  const Setting* s = find(suffix);
+  return s && s->box ? *s->box : QString();
+}
+
+QStringList SettingsSet::editableBoxes() const {
+  QStringList result;
+  for (const Setting& s : settings) {
+    if (s.editable && s.box) result << *s.box;
+  }
+  return result;
+}
+
+SettingsSet SettingsSet::only(const QStringList& kept) const {
+  SettingsSet set = *this;
+  std::erase_if(set.settings,
+                [&](const Setting& s) { return !kept.contains(s.key.mid(prefix.size())); });
+  return set;
+}
+
+SettingsSet SettingsSet::readOnly() const {
+  SettingsSet set = *this;
+  for (Setting& s : set.settings) s = {s.key, std::nullopt, s.kind, false};
+  set.noteTexts.clear();
+  return set;
+}
+
 SettingsSet noteSettingsSet(const QString& file, const QString& prefix, bool carriesTexts) {
   using K = Setting::Kind;
-  const std::pair<const char*, std::pair<const char*, K>> rows[] = {
-      {"text110", {"Combo1", K::Size}},  {"text41", {"Text51", K::Text}},
-      {"text43", {"Text54", K::Text}},   {"text44", {"Text55", K::Text}},
-      {"text45", {"Text56", K::Text}},   {"text46", {"Text59", K::Text}},
-      {"text63", {"Text60", K::Text}},   {"text47", {"Text61", K::Text}},
-      {"text105", {"Text64", K::Text}},  {"text68", {"Text52", K::Offset}},
-      {"text35", {"Text33", K::Offset}}, {"text39", {"Text34", K::Offset}},
-      {"text36", {"Text48", K::Text}},   {"text37", {"Text74", K::Flag}}};
+  // In the order in which the file takes them.
+  const struct {
+    const QString& suffix;
+    const char* box;
+    K kind;
+  } rows[] = {{setting::kCompanySize, "Combo1", K::Size},   {setting::kContentOne, "Text51", K::Text},
+              {setting::kContentTwo, "Text54", K::Text},    {setting::kFreeTexts[0], "Text55", K::Text},
+              {setting::kFreeTexts[1], "Text56", K::Text},  {setting::kFreeTexts[2], "Text59", K::Text},
+              {setting::kFreeTexts[3], "Text60", K::Text},  {setting::kFreeTexts[4], "Text61", K::Text},
+              {setting::kFreeTexts[5], "Text64", K::Text},  {setting::kCompanyOffset, "Text52", K::Offset},
+              {setting::kOffsetX, "Text33", K::Offset},     {setting::kOffsetY, "Text34", K::Offset},
+              {setting::kRemark, "Text48", K::Text},        {setting::kMaker, "Text74", K::Flag}};
   SettingsSet set;
   set.file = file;
   set.prefix = prefix;
-  for (const auto& [suffix, boxAndKind] : rows) {
-    const QString key = prefix + QString::fromLatin1(suffix);
-    const bool freeText = boxAndKind.second == K::Text && key != set.key(setting::kRemark);
-    set.settings.push_back({key, QString::fromLatin1(boxAndKind.first), boxAndKind.second, true,
-                            carriesTexts && freeText});
+  for (const auto& row : rows) {
+    const bool freeText = row.kind == K::Text && row.suffix != setting::kRemark;
+    set.settings.push_back({set.key(row.suffix), QString::fromLatin1(row.box), row.kind, true,
+                            carriesTexts && freeText, row.kind != K::Flag});
   }
   set.remarkKey = setting::kRemark;
-  set.editable = {"Text48", "Text51", "Text52", "Combo1", "Text64", "Text55", "Text56",
-                  "Text59", "Text60", "Text54", "Text33", "Text34", "Text61"};
   return set;
 }
-
-SettingsSet readOnlySet(const QString& file, const QString& prefix, const QStringList& suffixes) {
-  SettingsSet set;
-  set.file = file;
-  set.prefix = prefix;
-  for (const QString& suffix : suffixes) {
-    set.settings.push_back({prefix + suffix, std::nullopt, Setting::Kind::Text, false});
-  }
-  return set;
-}
-
-PrintSettings::PrintSettings(QString fileName, QString prefix, QStringList suffixes)
-    : file_(std::move(fileName)),
-      prefix_(std::move(prefix)),
-      suffixes_(std::move(suffixes)),
-      written_(suffixes_) {}
 
 PrintSettings::PrintSettings(const SettingsSet& set)
     : file_(set.file),
@@ -118,11 +123,6 @@ PrintSettings load(PrintSettings settings) {
   return settings;
 }
 }  // namespace
-
-PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
-                                const QStringList& suffixes) {
-  return load(PrintSettings(fileName, prefix, suffixes));
-}
 
 PrintSettings LoadPrintSettings(const SettingsSet& set) { return load(PrintSettings(set)); }
 

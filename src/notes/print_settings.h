@@ -1,9 +1,10 @@
 #pragma once
 // The print settings of a note form: a set of keys in section MyApp of a settings file of the
-// application folder, named by the set's prefix and a suffix ("gs4" + "text35"). A settings set
+// application folder, named by the set's prefix and a suffix (gs4text35). A settings set
 // (SettingsSet) is the one table of a kind's keys: each key in full with its box, its kind
-// (offset, text, size, flag) and whether Save writes it; loading, the settings tab and Save all
-// come from it. Pages and the form name keys by their suffix under the set's prefix.
+// (offset, text, size, flag), whether Save writes it and whether 修改 opens its box; loading,
+// the editable boxes and Save all come from it, and a settings tab places each box by its key
+// (settingBox). Pages and the form name keys by their suffix under the set's prefix.
 //
 // A key is read with its own name as the default, so a missing key, a missing file and a value
 // equal to the key's name all mean "not set": an offset that is not set counts as 0, a text that
@@ -18,14 +19,17 @@
 
 namespace notes {
 
-// The 14 suffixes, in the order in which the forms read and write them.
-const QStringList& printSettingSuffixes();
-
-// Suffixes by role.
+// The suffixes of the shared note set by role: each key of the set is written here once, and the
+// set's rows (noteSettingsSet), the pages and the reprints name it by its role.
 namespace setting {
 inline const QString kCompanySize = QStringLiteral("text110");   // font size of the company name
 inline const QString kContentOne = QStringLiteral("text41");     // content line one
 inline const QString kContentTwo = QStringLiteral("text43");     // content line two
+// Six free texts, kept by the set and printed beside the content lines by the reprint of format
+// two (their boxes hidden on every settings tab).
+inline const QString kFreeTexts[] = {QStringLiteral("text44"), QStringLiteral("text45"),
+                                     QStringLiteral("text46"), QStringLiteral("text63"),
+                                     QStringLiteral("text47"), QStringLiteral("text105")};
 inline const QString kCompanyOffset = QStringLiteral("text68");  // company name, left/right (twips)
 inline const QString kOffsetX = QStringLiteral("text35");        // whole print, left/right (twips)
 inline const QString kOffsetY = QStringLiteral("text39");        // whole print, up/down (twips)
@@ -36,7 +40,8 @@ inline const QString kMaker = QStringLiteral("text37");          // maker choice
 // The size of the company name when its setting is not set or does not read as a size.
 inline constexpr double kDefaultCompanySize = 12;
 
-// One key of a settings set.
+// One key of a settings set: the one row from which its box is filled at load, opened by 修改
+// and written by 保存.
 struct Setting {
   enum class Kind {
     Offset,  // twips in the file, millimetres in its box
@@ -52,6 +57,7 @@ struct Setting {
   // only carries the text from the load to the save, so that a save writes back what the file
   // held.
   bool asStored = false;
+  bool editable = false;       // 修改 enables its box, 保存 and activation disable it
 };
 
 struct SettingsSet {
@@ -62,8 +68,6 @@ struct SettingsSet {
   std::optional<QString> remarkKey;
   // Boxes of the note page that show (and print) a text setting, as (box, suffix).
   std::vector<std::pair<QString, QString>> noteTexts;
-  // Boxes disabled on activation, enabled by 修改, disabled by 保存.
-  QStringList editable;
   // Whether 保存 also puts what it saved into the note page (the default remark into the remark
   // box, the note texts into theirs); otherwise the note keeps its boxes and the next note takes
   // the new default remark.
@@ -72,23 +76,27 @@ struct SettingsSet {
   QString key(const QString& suffix) const { return prefix + suffix; }
   // The setting of a suffix; nullptr when the set has no such key.
   const Setting* find(const QString& suffix) const;
+  // The box of a suffix's setting (empty when the set has no such key or it has no box).
+  QString box(const QString& suffix) const;
   // The suffixes of every key, and of the keys Save writes.
   QStringList suffixes() const;
   QStringList writtenSuffixes() const;
+  // The boxes 修改 enables, in the set's order.
+  QStringList editableBoxes() const;
+  // The same set with only the keys of `suffixes` (in the set's order).
+  SettingsSet only(const QStringList& suffixes) const;
+  // The same keys read for a page only: no box, nothing written.
+  SettingsSet readOnly() const;
 };
 
-// The 14-key set of `prefix` in `file`, every key written, with the boxes of the shared settings
-// tab (settingsTabControls): Combo1 size, Text52/Text33/Text34 offsets, Text51/Text54 content
-// lines, Text55/56/59/60/61/64 free texts, Text48 default remark, Text74 maker flag. Where
+// The 14-key set of `prefix` in `file`, every key written, with their boxes: Combo1 size,
+// Text52/Text33/Text34 offsets, Text51/Text54 content lines, Text55/56/59/60/61/64 free texts,
+// Text48 default remark, Text74 maker flag; 修改 opens every box but the maker flag's. Where
 // `carriesTexts`, the content lines and free texts are held as stored (see Setting::asStored).
 SettingsSet noteSettingsSet(const QString& file, const QString& prefix, bool carriesTexts = false);
-// A set that only reads `suffixes` of `prefix` in `file` for a page (no box, nothing written).
-SettingsSet readOnlySet(const QString& file, const QString& prefix, const QStringList& suffixes);
 
 class PrintSettings {
  public:
-  PrintSettings(QString fileName, QString prefix,
-                QStringList suffixes = printSettingSuffixes());
   // The keys of `set`, of which Save writes the written ones.
   explicit PrintSettings(const SettingsSet& set);
 
@@ -123,9 +131,7 @@ class PrintSettings {
   QHash<QString, QString> values_;  // by suffix; missing means not set
 };
 
-// Reads the keys of the set (by default the 14 suffixes) from section "Myapp" of the file.
-PrintSettings LoadPrintSettings(const QString& fileName, const QString& prefix,
-                                const QStringList& suffixes = printSettingSuffixes());
+// Reads the keys of the set from section "Myapp" of the file.
 PrintSettings LoadPrintSettings(const SettingsSet& set);
 // Writes the written keys of the set to section "MyApp" of the file, each from its held value (a
 // key that is not set is written as its own name), all at once: false when the write failed, and

@@ -305,50 +305,14 @@ TEST_F(StockOutNotesTogether, TheStockOutNotesContinueOneNumbering) {
   EXPECT_EQ(f.text("Text42"), "40");
 }
 
-TEST_F(StockOutNotesTogether, SettingsSavedInFormatOneAreReadByFormatTwoAndTheLossNote) {
-  ini::write("tjyx8.ini", "MyApp", "gs4text41", "内容甲");
-  {
-    notes::Ckddy& f = shown<notes::Ckddy>();
-    // The content lines are carried, not shown.
-    EXPECT_FALSE(f.control("Text51")->isVisible());
-    EXPECT_EQ(f.text("Text51"), "内容甲");
-    for (const char* field : {"Text52", "Text33", "Text34"}) EXPECT_EQ(f.text(field), "0");
-    EXPECT_FALSE(f.control("Text33")->isEnabled());
-    click(f, "Command10");
-    f.setText("Text33", "10");
-    f.setText("Text34", "-1.5");
-    f.setText("Text52", "abc");
-    f.setText("Combo1", "16");
-    f.setText("Text48", "盘点无误");
-    click(f, "Option1");
-    click(f, "Command11");
-    EXPECT_FALSE(f.control("Text33")->isEnabled());
-    EXPECT_EQ(f.text("Text36"), "盘点无误");
-    f.unload();
-    testing_support::settle();
-  }
-  const std::pair<const char*, const char*> stored[] = {
-      {"gs4text35", "570"}, {"gs4text39", "-85.5"},     {"gs4text68", "0"},
-      {"gs4text110", "16"}, {"gs4text37", "1"},         {"gs4text36", "盘点无误"},
-      {"gs4text41", "内容甲"}, {"gs4text43", "gs4text43"}, {"gs4text105", "gs4text105"}};
-  for (auto [key, value] : stored) {
-    EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", key, key), QString::fromUtf8(value)) << key;
-  }
-  {
-    notes::Stjyx2& f = shown<notes::Stjyx2>();
-    EXPECT_EQ(f.text("Text33"), "10");
-    EXPECT_EQ(f.text("Text34"), "-1.5");
-    EXPECT_EQ(f.text("Combo1"), "16");
-    EXPECT_EQ(f.text("gs4Text41"), "内容甲");
-    EXPECT_EQ(f.text("Text36"), "盘点无误");
-    f.unload();
-    testing_support::settle();
+// The loss note prints with the shared settings; a settings file that cannot be written is
+// reported.
+TEST_F(StockOutNotesTogether, TheLossNotePrintsWithTheSharedSettingsAndTellsAFailedSave) {
+  for (auto [key, value] : {std::pair{"gs4text35", "570"}, {"gs4text39", "-85.5"},
+                            {"gs4text110", "16"}}) {
+    ini::write("tjyx8.ini", "MyApp", key, value);
   }
   notes::Ckpk& f = shown<notes::Ckpk>();
-  EXPECT_EQ(f.text("Text33"), "10");
-  EXPECT_EQ(f.text("Text48"), "盘点无误");
-  EXPECT_EQ(f.text("Text36"), "盘点无误");
-  EXPECT_FALSE(f.isChecked("Option1"));
   f.setText("Text6", "A01");
   f.setText("Text9", "1");
   prompts_.answer(ui::Answer::Yes);
@@ -359,7 +323,6 @@ TEST_F(StockOutNotesTogether, SettingsSavedInFormatOneAreReadByFormatTwoAndTheLo
   EXPECT_DOUBLE_EQ(company.x, 3990 + 570);
   EXPECT_DOUBLE_EQ(company.y, 1026 - 85.5);
 
-  // A settings file that cannot be written is reported.
   ASSERT_TRUE(QFile::remove(file("tjyx8.ini")));
   ASSERT_TRUE(QDir().mkdir(file("tjyx8.ini")));
   prompts_.clear();

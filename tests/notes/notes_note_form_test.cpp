@@ -17,11 +17,14 @@
 #include "notes/stockin/rkddy2.h"
 #include "notes/stockin/stockin_lines.h"
 #include "note_test_support.h"
+#include "ten_line_note.h"
 #include "platform/ini/inifile.h"
 
 namespace {
 
 using note_testing::click;
+using note_testing::TenLine;
+using note_testing::tenLineKind;
 
 // A form of `kind` as built, without loading it (nothing is opened or read).
 class Built : public ui::Form {
@@ -81,8 +84,10 @@ TEST(NoteKinds, AKindGivingAControlTwoRolesIsRefused) {
   }
 }
 
-// Nothing is assumed for a kind: its print command names its engine, a booking needs a stock
-// table in the note rows' file, every key its page uses is in its set, and it prints a copy.
+// Nothing is assumed for a kind: its print command names its button, its engine and both its
+// choices, a booking needs a stock table in the note rows' file, every key its page or the form
+// uses is in its set, it prints a copy, and it states its size, number column, saved state and
+// dz, lines and current records.
 TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   const struct {
     const char* what;
@@ -90,7 +95,11 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
     const char* fault;
   } cases[] = {
       {"no engine", [](notes::NoteKind& k) { k.print.stock = nullptr; }, "names no stock engine"},
-      {"no stock table", [](notes::NoteKind& k) { k.tables.stock.reset(); },
+      {"no stock table",
+       [](notes::NoteKind& k) {
+         k.tables.stock.reset();
+         k.currentRecords = notes::standardRecordCopies(k);
+       },
        "books stock without a stock table"},
       {"stock in another file",
        [](notes::NoteKind& k) { k.tables.stock->file = QString::fromLatin1(data::kPreprintDb); },
@@ -100,6 +109,20 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
       {"no copy", [](notes::NoteKind& k) { k.print.variant.copyShifts.clear(); }, "prints no copy"},
       {"remark key outside the set", [](notes::NoteKind& k) { k.settings.remarkKey = "text99"; },
        "gs4text99 is not in the set"},
+      {"maker choice outside the set", [](notes::NoteKind& k) { k.makerChoice = "text99"; },
+       "gs4text99 is not in the set"},
+      {"no print button", [](notes::NoteKind& k) { k.print.button.clear(); }, "names no button"},
+      {"no required-boxes choice", [](notes::NoteKind& k) { k.print.checksRequired.reset(); },
+       "whether it checks the required boxes"},
+      {"no payment choice", [](notes::NoteKind& k) { k.print.savesPayment.reset(); },
+       "whether it saves the payment"},
+      {"no client size", [](notes::NoteKind& k) { k.clientWidth = 0; }, "no client size"},
+      {"no number column", [](notes::NoteKind& k) { k.numberColumn.clear(); }, "no number column"},
+      {"no saved state", [](notes::NoteKind& k) { k.state.clear(); }, "no saved state or dz"},
+      {"no dz", [](notes::NoteKind& k) { k.dz.clear(); }, "no saved state or dz"},
+      {"no note lines", [](notes::NoteKind& k) { k.lines.clear(); }, "no note lines"},
+      {"no current records", [](notes::NoteKind& k) { k.currentRecords.clear(); },
+       "copies no current records"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,63 +138,9 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   kind.tables.stock.reset();
   kind.print.stock = &notes::noStock();
   kind.boxes.stock.reset();
+  kind.currentRecords = notes::standardRecordCopies(kind);
   EXPECT_EQ(notes::configurationFaults(kind), QStringList());
 }
-
-// A ten-line note over the pre-printed note's file, which has no inventory: the number shown is
-// the system number's box, no stock box, the print button beside the block; two copies a sheet.
-notes::NoteKind tenLineKind() {
-  using notes::box;
-  using notes::button;
-  using notes::hidden;
-  notes::NoteKind k;
-  k.formName = "tenline";
-  k.caption = "十行单";
-  k.clientHeight = 9600;
-  k.noteName = "十行单";
-  ui::Control tabs =
-      ui::ControlRow(ui::Kind::Tabs, "SSTab1", QString(), 0, 0, 12000, 9600);
-  tabs.items = {"单据", "设置"};
-  k.controls.push_back(tabs);
-  const QString p = "SSTab1:0";
-  for (const ui::Control& c : notes::customerSearchControls(p, 2280, 360)) k.controls.push_back(c);
-  for (auto [name, left, top] : {std::tuple{"Text25", 2880, 2160}, {"Text42", 7920, 2520},
-                                 {"Text3", 1200, 2520}, {"Text32", 7920, 2880}}) {
-    k.controls.push_back(box(p, name, left, top, 1455));
-  }
-  const std::vector<notes::LineBoxes> lines = notes::halfPageLines();
-  for (const ui::Control& c : notes::noteLineTableControls(p, 3240, lines)) k.controls.push_back(c);
-  for (const ui::Control& c : notes::noteTotalsControls(p, 7560)) k.controls.push_back(c);
-  k.controls.push_back(box(p, "Text103", 8040, 8520, 1215));
-  k.controls.push_back(button(p, "Command20", "打印(&P)", 10680, 3240, 975, 615));
-  k.controls.push_back(button(p, "Command7", "退出(&X)", 10680, 4080, 975, 615));
-  for (const char* name : {"Text2", "Text74"}) k.controls.push_back(hidden(p, name));
-  for (const ui::Control& c : notes::settingsTabControls("SSTab1:1")) k.controls.push_back(c);
-
-  k.boxes = notes::standardNoteBoxes();
-  k.boxes.number = "Text42";
-  k.boxes.stock.reset();
-  k.boxes.print = "Command20";
-  const QString file = QString::fromLatin1(data::kPreprintDb);
-  k.tables = {{file, "bssz"}, {file, "khb"}, {file, "shdmx"}, std::nullopt};
-  k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2");
-  // Read for the page, never written.
-  k.settings.settings.push_back({"gs2text57", std::nullopt, notes::Setting::Kind::Offset, false});
-  k.lines = lines;
-  k.print.confirmTitle = "十行单打印";
-  k.print.stock = &notes::noStock();
-  k.print.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::SystemNumber));
-  k.print.page.texts.back().xKey = "text57";
-  notes::addLineTexts(k.print.page, {450, 2100, 5200}, 2500, 300, 10, 10);
-  k.print.variant.copyShifts = {0, 7980};
-  k.jobName = "十行单";
-  return k;
-}
-
-class TenLine : public notes::NoteForm {
- public:
-  TenLine() : NoteForm(tenLineKind()) {}
-};
 
 using TenLineNote = note_testing::FormOverOwnFilesTest;
 
@@ -234,31 +203,6 @@ TEST_F(TenLineNote, ASavedNoteReadsTheNoteRowsAgainOnlyWhenTheyAreNextCopied) {
   f.setText("Text2", "");
   f.LoadCurrentRecords();
   EXPECT_EQ(f.text("Text2"), "1");
-}
-
-// Save writes the keys the set writes, each once, and no key it only reads.
-TEST_F(TenLineNote, SaveWritesExactlyTheSetsWrittenKeys) {
-  TenLine& f = ui::form<TenLine>();
-  f.show();
-  click(f, "Command10");
-  f.setText("Text33", "10");
-  f.setText("Text48", "货到付款");
-  click(f, "Command11");
-  QFile ini(file("tjyx2.ini"));
-  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-  QStringList keys;
-  for (const QString& line : QString::fromUtf8(ini.readAll()).split('\n')) {
-    if (line.contains('=')) keys << line.section('=', 0, 0).trimmed();
-  }
-  QStringList written;
-  for (const notes::Setting& s : tenLineKind().settings.settings) {
-    if (s.written) written << s.key;
-  }
-  EXPECT_EQ(written.size(), 14);
-  EXPECT_EQ(keys, written);
-  EXPECT_EQ(ini::read("tjyx2.ini", "MyApp", "gs2text35", ""), "570");
-  EXPECT_EQ(ini::read("tjyx2.ini", "MyApp", "gs2text36", ""), "货到付款");
-  EXPECT_EQ(f.text("Text36"), "货到付款");
 }
 
 }  // namespace

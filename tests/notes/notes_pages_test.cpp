@@ -13,6 +13,7 @@
 #include "notes/delivery/delivery_pages.h"
 #include "notes/delivery/stjyx2.h"
 #include "notes/half_page.h"
+#include "notes/preprinted/preprinted_settings.h"
 #include "notes/reprint/stock_reprints.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
@@ -86,7 +87,7 @@ QString valueOf(const QString& what) {
 
 // Print settings with these offsets (twips) and the company name at 18 points.
 notes::PrintSettings settingsWith(double h, double v) {
-  notes::PrintSettings s("tjyx8.ini", "gs4");
+  notes::PrintSettings s(notes::noteSettingsSet("tjyx8.ini", "gs4"));
   s.setRaw(notes::setting::kOffsetX, QString::number(h));
   s.setRaw(notes::setting::kOffsetY, QString::number(v));
   s.setRaw(notes::setting::kCompanySize, "18");
@@ -310,7 +311,7 @@ TEST(PrintNote, ItemsAddTheirOwnOffsetKeysAndTakeTheirSizeFromAKey) {
   notes::Note note;
   note.lines.resize(4);
   note.lines[3].qty = "8";
-  notes::PrintSettings settings("tjyxtd.ini", "", {"text57", "text58", "text94", "text73"});
+  notes::PrintSettings settings(notes::preprintedSettingsSet());
   settings.setRaw("text57", "57");
   settings.setRaw("text58", "-114");
   settings.setRaw("text94", "28.5");

@@ -45,7 +45,7 @@ notes::ReprintKind tenLineReprint() {
   k.notFoundQuestion = "没有查询到，是否重新查询？";
   k.findTitle = "十行重打";
   k.confirmTitle = "十行重打";
-  k.settings = notes::readOnlySet("tjyx2.ini", "gs2", {"text35", "text39", "text41"});
+  k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2").readOnly();
   k.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::Number));
   notes::addLineTexts(k.page, {450, 2100}, 2500, 300, 10, 10);
   k.page.texts.push_back(notes::settingText(11000, 2500, 10, "text41"));
@@ -79,8 +79,8 @@ TEST(ReprintKinds, EveryKindIsSoundAndAnUnsoundOneIsRefused) {
   EXPECT_EQ(notes::configurationFaults(twice), QStringList{"gives Text49 two roles"});
 
   notes::ReprintKind unset = tenLineReprint();
-  unset.page.texts.push_back(notes::settingText(0, 0, 10, "text43"));
-  EXPECT_EQ(notes::configurationFaults(unset), QStringList{"uses setting gs2text43, not in its set"});
+  unset.page.texts.push_back(notes::settingText(0, 0, 10, "text57"));
+  EXPECT_EQ(notes::configurationFaults(unset), QStringList{"uses setting gs2text57, not in its set"});
   EXPECT_THROW(notes::ReprintForm{unset}, std::logic_error);
 }
 

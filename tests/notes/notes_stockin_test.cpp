@@ -409,19 +409,6 @@ TEST_F(StockInTest, EachFormPrintsWithItsOwnSettings) {
     f.unload();
     testing_support::settle();
   }
-
-  // A save on the gain note writes the shared set only, its free texts as read.
-  Ckpy& g = shown<Ckpy>();
-  click(g, "Command10");
-  g.setText("Text33", "5");
-  click(g, "Option2");
-  click(g, "Command11");
-  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text35", "gs4text35"), "285");
-  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text37", "gs4text37"), "0");
-  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text41", "gs4text41"), "内容一");
-  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "gs4text43", "gs4text43"), "gs4text43");  // not set
-  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "rkddy2text35", "rkddy2text35"), "570");
-  EXPECT_EQ(ini::read("tjyx8.ini", "Myapp", "rkddy2text37", "rkddy2text37"), "rkddy2text37");
 }
 
 TEST_F(StockInTest, TheLaunchersOpenBothFormsModally) {

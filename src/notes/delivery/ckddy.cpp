@@ -73,6 +73,7 @@ NoteKind Ckddy::configuration() {
   NoteKind k;
   k.formName = QStringLiteral("ckddy");
   k.caption = QStringLiteral("出库单打印(1/3)");
+  k.clientWidth = 12000;
   k.clientHeight = 9000;
   k.noteName = QStringLiteral("出库单");
   Control tabs =
@@ -87,13 +88,20 @@ NoteKind Ckddy::configuration() {
   k.boxes.clearPrices = QStringLiteral("Command2");
 
   k.tables = mainFileTables(QStringLiteral("ckb"));
+  k.numberColumn = QStringLiteral("shdxtbh");
+  k.currentRecords = standardRecordCopies(k);
+  k.state = QStringLiteral("已打印");
+  k.dz = QStringLiteral("dz");
+  k.lines = standardNoteLines();
 
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"出库单1", "出库单2", "出库单3", "出库单4", "出库单5"};
   k.pickerTakes.remark = false;
   k.firstQuantityKeepsFocus = true;
 
+  k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("出库单打印");
+  k.print.checksRequired = true;
   k.print.stock = &stockOut();
   k.print.page = compactPage(kDeliveryTitle);
   k.print.savesPayment = false;

@@ -66,6 +66,8 @@ NoteKind Stjyx2::configuration() {
   NoteKind k;
   k.formName = QStringLiteral("stjyx2");
   k.caption = QStringLiteral("送货单打印二");
+  k.clientWidth = 12000;
+  k.clientHeight = 9135;
   k.noteName = QStringLiteral("送货单");
   Control tabs =
       ui::ControlRow(Kind::Tabs, QStringLiteral("SSTab1"), QString(), 0, 0, 12000, 9135);
@@ -76,15 +78,23 @@ NoteKind Stjyx2::configuration() {
 
   k.boxes = standardNoteBoxes();
   k.tables = mainFileTables(QStringLiteral("ckb"));
+  k.numberColumn = QStringLiteral("shdxtbh");
+  k.currentRecords = standardRecordCopies(k);
+  k.state = QStringLiteral("已打印");
+  k.dz = QStringLiteral("dz");
   k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"));
-  k.settings.noteTexts = {{"gs4Text41", "text41"}, {"gs4Text43", "text43"}};
+  k.settings.noteTexts = {{"gs4Text41", setting::kContentOne}, {"gs4Text43", setting::kContentTwo}};
 
+  k.lines = standardNoteLines();
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"送货单21", "送货单22", "送货单23", "送货单24", "送货单25"};
 
+  k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("送货单打印");
+  k.print.checksRequired = true;
   k.print.stock = &stockOut();
   k.print.page = formatTwoPage();
+  k.print.savesPayment = true;
   k.required = {{"Text6", "请选择产品", "Command1"},
                 {"Text62", "请选择付款方式", "Command1"},
                 {"Text9", "请输入数量", "Text9"}};

@@ -18,6 +18,18 @@ struct OffsetRow {
   QString xBox, xKey;  // empty where the row has no left/right box
   QString yBox, yKey;  // empty where the row has no up/down box
 };
+// The rows by what they move; each key is written here once, and the blocks and the page take it
+// from its row.
+struct PreprintedOffsets {
+  OffsetRow whole, number, customer, date;
+  // The note lines' item numbers: line 1 left/right and up/down (its left/right moves the item
+  // number column), lines 2 to 5 up/down; each line's up/down moves the whole line.
+  OffsetRow lines[5];
+  OffsetRow capitals, total, remark, maker;
+  // The line columns after the item number, left/right.
+  OffsetRow name, unit, quantity, unitPrice, amount, lineRemark;
+};
+const PreprintedOffsets& preprintedOffsets();
 const std::vector<OffsetRow>& preprintedLeftBlock();
 const std::vector<OffsetRow>& preprintedRightBlock();
 

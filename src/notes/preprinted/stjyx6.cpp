@@ -30,6 +30,9 @@ NoteKind Stjyx6::configuration() {
   b.systemNumber = b.number;
   b.stock = std::nullopt;
   b.print = QStringLiteral("Command14");
+  k.currentRecords = standardRecordCopies(k);
+  k.state = QStringLiteral("已打印");
+  k.dz = QStringLiteral("dz");
 
   k.settings = preprintedSettingsSet();
   k.makerChoice = kPreprintedMakerKey;
@@ -39,6 +42,7 @@ NoteKind Stjyx6::configuration() {
   k.pickerKeys = preprintedPickerKeys();
   k.pickerTakes = {.remark = false, .focusQuantity = false};
 
+  k.print.button = b.print;
   k.print.confirmTitle = QStringLiteral("货单打印");
   k.print.checksRequired = false;
   k.print.stock = &noStock();

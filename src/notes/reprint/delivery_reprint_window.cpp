@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "notes/print_settings.h"
 #include "notes/reprint/reprint_window.h"
 #include "notes/stockin/stockin_lines.h"
 
@@ -24,9 +25,10 @@ std::vector<LineBoxes> deliveryViewLines() { return viewLines(halfPageLines()); 
 
 const std::vector<SideText>& sideTexts() {
   static const std::vector<SideText> texts{
-      {"Text1", "text41", 2850},  {"Text4", "text43", 3135},  {"Text5", "text44", 3420},
-      {"Text13", "text45", 3705}, {"Text20", "text46", 3990}, {"Text28", "text63", 4275},
-      {"Text30", "text47", 4560}, {"Text35", "text105", 4845}};
+      {"Text1", setting::kContentOne, 2850},     {"Text4", setting::kContentTwo, 3135},
+      {"Text5", setting::kFreeTexts[0], 3420},   {"Text13", setting::kFreeTexts[1], 3705},
+      {"Text20", setting::kFreeTexts[2], 3990},  {"Text28", setting::kFreeTexts[3], 4275},
+      {"Text30", setting::kFreeTexts[4], 4560},  {"Text35", setting::kFreeTexts[5], 4845}};
   return texts;
 }
 

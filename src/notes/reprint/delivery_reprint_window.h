@@ -19,7 +19,7 @@ std::vector<LineBoxes> deliveryViewLines();
 // One side text: its box, the settings suffix it is read from, where it prints.
 struct SideText {
   QString box;
-  QString suffix;  // of the gs4 set ("text41" : gs4text41)
+  QString suffix;  // of the gs4 set (setting::kContentOne : gs4text41)
   double printY;   // base y on the page (twips); every side text prints at x 10887, 9 points
 };
 // The eight side texts, top to bottom.

@@ -23,13 +23,7 @@ ReprintKind common(bool withSideTexts) {
   k.confirmTitle = QStringLiteral("货单打印");
   k.refuseNonNumbers = true;
   k.findFocusesNumber = false;
-  QStringList suffixes{setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
-                       setting::kRemark};
-  if (withSideTexts) {
-    for (const SideText& side : sideTexts()) suffixes << side.suffix;
-  }
-  k.settings = readOnlySet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4"), suffixes);
-  k.settings.remarkKey = setting::kRemark;
+  k.settings = noteSettingsSet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4")).readOnly();
   k.minMaxButtons = false;
   k.boxes = reprintBoxes();
   k.boxes.number = QStringLiteral("Text42");

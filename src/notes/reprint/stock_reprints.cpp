@@ -21,10 +21,7 @@ ReprintKind common(const QString& noteRows) {
   k.clientHeight = reprintWindowHeight(k.lines);
   k.handles = reprintWindowHandles();
   k.findTitle = QStringLiteral("送货单查询");
-  k.settings = readOnlySet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"),
-                           {setting::kCompanySize, setting::kOffsetX, setting::kOffsetY,
-                            setting::kRemark});
-  k.settings.remarkKey = setting::kRemark;
+  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4")).readOnly();
   k.declinedPrintFocus = k.handles.find;
   return k;
 }

@@ -53,32 +53,38 @@ std::vector<Control> notePage() {
   return c;
 }
 
+// Six keys of the shared set, gs4 in tjyx2.ini, each shown on the settings tab (the maker choice
+// carried in Text74) and written by Save.
+SettingsSet settings() {
+  return noteSettingsSet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4"))
+      .only({setting::kCompanySize, setting::kCompanyOffset, setting::kOffsetX, setting::kOffsetY,
+             setting::kRemark, setting::kMaker});
+}
+
 // The print settings: the company name's offset and size, the whole-print offsets, the default
-// remark, the maker choice (carried in Text74) and the two buttons.
-std::vector<Control> settingsPage() {
+// remark, the maker choice and the two buttons.
+std::vector<Control> settingsPage(const SettingsSet& set) {
   const QString p = kSettingsPage;
+  auto place = [&](const QString& suffix, int left, int top, int width) {
+    return settingBox(p, set, suffix, left, top, width);
+  };
   std::vector<Control> c;
   c.push_back(label(p, QStringLiteral("左右"), 2640, 720, 480).named(QStringLiteral("Label1")));
   c.push_back(label(p, QStringLiteral("本司名称"), 1560, 1080, 840).named(QStringLiteral("Label11")));
-  c.push_back(box(p, QStringLiteral("Text52"), 2520, 960, 855));
-  c.push_back(fontSizeBox(p, 3360, 960, 735));
+  c.push_back(place(setting::kCompanyOffset, 2520, 960, 855));
+  c.push_back(place(setting::kCompanySize, 3360, 960, 735));
   c.push_back(label(p, QStringLiteral("左右"), 2640, 1440, 480).named(QStringLiteral("Label3")));
   c.push_back(label(p, QStringLiteral("上下"), 3480, 1440, 480).named(QStringLiteral("Label4")));
   c.push_back(label(p, QStringLiteral("整体调整"), 1560, 1800, 840).named(QStringLiteral("Label8")));
-  c.push_back(box(p, QStringLiteral("Text33"), 2520, 1680, 855));
-  c.push_back(box(p, QStringLiteral("Text34"), 3360, 1680, 735));
-  c.push_back(option(p, QStringLiteral("Option1"), QStringLiteral("打印制单人"), 7320, 480));
-  c.push_back(option(p, QStringLiteral("Option2"), QStringLiteral("不打印制单人"), 8640, 480));
-  c.push_back(button(p, QStringLiteral("Command10"), QStringLiteral("修改"), 7320, 1200, 975, 495));
-  c.push_back(button(p, QStringLiteral("Command11"), QStringLiteral("保存"), 9120, 1200, 975, 495));
+  c.push_back(place(setting::kOffsetX, 2520, 1680, 855));
+  c.push_back(place(setting::kOffsetY, 3360, 1680, 735));
+  for (const Control& control : settingsButtons(p)) c.push_back(control);
   c.push_back(label(p, QStringLiteral("内容设置"), 2640, 3240, 840).named(QStringLiteral("Label6")));
   c.push_back(label(p, QStringLiteral("备注"), 1560, 3600, 600).named(QStringLiteral("Label2")));
-  c.push_back(box(p, QStringLiteral("Text48"), 2520, 3480, 7095));
+  c.push_back(place(setting::kRemark, 2520, 3480, 7095));
   c.push_back(label(p, QStringLiteral("数字减小为左或上，反之为右或下(数值可为负)"), 2520, 4560, 4500));
-  c.push_back(label(p, QStringLiteral("注：数字减小为左或上，反之下或右，单位为毫米，可为负数"),
-                    3480, 8160, 6000)
-                  .named(QStringLiteral("Label42")));
-  c.push_back(hidden(p, QStringLiteral("Text74")));
+  c.push_back(label(p, kOffsetNote, 3480, 8160, 6000).named(QStringLiteral("Label42")));
+  c.push_back(hidden(p, set.box(setting::kMaker)));
   return c;
 }
 
@@ -100,7 +106,8 @@ NoteKind Rkddy::configuration() {
   tabs.items = {QStringLiteral("入库单打印(1/2)"), QStringLiteral("入库单打印设置")};
   k.controls.push_back(tabs);
   for (const Control& c : notePage()) k.controls.push_back(c);
-  for (const Control& c : settingsPage()) k.controls.push_back(c);
+  k.settings = settings();
+  for (const Control& c : settingsPage(k.settings)) k.controls.push_back(c);
   k.noteName = QStringLiteral("入库单");
 
   // One number box, saved as both numbers; no inventory box, the print on Command14.
@@ -113,24 +120,9 @@ NoteKind Rkddy::configuration() {
   k.tables = mainFileTables(QStringLiteral("rkb"));
   k.tables.stock.reset();
   k.numberColumn = QStringLiteral("shdhm");
+  k.currentRecords = standardRecordCopies(k);
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("无");
-
-  // Six keys of the gs4 set in tjyx2.ini, each shown on the settings tab and written by Save.
-  using K = Setting::Kind;
-  SettingsSet& set = k.settings;
-  set.file = QStringLiteral("tjyx2.ini");
-  set.prefix = QStringLiteral("gs4");
-  const std::pair<QString, std::pair<const char*, K>> rows[] = {
-      {setting::kCompanySize, {"Combo1", K::Size}},   {setting::kCompanyOffset, {"Text52", K::Offset}},
-      {setting::kOffsetX, {"Text33", K::Offset}},     {setting::kOffsetY, {"Text34", K::Offset}},
-      {setting::kRemark, {"Text48", K::Text}},        {setting::kMaker, {"Text74", K::Flag}}};
-  for (const auto& [suffix, boxAndKind] : rows) {
-    set.settings.push_back(
-        {set.key(suffix), QString::fromLatin1(boxAndKind.first), boxAndKind.second, true});
-  }
-  set.remarkKey = setting::kRemark;
-  set.editable = {"Text48", "Text52", "Combo1", "Text33", "Text34"};
 
   k.lines = halfPageLines();
   k.openPicker = pickers::pickProduct;
@@ -138,7 +130,9 @@ NoteKind Rkddy::configuration() {
                   "货单格式二6", "货单格式二7", "货单格式二8", "货单格式二9", "货单格式二十"};
   k.pickerTakes = {.remark = true, .focusQuantity = false};
 
+  k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("货单打印");
+  k.print.checksRequired = true;
   k.print.stock = &noStock();
   k.print.page = halfPage();
   k.print.variant.copyShifts = {0, kHalfPageCopyShift};

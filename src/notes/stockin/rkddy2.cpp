@@ -21,6 +21,7 @@ NoteKind Rkddy2::configuration() {
 
   k.boxes = standardNoteBoxes();
   k.tables = mainFileTables(QStringLiteral("rkb"));
+  k.numberColumn = QStringLiteral("shdxtbh");
   k.currentRecords = {{NoteSource::NoteRows, QStringLiteral("shdxtbh"), QStringLiteral("Text2")},
                       {NoteSource::Customers, QStringLiteral("gsmc"), QStringLiteral("Text3")},
                       {NoteSource::Company, QStringLiteral("lxr"), QStringLiteral("Text103")},
@@ -29,6 +30,7 @@ NoteKind Rkddy2::configuration() {
                       {NoteSource::Stock, QStringLiteral("je"), QStringLiteral("Text63")}};
   k.stockAtLastRow = true;
   k.state = QStringLiteral("入库");
+  k.dz = QStringLiteral("dz");
   // The free texts are carried, not shown.
   k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("rkddy2"), true);
 
@@ -38,7 +40,9 @@ NoteKind Rkddy2::configuration() {
                   "入库单打印二5"};
   k.pickerChecks = {{2, {"Text9", "请输入数量", "Text9"}}};
 
+  k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("入库单打印");
+  k.print.checksRequired = true;
   k.print.stock = &stockIn();
   k.print.page = compactPage(kStockInTitle);
   k.print.savesPayment = false;
