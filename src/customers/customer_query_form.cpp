@@ -174,8 +174,8 @@ void CustomerQueryForm::Command1_Click() {
   // wildcards as the user may type them.
   const QString pattern = chosen->anywhere ? QStringLiteral("%") + value + QStringLiteral("%")
                                            : QStringLiteral("%") + value;
-  if (!adodc1_.requery(QStringLiteral("select * from khb where %1 like ?").arg(chosen->column),
-                       {pattern}))
+  if (!adodc1_.requery(db::RecordSource{QStringLiteral("khb")}.where(
+          chosen->column + QStringLiteral(" like ?"), {pattern})))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();
@@ -212,8 +212,9 @@ void CustomerQueryForm::Command3_Click() {
   }
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), typed.trimmed())) return;
   // The initials are kept in upper case; like compares Latin letters in either case.
-  if (!adodc1_.requery(QStringLiteral("select * from khb where gsmczmjc like ?"),
-                       {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}))
+  if (!adodc1_.requery(db::RecordSource{QStringLiteral("khb")}.where(
+          QStringLiteral("gsmczmjc like ?"),
+          {QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")})))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();

@@ -10,13 +10,13 @@ namespace notes {
 bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text) {
   const QString column =
       field == CustomerField::Name ? QStringLiteral("gsmc") : QStringLiteral("gsmczmjc");
-  customers.open(QStringLiteral("select * from khb where %1 like ?").arg(column),
-                 {QStringLiteral("%") + text + QStringLiteral("%")});
+  customers.open(db::RecordSource{QStringLiteral("khb")}.where(
+      column + QStringLiteral(" like ?"), {QStringLiteral("%") + text + QStringLiteral("%")}));
   return !customers.isEmpty();
 }
 
 void listAllCustomers(db::DataSource& customers) {
-  customers.open(QStringLiteral("select * from khb"));
+  customers.open(db::RecordSource{QStringLiteral("khb")});
 }
 
 CustomerLookup::CustomerLookup(ui::Form& form, db::DataSource& customers,

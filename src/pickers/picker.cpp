@@ -80,13 +80,12 @@ void Picker::listAll() {
 
 void Picker::search() {
   if (!list_) return;
-  const QString base =
-      config_.fullList.endsWith(QLatin1Char(' ')) ? config_.fullList : config_.fullList + ' ';
   shared::runListSearch(
       *this, {config_.searchBox, config_.emptySearchMessage,
-              [this, base](const QString& text) {
-                list_->open(base + QStringLiteral("where %1 like ?").arg(config_.searchColumn),
-                            {QStringLiteral("%") + text + QStringLiteral("%")});
+              [this](const QString& text) {
+                list_->open(db::RecordSource(config_.fullList)
+                                .where(config_.searchColumn + QStringLiteral(" like ?"),
+                                       {QStringLiteral("%") + text + QStringLiteral("%")}));
                 if (model_) model_->reset();
                 return !list_->isEmpty();
               },

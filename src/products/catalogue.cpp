@@ -31,11 +31,11 @@ QString lastSerialNumber(db::DataSource& catalogue) {
 
 QString followingSerial(const QString& serial) { return num::str(num::val(serial) + 1); }
 
-void listAll(db::DataSource& list) { list.open(QString::fromLatin1(kAllProducts)); }
+void listAll(db::DataSource& list) { list.open(kAllProducts); }
 
 bool searchByInitials(db::DataSource& list, const QString& text) {
-  list.open(QStringLiteral("select * from pmgg where pmzjm like ?"),
-            {QStringLiteral("%") + text + QStringLiteral("%")});
+  list.open(db::RecordSource(kAllProducts)
+                .where(QStringLiteral("pmzjm like ?"), {QStringLiteral("%") + text + QStringLiteral("%")}));
   return !list.isEmpty();
 }
 
