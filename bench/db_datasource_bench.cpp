@@ -42,10 +42,10 @@ void measure(benchmark::State& state, const QString& folder, Body body) {
 void noteFormDataSources() {
   db::DataSource company(data::kMainDb), customers(data::kMainDb), lines(data::kMainDb),
       stock(data::kMainDb);
-  company.open("select * from bssz ");
-  customers.open("select * from khb ");
-  lines.open("select * from ckb ");
-  stock.open("select * from kcb ");
+  company.open(db::RecordSource{"bssz"});
+  customers.open(db::RecordSource{"khb"});
+  lines.open(db::RecordSource{"ckb"});
+  stock.open(db::RecordSource{"kcb"});
   lines.moveLast();
   benchmark::DoNotOptimize(lines.field("shdxtbh") + customers.field("gsmc") + company.field("lxr") +
                            stock.field("sl"));
@@ -64,7 +64,7 @@ void BM_OpenAndMoveLast(benchmark::State& state) {
   state.SetLabel((table + (full ? " full" : " empty")).toStdString());
   measure(state, full ? fullFolder() : emptyFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from " + table + " ");
+    ds.open(db::RecordSource{table});
     ds.moveLast();
     benchmark::DoNotOptimize(ds.field(0));
   });
@@ -87,7 +87,7 @@ BENCHMARK(BM_NoteFormDataSources)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_NoteLinesCount(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from ckb ");
+    ds.open(db::RecordSource{"ckb"});
     benchmark::DoNotOptimize(ds.recordCount());
   });
 }
@@ -96,7 +96,7 @@ BENCHMARK(BM_NoteLinesCount)->Unit(benchmark::kMillisecond);
 void BM_NoteLinesGridJump(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from ckb ");
+    ds.open(db::RecordSource{"ckb"});
     benchmark::DoNotOptimize(ds.rows(500000, 30));
     benchmark::DoNotOptimize(ds.rows(500030, 30));
   });
@@ -106,7 +106,7 @@ BENCHMARK(BM_NoteLinesGridJump)->Unit(benchmark::kMillisecond);
 void BM_NoteLinesGridEnd(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from ckb ");
+    ds.open(db::RecordSource{"ckb"});
     benchmark::DoNotOptimize(ds.rows(ds.recordCount() - 30, 30));
   });
 }
@@ -116,7 +116,7 @@ BENCHMARK(BM_NoteLinesGridEnd)->Unit(benchmark::kMillisecond);
 void BM_MoveNext1000(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from ckb ");
+    ds.open(db::RecordSource{"ckb"});
     for (int i = 0; i < 1000; ++i) ds.moveNext();
     benchmark::DoNotOptimize(ds.field(0));
   });
@@ -126,7 +126,7 @@ BENCHMARK(BM_MoveNext1000)->Unit(benchmark::kMillisecond);
 void BM_CustomerSearch(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from khb where gsmc like ?", {QString::fromUtf8("%厦门%机电设备%")});
+    ds.open(db::RecordSource{"khb"}.where("gsmc like ?", {QString::fromUtf8("%厦门%机电设备%")}));
     benchmark::DoNotOptimize(ds.rows(0, 30));
   });
 }
@@ -135,7 +135,7 @@ BENCHMARK(BM_CustomerSearch)->Unit(benchmark::kMillisecond);
 void BM_OrderedCustomers(benchmark::State& state) {
   measure(state, fullFolder(), [&] {
     db::DataSource ds(data::kMainDb);
-    ds.open("select * from khb order by gsmc");
+    ds.open(db::RecordSource{"khb"}.orderedBy("gsmc"));
     ds.moveLast();
     benchmark::DoNotOptimize(ds.field(0));
   });

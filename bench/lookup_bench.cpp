@@ -263,7 +263,7 @@ void BM_VoidFindLines(benchmark::State& state) {
   db::DataSource lines(data::kSecondDb);
   size_t rows = 0;
   bench::timed(state, file(), "select * from shdmx where val(shdhm) = " + middleNote(), [&] {
-    lines.open("select * from shdmx where val(shdhm) = ?", {middleNote().toInt()});
+    lines.open(db::RecordSource{"shdmx"}.where("val(shdhm) = ?", {middleNote().toInt()}));
     rows = lines.rows(0, 200).size();
   });
   state.counters["rows"] = double(rows);

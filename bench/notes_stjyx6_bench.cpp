@@ -56,9 +56,9 @@ void BM_OpenFloor(benchmark::State& state) {
   for (auto _ : state) {
     auto database = db::Database::open(data::kPreprintDb);
     db::DataSource company(database), customers(database), notes(database);
-    company.open("select * from bssz ");
-    customers.open("select * from khb ");
-    notes.open("select * from shdmx ");
+    company.open(db::RecordSource{"bssz"});
+    customers.open(db::RecordSource{"khb"});
+    notes.open(db::RecordSource{"shdmx"});
     notes.moveLast();
     benchmark::DoNotOptimize(company.field("lxr"));
     benchmark::DoNotOptimize(customers.rows(0, 64));

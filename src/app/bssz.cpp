@@ -166,7 +166,7 @@ Bssz::~Bssz() = default;
 void Bssz::load() {
   try {
     adodc1_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
-    adodc1_->open(QStringLiteral("select * from bssz "));
+    adodc1_->open(db::RecordSource{"bssz"});
   } catch (const db::DbError& e) {
     adodc1_.reset();
     ui::inform(QStringLiteral("无法打开本公司资料：%1").arg(QString::fromUtf8(e.what())),

@@ -87,7 +87,7 @@ void Dyjsz::load() {
   setText("Text3", QStringLiteral("T"));
   try {
     adodc1_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
-    adodc1_->open(QStringLiteral("select * from dytj "));
+    adodc1_->open(db::RecordSource{"dytj"});
   } catch (const db::DbError& e) {
     adodc1_.reset();
     ui::inform(QStringLiteral("无法打开打印调节数据：%1").arg(QString::fromUtf8(e.what())),

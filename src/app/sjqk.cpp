@@ -13,20 +13,18 @@ using ui::Kind;
 
 struct Table {
   const char* name;
-  const char* query;
   const char* grid;
   QStringList columns;
   QStringList captions;
 };
 const Table kTables[4] = {
     {"khb",
-     "select * from khb ",
      "DataGrid1",
      {"gsmc", "dzh", "lxr"},
      {"客户名称", "公司地址", "联系人"}},
-    {"rkb", "select * from rkb ", "DataGrid2", {"shdhm", "khmc"}, {"入库单号码", "客户名称"}},
-    {"ckb", "select * from ckb ", "DataGrid3", {"shdhm", "khmc"}, {"出库单号码", "客户名称"}},
-    {"kcb", "select * from kcb", "DataGrid4", {"hh", "pm"}, {"货号", "产品名称"}},
+    {"rkb", "DataGrid2", {"shdhm", "khmc"}, {"入库单号码", "客户名称"}},
+    {"ckb", "DataGrid3", {"shdhm", "khmc"}, {"出库单号码", "客户名称"}},
+    {"kcb", "DataGrid4", {"hh", "pm"}, {"货号", "产品名称"}},
 };
 
 std::vector<ui::Control> controls() {
@@ -64,7 +62,7 @@ void Sjqk::load() {
     const Table& t = kTables[i];
     try {
       adodc_[i] = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
-      adodc_[i]->open(QString::fromLatin1(t.query));
+      adodc_[i]->open(db::RecordSource{QString::fromLatin1(t.name)});
       grids_[i] = ui::bindGrid(ctl<QTableView>(t.grid), adodc_[i].get(), t.columns, t.captions);
     } catch (const db::DbError& e) {
       adodc_[i].reset();

@@ -21,7 +21,7 @@ bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringLi
                         std::function<void()> onRowClicked) {
   try {
     auto source = std::make_unique<db::DataSource>(QString::fromUtf8(data::kMainDb));
-    source->open(QStringLiteral("select * from khb "));
+    source->open(db::RecordSource{"khb"});
     source_ = std::move(source);
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(title_, e);
@@ -35,11 +35,11 @@ bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringLi
   return true;
 }
 
-bool CustomerList::requery(const QString& sql, const QVariantList& params) {
+bool CustomerList::requery(const db::RecordSource& source) {
   if (!source_) return false;
   bool ok = true;
   try {
-    source_->open(sql, params);
+    source_->open(source);
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(title_, e);
     ok = false;
@@ -48,7 +48,7 @@ bool CustomerList::requery(const QString& sql, const QVariantList& params) {
   return ok;
 }
 
-bool CustomerList::requeryAll() { return requery(QStringLiteral("select * from khb")); }
+bool CustomerList::requeryAll() { return requery(db::RecordSource{QStringLiteral("khb")}); }
 
 void CustomerList::refreshGrid() {
   if (grid_) grid_->reset();

@@ -11,7 +11,8 @@
 
 namespace db {
 class DataSource;
-}
+struct RecordSource;
+}  // namespace db
 namespace ui {
 class DataSourceModel;
 class Form;
@@ -24,15 +25,15 @@ class CustomerList {
   explicit CustomerList(QString title);
   ~CustomerList();
 
-  // Opens the whole table ("select * from khb ") and binds the grid `gridName` of the form
+  // Opens the whole table (khb) and binds the grid `gridName` of the form
   // when it is not empty, showing `columns` under `captions` at `widths` twips. onRowClicked
   // runs after a clicked row became current. False when the table could not be opened.
   bool open(ui::Form& form, const QString& gridName = QString(), const QStringList& columns = {},
             const QStringList& captions = {}, const std::vector<int>& widths = {},
             std::function<void()> onRowClicked = {});
-  // Opens the data source on `sql` again and shows the result in the grid; false when that
-  // failed (told to the user).
-  bool requery(const QString& sql, const QVariantList& params = {});
+  // Opens the data source on `source` and shows the result in the grid; false when that failed
+  // (told to the user).
+  bool requery(const db::RecordSource& source);
   // requery() on the whole table.
   bool requeryAll();
   // Shows the rows again after the data source changed one of them.

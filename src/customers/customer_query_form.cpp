@@ -173,7 +173,7 @@ void CustomerQueryForm::Command1_Click() {
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), value)) return;
   const db::Condition match = chosen->anywhere ? db::contains(chosen->column, value)
                                                : db::endsWith(chosen->column, value);
-  if (!adodc1_.requery(QStringLiteral("select * from khb where ") + match.sql, match.params))
+  if (!adodc1_.requery(db::RecordSource{QStringLiteral("khb")}.where(match)))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();
@@ -210,8 +210,8 @@ void CustomerQueryForm::Command3_Click() {
   }
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), typed.trimmed())) return;
   // The initials are kept in upper case; like compares Latin letters in either case.
-  const db::Condition match = db::contains(QStringLiteral("gsmczmjc"), typed.trimmed());
-  if (!adodc1_.requery(QStringLiteral("select * from khb where ") + match.sql, match.params))
+  if (!adodc1_.requery(db::RecordSource{QStringLiteral("khb")}.where(
+          db::contains(QStringLiteral("gsmczmjc"), typed.trimmed()))))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();

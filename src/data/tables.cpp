@@ -1,6 +1,7 @@
 #include "data/tables.h"
 
 #include "platform/db/database.h"
+#include "platform/program_error.h"
 #include "data/files.h"
 
 namespace data {
@@ -106,8 +107,11 @@ QVariantList rowFilledByName(const QStringList& columns,
   for (const QString& column : columns) row << column;
   for (const auto& [column, value] : values) {
     const qsizetype at = columns.indexOf(column);
-    Q_ASSERT(at >= 0);
-    if (at >= 0) row[at] = value;
+    if (at < 0) {
+      throw platform::ProgramError(
+          QStringLiteral("新记录的字段 %1 不在字段 %2 之中").arg(column, columns.join(QStringLiteral(", "))));
+    }
+    row[at] = value;
   }
   return row;
 }

@@ -22,7 +22,8 @@ const db::TableDef* tableDef(const QString& table);
 const QStringList& noteLineColumns();
 
 // A new row of `columns` in their order: each column named in `values` holds its value, every
-// other column its own name (the spare columns of the note and inventory rows).
+// other column its own name (the spare columns of the note and inventory rows). A column named in
+// `values` that `columns` lacks is the program's mistake (platform::ProgramError), never dropped.
 QVariantList rowFilledByName(const QStringList& columns,
                              const std::vector<std::pair<QString, QVariant>>& values);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/record_source.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "shared/list_search.h"
@@ -43,7 +44,7 @@ struct ListFormConfig {
   std::vector<ui::Control> controls;
   QStringList tabOrder;  // empty: the order of the table
   QString file;          // the database file of the list
-  QString fullList;      // the statement of the whole list ("select * from shb")
+  db::RecordSource fullList;  // the whole list (shb whole)
   std::optional<ListGrid> grid;  // none: the list is shown in the form's boxes only
   QString searchBox;
   std::optional<shared::NoMatch> noMatch;  // none: the form says it in its own way

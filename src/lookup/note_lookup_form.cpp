@@ -9,7 +9,7 @@ namespace {
 
 ListFormConfig overNotes(ListFormConfig config) {
   config.file = QString::fromLatin1(data::kSecondDb);
-  config.fullList = QStringLiteral("select * from shb");
+  config.fullList = db::RecordSource{QStringLiteral("shb")};
   return config;
 }
 
@@ -24,7 +24,7 @@ NoteLookupForm::~NoteLookupForm() = default;
 bool NoteLookupForm::openNotes() {
   const bool opened = openList([this] {
     company_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
-    company_->open(QStringLiteral("select * from bssz"));
+    company_->open(db::RecordSource{QStringLiteral("bssz")});
   });
   if (!opened) company_.reset();
   return opened;

@@ -65,7 +65,7 @@ ListFormConfig configuration() {
                        "DTPicker2", "DataGrid2", "Text1", "Command2", "Command4", "MS1",
                        "Command8", "Command9", "Text3"},
           .file = QString::fromLatin1(data::kSecondDb),
-          .fullList = QStringLiteral("select * from khb"),
+          .fullList = db::RecordSource{QStringLiteral("khb")},
           .grid = ListGrid{QStringLiteral("DataGrid2"),
                            {"gsmc", "dzh"},
                            {QStringLiteral("公司名称"), QStringLiteral("地址")},
@@ -101,7 +101,7 @@ void Shdcx2::load() {
   setText("Text15", platform::appFolder());
   const bool opened = openList([this] {
     notes_ = std::make_unique<db::DataSource>(QString::fromLatin1(data::kSecondDb));
-    notes_->open(QStringLiteral("select * from shbmx"));
+    notes_->open(db::RecordSource{QStringLiteral("shbmx")});
   });
   if (!opened) {
     notes_.reset();

@@ -45,7 +45,7 @@ ListFormConfig configuration() {
           .controls = controls(),
           .tabOrder = {},
           .file = QString::fromLatin1(data::kSecondDb),
-          .fullList = QStringLiteral("select * from shdmx"),
+          .fullList = db::RecordSource{QStringLiteral("shdmx")},
           .grid = ListGrid{QStringLiteral("DataGrid1"),
                            {"shdhm", "khmc", "rq", "hh", "pm", "gg", "dw", "sl", "dj", "je", "shr",
                             "shdzt"},
@@ -105,7 +105,7 @@ void Shdzf::find() {
   const Searched searched = search([&] {
     // The note's lines listed and shown in one read of the file.
     db::Transaction read(listSource()->database(), db::Transaction::Read);
-    listSource()->open(QStringLiteral("select * from shdmx where val(shdhm) = ?"), {num::val(number)});
+    listSource()->open(db::RecordSource{QStringLiteral("shdmx")}.where(QStringLiteral("val(shdhm) = ?"), {num::val(number)}));
     focus("Text1");
     const bool found = !listSource()->isEmpty();
     setFound(found ? number : QString());

@@ -332,8 +332,8 @@ void NoteForm::openDataSources() {
   customers_ = sourceOn(t.customers);
   noteRows_ = sourceOn(t.noteRows);
   if (t.stock) stock_ = sourceOn(*t.stock);
-  company_->open(QStringLiteral("select * from %1 ").arg(t.company.table));
-  customers_->open(QStringLiteral("select * from %1 ").arg(t.customers.table));
+  company_->open(db::RecordSource{t.company.table});
+  customers_->open(db::RecordSource{t.customers.table});
   openLists();
   lookup_ = std::make_unique<shared::CustomerLookup>(
       *this, shared::CustomerLookupBoxes{kind_.boxes.search, kind_.boxes.exit}, *customers_,
@@ -584,7 +584,7 @@ void NoteForm::openLists() {
 }
 
 void NoteForm::openList(db::DataSource& list, const QString& table, bool atLastRow) {
-  list.open(QStringLiteral("select * from %1 ").arg(table));
+  list.open(db::RecordSource{table});
   if (atLastRow) list.moveLast();
 }
 

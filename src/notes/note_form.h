@@ -10,7 +10,7 @@
 // picker and its keys, settings file and prefix, stock engine, printed page) plus the few
 // behaviours its own class adds. Every control name the form uses comes from the kind; a kind
 // that names a control its table lacks, gives a control two roles, or books stock without a stock
-// table is refused when the form is built (std::logic_error).
+// table is refused when the form is built (platform::ProgramError).
 #include <QString>
 #include <QStringList>
 #include <functional>

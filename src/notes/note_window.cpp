@@ -1,8 +1,7 @@
 #include "notes/note_window.h"
 
-#include <stdexcept>
-
 #include "notes/note_lines.h"
+#include "platform/program_error.h"
 #include "platform/ui/prompts.h"
 
 namespace notes {
@@ -33,9 +32,8 @@ std::vector<LineBoxes> NoteWindow::lineBoxes() const {
 
 void NoteWindow::refuse(const QStringList& faults) const {
   if (faults.isEmpty()) return;
-  throw std::logic_error(QStringLiteral("form %1: %2")
-                             .arg(objectName(), faults.join(QStringLiteral("; ")))
-                             .toStdString());
+  throw platform::ProgramError(QStringLiteral("窗体 %1 的设定有误：%2")
+                                   .arg(objectName(), faults.join(QStringLiteral("; "))));
 }
 
 void NoteWindow::failure(const QString& what, const QString& detail) {

@@ -27,7 +27,7 @@ class NoteWindow : public ui::Form {
   // where `firstQuantityKeepsFocus`), or `chains` in their place.
   void wireBlock(NoteLineBlock& block, bool firstQuantityKeepsFocus = false,
                  const std::optional<std::vector<QStringList>>& chains = std::nullopt);
-  // Throws std::logic_error naming the form and each fault, where there are any.
+  // Throws platform::ProgramError naming the form and each fault, where there are any.
   void refuse(const QStringList& faults) const;
   // A warning message: what went wrong, and below it the detail where there is one.
   void failure(const QString& what, const QString& detail);

@@ -39,7 +39,7 @@ PickerConfig StockItemPicker::configuration() {
   c.clientHeight = 7425;
   c.controls = pickerWindow();
   c.dbFile = data::kMainDb;
-  c.fullList = "select * from kcb ";
+  c.fullList = db::RecordSource{"kcb"};
   c.searchColumn = "kczjm";
   c.emptySearchMessage = "请输入品名规格的简码，如青禾软件输入qhrj";
   c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"}, {"dw", "Text3"},

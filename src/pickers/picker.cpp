@@ -85,13 +85,11 @@ void Picker::listAll() {
 
 void Picker::search() {
   if (!list_) return;
-  const QString base =
-      config_.fullList.endsWith(QLatin1Char(' ')) ? config_.fullList : config_.fullList + ' ';
   shared::runListSearch(
       *this, {config_.searchBox, config_.emptySearchMessage,
-              [this, base](const QString& text) {
-                const db::Condition match = db::contains(config_.searchColumn, text);
-                list_->open(base + QStringLiteral("where ") + match.sql, match.params);
+              [this](const QString& text) {
+                list_->open(db::RecordSource(config_.fullList)
+                                .where(db::contains(config_.searchColumn, text)));
                 if (model_) model_->reset();
                 return !list_->isEmpty();
               },

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/record_source.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -55,7 +56,7 @@ struct PickerConfig {
   std::vector<ui::Control> controls;      // the window; must hold Label1, the search box, the
                                           // buttons named below and the grid
   QString dbFile;
-  QString fullList;                                 // "select * from kcb "
+  db::RecordSource fullList;                        // the list before any search (kcb whole)
   QString searchColumn;                             // the initials column ("kczjm")
   QString emptySearchMessage;                       // shown when the search box is empty
   std::vector<std::pair<QString, QString>> record;  // ShowCurrentRecord: (column, box), in order

@@ -54,7 +54,7 @@ PickerConfig Xzgsmc::configuration() {
   c.clientHeight = 6210;
   c.controls = controls();
   c.dbFile = data::kRecipientDb;
-  c.fullList = "select * from khb";
+  c.fullList = db::RecordSource{QStringLiteral("khb")};
   c.record = {{"gsmc", "Text1"}};
   c.gridColumns = {"gsmc", "dzh", "lxr"};
   c.gridCaptions = {"公司名称", "地址", "联系人"};

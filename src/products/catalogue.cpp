@@ -32,10 +32,10 @@ QString lastSerialNumber(db::DataSource& catalogue) {
 
 QString followingSerial(const QString& serial) { return num::str(num::val(serial) + 1); }
 
-void listAll(db::DataSource& list) { list.open(QString::fromLatin1(kAllProducts)); }
+void listAll(db::DataSource& list) { list.open(kAllProducts); }
 
 bool searchByInitials(db::DataSource& list, const QString& text) {
-  list.open(db::RecordSource{QStringLiteral("pmgg"), {}, {}}.where(db::contains(QStringLiteral("pmzjm"), text)));
+  list.open(db::RecordSource(kAllProducts).where(db::contains(QStringLiteral("pmzjm"), text)));
   return !list.isEmpty();
 }
 

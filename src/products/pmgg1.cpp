@@ -135,7 +135,7 @@ Pmgg1::~Pmgg1() = default;
 db::DataSource& Pmgg1::catalogue() {
   if (!catalogue_) {
     auto list = std::make_unique<db::DataSource>(QString::fromLatin1(data::kMainDb));
-    list->open(QString::fromLatin1(kAllProducts));
+    list->open(kAllProducts);
     catalogue_ = std::move(list);
   }
   return *catalogue_;
@@ -145,7 +145,7 @@ void Pmgg1::load() {
   try {
     setText("Text3", lastSerialNumber(catalogue()));
     db::DataSource company(catalogue_->sharedDatabase());
-    company.open(QStringLiteral("select * from bssz"));
+    company.open(db::RecordSource{"bssz"});
     setText(box(kLrr), company.field(QStringLiteral("lxr")));
   } catch (const db::DbError& e) {
     ui::reportDatabaseFailureUnchanged(kTitle, e);

@@ -3,10 +3,12 @@
 // the prompt of an empty initials search.
 #include <QString>
 
+#include "platform/db/record_source.h"
+
 namespace shared {
 
 // The whole catalogue (pmgg) in table (rowid) order.
-inline constexpr const char* kAllProducts = "select * from pmgg";
+inline const db::RecordSource kAllProducts{QStringLiteral("pmgg")};
 // The prompt for an empty search box.
 inline const QString kProductSearchPrompt =
     QStringLiteral("请输入品名规格的简码，如青禾软件输入qhrj");

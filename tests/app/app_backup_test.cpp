@@ -413,7 +413,7 @@ TEST_F(BackupTest, RestoreWaitsUntilNoOtherConnectionHoldsTheDatabase) {
 // A form kept loaded but hidden between uses, as a picker is, with its data source open.
 class HiddenPicker : public ui::Form {
  public:
-  HiddenPicker() : list_(QString::fromLatin1(data::kMainDb)) { list_.open("select * from kcb"); }
+  HiddenPicker() : list_(QString::fromLatin1(data::kMainDb)) { list_.open(db::RecordSource{"kcb"}); }
   db::DataSource list_;
 };
 

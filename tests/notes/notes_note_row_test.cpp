@@ -53,7 +53,7 @@ TEST_F(NoteRowTest, AOneRowNoteReadsAsTheSameNoteAsItsLines) {
   notes::NoteStore(*db_, "shdmx").write(lines);
 
   db::DataSource source(db_);
-  source.open("select * from shb");
+  source.open(db::RecordSource{"shb"});
   const notes::Note row = notes::readNoteRow(source);
   const notes::Note read = notes::NoteStore(*db_, "shdmx").read("12");
   for (const auto& [a, b] : std::vector<std::pair<QString, QString>>{
@@ -76,7 +76,7 @@ TEST_F(NoteRowTest, AOneRowNoteReadsAsTheSameNoteAsItsLines) {
   EXPECT_EQ(row.extras.value(notes::kRemark3Extra), "注三");
   EXPECT_EQ(row.extras.value(notes::kAddressExtra), "");
 
-  source.open("select * from shb where shdhm = ?", {"none"});
+  source.open(db::RecordSource{"shb"}.where("shdhm = ?", {"none"}));
   EXPECT_TRUE(notes::readNoteRow(source).lines.empty());
 }
 

@@ -86,14 +86,14 @@ class DamageTest : public testing_support::AppFolderTest {
     return *shown == kRows ? Outcome::Complete : Outcome::SilentShort;
   }
 
-  // The rows of `sql` a list grid shows once scrolled to its end, on a copy with `page` damaged.
-  Outcome scrollGrid(const QString& sql, qint64 page, quint32 seed, int* shown) {
+  // The rows of `source` a list grid shows once scrolled to its end, on a copy with `page` damaged.
+  Outcome scrollGrid(const db::RecordSource& source, qint64 page, quint32 seed, int* shown) {
     const QString damaged = damagedCopy(page, seed);
     ui::ScriptedPrompts prompts;
     *shown = 0;
     try {
       db::DataSource list(damaged);
-      list.open(sql, sql.contains('?') ? QVariantList{"2026-03-01", "2026-03-31"} : QVariantList{});
+      list.open(source);
       ui::DataSourceModel grid(&list, {"rq", "je"});
       while (grid.canFetchMore({})) grid.fetchMore({});
       QCoreApplication::processEvents();  // a message met while scrolling is shown from the loop
@@ -143,12 +143,15 @@ TEST_F(DamageTest, NoiseOverATablePageIsNeverAShorterGridList) {
   const QList<qint64>& pages = pages_["ckb"];
   constexpr int kGridSpots = 40;
   ASSERT_GE(pages.size(), kGridSpots);
-  for (const char* sql : {"select * from ckb", "select * from ckb where rq between ? and ?"}) {
+  for (const db::RecordSource& source :
+       {db::RecordSource{"ckb"},
+        db::RecordSource{"ckb"}.where("rq between ? and ?", {"2026-03-01", "2026-03-31"})}) {
+    const std::string sql = source.sql().toStdString();
     int complete = 0, reported = 0;
     for (int spot = 0; spot < kGridSpots; ++spot) {
       const qint64 page = pages[spot * pages.size() / kGridSpots];
       int shown = 0;
-      switch (scrollGrid(sql, page, quint32(2000 + spot), &shown)) {
+      switch (scrollGrid(source, page, quint32(2000 + spot), &shown)) {
         case Outcome::Complete: ++complete; break;
         case Outcome::Reported: ++reported; break;
         case Outcome::SilentShort:
@@ -157,7 +160,7 @@ TEST_F(DamageTest, NoiseOverATablePageIsNeverAShorterGridList) {
           break;
       }
     }
-    std::printf("%s: %d spots: %d reported as damage, %d complete\n", sql, kGridSpots, reported,
+    std::printf("%s: %d spots: %d reported as damage, %d complete\n", sql.c_str(), kGridSpots, reported,
                 complete);
   }
 }

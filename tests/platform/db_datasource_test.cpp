@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/db/datasource.h"
+#include "platform/program_error.h"
 #include "support/test_support.h"
 #include "data/files.h"
 
@@ -36,7 +37,7 @@ class DataSourceTest : public AppFolderTest {
 TEST_F(DataSourceTest, MovesOverTheRowsInTheirOrder) {
   addCustomers({"甲", "乙", "丙", "丁"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb ");
+  ds.open(db::RecordSource{"khb"});
   EXPECT_EQ(ds.field("gsmc"), "甲");  // the first row is current after opening
   EXPECT_FALSE(ds.eof());
   EXPECT_FALSE(ds.bof());
@@ -74,13 +75,13 @@ TEST_F(DataSourceTest, MovesOverTheRowsInTheirOrder) {
   EXPECT_TRUE(ds.moveToRowid(second));
   EXPECT_EQ(ds.rowid(), second);
   EXPECT_EQ(ds.position(), 1);
-  EXPECT_THROW(ds.field("nosuchcolumn"), db::DbError);
-  EXPECT_THROW(ds.field(19), db::DbError);
+  EXPECT_THROW(ds.field("nosuchcolumn"), platform::ProgramError);
+  EXPECT_THROW(ds.field(19), platform::ProgramError);
 }
 
 TEST_F(DataSourceTest, EmptyTablesWork) {
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from ckb ");
+  ds.open(db::RecordSource{"ckb"});
   EXPECT_TRUE(ds.eof());
   EXPECT_TRUE(ds.bof());
   EXPECT_TRUE(ds.isEmpty());
@@ -94,8 +95,8 @@ TEST_F(DataSourceTest, EmptyTablesWork) {
   EXPECT_TRUE(ds.eof() && ds.bof());
   EXPECT_TRUE(ds.rows(0, 10).empty());
   EXPECT_FALSE(ds.moveTo(0));
-  EXPECT_THROW(ds.update("shdhm", "1"), db::DbError);
-  EXPECT_THROW(ds.deleteCurrent(), db::DbError);
+  EXPECT_THROW(ds.update("shdhm", "1"), platform::ProgramError);
+  EXPECT_THROW(ds.deleteCurrent(), platform::ProgramError);
 
   ds.addNew({{0, "1"}});
   EXPECT_FALSE(ds.eof() || ds.bof());
@@ -106,42 +107,35 @@ TEST_F(DataSourceTest, EmptyTablesWork) {
   EXPECT_EQ(ds.recordCount(), 0);
 }
 
+// A record source names a table the program declares; a mistake in it is the program's, a fault
+// of its SQL the database's.
 TEST_F(DataSourceTest, RecordSourceShapes) {
   addCustomers({"甲"});
   db::DataSource ds(data::kMainDb);
-  for (const char* sql : {"select * from bssz ", "select* from bssz", "SELECT * FROM BSSZ",
-                          "  select  *  from  [bssz]  where  1 = 1  ", "select * from bssz\n"}) {
-    ds.open(sql);
-    EXPECT_EQ(ds.table().toLower(), "bssz") << sql;
-    EXPECT_EQ(ds.recordCount(), 2) << sql;
-    EXPECT_EQ(ds.columns().first(), "gsmc");
-  }
-  EXPECT_EQ(ds.recordSource(), "select * from bssz\n");
-  for (const char* sql : {"select gsmc from khb", "delete from khb", "select * from", "",
-                          "select * from khb where", "select * from khb; drop table khb"}) {
-    EXPECT_THROW(ds.setRecordSource(sql), db::DbError) << sql;
-  }
-  EXPECT_THROW(ds.open("select * from nowhere"), db::DbError);
-  EXPECT_THROW(ds.open("select * from khb where nosuchcolumn = 1"), db::DbError);
-  EXPECT_THROW(ds.open("select * from khb where gsmc = ?", {}), db::DbError);
-  ds.open("select * from khb where gsmc = ?", {"甲"});
+  EXPECT_THROW(ds.open(db::RecordSource{"nowhere"}), platform::ProgramError);
+  EXPECT_THROW(ds.open(db::RecordSource{}), platform::ProgramError);
+  EXPECT_THROW(ds.open(db::RecordSource{"khb"}.where("nosuchcolumn = 1")), db::DbError);
+  EXPECT_THROW(ds.open(db::RecordSource{"khb"}.where("gsmc = ?", {})), db::DbError);
+  ds.open(db::RecordSource{"khb"}.where("gsmc = ?", {"甲"}));
   EXPECT_EQ(ds.recordCount(), 1);
 }
 
 TEST_F(DataSourceTest, SearchTextIsBoundNotPasted) {
   addCustomers({"A'B公司", "100%纯净", "甲乙商行", "x_y"});
   db::DataSource ds(data::kMainDb);
-  const QString search = "select * from khb where gsmc like '%' || ? || '%'";
-  ds.open(search, {"'"});
+  const auto search = [](const QString& text) {
+    return db::RecordSource{"khb"}.where("gsmc like '%' || ? || '%'", {text});
+  };
+  ds.open(search("'"));
   EXPECT_EQ(walk(ds), QStringList{"A'B公司"});
-  ds.open(search, {"%"});  // % stays a wildcard
+  ds.open(search("%"));  // % stays a wildcard
   EXPECT_EQ(ds.recordCount(), 4);
-  ds.open(search, {"乙商"});
+  ds.open(search("乙商"));
   EXPECT_EQ(walk(ds), QStringList{"甲乙商行"});
-  ds.open(search, {"'; drop table khb; --"});
+  ds.open(search("'; drop table khb; --"));
   EXPECT_TRUE(ds.eof());
   EXPECT_TRUE(db_->hasTable("khb"));
-  ds.open("select * from khb where gsmc = ? or gsmc = ?", {"x_y", "甲乙商行"});
+  ds.open(db::RecordSource{"khb"}.where("gsmc = ? or gsmc = ?", {"x_y", "甲乙商行"}));
   EXPECT_EQ(walk(ds), (QStringList{"甲乙商行", "x_y"}));  // an OR condition stays whole
 }
 
@@ -159,15 +153,15 @@ TEST_F(DataSourceTest, StructuredRecordSourceCombinesConditionsWithTheirValues) 
   EXPECT_EQ(ds.recordCount(), 4);
   ds.open(db::RecordSource{"khb", {{"gsmc = ?", {"丙 or 1=1"}}}, {}});
   EXPECT_EQ(walk(ds), QStringList{"丙 or 1=1"});
-  EXPECT_THROW(ds.open(db::RecordSource{}), db::DbError);
+  EXPECT_THROW(ds.open(db::RecordSource{}), platform::ProgramError);
 }
 
 TEST_F(DataSourceTest, RowsAddedElsewhereAppearOnlyAfterReopening) {
   addCustomers({"甲", "乙"});
   db::DataSource form(data::kMainDb);
   db::DataSource list(data::kMainDb);
-  form.open("select * from khb ");
-  list.open("select * from khb ");
+  form.open(db::RecordSource{"khb"});
+  list.open(db::RecordSource{"khb"});
   EXPECT_EQ(list.recordCount(), 2);
 
   form.addNew({"丙"});
@@ -186,7 +180,7 @@ TEST_F(DataSourceTest, RowsAddedElsewhereAppearOnlyAfterReopening) {
 TEST_F(DataSourceTest, OwnRowsStayUntilReopenedEvenWhenTheyDoNotMatch) {
   addCustomers({"甲一", "乙", "甲二"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb where gsmc like ?", {"甲%"});
+  ds.open(db::RecordSource{"khb"}.where("gsmc like ?", {"甲%"}));
   EXPECT_EQ(walk(ds), (QStringList{"甲一", "甲二"}));
   ds.addNew({"丁"});  // does not match, stays all the same
   ds.moveFirst();
@@ -202,7 +196,7 @@ TEST_F(DataSourceTest, OwnRowsStayUntilReopenedEvenWhenTheyDoNotMatch) {
 TEST_F(DataSourceTest, DeletingMovesToTheNextRow) {
   addCustomers({"甲", "乙", "丙"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb");
+  ds.open(db::RecordSource{"khb"});
   ds.moveNext();
   ds.deleteCurrent();
   EXPECT_EQ(ds.field("gsmc"), "丙");
@@ -219,7 +213,7 @@ TEST_F(DataSourceTest, DeletingMovesToTheNextRow) {
 TEST_F(DataSourceTest, RowsDeletedElsewhereAreSkipped) {
   addCustomers({"甲", "乙", "丙", "丁"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb");
+  ds.open(db::RecordSource{"khb"});
   db_->exec("delete from khb where gsmc in ('乙', '丁')");
   ds.moveNext();
   EXPECT_EQ(ds.field("gsmc"), "丙");
@@ -233,22 +227,22 @@ TEST_F(DataSourceTest, UpdateWritesColumnsByNameAtOnce) {
   addCustomers({"甲", "乙"});
   db::DataSource ds(data::kMainDb);
   db::DataSource other(data::kMainDb);
-  ds.open("select * from khb ");
-  other.open("select * from khb ");
+  ds.open(db::RecordSource{"khb"});
+  other.open(db::RecordSource{"khb"});
   ds.moveLast();
   ds.update({{"GSMC", "乙公司"}, {"dh", "12345"}, {"bzh", QVariant()}});
   EXPECT_EQ(ds.field("gsmc"), "乙公司");
   EXPECT_EQ(db_->scalar("select dh from khb where gsmc = '乙公司'").toString(), "12345");
   other.moveLast();
   EXPECT_EQ(other.field("gsmc"), "乙公司");  // values are read when a row becomes current
-  EXPECT_THROW(ds.update("nosuchcolumn", "x"), db::DbError);
+  EXPECT_THROW(ds.update("nosuchcolumn", "x"), platform::ProgramError);
   EXPECT_EQ(ds.field("gsmc"), "乙公司");
 
   // Numbers written to text columns are stored as their plain decimal text.
   ds.update("sj", 100.0);
   EXPECT_EQ(db_->scalar("select sj from khb where rowid = ?", {ds.rowid()}).toString(), "100");
   db::DataSource stock(data::kMainDb);
-  stock.open("select * from kcb");
+  stock.open(db::RecordSource{"kcb"});
   stock.addNew({{1, "A01"}, {7, "250.5"}});
   stock.update("je", 12.0 * 3.5);
   EXPECT_EQ(stock.field("je"), "42");
@@ -260,7 +254,7 @@ TEST_F(DataSourceTest, UpdateWritesColumnsByNameAtOnce) {
 
 TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from ckb ");
+  ds.open(db::RecordSource{"ckb"});
   const qint64 rowid = ds.addNew({{0, "7"}, {2, "甲公司"}, {23, "已打印"}, {33, "by10"}});
   EXPECT_EQ(ds.rowid(), rowid);
   EXPECT_EQ(ds.field("shdxtbh"), "7");
@@ -271,11 +265,11 @@ TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
                         {rowid})
                 .toString(),
             "textnulltextnull");
-  EXPECT_THROW(ds.addNew({{34, "x"}}), db::DbError);
-  EXPECT_THROW(ds.addNew({{-1, "x"}}), db::DbError);
+  EXPECT_THROW(ds.addNew({{34, "x"}}), platform::ProgramError);
+  EXPECT_THROW(ds.addNew({{-1, "x"}}), platform::ProgramError);
 
   db::DataSource customers(data::kMainDb);
-  customers.open("select * from khb");
+  customers.open(db::RecordSource{"khb"});
   customers.addNew(QVariantList{"甲", "010", "1234"});
   EXPECT_EQ(db_->scalar("select gsmc || dhqh || dh || ifnull(dzh, 'NULL') from khb").toString(),
             "甲0101234NULL");
@@ -289,7 +283,7 @@ TEST_F(DataSourceTest, AddNewFillsColumnsByPositionAndLeavesTheRestNull) {
 TEST_F(DataSourceTest, OrderedRecordSource) {
   addCustomers({"b", "d", "a", "c"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb where gsmc <> ? order by gsmc desc ", {"c"});
+  ds.open(db::RecordSource{"khb"}.where("gsmc <> ?", {"c"}).orderedBy("gsmc desc"));
   EXPECT_EQ(walk(ds), (QStringList{"d", "b", "a"}));
   ds.moveLast();
   EXPECT_EQ(ds.field("gsmc"), "a");
@@ -314,7 +308,7 @@ TEST_F(DataSourceTest, RowsForAGridPageThroughTheMembers) {
   addCustomers(names);
   t.commit();
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb where val(substr(gsmc, 3)) % 2 = ?", {0});
+  ds.open(db::RecordSource{"khb"}.where("val(substr(gsmc, 3)) % 2 = ?", {0}));
   EXPECT_EQ(ds.recordCount(), 500);
   // Forward, backward and scattered pages all agree with the members.
   for (int from : {0, 30, 60, 480, 490, 450, 240, 10, 499, 500, 250}) {
@@ -334,14 +328,14 @@ TEST_F(DataSourceTest, RowsForAGridPageThroughTheMembers) {
 TEST_F(DataSourceTest, OpenDataSourcesHoldNoReadLock) {
   addCustomers({"甲", "乙", "丙"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb where gsmc <> ?", {"x"});
+  ds.open(db::RecordSource{"khb"}.where("gsmc <> ?", {"x"}));
   ds.moveLast();
   ds.moveFirst();
   ds.moveNext();
   ds.rows(0, 2);
   ds.recordCount();
   db::DataSource ordered(data::kMainDb);
-  ordered.open("select * from khb order by gsmc");
+  ordered.open(db::RecordSource{"khb"}.orderedBy("gsmc"));
   ordered.moveNext();
   // Another connection's change is written back into the file completely (what a backup
   // needs), which a data source keeping a read open would prevent.
@@ -454,7 +448,7 @@ TEST_F(DataSourceTest, SumAddsAnExpressionOverTheMembersAsTheyAreNow) {
   EXPECT_NEAR(ds.sum("val(je)"), 9.1, 1e-9);
   ds.open(db::RecordSource{"kcb", {}, "pm desc"});
   EXPECT_NEAR(ds.sum("val(je)"), 1109.1, 1e-9);
-  ds.open("select * from kcb");
+  ds.open(db::RecordSource{"kcb"});
   db_->exec("insert into kcb (pm, je) values ('戊', '7')");  // after open: not a member
   EXPECT_NEAR(ds.sum("val(je)"), 1109.1, 1e-9);
   EXPECT_THROW(ds.sum("nosuchcolumn"), db::DbError);
@@ -516,7 +510,7 @@ TEST_F(DataSourceTest, TheIndexCheckTellsDamageFromChangesMadeSinceOpening) {
   {
     db::DataSource ds(data::kMainDb);
     StatementLog log(ds.database());
-    ds.open("select * from ckb where khmc like ?", {"%甲%"});
+    ds.open(db::RecordSource{"ckb"}.where("khmc like ?", {"%甲%"}));
     ds.checkIndexes();
     EXPECT_TRUE(log.containing("not indexed").isEmpty());
   }
@@ -553,7 +547,7 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
     return false;
   };
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb");
+  ds.open(db::RecordSource{"khb"});
   EXPECT_TRUE(damaged([&] { ds.recordCount(); }));
   EXPECT_TRUE(damaged([&] {
     for (ds.moveFirst(); !ds.eof(); ds.moveNext()) {
@@ -561,8 +555,8 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
   }));
   EXPECT_TRUE(damaged([&] { ds.rows(0, 5000); }));
   EXPECT_TRUE(damaged([&] { ds.sum("val(dh)"); }));
-  EXPECT_TRUE(damaged([&] { ds.open("select * from khb where gsmc like ?", {"%1%"}); }));
-  EXPECT_TRUE(damaged([&] { ds.open("select * from khb order by gsmc"); }));
+  EXPECT_TRUE(damaged([&] { ds.open(db::RecordSource{"khb"}.where("gsmc like ?", {"%1%"})); }));
+  EXPECT_TRUE(damaged([&] { ds.open(db::RecordSource{"khb"}.orderedBy("gsmc")); }));
 }
 
 // Reopening reads the table's columns again only when the file's tables changed, and then sees
@@ -570,17 +564,17 @@ TEST_F(DataSourceTest, DamagedFileThrowsInsteadOfEndingTheListEarly) {
 TEST_F(DataSourceTest, ReopeningSeesTheTableAsItIsNow) {
   addCustomers({"甲"});
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb ");
+  ds.open(db::RecordSource{"khb"});
   const int columns = int(ds.columns().size());
-  ds.open("select * from khb ");
+  ds.open(db::RecordSource{"khb"});
   EXPECT_EQ(ds.columns().size(), columns);
   db_->exec("alter table khb add column extra text");
   db_->exec("update khb set extra = 'x'");
-  ds.open("select * from khb ");
+  ds.open(db::RecordSource{"khb"});
   EXPECT_EQ(ds.columns().size(), columns + 1);
   EXPECT_EQ(ds.field("extra"), "x");
   db_->exec("drop table khb");
-  EXPECT_THROW(ds.open("select * from khb "), db::DbError);
+  EXPECT_THROW(ds.open(db::RecordSource{"khb"}), db::DbError);
 }
 
 // A page of chosen columns, whether the members lie side by side (read as one range), far apart
@@ -594,20 +588,20 @@ TEST_F(DataSourceTest, RowsOfChosenColumnsFollowTheMembersHoweverTheyLie) {
   }
   t.commit();
   struct Case {
-    const char* sql;
+    db::RecordSource source;
     const char* expected;  // the same members, in order, as plain SQL
   };
   const Case cases[] = {
-      {"select * from khb where val(dh) <> 3", "select rowid, dzh, gsmc from khb where dh <> 3"},
-      {"select * from khb where val(dh) = 7", "select rowid, dzh, gsmc from khb where dh = 7"},
-      {"select * from khb where val(dh) = 7 order by gsmc desc",
+      {db::RecordSource{"khb"}.where("val(dh) <> 3"), "select rowid, dzh, gsmc from khb where dh <> 3"},
+      {db::RecordSource{"khb"}.where("val(dh) = 7"), "select rowid, dzh, gsmc from khb where dh = 7"},
+      {db::RecordSource{"khb"}.where("val(dh) = 7").orderedBy("gsmc desc"),
        "select rowid, dzh, gsmc from khb where dh = 7 order by gsmc desc"},
   };
   const int dzh = 3, gsmc = 0;  // positions in khb
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sql);
+    SCOPED_TRACE(c.expected);
     db::DataSource ds(data::kMainDb);
-    ds.open(c.sql);
+    ds.open(c.source);
     db_->exec("delete from khb where gsmc = 'c47'");  // a member of every case
     std::vector<std::pair<qint64, QStringList>> expected;
     {
@@ -620,7 +614,7 @@ TEST_F(DataSourceTest, RowsOfChosenColumnsFollowTheMembersHoweverTheyLie) {
     }
     EXPECT_EQ(got, expected);
     EXPECT_EQ(ds.rows(5, 1, std::vector<int>{}).front().fields, QStringList());
-    EXPECT_THROW(ds.rows(0, 1, std::vector<int>{99}), db::DbError);
+    EXPECT_THROW(ds.rows(0, 1, std::vector<int>{99}), platform::ProgramError);
     db_->exec("insert into khb (gsmc, dh) values ('c47', 7)");
   }
 }
@@ -639,9 +633,9 @@ TEST_P(DataSourceModelTest, AgreesWithAListOfItsMembers) {
   auto matches = [&](int dh) { return !withCondition || dh != 0; };
   db::DataSource ds(data::kMainDb);
   if (withCondition) {
-    ds.open("select * from khb where val(dh) <> ?", {0});
+    ds.open(db::RecordSource{"khb"}.where("val(dh) <> ?", {0}));
   } else {
-    ds.open("select * from khb ");
+    ds.open(db::RecordSource{"khb"});
   }
   std::vector<qint64> members;
   {
@@ -759,11 +753,11 @@ TEST_F(DataSourceTest, RowsOfNamedColumnsReadOnlyThoseInTheirOrder) {
   addCustomers({"甲", "乙", "丙"});
   db_->exec("update khb set dzh = 'addr-' || gsmc");
   db::DataSource ds(data::kMainDb);
-  ds.open("select * from khb where gsmc <> ?", {"none"});
+  ds.open(db::RecordSource{"khb"}.where("gsmc <> ?", {"none"}));
   const auto all = ds.rows(1, 2);
   const auto some = ds.rows(1, 2, QStringList{"DZH", "gsmc"});
   ASSERT_EQ(some.size(), 2u);
   EXPECT_EQ(some[0].rowid, all[0].rowid);
   EXPECT_EQ(some[0].fields, QStringList({"addr-" + all[0].fields[0], all[0].fields[0]}));
-  EXPECT_THROW(ds.rows(0, 1, QStringList{"nosuch"}), db::DbError);
+  EXPECT_THROW(ds.rows(0, 1, QStringList{"nosuch"}), platform::ProgramError);
 }

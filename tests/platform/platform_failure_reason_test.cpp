@@ -76,7 +76,7 @@ TEST_F(FailureReasonTest, TheFailuresAShopMeetsAreToldInChinese) {
       {"a record deleted elsewhere",
        [&] {
          db::DataSource rows(file("rows.mdb"));
-         rows.open("select * from t");
+         rows.open(db::RecordSource{"t"});
          db::Database::open(file("rows.mdb"))->exec("delete from t");
          rows.update("v", "x");
        },
@@ -84,7 +84,7 @@ TEST_F(FailureReasonTest, TheFailuresAShopMeetsAreToldInChinese) {
       {"a column an older file lacks",
        [&] {
          db::DataSource rows(file("old.mdb"));
-         rows.open("select * from t");
+         rows.open(db::RecordSource{"t"});
          rows.update("gsmc", "x");
        },
        "数据表 t 中没有字段 gsmc（数据库文件不是本软件这一版本的）"},

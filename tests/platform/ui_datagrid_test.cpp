@@ -27,7 +27,7 @@ class DataGridTest : public AppFolderTest {
 
 TEST_F(DataGridTest, ReadsPagesOnDemandAndClickMakesTheRowCurrent) {
   db::DataSource source(data::kMainDb);
-  source.open("select * from khb");
+  source.open(db::RecordSource{"khb"});
   QTableView grid;
   grid.resize(400, 300);
   int clicked = 0;
@@ -46,14 +46,14 @@ TEST_F(DataGridTest, ReadsPagesOnDemandAndClickMakesTheRowCurrent) {
   EXPECT_EQ(source.field("gsmc"), "公司2");
 
   // A search re-queries the source; binding again shows its rows.
-  source.open("select * from khb where gsmc like ?", {"%99%"});
+  source.open(db::RecordSource{"khb"}.where("gsmc like ?", {"%99%"}));
   ui::bindGrid(&grid, &source, {"gsmc", "gsmczmjc"});
   EXPECT_EQ(grid.model()->rowCount(), 19);  // 99, 199 … 899, 990 … 999
 }
 
 TEST_F(DataGridTest, RereadShowsTheTableAsItIsNowAndKeepsTheRowsShownAndTheSelection) {
   db::DataSource source(data::kMainDb);
-  source.open("select * from khb");
+  source.open(db::RecordSource{"khb"});
   QTableView grid;
   auto* model = ui::bindGrid(&grid, &source, {"gsmc", "gsmczmjc"});
   while (model->canFetchMore({})) model->fetchMore({});
@@ -129,7 +129,7 @@ TEST_F(DataGridTest, GridsOverADamagedFileSaySoThroughThePrompts) {
   for (bool resultGrid : {false, true}) {
     ui::ScriptedPrompts prompts;
     db::DataSource source(data::kMainDb);
-    source.open("select * from khb");
+    source.open(db::RecordSource{"khb"});
     QTableView grid;
     grid.resize(400, 300);
     QAbstractItemModel* model = resultGrid ? static_cast<QAbstractItemModel*>(ui::bindResultGrid(&grid, &source))

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/program_error.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
@@ -330,37 +331,39 @@ class Tabbed : public Host {
   using Form::setDefaultAndCancel;
 };
 
-TEST(FormNames, AnEmptyOrUnknownNameIsReportedNotPassedOver) {
+// Every operation on a name the form lacks, or on no name, is the program's mistake: it throws and
+// changes nothing.
+TEST(FormNames, AnEmptyOrUnknownNameIsAProgramErrorNotPassedOver) {
   for (const QString& name : {QString(), QStringLiteral("Text9")}) {
     SCOPED_TRACE(name.toStdString());
     Tabbed f;
-    const QString before = f.text("Text1");
-    int reported = 0;
-    ui::setUnknownControlHandler([&](const ui::Form&, const QString& n) {
-      EXPECT_EQ(n, name);
-      ++reported;
-    });
-    EXPECT_EQ(f.control(name), nullptr);  // asking whether a control exists reports nothing
-    EXPECT_EQ(reported, 0);
-    EXPECT_EQ(f.text(name), "");
-    f.setText(name, "x");
-    f.setChecked(name, true);
-    EXPECT_FALSE(f.isChecked(name));
-    f.onClick(name, [] { ADD_FAILURE() << "a handler on no control ran"; });
-    f.onChange(name, [] {});
-    f.onKeyDown(name, [](int, Qt::KeyboardModifiers) { return true; });
-    f.focus(name);
-    f.setEnabled(name, false);
-    f.setVisible(name, false);
-    f.addEnterChain({"Text1", name});
-    f.setIndexedBoxes({name, "Text2"});
-    f.setDefaultAndCancel(name);
-    ui::setUnknownControlHandler([](const ui::Form& form, const QString& n) {
-      ADD_FAILURE() << "form " << form.objectName().toStdString() << " has no control named \""
-                    << n.toStdString() << "\"";
-    });
-    EXPECT_EQ(reported, 13);
-    EXPECT_EQ(f.text("Text1"), before);
+    f.setText("Text1", "原文");
+    EXPECT_EQ(f.control(name), nullptr);  // asking whether a control exists is no mistake
+    const std::vector<std::function<void()>> operations = {
+        [&] { f.text(name); },
+        [&] { f.setText(name, "x"); },
+        [&] { f.setChecked(name, true); },
+        [&] { f.isChecked(name); },
+        [&] { f.onClick(name, [] { ADD_FAILURE() << "a handler on no control ran"; }); },
+        [&] { f.onChange(name, [] {}); },
+        [&] { f.onKeyDown(name, [](int, Qt::KeyboardModifiers) { return true; }); },
+        [&] { f.focus(name); },
+        [&] { f.setEnabled(name, false); },
+        [&] { f.setVisible(name, false); },
+        [&] { f.addEnterChain({"Text1", name}); },
+        [&] { f.setIndexedBoxes({name, "Text2"}); },
+        [&] { f.setDefaultAndCancel(name); },
+    };
+    for (size_t i = 0; i < operations.size(); ++i) {
+      SCOPED_TRACE(i);
+      try {
+        operations[i]();
+        ADD_FAILURE() << "no error";
+      } catch (const platform::ProgramError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("“" + name + "”")) << e.what();
+      }
+    }
+    EXPECT_EQ(f.text("Text1"), "原文");
     for (const char* other : {"Text1", "SSTab1"}) EXPECT_TRUE(f.control(other)->isEnabled());
     EXPECT_TRUE(f.control("DataGrid1")->isEnabled());
   }

@@ -35,7 +35,7 @@ class StatisticsReportTest : public testing_support::AppFolderTest {
   }
   std::vector<PrintOp> print() {
     db::DataSource result(db_);
-    result.open(QStringLiteral("select * from rkb"));
+    result.open(db::RecordSource{"rkb"});
     result.moveLast();
     queries::StatisticsReport(queries::noteQueryHeading("青禾电器", "2026-03-01", "2026-03-31"),
                               queries::noteQueryReport(), result);

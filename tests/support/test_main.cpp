@@ -1,23 +1,19 @@
 // Test entry point: a QApplication on the offscreen platform with the program's look, then
-// GoogleTest. A form's code that names a control the form lacks, and an exception an event handler
-// lets through to the application's guard, fail the running test.
+// GoogleTest. An exception an event handler lets through to the application's guard (a control
+// name a form lacks among them), and a mistake of the program's own that a form or grid hands
+// over to it, fail the running test.
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
 
 #include "app/startup.h"
 #include "platform/ui/application.h"
-#include "platform/ui/form.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ui::Application app(argc, argv);
   QStandardPaths::setTestModeEnabled(true);  // caches in a test folder, never the user's
   app::setUpLook();  // the program's fonts, so forms are measured as users see them
-  ui::setUnknownControlHandler([](const ui::Form& form, const QString& name) {
-    ADD_FAILURE() << "form " << form.objectName().toStdString() << " has no control named \""
-                  << name.toStdString() << "\"";
-  });
   // What the program's last guard would show is a failure of the running test.
   ui::setUncaughtErrorHandler([](const QString& what) {
     ADD_FAILURE() << "an event handler let an exception through: " << what.toStdString();

@@ -129,10 +129,10 @@ void ReprintForm::load() {
             ? db_
             : db::Database::open(kind_.company.file));
     lines_ = std::make_unique<db::DataSource>(db_);
-    company_->open(QStringLiteral("select * from %1 ").arg(kind_.company.table));
+    company_->open(db::RecordSource{kind_.company.table});
     if (kind_.customers) {
       customers_ = std::make_unique<db::DataSource>(db::Database::open(kind_.customers->file));
-      customers_->open(QStringLiteral("select * from %1 ").arg(kind_.customers->table));
+      customers_->open(db::RecordSource{kind_.customers->table});
     }
     lines_->open(db::RecordSource{kind_.noteRows.table, {}, {}});
   } catch (const db::DbError& e) {

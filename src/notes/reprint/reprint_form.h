@@ -13,7 +13,7 @@
 // the count. Printing asks first, then prints the view as it stands in one complete print job
 // (its page may print texts of the settings). The form writes no table and no settings file. A
 // kind that names a control its window lacks, or whose page uses a key its settings set lacks, is
-// refused when the form is built (std::logic_error).
+// refused when the form is built (platform::ProgramError).
 #include <QString>
 #include <QStringList>
 #include <memory>

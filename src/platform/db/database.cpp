@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-QString quoted(const QString& identifier) {
-  return '"' + QString(identifier).replace('"', QLatin1String("\"\"")) + '"';
-}
-
 // val(x): the leading number of a text; numbers pass through; NULL gives 0.
 void valFunction(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_value* arg = argv[0];
@@ -106,6 +102,10 @@ void refuseEmptyFile(const QString& path) {
 }
 
 }  // namespace
+
+QString quoted(const QString& identifier) {
+  return '"' + QString(identifier).replace('"', QLatin1String("\"\"")) + '"';
+}
 
 QString knownFailureReason(int code, sqlite3* handle, int lastSystemError) {
   // The errno of the system call behind a failure to open or of the disk, as the library kept it,

@@ -50,6 +50,10 @@ void registerFunctions(sqlite3* handle);
 // (DbError::isDamage) rather than read as fewer rows.
 void prepareConnection(sqlite3* handle);
 
+// A table's, column's or index's name as an SQL identifier: in double quotes, its own double
+// quotes doubled.
+QString quoted(const QString& identifier);
+
 class Statement;
 
 // One open connection. Shared by the data sources a form opens on the same file, so that

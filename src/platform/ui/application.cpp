@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/filewrite.h"
+#include "platform/program_error.h"
 #include "platform/ui/prompts.h"
 
 namespace ui {
@@ -44,6 +45,12 @@ void reportUncaughtError(const QString& what) {
     inform(text, QStringLiteral("信息提示"), Icon::Critical);
   } catch (...) {
   }
+}
+
+bool reportIfProgramError(const std::exception& error) {
+  if (!dynamic_cast<const platform::ProgramError*>(&error)) return false;
+  reportUncaughtError(QString::fromUtf8(error.what()));
+  return true;
 }
 
 }  // namespace ui

@@ -22,4 +22,9 @@ using UncaughtErrorHandler = std::function<void(const QString& what)>;
 UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler);
 void reportUncaughtError(const QString& what);
 
+// A mistake in the program's own tables (platform::ProgramError) is reported as the guard reports
+// it, whoever caught it: a form's report of a failed database operation, a grid's report of a
+// failed read hand it over here. True when `error` was one (and has been reported).
+bool reportIfProgramError(const std::exception& error);
+
 }  // namespace ui

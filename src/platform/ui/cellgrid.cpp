@@ -192,10 +192,7 @@ const QStringList* CellGrid::sourceRow(int row) const {
   } catch (const std::exception& e) {
     failed_ = true;
     // Not from inside the view's painting: the message waits for the event loop.
-    QMetaObject::invokeMethod(
-        const_cast<CellGrid*>(this),
-        [text = readErrorText(e)] { inform(text, QStringLiteral("提示"), Icon::Critical); },
-        Qt::QueuedConnection);
+    showReadErrorLater(const_cast<CellGrid*>(this), e);
     return nullptr;
   }
 }

@@ -8,20 +8,14 @@
 #include <algorithm>
 
 #include "platform/db/database.h"
+#include "platform/program_error.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
 namespace ui {
 namespace {
 constexpr int kPage = 200;
-
-// From inside a view's painting or layout a message box would run an event loop there: the
-// message is shown once control is back in the event loop.
-void showReadErrorLater(QObject* context, const std::exception& error) {
-  QMetaObject::invokeMethod(
-      context, [text = readErrorText(error)] { inform(text, QStringLiteral("提示"), Icon::Critical); },
-      Qt::QueuedConnection);
-}
 
 QVariant cell(const db::DataSource::Row& row, const std::vector<int>& positions, int column) {
   const int pos = positions[size_t(column)];
@@ -54,7 +48,22 @@ QString readErrorText(const std::exception& error) {
 }
 
 void showReadError(const std::exception& error) {
+  if (reportIfProgramError(error)) return;
   inform(readErrorText(error), QStringLiteral("提示"), Icon::Critical);
+}
+
+void showReadErrorLater(QObject* context, const std::exception& error) {
+  const bool programs = dynamic_cast<const platform::ProgramError*>(&error) != nullptr;
+  QMetaObject::invokeMethod(
+      context,
+      [programs, what = QString::fromUtf8(error.what()), text = readErrorText(error)] {
+        if (programs) {
+          reportUncaughtError(what);
+        } else {
+          inform(text, QStringLiteral("提示"), Icon::Critical);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 DataSourceModel::DataSourceModel(db::DataSource* source, QStringList columns, QStringList captions,

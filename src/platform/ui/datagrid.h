@@ -97,9 +97,13 @@ class ResultGridModel : public QAbstractTableModel {
 };
 
 // Tells the user that rows could not be read: for a damaged file "数据库已损坏…" with the way
-// to the repair and the restore, otherwise the reason. Shown through ui::prompts().
+// to the repair and the restore, otherwise the reason. Shown through ui::prompts(); a mistake
+// of the program's own is reported as the application's guard reports it.
 void showReadError(const std::exception& error);
 QString readErrorText(const std::exception& error);
+// The same once control is back in the event loop (`context` still there): from inside a view's
+// painting or layout a message box would run an event loop there.
+void showReadErrorLater(QObject* context, const std::exception& error);
 
 // Binds a grid to a data source (again after each search: call with the same arguments, or
 // model->reset()). onRowClicked runs after the clicked row became current; may be empty.

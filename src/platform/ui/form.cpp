@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <unordered_map>
 
+#include "platform/program_error.h"
 #include "platform/ui/labelclick.h"
 
 namespace ui {
@@ -271,25 +272,11 @@ QWidget* Form::control(const QString& name) const {
   return w;
 }
 
-namespace {
-UnknownControlHandler& unknownControlHandler() {
-  static UnknownControlHandler handler;
-  return handler;
-}
-}  // namespace
-
-void setUnknownControlHandler(UnknownControlHandler handler) {
-  unknownControlHandler() = std::move(handler);
-}
-
 QWidget* Form::named(const QString& name) const {
   QWidget* w = control(name);
   if (!w) {
-    if (unknownControlHandler()) {
-      unknownControlHandler()(*this, name);
-    } else {
-      qWarning("form %s has no control named \"%s\"", qPrintable(objectName()), qPrintable(name));
-    }
+    throw platform::ProgramError(
+        QStringLiteral("窗体 %1 没有名为“%2”的控件").arg(objectName(), name));
   }
   return w;
 }

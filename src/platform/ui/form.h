@@ -45,8 +45,9 @@ class Form : public QDialog {
   // --- controls --------------------------------------------------------------------------
   // The control named `name`; nullptr when the form has none of that name, and for an empty
   // name. Names are resolved once, when the form is built. Every operation below that takes a
-  // name (the handlers, chains and indexed boxes too) reports an empty name or one the form lacks
-  // (see setUnknownControlHandler) and then does nothing (text() gives an empty text).
+  // name (the handlers, chains and indexed boxes too) throws platform::ProgramError for an empty
+  // name or one the form lacks, and changes nothing: those that wire the form run when it is
+  // built, so a wrong name there stops the form from being built.
   QWidget* control(const QString& name) const;
   template <class T>
   T* ctl(const QString& name) const { return qobject_cast<T*>(control(name)); }
@@ -107,7 +108,7 @@ class Form : public QDialog {
   void runLoad();
   void runActivate();
   bool handleKey(QWidget* w, QKeyEvent* e);
-  // control(name), reporting an empty name or one the form lacks.
+  // control(name); ProgramError for an empty name or one the form lacks.
   QWidget* named(const QString& name) const;
   void checkNames(const QStringList& names) const;
   bool loaded_ = false;
@@ -157,11 +158,6 @@ class FormRegistry {
       formName, [](bool modal) {                                                          \
         if (modal) ::ui::showModal<FormClass>(); else ::ui::showBeside<FormClass>();     \
       })
-
-// What happens when a form's code names a control the form lacks (or gives an empty name): by default a warning on the
-// console; the tests make it a test failure. nullptr restores the default.
-using UnknownControlHandler = std::function<void(const Form& form, const QString& name)>;
-void setUnknownControlHandler(UnknownControlHandler handler);
 
 // Whether a top-level window counts as a form of the program for activation (the main window,
 // which is not a Form, marks itself with this).

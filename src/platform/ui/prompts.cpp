@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/db/database.h"
+#include "platform/ui/application.h"
 
 namespace ui {
 namespace {
@@ -240,10 +241,12 @@ QString failureDetails(const std::exception& error) {
 }  // namespace
 
 void reportDatabaseFailure(const QString& title, const std::exception& error) {
+  if (reportIfProgramError(error)) return;
   inform(QStringLiteral("数据库操作失败：\n%1").arg(failureDetails(error)), title, Icon::Critical);
 }
 
 void reportDatabaseFailureUnchanged(const QString& title, const std::exception& error) {
+  if (reportIfProgramError(error)) return;
   inform(QStringLiteral("数据库操作失败，未做任何更改。\n") + failureDetails(error), title,
          Icon::Critical);
 }
