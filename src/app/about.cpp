@@ -30,11 +30,11 @@ About::About(QWidget* parent) : ui::Form(parent) {
       ControlRow(Kind::Label, "Image1", "", 0, 0, 6000, 1500),
       ControlRow(Kind::Label, "Image2", "", 120, 1560, 480, 480),
       ControlRow(Kind::Label, "lblTitle", "青禾云杉账本软件", 720, 1560, 1965, 240)
-          .withFont({"宋体", 10.5, true}),
+          .withFont({ui::kSong, 10.5, true}),
       ControlRow(Kind::Label, "lblVersion", "版本 1.1.0(20190106)", 720, 1920, 2085, 225),
       ControlRow(Kind::Label, "Label2", "网站：", 720, 2280, 615, 255),
       ControlRow(Kind::Label, "Label5", homePageAddress(), 1440, 2280, 1455, 255)
-          .withFont({"宋体", 9, false, true})
+          .withFont({ui::kSong, 9, false, true})
           .colored("#0000ff"),
       ui::rule("Line1", 120, 2640, 5684, 2640),
       ControlRow(Kind::Button, "cmdOK", "确定", 4200, 3000, 1260, 345),

@@ -67,7 +67,7 @@ void drawSpruce(QPainter& p, qreal x, qreal baseY, qreal height, const QColor& c
 
 // The windows' own font family, so that drawing the pictures loads no further font file.
 QFont titleFont(double points) {
-  QFont f(ui::mapFontFamily("宋体"));
+  QFont f(ui::mapFontFamily(ui::kSong));
   f.setPointSizeF(points);
   return f;
 }

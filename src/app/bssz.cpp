@@ -13,7 +13,7 @@ namespace {
 using ui::ControlRow;
 using ui::Kind;
 
-const ui::Font kSong{QStringLiteral("宋体"), 10.5};
+const ui::Font kSongFont{ui::kSong, 10.5};
 
 // The boxes in the order "保存(&S)" checks them. limit 0: no length test; optional: an empty box
 // is offered "暂无" instead of being refused.
@@ -57,13 +57,13 @@ const QStringList kTabOrder = {
 
 std::vector<ui::Control> controls() {
   auto box = [](const char* name, int left, int top, int width) {
-    return ControlRow(Kind::TextBox, name, "", left, top, width, 375).withFont(kSong);
+    return ControlRow(Kind::TextBox, name, "", left, top, width, 375).withFont(kSongFont);
   };
   auto label = [](const char* name, const char* caption, int left, int top, int width = 960) {
     return ControlRow(Kind::Label, name, caption, left, top, width, 255);
   };
   auto button = [](const char* name, const char* caption, int left, int top, int width) {
-    return ControlRow(Kind::Button, name, caption, left, top, width, 495).withFont(kSong);
+    return ControlRow(Kind::Button, name, caption, left, top, width, 495).withFont(kSongFont);
   };
   std::vector<ui::Control> t;
   // The box area is ruled into a table: a frame, a rule under each row of fields, one between

@@ -207,7 +207,7 @@ Zbd::~Zbd() = default;
 void Zbd::setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
 void Zbd::buildLaunchers(QWidget* client) {
-  QFont font(ui::mapFontFamily("宋体"));
+  QFont font(ui::mapFontFamily(ui::kSong));
   font.setPointSizeF(10.5);
   for (const Launcher& l : launchers()) {
     auto* b = new QPushButton(QString::fromUtf8(l.caption), client);

@@ -25,7 +25,7 @@
 namespace app {
 
 void setUpLook() {
-  QFont font(ui::mapFontFamily("宋体"));
+  QFont font(ui::mapFontFamily(ui::kSong));
   font.setPointSize(9);
   QApplication::setFont(font);
   QIcon icon;

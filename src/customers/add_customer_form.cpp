@@ -14,7 +14,7 @@ namespace {
 const QString kTitle = QStringLiteral("客户添加");
 
 std::vector<ui::Control> controlTable() {
-  const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
+  const ui::Font font{.family = ui::kSong, .size = 10.5};
   std::vector<ui::Control> t;
   auto label = [&](const QString& name, const QString& caption, int left, int top, int width,
                    QString color = QString()) {
@@ -35,7 +35,7 @@ std::vector<ui::Control> controlTable() {
                .top = 150,
                .width = 2400,
                .height = 360,
-               .font = {.family = "宋体", .size = 12, .bold = true},
+               .font = {.family = ui::kSong, .size = 12, .bold = true},
                .alignment = Qt::AlignCenter});
   // Boxes 0 to 17: left, top, width (the remark box is taller).
   struct Box {

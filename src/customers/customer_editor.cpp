@@ -60,7 +60,7 @@ const std::vector<std::pair<QString, int>>& detailBoxes() {
 
 std::vector<ui::Control> detailControls(int top, int pitch,
                                         const std::vector<std::pair<QString, QString>>& labels) {
-  const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
+  const ui::Font font{.family = ui::kSong, .size = 10.5};
   const int h = 375;
   std::vector<ui::Control> controls;
   auto label = [&](const QString& box, const QString& caption, int left, int row) {

@@ -18,7 +18,7 @@ namespace {
 const QString kTitle = QStringLiteral("客户导入");
 
 std::vector<ui::Control> controlTable() {
-  const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
+  const ui::Font font{.family = ui::kSong, .size = 10.5};
   std::vector<ui::Control> t;
   t.push_back({.name = "DataGrid1",
                .kind = ui::Kind::Grid,

@@ -15,7 +15,7 @@ const QString kTitle = QStringLiteral("客户管理");
 const QString kMessageTitle = QStringLiteral("客户管理,信息提示");
 
 std::vector<ui::Control> controlTable() {
-  const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
+  const ui::Font font{.family = ui::kSong, .size = 10.5};
   std::vector<ui::Control> t;
   t.push_back({.name = "Label1",
                .kind = ui::Kind::Label,
@@ -24,7 +24,7 @@ std::vector<ui::Control> controlTable() {
                .top = 120,
                .width = 3000,
                .height = 420,
-               .font = {.family = "宋体", .size = 14, .bold = true},
+               .font = {.family = ui::kSong, .size = 14, .bold = true},
                .alignment = Qt::AlignCenter});
   // The box area is ruled into a table: a frame, a rule between the rows, one between the
   // captions and the boxes, and one between the fields that share a row. The remark box stands

@@ -41,7 +41,7 @@ const std::vector<SearchField>& searchFields() {
 }
 
 std::vector<ui::Control> controlTable() {
-  const ui::Font font{.family = QStringLiteral("宋体"), .size = 10.5};
+  const ui::Font font{.family = ui::kSong, .size = 10.5};
   std::vector<ui::Control> t;
   t.push_back({.name = "Label1",
                .kind = ui::Kind::Label,
@@ -50,7 +50,7 @@ std::vector<ui::Control> controlTable() {
                .top = 120,
                .width = 3000,
                .height = 420,
-               .font = {.family = "宋体", .size = 14, .bold = true},
+               .font = {.family = ui::kSong, .size = 14, .bold = true},
                .alignment = Qt::AlignCenter});
   QStringList fields;
   for (const SearchField& f : searchFields()) fields << f.field;

@@ -11,7 +11,7 @@ namespace {
 using ui::ControlRow;
 using ui::Kind;
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 
 std::vector<ui::Control> controls() {
   const ui::Font song{kSong, 10.5};

@@ -10,7 +10,7 @@ namespace {
 using ui::ControlRow;
 using ui::Kind;
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 const ui::Font kText{kSong, 10.5};
 const QString kBlue = QStringLiteral("#0000ff");
 

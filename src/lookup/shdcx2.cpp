@@ -24,7 +24,7 @@ namespace {
 using ui::ControlRow;
 using ui::Kind;
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 // The note list's fields from column 1 on, and the export's captions.
 const QStringList kFields{"shdhm", "khmc", "rq", "hj", "shrqm"};
 

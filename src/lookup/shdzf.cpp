@@ -17,7 +17,7 @@ namespace {
 using ui::ControlRow;
 using ui::Kind;
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 const QString kNumberPrompt = QStringLiteral("请输入送货单单号！");
 
 std::vector<ui::Control> controls() {

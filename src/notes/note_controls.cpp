@@ -73,7 +73,7 @@ std::vector<Control> customerSearchControls(const QString& p, int left, int top)
   std::vector<Control> c;
   c.push_back(label(p, QStringLiteral("请输入收货人公司名称"), left - 2040, top + 120, 2055)
                   .named(QStringLiteral("Label30"))
-                  .withFont({QStringLiteral("宋体"), 9, true, false}));
+                  .withFont({ui::kSong, 9, true, false}));
   // The search box ends where the initials button begins.
   c.push_back(box(p, QStringLiteral("Text29"), left, top, 2280));
   c.push_back(button(p, QStringLiteral("Command8"), QStringLiteral("简码查找(&J)"), left + 2280,

@@ -5,7 +5,7 @@
 namespace notes {
 namespace {
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 
 const QString* headerBox(const HeaderBoxes& b, NoteField field) {
   switch (field) {

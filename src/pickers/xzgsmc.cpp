@@ -14,7 +14,7 @@ namespace {
 using ui::ControlRow;
 using ui::Kind;
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 
 std::vector<ui::Control> controls() {
   ControlRow key(Kind::Label, "Label2", "Label2", 360, 360, 2535, 495);

@@ -22,7 +22,7 @@ std::vector<Control> notePage() {
   c.push_back(ui::ControlRow(Kind::Label, QStringLiteral("Label10"),
                              QStringLiteral("出库单打印(1/3)"), 240, 360, 2655, 375)
                   .in(p)
-                  .withFont({QStringLiteral("宋体"), 15.75, true, false})
+                  .withFont({ui::kSong, 15.75, true, false})
                   .colored(QStringLiteral("#0000ff")));
   for (const Control& row : customerSearchControls(p, 2160, 840)) c.push_back(row);
 
@@ -42,7 +42,7 @@ std::vector<Control> notePage() {
                   .colored(QStringLiteral("#0000ff")));
   Control customer = box(p, QStringLiteral("Text3"), 1200, 3480, 2970);
   customer.readOnly = true;
-  customer.font = ui::Font{QStringLiteral("宋体"), 11.25, false, false};
+  customer.font = ui::Font{ui::kSong, 11.25, false, false};
   c.push_back(customer);
   c.push_back(label(p, QStringLiteral("日期："), 7320, 3480, 615).named(QStringLiteral("Label47")));
   c.push_back(box(p, QStringLiteral("Text32"), 7920, 3480, 1455));

@@ -24,7 +24,7 @@ std::vector<Control> notePage() {
   // The heading and the title stand a little higher than the search row and the first content
   // box below them, which the taller characters of this platform's font would otherwise touch.
   Control heading = label(p, QStringLiteral("送货单打印二"), 240, 120, 2655);
-  heading.font = ui::Font{QStringLiteral("宋体"), 15.75, true, false};
+  heading.font = ui::Font{ui::kSong, 15.75, true, false};
   heading.color = QStringLiteral("#0000ff");
   heading.height = 375;
   c.push_back(heading);

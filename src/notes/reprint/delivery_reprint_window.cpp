@@ -13,7 +13,7 @@ using ui::Control;
 using ui::ControlRow;
 using ui::Kind;
 
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 
 ControlRow buttonRow(const QString& name, const QString& caption, int left, int width) {
   return ControlRow(Kind::Button, name, caption, left, 0, width, 495).withFont({kSong, 10.5});

@@ -9,7 +9,7 @@ using ui::ControlRow;
 using ui::Kind;
 
 namespace {
-const QString kSong = QStringLiteral("宋体");
+using ui::kSong;
 }  // namespace
 
 std::vector<Control> labelsOnButtonFace(std::vector<Control> table) {

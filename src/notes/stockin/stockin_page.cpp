@@ -11,13 +11,13 @@ using ui::Kind;
 std::vector<Control> stockInEntryPage(const QString& p, const QString& heading, int buttonsLeft) {
   std::vector<Control> c;
   Control head = label(p, heading, 240, 360, 3015).named(QStringLiteral("Label10"));
-  head.font = ui::Font{QStringLiteral("宋体"), 15.75, true, false};
+  head.font = ui::Font{ui::kSong, 15.75, true, false};
   head.color = QStringLiteral("#0000ff");
   head.height = 375;
   c.push_back(head);
   Control searchCaption =
       label(p, QStringLiteral("请输入公司名称"), 240, 960, 1695).named(QStringLiteral("Label30"));
-  searchCaption.font = ui::Font{QStringLiteral("宋体"), 9, true, false};
+  searchCaption.font = ui::Font{ui::kSong, 9, true, false};
   c.push_back(searchCaption);
   c.push_back(box(p, QStringLiteral("Text29"), 1800, 840, 2295));
   c.push_back(

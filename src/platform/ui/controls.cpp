@@ -26,7 +26,7 @@ namespace ui {
 
 QString mapFontFamily(const QString& family) {
   if (family.isEmpty()) return QString();
-  if (family == QStringLiteral("宋体") || family.compare(QLatin1String("SimSun"), Qt::CaseInsensitive) == 0 ||
+  if (family == kSong || family.compare(QLatin1String("SimSun"), Qt::CaseInsensitive) == 0 ||
       family == QStringLiteral("新宋体"))
     return QStringLiteral("Noto Serif CJK SC");
   bool chinese = false;

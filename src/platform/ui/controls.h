@@ -31,6 +31,9 @@ enum class Kind {
   VLine,       // a vertical rule (QFrame VLine); height gives the length, width the thickness
 };
 
+// The serif family most forms name for their controls (mapped as Font::family says).
+inline const QString kSong = QStringLiteral("宋体");
+
 struct Font {
   QString family;       // "宋体" maps to Noto Serif CJK SC, other Chinese fonts to Noto Sans CJK SC;
                         // empty: the form's default font
