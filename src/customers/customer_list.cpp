@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
+#include "shared/customer_lookup.h"
 
 namespace customers {
 
@@ -21,7 +22,7 @@ bool CustomerList::open(ui::Form& form, const QString& gridName, const QStringLi
                         std::function<void()> onRowClicked) {
   try {
     auto source = std::make_unique<db::DataSource>(QString::fromUtf8(data::kMainDb));
-    source->open(db::RecordSource{"khb"});
+    source->open(shared::kAllCustomers);
     source_ = std::move(source);
   } catch (const std::exception& e) {
     ui::reportDatabaseFailure(title_, e);
@@ -48,7 +49,7 @@ bool CustomerList::requery(const db::RecordSource& source) {
   return ok;
 }
 
-bool CustomerList::requeryAll() { return requery(db::RecordSource{QStringLiteral("khb")}); }
+bool CustomerList::requeryAll() { return requery(shared::kAllCustomers); }
 
 void CustomerList::refreshGrid() {
   if (grid_) grid_->reset();

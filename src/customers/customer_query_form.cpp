@@ -6,6 +6,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/like.h"
 #include "platform/ui/prompts.h"
+#include "shared/customer_lookup.h"
 #include "shared/list_search.h"
 
 namespace customers {
@@ -15,7 +16,7 @@ namespace {
 const QString kTitle = QStringLiteral("客户查询");
 const QString kInfoTitle = QStringLiteral("信息提示");
 const QString kCompanyName = QStringLiteral("公司名称");
-const QString kNoMatch = QStringLiteral("没有查询到客户，是否重新查询？");
+const QString kNoMatch = shared::kNoCustomerQuestion;
 const QString kNoneFound = QStringLiteral("没有查询到你所需要的客户，请重新查询");
 
 // A search field of Combo1: its column, whether the value may stand anywhere in the column
@@ -173,7 +174,7 @@ void CustomerQueryForm::Command1_Click() {
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), value)) return;
   const db::Condition match = chosen->anywhere ? db::contains(chosen->column, value)
                                                : db::endsWith(chosen->column, value);
-  if (!adodc1_.requery(db::RecordSource{QStringLiteral("khb")}.where(match)))
+  if (!adodc1_.requery(db::RecordSource(shared::kAllCustomers).where(match)))
     return;
   if (!source()->isEmpty()) {
     ShowCurrentRecord();
@@ -210,7 +211,7 @@ void CustomerQueryForm::Command3_Click() {
   }
   if (shared::refuseOverlongSearch(*this, QStringLiteral("Text19"), typed.trimmed())) return;
   // The initials are kept in upper case; like compares Latin letters in either case.
-  if (!adodc1_.requery(db::RecordSource{QStringLiteral("khb")}.where(
+  if (!adodc1_.requery(db::RecordSource(shared::kAllCustomers).where(
           db::contains(QStringLiteral("gsmczmjc"), typed.trimmed()))))
     return;
   if (!source()->isEmpty()) {

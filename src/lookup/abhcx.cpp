@@ -58,7 +58,7 @@ ListFormConfig configuration() {
           .grid = std::nullopt,
           .searchBox = QStringLiteral("Text7"),
           // Yes: the list stays empty and the view keeps the note it showed, nothing to mark.
-          .noMatch = shared::NoMatch{kNoNoteQuestion, {true, false, false, QString()},
+          .noMatch = shared::NoMatch{shared::kNoCustomerQuestion, {true, false, false, QString()},
                                      {false, true, true, QStringLiteral("Command2")}},
           .foundButtons = {QStringLiteral("Command1"), QStringLiteral("Command4")},
           .exitButton = QStringLiteral("Command3")};
@@ -84,7 +84,7 @@ void Abhcx::find() {
   if (!listSource()) return;
   const std::optional<QString> number = searchText();
   if (!number) return;
-  db::RecordSource query{QStringLiteral("shb"), {}, {}};
+  db::RecordSource query = config().fullList;
   query.where(db::contains(QStringLiteral("shdhm"), *number));
   if (search([&] { return openChecked(*listSource(), query); }) == Searched::Found) showCurrent();
 }

@@ -19,7 +19,6 @@
 
 namespace db {
 class DataSource;
-struct RecordSource;
 }  // namespace db
 namespace ui {
 class DataSourceModel;

@@ -15,7 +15,6 @@ ListFormConfig overNotes(ListFormConfig config) {
 
 }  // namespace
 
-const QString kNoNoteQuestion = QStringLiteral("没有查询到客户，是否重新查询？");
 
 NoteLookupForm::NoteLookupForm(ListFormConfig config) : ListForm(overNotes(std::move(config))) {}
 

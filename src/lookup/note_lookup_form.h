@@ -24,7 +24,4 @@ class NoteLookupForm : public ListForm {
   std::unique_ptr<db::DataSource> company_;
 };
 
-// The question after a search of the notes that found nothing.
-extern const QString kNoNoteQuestion;
-
 }  // namespace lookup

@@ -7,8 +7,6 @@
 namespace lookup {
 namespace {
 
-using ui::ControlRow;
-using ui::Kind;
 
 using ui::kSong;
 const ui::Font kText{kSong, 10.5};

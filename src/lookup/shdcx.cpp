@@ -58,7 +58,7 @@ ListFormConfig configuration() {
                            false},
           .searchBox = QStringLiteral("Text7"),
           // Every note again either way; the view keeps the note it showed.
-          .noMatch = shared::NoMatch{kNoNoteQuestion, {true, true, false, QString()},
+          .noMatch = shared::NoMatch{shared::kNoCustomerQuestion, {true, true, false, QString()},
                                      {false, true, false, QString()}},
           .foundButtons = {},
           .exitButton = QStringLiteral("Command3")};
@@ -86,7 +86,7 @@ void Shdcx::find() {
   if (!listSource()) return;
   const std::optional<QString> name = searchText();
   if (!name) return;
-  db::RecordSource query{QStringLiteral("shb"), {}, {}};
+  db::RecordSource query = config().fullList;
   query.where(db::contains(QStringLiteral("khmc"), *name));
   query.where(QStringLiteral("rq between ? and ?"), {text("DTPicker1"), text("DTPicker2")});
   query.where(QStringLiteral("shdzt = ?"), {QString::fromUtf8(notes::kPrintedState)});

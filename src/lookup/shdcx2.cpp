@@ -65,7 +65,7 @@ ListFormConfig configuration() {
                        "DTPicker2", "DataGrid2", "Text1", "Command2", "Command4", "MS1",
                        "Command8", "Command9", "Text3"},
           .file = QString::fromLatin1(data::kSecondDb),
-          .fullList = db::RecordSource{QStringLiteral("khb")},
+          .fullList = shared::kAllCustomers,
           .grid = ListGrid{QStringLiteral("DataGrid2"),
                            {"gsmc", "dzh"},
                            {QStringLiteral("公司名称"), QStringLiteral("地址")},

@@ -105,7 +105,8 @@ void Shdzf::find() {
   const Searched searched = search([&] {
     // The note's lines listed and shown in one read of the file.
     db::Transaction read(listSource()->database(), db::Transaction::Read);
-    listSource()->open(db::RecordSource{QStringLiteral("shdmx")}.where(QStringLiteral("val(shdhm) = ?"), {num::val(number)}));
+    listSource()->open(
+        db::RecordSource(config().fullList).where(QStringLiteral("val(shdhm) = ?"), {num::val(number)}));
     focus("Text1");
     const bool found = !listSource()->isEmpty();
     setFound(found ? number : QString());
@@ -122,7 +123,7 @@ void Shdzf::setState(const QString& question, const char* state) {
   if (!listSource() || found_.isEmpty()) return;
   if (!ui::askYesNo(question, QStringLiteral("警告"), ui::Answer::Yes, ui::Icon::None)) return;
   try {
-    notes::setNoteState(listSource()->database(), QStringLiteral("shdmx"), found_, QString::fromUtf8(state));
+    notes::setNoteState(listSource()->database(), config().fullList.table, found_, QString::fromUtf8(state));
   } catch (const std::exception& e) {
     ui::reportDatabaseFailureUnchanged(windowTitle(), e);
     return;

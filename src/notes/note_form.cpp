@@ -131,11 +131,7 @@ QStringList controlsInTwoRoles(const NoteKind& kind) {
 }
 
 QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set) {
-  QStringList missing;
-  for (const QString& suffix : pageKeys(page)) {
-    if (!set.find(suffix)) missing << suffix;
-  }
-  return missing;
+  return set.missing(pageKeys(page));
 }
 
 namespace {
@@ -189,8 +185,8 @@ QStringList configurationFaults(const NoteKind& kind) {
   if (set.remarkKey) used << *set.remarkKey;
   if (kind.makerChoice) used << *kind.makerChoice;
   for (const auto& [box, suffix] : set.noteTexts) used << suffix;
-  for (const QString& suffix : used) {
-    if (!set.find(suffix)) faults << QStringLiteral("setting %1 is not in the set").arg(set.key(suffix));
+  for (const QString& suffix : set.missing(used)) {
+    faults << QStringLiteral("setting %1 is not in the set").arg(set.key(suffix));
   }
   for (const RecordCopy& copy : kind.currentRecords) {
     if (copy.source == NoteSource::Stock && !kind.tables.stock) {

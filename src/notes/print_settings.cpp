@@ -12,6 +12,14 @@ const Setting* SettingsSet::find(const QString& suffix) const {
   return nullptr;
 }
 
+QStringList SettingsSet::missing(const QStringList& suffixes) const {
+  QStringList result;
+  for (const QString& suffix : suffixes) {
+    if (!find(suffix)) result << suffix;
+  }
+  return result;
+}
+
 QStringList SettingsSet::suffixes() const {
   QStringList result;
   for (const Setting& s : settings) result << s.key.mid(prefix.size());

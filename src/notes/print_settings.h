@@ -76,6 +76,8 @@ struct SettingsSet {
   QString key(const QString& suffix) const { return prefix + suffix; }
   // The setting of a suffix; nullptr when the set has no such key.
   const Setting* find(const QString& suffix) const;
+  // Those of `suffixes` the set has no setting of, in their order.
+  QStringList missing(const QStringList& suffixes) const;
   // The box of a suffix's setting (empty when the set has no such key or it has no box).
   QString box(const QString& suffix) const;
   // The suffixes of every key, and of the keys Save writes.

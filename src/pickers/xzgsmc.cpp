@@ -1,7 +1,5 @@
 #include "pickers/xzgsmc.h"
 
-#include <utility>
-
 #include "data/files.h"
 #include "platform/db/like.h"
 #include "platform/db/database.h"
@@ -27,11 +25,6 @@ std::vector<ui::Control> controls() {
           name,
           ControlRow(Kind::Grid, "DataGrid1", "", 480, 1200, 3375, 3375).withFont({kSong, 10.5}),
           ControlRow(Kind::Button, "Command1", "确认选择(&Q)", 4440, 1080, 1455, 495).withFont({kSong, 10.5})};
-}
-
-// The company list a recipient's caller receives: gsmc beginning with `name`.
-db::RecordSource companiesBeginningWith(const QString& name) {
-  return db::RecordSource{QStringLiteral("khb"), {}, {}}.where(db::beginsWith(QStringLiteral("gsmc"), name));
 }
 
 }  // namespace
@@ -81,17 +74,12 @@ void Xzgsmc::pick(const QString& key, RecipientCaller& caller) {
   if (ui::isLoaded<Xzgsmc>()) ui::form<Xzgsmc>().caller_ = nullptr;
 }
 
-void Xzgsmc::load() {
-  Picker::load();
-  listedAtLoad_ = hasList();
-}
-
 void Xzgsmc::listUnavailable(const db::DbError& e) { ui::reportDatabaseFailure(windowTitle(), e); }
 
 void Xzgsmc::activate() {
   if (!hasList()) return;
   // The activation that follows the load shows the list the load has just read.
-  if (std::exchange(listedAtLoad_, false)) return;
+  if (activationCount() == 1) return;
   try {
     listAll();
   } catch (const std::exception& e) {
@@ -115,7 +103,9 @@ void Xzgsmc::handOver(const KeyAction&) {
     return;
   }
   const QString name = text("Text1");
-  caller_->receiveRecipient(name, companiesBeginningWith(name));
+  // The company list the caller receives: gsmc beginning with the name.
+  caller_->receiveRecipient(
+      name, db::RecordSource(config().fullList).where(db::beginsWith(QStringLiteral("gsmc"), name)));
   hide();
   unload();
 }

@@ -11,10 +11,6 @@
 
 #include "pickers/picker.h"
 
-namespace db {
-struct RecordSource;
-}
-
 namespace pickers {
 
 // What a form that asks for a recipient receives.
@@ -43,14 +39,12 @@ class Xzgsmc : public Picker {
   void ShowCurrentRecord() override;
 
  protected:
-  void load() override;
   void activate() override;
   void listUnavailable(const db::DbError& e) override;
   void handOver(const KeyAction& action) override;
 
  private:
   RecipientCaller* caller_ = nullptr;
-  bool listedAtLoad_ = false;  // until the first activation: the list is as fresh as the load
 };
 
 }  // namespace pickers

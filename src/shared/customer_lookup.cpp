@@ -11,12 +11,12 @@ namespace shared {
 bool searchCustomers(db::DataSource& customers, CustomerField field, const QString& text) {
   const QString column =
       field == CustomerField::Name ? QStringLiteral("gsmc") : QStringLiteral("gsmczmjc");
-  customers.open(db::RecordSource{QStringLiteral("khb")}.where(db::contains(column, text)));
+  customers.open(db::RecordSource(kAllCustomers).where(db::contains(column, text)));
   return !customers.isEmpty();
 }
 
 void listAllCustomers(db::DataSource& customers) {
-  customers.open(db::RecordSource{QStringLiteral("khb")});
+  customers.open(kAllCustomers);
 }
 
 CustomerLookup::CustomerLookup(ui::Form& form, CustomerLookupBoxes boxes, db::DataSource& customers,

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/db/record_source.h"
+
 namespace db {
 class DataSource;
 }
@@ -17,6 +19,9 @@ class DataSourceModel;
 }  // namespace ui
 
 namespace shared {
+
+// Every customer: khb whole, in rowid order.
+inline const db::RecordSource kAllCustomers{QStringLiteral("khb")};
 
 enum class CustomerField { Name, Initials };
 

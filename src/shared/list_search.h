@@ -20,6 +20,9 @@ class Form;
 
 namespace shared {
 
+// The question when a search of customers (or of notes by customer) found nothing.
+inline const QString kNoCustomerQuestion = QStringLiteral("没有查询到客户，是否重新查询？");
+
 struct ListSearch {
   QString box;           // the search box
   QString emptyMessage;  // the prompt for an empty box (title "信息提示")
@@ -27,7 +30,7 @@ struct ListSearch {
   std::function<void()> listAll;                       // the whole list again
   std::function<void()> showCurrent;                   // the current row into the form's boxes
   QString focusAfterNo;
-  QString notFoundQuestion = QStringLiteral("没有查询到客户，是否重新查询？");
+  QString notFoundQuestion = kNoCustomerQuestion;
   QString focusAfterMatch;         // "" : the focus stays
   std::function<void()> afterYes;  // may be empty
 };

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QTableView>
-#include <QWidget>
 #include <optional>
 
 #include "notes/note_store.h"
@@ -68,10 +67,8 @@ QStringList configurationFaults(const ReprintKind& kind) {
   QStringList used = pageKeys(kind.page);
   if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
   for (const auto& [box, suffix] : kind.settings.noteTexts) used << suffix;
-  for (const QString& suffix : used) {
-    if (!kind.settings.find(suffix)) {
-      faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
-    }
+  for (const QString& suffix : kind.settings.missing(used)) {
+    faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
   }
   return faults;
 }

@@ -7,8 +7,6 @@
 namespace notes {
 namespace {
 
-using ui::Control;
-
 ReprintKind common(const QString& noteRows) {
   ReprintKind k;
   const QString file = QString::fromLatin1(data::kMainDb);

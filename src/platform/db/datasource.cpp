@@ -1,7 +1,5 @@
 #include "platform/db/datasource.h"
 
-#include <sqlite3.h>
-
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
@@ -83,12 +81,15 @@ struct DataSource::Impl {
 
 DataSource::DataSource(const QString& fileName) : DataSource(Database::open(fileName)) {}
 
-DataSource::DataSource(std::shared_ptr<Database> database)
-    : db_(std::move(database)), d_(std::make_unique<Impl>()) {
-  d_->opened.db = db_;
+DataSource::DataSource(std::shared_ptr<Database> database) : d_(std::make_unique<Impl>()) {
+  d_->opened.db = std::move(database);
 }
 
 DataSource::~DataSource() = default;
+
+Database& DataSource::database() { return *d_->opened.db; }
+
+std::shared_ptr<Database> DataSource::sharedDatabase() const { return d_->opened.db; }
 
 QString DataSource::table() const { return d_->opened.table; }
 
@@ -113,7 +114,7 @@ double DataSource::openWithSum(const RecordSource& source, const QString& expres
 
 void DataSource::openSumming(const QString& expression, double* total) {
   if (table().isEmpty()) outOfTurn(QStringLiteral("数据源打开前没有指定数据表"));
-  Database& db = *db_;
+  Database& db = *d_->opened.db;
   // The table's columns are read again only when the file's tables changed since the last open()
   // on the same table (a note form reopens its lists after every note).
   const qint64 schema = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
@@ -156,7 +157,7 @@ void DataSource::openSumming(const QString& expression, double* total) {
     // The sum asked for is taken from the same rows as they are listed (as total() adds them).
     QString sql = "select rowid" + (total ? ", (" + expression + ")" : QString()) + " from " +
                   quoted(table);
-    if (!d_->opened.condition.isEmpty()) sql += " where (" + d_->opened.condition + ")";
+    sql += d_->opened.where();
     if (!d_->orderBy.isEmpty()) sql += " order by " + d_->orderBy + ", rowid";
     std::vector<qint64> rowids;
     double listedTotal = 0;
@@ -198,7 +199,7 @@ bool fetchRow(Statement& statement, qint64 rowid, std::vector<QVariant>& row) {
 bool DataSource::Impl::read(qint64 rowid) { return fetchRow(*readRow, rowid, row); }
 
 void DataSource::Impl::gone(qint64 rowid) {
-  if (markOf(*opened.db) == opened.openedAt) damaged(opened.table);
+  if (opened.unchangedSinceOpen()) damaged(opened.table);
   opened.members->removed(rowid);
 }
 
@@ -222,7 +223,7 @@ void DataSource::Impl::toEnd(bool first) {
 
 // Moves one member on or back from the current one; past either end there is no current one.
 void DataSource::Impl::step(bool forward) {
-  if (index < 0 && opened.members->indexIsCheap()) index = opened.members->indexOf(current);
+  if (index < 0 && opened.members->listed()) index = opened.members->indexOf(current);
   while (auto rowid = forward ? opened.members->next(current, index) : opened.members->previous(current, index)) {
     if (read(*rowid)) {
       current = *rowid;
@@ -362,9 +363,9 @@ void DataSource::update(const QHash<QString, QVariant>& values) {
     params << storedValue(it.value(), d_->textAffinity[position]);
   }
   params << d_->current;
-  db_->exec("UPDATE " + quoted(table()) + " SET " + assignments.join(", ") + " WHERE rowid = ?",
+  d_->opened.db->exec("UPDATE " + quoted(table()) + " SET " + assignments.join(", ") + " WHERE rowid = ?",
             params);
-  if (db_->changes() == 0) {
+  if (d_->opened.db->changes() == 0) {
     fail(QStringLiteral("数据表 %1 中的这条记录已经不在了（别处删除了它），请重新查询").arg(table()));
   }
   d_->opened.members->changed(d_->current);
@@ -392,8 +393,8 @@ qint64 DataSource::addNew(const std::vector<std::pair<int, QVariant>>& values) {
     }
     sql += " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
   }
-  db_->exec(sql, params);
-  const qint64 rowid = db_->lastInsertRowid();
+  d_->opened.db->exec(sql, params);
+  const qint64 rowid = d_->opened.db->lastInsertRowid();
   d_->opened.members->added(rowid);
   if (!d_->read(rowid)) {
     fail(QStringLiteral("刚加入数据表 %1 的记录读不出来").arg(table()));
@@ -413,11 +414,11 @@ qint64 DataSource::addNew(const QVariantList& valuesInColumnOrder) {
 
 void DataSource::deleteCurrent() {
   if (d_->state != Impl::State::On) outOfTurn(QStringLiteral("数据表 %1 没有当前记录可删").arg(table()));
-  if (d_->index < 0 && d_->opened.members->indexIsCheap()) position();
+  if (d_->index < 0 && d_->opened.members->listed()) position();
   const qint64 removed = d_->current;
   const int index = d_->index;
   std::optional<qint64> next = d_->opened.members->next(removed, index);
-  db_->exec("DELETE FROM " + quoted(table()) + " WHERE rowid = ?", {removed});
+  d_->opened.db->exec("DELETE FROM " + quoted(table()) + " WHERE rowid = ?", {removed});
   d_->opened.members->removed(removed);
   // The member that followed takes the deleted one's place.
   while (next) {
@@ -433,34 +434,27 @@ void DataSource::deleteCurrent() {
 }
 
 std::vector<DataSource::Row> DataSource::rows(int from, int count) const {
-  std::vector<int> every(size_t(d_->columns.size()));
-  for (size_t i = 0; i < every.size(); ++i) every[i] = int(i);
-  return rows(from, count, every);
+  return page(from, count).rows;
 }
 
 std::vector<DataSource::Row> DataSource::rows(int from, int count,
                                               const std::vector<int>& positions) const {
-  return page(from, count, positions).rows;
-}
-
-DataSource::Page DataSource::page(int from, int count) const {
-  std::vector<int> every(size_t(d_->columns.size()));
-  for (size_t i = 0; i < every.size(); ++i) every[i] = int(i);
-  return page(from, count, every);
-}
-std::vector<DataSource::Row> DataSource::rows(int from, int count, const QStringList& columns) const {
-  std::vector<int> positions;
-  for (const QString& column : columns) positions.push_back(positionOf(column));
-  return rows(from, count, positions);
-}
-
-DataSource::Page DataSource::page(int from, int count, const std::vector<int>& positions) const {
   QStringList columns;
   for (int position : positions) {
     checkPosition(position);
     columns << d_->columns[position];
   }
-  return readPage(d_->opened, from, count, columns);
+  return readPage(d_->opened, from, count, columns).rows;
+}
+
+DataSource::Page DataSource::page(int from, int count) const {
+  return readPage(d_->opened, from, count, d_->columns);
+}
+
+std::vector<DataSource::Row> DataSource::rows(int from, int count, const QStringList& columns) const {
+  QStringList names;
+  for (const QString& column : columns) names << d_->columns[positionOf(column)];
+  return readPage(d_->opened, from, count, names).rows;
 }
 
 double DataSource::sum(const QString& expression) const {
@@ -479,7 +473,7 @@ qint64 DataSource::addNewFromBoxes(const QStringList& texts) {
 int DataSource::positionOf(const QString& name) const {
   const auto it = d_->positions.constFind(name.toLower());
   if (it != d_->positions.constEnd()) return *it;
-  if (blameProgram(*db_, table(), name)) {
+  if (blameProgram(*d_->opened.db, table(), name)) {
     throw platform::ProgramError(QStringLiteral("数据表 %1 没有字段 %2").arg(table(), name));
   }
   fail(QStringLiteral("数据表 %1 中没有字段 %2（数据库文件不是本软件这一版本的）").arg(table(), name));
@@ -487,7 +481,7 @@ int DataSource::positionOf(const QString& name) const {
 
 void DataSource::checkPosition(int position) const {
   if (position >= 0 && position < d_->columns.size()) return;
-  if (blameProgram(*db_, table(), position)) {
+  if (blameProgram(*d_->opened.db, table(), position)) {
     throw platform::ProgramError(
         QStringLiteral("数据表 %1 没有第 %2 个字段").arg(table()).arg(position + 1));
   }

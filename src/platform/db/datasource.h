@@ -25,7 +25,6 @@
 #include <QVariant>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -42,8 +41,8 @@ class DataSource {
   explicit DataSource(std::shared_ptr<Database> database);
   ~DataSource();
 
-  Database& database() { return *db_; }
-  std::shared_ptr<Database> sharedDatabase() const { return db_; }
+  Database& database();
+  std::shared_ptr<Database> sharedDatabase() const;
 
   // The record source. Takes effect at the next open(); a record source without a table is a
   // ProgramError.
@@ -117,7 +116,6 @@ class DataSource {
   // A grid's page: the rows as rows() reads them, and whether no member follows them.
   using Page = db::Page;
   Page page(int from, int count) const;
-  Page page(int from, int count, const std::vector<int>& positions) const;
   // Or with only the named columns, in that order (a wide table's few shown columns read
   // without the rest). A name the table lacks throws as field() does.
   std::vector<Row> rows(int from, int count, const QStringList& columns) const;
@@ -136,7 +134,6 @@ class DataSource {
   // The position of a column by name, or the error for one the table lacks.
   int positionOf(const QString& name) const;
   void checkPosition(int position) const;
-  std::shared_ptr<Database> db_;
   std::unique_ptr<Impl> d_;
 };
 

@@ -187,7 +187,7 @@ bool indexesAgree(const OpenedSource& s, const QStringList& answering) {
 void checkIndexes(const OpenedSource& s) {
   if (!s.members || s.condition.isEmpty()) return;
   Database& db = *s.db;
-  const QString where = " where (" + s.condition + ")";
+  const QString where = s.where();
   const QString members = "select rowid from " + quoted(s.table) + where;
   static const QRegularExpression usingIndex(QStringLiteral(R"(USING (?:COVERING )?INDEX (\S+))"));
   QStringList answering;
@@ -209,7 +209,7 @@ void checkIndexes(const OpenedSource& s) {
   // While no row was written since open() the members are what the index gave then; otherwise it
   // is asked again, in the same read as the table.
   const qint64 listed =
-      markOf(db) == s.openedAt
+      s.unchangedSinceOpen()
           ? qint64(s.members->count())
           : db.scalar("select count(*) from (" + members + ")", s.params).toLongLong();
   read.commit();

@@ -1,10 +1,12 @@
 #include "platform/db/like.h"
 
+#include "platform/db/database.h"
+
 namespace db {
 namespace {
 
 Condition like(const QString& column, const QString& pattern) {
-  return {QStringLiteral("\"%1\" like ?").arg(column), {pattern}};
+  return {quoted(column) + QStringLiteral(" like ?"), {pattern}};
 }
 
 }  // namespace

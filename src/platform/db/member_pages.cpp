@@ -13,7 +13,7 @@ void missing(const OpenedSource& s, const std::vector<qint64>& members,
              const std::vector<Row>& found) {
   // Members found in the table in this same read cannot have been removed: a member the read
   // passed over is damage, and so is one listed at open() while the file is as it was then.
-  const bool removable = s.members->listed() && markOf(*s.db) != s.openedAt;
+  const bool removable = s.members->listed() && !s.unchangedSinceOpen();
   Statement one(*s.db, "select 1 from " + quoted(s.table) + " where rowid = ?", {0});
   size_t f = 0;
   for (qint64 rowid : members) {

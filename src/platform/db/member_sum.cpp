@@ -67,16 +67,14 @@ bool nearlyWholeTable(const OpenedSource& s) {
 
 double sumOverMembers(const OpenedSource& s, const QString& expression) {
   if (!s.members) return 0;
-  const QVariantList params = s.condition.isEmpty() ? QVariantList() : s.params;
-  if (markOf(*s.db) == s.openedAt && nearlyWholeTable(s)) {
+  if (s.unchangedSinceOpen() && nearlyWholeTable(s)) {
     // No row of the file was written since open(): the members are exactly the rows the record
     // source returns now, and its own aggregate sums them. Only worth it where nearly every row
     // is a member: otherwise the membership test, answered from the rowid an index gives, spares
     // reading the rows that fail the rest of the condition.
     Statement statement(*s.db,
-                        "select total(" + expression + ") from " + quoted(s.table) +
-                            (s.condition.isEmpty() ? QString() : " where (" + s.condition + ")"),
-                        params);
+                        "select total(" + expression + ") from " + quoted(s.table) + s.where(),
+                        s.params);
     statement.step();
     const double total = statement.real(0);
     statement.reset();
@@ -93,7 +91,7 @@ double sumOverMembers(const OpenedSource& s, const QString& expression) {
     Statement statement(*s.db,
                         "select count(*), total(" + expression + ")" + from +
                             QString::fromLatin1(MemberFunction::kName) + "(rowid)",
-                        params);
+                        s.params);
     statement.step();
     const qint64 counted = statement.int64(0);
     const double total = statement.real(1);
@@ -105,7 +103,7 @@ double sumOverMembers(const OpenedSource& s, const QString& expression) {
   std::vector<double> values(members.size(), 0.0);
   std::vector<bool> seen(members.size(), false);
   {
-    Statement statement(*s.db, "select rowid, (" + expression + ")" + from + "1", params);
+    Statement statement(*s.db, "select rowid, (" + expression + ")" + from + "1", s.params);
     while (statement.step()) {
       const std::ptrdiff_t place = members.find(statement.int64(0));
       if (place < 0) continue;

@@ -67,7 +67,6 @@ class ListMembers : public Members {
     const auto it = find(rowid);
     if (it != ids_.end()) ids_.erase(it);
   }
-  bool indexIsCheap() const override { return true; }
   bool listed() const override { return true; }
 
  private:
@@ -156,8 +155,7 @@ class KeysetMembers : public Members {
 
   int indexOf(qint64 rowid) override {
     const int keptBelow = static_cast<int>(std::distance(kept_.begin(), kept_.lower_bound(rowid)));
-    if (kept_.count(rowid)) return baseRowsBelow(rowid) + keptBelow;
-    if (!inBase(rowid)) return -1;
+    if (!contains(rowid)) return -1;
     return baseRowsBelow(rowid) + keptBelow;
   }
 
@@ -238,7 +236,6 @@ class KeysetMembers : public Members {
   void removed(qint64 rowid) override {
     if (kept_.erase(rowid) == 0) baseChanged(rowid, -1);
   }
-  bool indexIsCheap() const override { return false; }
   bool listed() const override { return false; }
 
  private:

@@ -37,9 +37,8 @@ class Members {
   virtual void added(qint64 rowid) = 0;
   virtual void changed(qint64 rowid) = 0;
   virtual void removed(qint64 rowid) = 0;  // deleted, or found gone
-  // Whether indexOf() costs no query.
-  virtual bool indexIsCheap() const = 0;
-  // Whether the members were listed at open() (rather than found in the table when asked for).
+  // Whether the members were listed at open() (rather than found in the table when asked for);
+  // then indexOf() costs no query.
   virtual bool listed() const = 0;
 };
 

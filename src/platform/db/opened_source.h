@@ -20,6 +20,11 @@ struct OpenedSource {
   QVariantList params;  // bound to the condition's '?', in order
   FileMark openedAt;    // the file as it was when the members were found
   std::unique_ptr<Members> members;  // none before the first open()
+
+  // No row of the file written since open().
+  bool unchangedSinceOpen() const { return markOf(*db) == openedAt; }
+  // " where (<condition>)", or "" for the whole table.
+  QString where() const { return condition.isEmpty() ? QString() : " where (" + condition + ")"; }
 };
 
 }  // namespace db

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHeaderView>
-#include <QMetaObject>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
@@ -12,7 +11,6 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/datagrid.h"
-#include "platform/ui/prompts.h"
 
 namespace ui {
 

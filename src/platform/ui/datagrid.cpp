@@ -37,8 +37,6 @@ std::vector<int> positionsOf(const db::DataSource& source, const QStringList& co
   return positions;
 }
 
-}  // namespace
-
 QString readErrorText(const std::exception& error) {
   const auto* dbError = dynamic_cast<const db::DbError*>(&error);
   if (dbError && dbError->isDamage()) {
@@ -46,6 +44,8 @@ QString readErrorText(const std::exception& error) {
   }
   return QStringLiteral("读取数据失败，列表不完整：\n%1").arg(QString::fromUtf8(error.what()));
 }
+
+}  // namespace
 
 void showReadError(const std::exception& error) {
   if (reportIfProgramError(error)) return;
@@ -56,9 +56,9 @@ void showReadErrorLater(QObject* context, const std::exception& error) {
   const bool programs = dynamic_cast<const platform::ProgramError*>(&error) != nullptr;
   QMetaObject::invokeMethod(
       context,
-      [programs, what = QString::fromUtf8(error.what()), text = readErrorText(error)] {
+      [programs, text = programs ? QString::fromUtf8(error.what()) : readErrorText(error)] {
         if (programs) {
-          reportUncaughtError(what);
+          reportUncaughtError(text);
         } else {
           inform(text, QStringLiteral("提示"), Icon::Critical);
         }

@@ -100,7 +100,6 @@ class ResultGridModel : public QAbstractTableModel {
 // to the repair and the restore, otherwise the reason. Shown through ui::prompts(); a mistake
 // of the program's own is reported as the application's guard reports it.
 void showReadError(const std::exception& error);
-QString readErrorText(const std::exception& error);
 // The same once control is back in the event loop (`context` still there): from inside a view's
 // painting or layout a message box would run an event loop there.
 void showReadErrorLater(QObject* context, const std::exception& error);

@@ -337,24 +337,23 @@ void Form::setChecked(const QString& name, bool on) {
 }
 
 void Form::setEnabled(const QString& name, bool on) {
-  if (QWidget* w = named(name)) w->setEnabled(on);
+  named(name)->setEnabled(on);
 }
 
 void Form::setVisible(const QString& name, bool on) {
-  if (QWidget* w = named(name)) w->setVisible(on);
+  named(name)->setVisible(on);
 }
 
 void Form::focus(const QString& name) {
-  if (QWidget* w = named(name)) {
-    if (w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
-  }
+  QWidget* w = named(name);
+  if (w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void Form::setTabOrder(const QStringList& names) {
   for (int i = 1; i < names.size(); ++i) {
     QWidget* before = named(names[i - 1]);
     QWidget* after = named(names[i]);
-    if (before && after) QWidget::setTabOrder(before, after);
+    QWidget::setTabOrder(before, after);
   }
 }
 
@@ -394,7 +393,8 @@ void Form::onChange(const QString& name, std::function<void()> handler) {
 }
 
 void Form::onKeyDown(const QString& name, std::function<bool(int, Qt::KeyboardModifiers)> handler) {
-  if (named(name)) keyHandlers_.insert(name, std::move(handler));
+  named(name);  // a name the form lacks throws
+  keyHandlers_.insert(name, std::move(handler));
 }
 
 void Form::checkNames(const QStringList& names) const {
