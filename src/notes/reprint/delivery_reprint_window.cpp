@@ -60,12 +60,13 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
 
   // The number box, its buttons and the list of note lines.
   c.push_back(ui::label("Label30", "请输入送货单单号", 120, 120, 1695).withFont({kSong, 9, true}));
-  c.push_back(ui::box("Text29", 2040, 0, 1335).withFont({kSong, 10.5}));
-  c.push_back(buttonRow("Command5", "查找(&F)", 3360, 1095));
+  const ReprintHandles h = deliveryWindowHandles();
+  c.push_back(ui::box(h.numberBox, 2040, 0, 1335).withFont({kSong, 10.5}));
+  c.push_back(buttonRow(h.find, "查找(&F)", 3360, 1095));
   c.push_back(buttonRow("Command4", "刷新(&R)", 4440, 1095));
-  c.push_back(buttonRow("Command14", "打印(&P)", 5520, 975));
-  c.push_back(buttonRow("Command7", "退出(&X)", 6480, 975));
-  c.push_back(ControlRow(Kind::Grid, "DataGrid1", QString(), 0, 480, 5055, 1215)
+  c.push_back(buttonRow(h.print, "打印(&P)", 5520, 975));
+  c.push_back(buttonRow(h.exit, "退出(&X)", 6480, 975));
+  c.push_back(ControlRow(Kind::Grid, h.grid, QString(), 0, 480, 5055, 1215)
                   .withFont({kSong, 10.5}));
 
   // The heading of the note.

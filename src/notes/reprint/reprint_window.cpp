@@ -118,14 +118,15 @@ std::vector<Control> reprintWindowControls(const ReprintWindow& w,
   c.push_back(ui::label("Label46", "客户签名、盖章", 360, 7200 + g, 2055, 375));
   c.push_back(ui::label("Label45", "制单人签名、盖章：", w.makerLabelLeft, 7320 + g, 1695));
 
-  c.push_back(ui::box("Text29", w.numberLeft, w.numberTop, 1335).withFont({kSong, 10.5}));
-  c.push_back(ControlRow(Kind::Button, "Command8", "查找(&F)", w.findLeft, 720, 1335, 495)
+  const ReprintHandles h = reprintWindowHandles();
+  c.push_back(ui::box(h.numberBox, w.numberLeft, w.numberTop, 1335).withFont({kSong, 10.5}));
+  c.push_back(ControlRow(Kind::Button, h.find, "查找(&F)", w.findLeft, 720, 1335, 495)
                   .withFont({kSong, 10.5}));
-  c.push_back(ControlRow(Kind::Grid, "DataGrid1", QString(), 120, 1320, 5055, 1215)
+  c.push_back(ControlRow(Kind::Grid, h.grid, QString(), 120, 1320, 5055, 1215)
                   .withFont({kSong, 10.5}));
-  c.push_back(ControlRow(Kind::Button, "Command14", "打印(&P)", 9960, 3600, 975, 615)
+  c.push_back(ControlRow(Kind::Button, h.print, "打印(&P)", 9960, 3600, 975, 615)
                   .withFont({kSong, 10.5}));
-  c.push_back(ControlRow(Kind::Button, "Command7", "退出(&X)", 9960, 5160, 975, 615)
+  c.push_back(ControlRow(Kind::Button, h.exit, "退出(&X)", 9960, 5160, 975, 615)
                   .withFont({kSong, 10.5}));
 
   ControlRow company =
