@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# A real CUPS queue for the print tests: a PDF printer (cups-pdf) that is the default printer of
-# everything the test run starts.
+# Real CUPS queues for the print tests: a PDF printer (cups-pdf) that is the default printer of
+# everything the test run starts, and two printers of other papers that tests print on by name.
 #
-# print_queue_start starts the CUPS scheduler when it is not running, adds a queue of its own
-# (one per run, so that runs side by side do not disturb each other), points the queue's PDFs at a
-# fresh folder, and exports
-#   LPDEST          the queue, which makes it the default printer of the run's processes
-#                   (the system-wide default is left alone);
-#   LEDGER_PDF_OUT  the folder where the PDFs printed on it arrive.
-# print_queue_stop removes the queue, its settings file and its folder, and stops the scheduler
-# when this run started it and no other run still uses it. Both may be called again; a run that
-# was killed leaves at most a queue named LedgerPDF-<pid>, removed by the next run.
-# Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
+# print_queue_start starts the CUPS scheduler when it is not running, adds the queues of its own
+# (one set per run, so that runs side by side do not disturb each other), points the queues'
+# files at a fresh folder, and exports
+#   LPDEST              the PDF queue (A4, all of the sheet printable), which makes it the default
+#                       printer of the run's processes (the system-wide default is left alone);
+#   LEDGER_PDF_OUT      the folder where the PDFs printed on it arrive;
+#   LEDGER_LETTER_QUEUE a generic PostScript printer left at its default paper, Letter (printable
+#                       12 points in from every edge); the PostScript it would receive arrives
+#                       in $LEDGER_PDF_OUT/<queue name>/ as "<job title>-job_<id>.ps";
+#   LEDGER_FORM_QUEUE   a printer of continuous forms 241 x 140 mm (scripts/form-241x140.ppd,
+#                       printable 5 mm from the left, 4 mm from the top), which takes PDF; what it
+#                       would receive arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.pdf".
+# The last two write their files through a backend of the tests' own (scripts/print-file-backend,
+# installed as /usr/lib/cups/backend/ledger-file while a run uses it).
+# print_queue_stop removes the queues, the settings file and the folder, and stops the scheduler
+# (and removes the backend) when this run started it and no other run still uses it. Both may be
+# called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
+# next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
 PRINT_QUEUE_PREFIX=LedgerPDF
+_pq_prefixes="LedgerPDF LedgerLetter LedgerForm"
+_pq_backend=/usr/lib/cups/backend/ledger-file
+_pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+_pq_extra=()   # the run's queues besides the PDF queue
 _pq_state=/tmp/ledger-print-queue   # shared by all runs: lock, users, scheduler started by a run
 _pq_queue=""
 _pq_out=""
@@ -42,8 +54,9 @@ _pq_lpadmin() {  # lpadmin without its warning that printer drivers are deprecat
 # Removes the queues of runs that are gone.
 _pq_remove_stale() {
   local q pid
-  for q in $(lpstat -v 2>/dev/null | sed -n "s/^device for \(${PRINT_QUEUE_PREFIX}-[0-9]*\):.*/\1/p"); do
-    pid=${q#"${PRINT_QUEUE_PREFIX}"-}
+  for q in $(lpstat -v 2>/dev/null |
+      sed -n -E "s/^device for ((${_pq_prefixes// /|})-[0-9]+):.*/\1/p"); do
+    pid=${q##*-}
     if [ ! -e "/proc/$pid" ]; then
       local out
       out=$(sed -n 's/^Out //p' "/etc/cups/cups-pdf-$q.conf" 2>/dev/null) || true
@@ -99,13 +112,39 @@ print_queue_start() {
   fi
   $_pq_sudo cupsenable "$_pq_queue" 2>/dev/null || true
   $_pq_sudo cupsaccept "$_pq_queue" 2>/dev/null || true
-  flock -u "$_pq_lock"
-  if ! _pq_wait _pq_accepting "$_pq_queue"; then
-    echo "print queue: $_pq_queue does not accept jobs" >&2
+
+  # The printers of other papers, whose files the tests' backend writes.
+  if ! cmp -s "$_pq_scripts/print-file-backend" "$_pq_backend"; then
+    $_pq_sudo install -m 0755 "$_pq_scripts/print-file-backend" "$_pq_backend.new" &&
+      $_pq_sudo mv "$_pq_backend.new" "$_pq_backend"
+  fi
+  local letter="LedgerLetter-$$" form="LedgerForm-$$" q
+  mkdir -p "$_pq_out/$letter" "$_pq_out/$form"
+  chmod 1777 "$_pq_out/$letter" "$_pq_out/$form"  # the backend runs as the scheduler's user
+  # The generic PostScript driver's own default paper is Letter; asked for, whatever the locale.
+  if ! _pq_lpadmin -p "$letter" -E -v "ledger-file:$_pq_out/$letter" \
+      -m drv:///sample.drv/generic.ppd -o PageSize=Letter -o pdftops-renderer-default=pdftocairo ||
+     ! _pq_lpadmin -p "$form" -E -v "ledger-file:$_pq_out/$form" \
+      -P "$_pq_scripts/form-241x140.ppd"; then
+    echo "print queue: could not add the queues $letter and $form" >&2
+    flock -u "$_pq_lock"
     return 1
   fi
+  _pq_extra=("$letter" "$form")
+  for q in "${_pq_extra[@]}"; do
+    $_pq_sudo cupsenable "$q" 2>/dev/null || true
+    $_pq_sudo cupsaccept "$q" 2>/dev/null || true
+  done
+  flock -u "$_pq_lock"
+  for q in "$_pq_queue" "${_pq_extra[@]}"; do
+    if ! _pq_wait _pq_accepting "$q"; then
+      echo "print queue: $q does not accept jobs" >&2
+      return 1
+    fi
+  done
   export LPDEST="$_pq_queue"
-  echo "print queue: $_pq_queue, PDFs in $LEDGER_PDF_OUT"
+  export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form"
+  echo "print queues: $_pq_queue (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
 }
 
 print_queue_stop() {
@@ -117,6 +156,11 @@ print_queue_stop() {
     $_pq_sudo rm -f "/etc/cups/cups-pdf-$_pq_queue.conf"
     _pq_queue=""
   fi
+  local q
+  for q in "${_pq_extra[@]}"; do
+    $_pq_sudo lpadmin -x "$q" 2>/dev/null || true
+  done
+  _pq_extra=()
   if [ -n "$_pq_out" ]; then
     rm -rf "$_pq_out"
     _pq_out=""
@@ -139,6 +183,9 @@ print_queue_stop() {
       _pq_wait test ! -e "/proc/$pid" || true
     fi
     rm -f "$_pq_state/cupsd.pid"
+  fi
+  if [ "$others" = 0 ]; then
+    $_pq_sudo rm -f "$_pq_backend"
   fi
   flock -u "$_pq_lock"
 }

@@ -17,6 +17,7 @@
 #include "platform/print/printer.h"
 #include "platform/print/qtprinter.h"
 #include "platform/ui/cellgrid.h"
+#include "support/paper_queues.h"
 #include "support/xlsx_sheet.h"
 
 using namespace lookup_testing;
@@ -291,6 +292,59 @@ TEST_F(Shdcx2Test, EveryPageOfTheReportPrintsNinePointsAsNinePoints) {
   for (const QRectF& box : captions) EXPECT_NEAR(box.height(), alone[0].height(), 0.01);
   if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
     QFile::copy(file("report.pdf"), keep + "/note-list-report.pdf");
+  }
+}
+
+// Through each queue, on its own default paper, every rule and text of the report stands at its
+// place from the corner of the printable area, at the report's own scale for its extent (the one
+// scale it sets) and at no other: on A4, on Letter, and on a form 241 × 140 mm, where its rows go
+// on over more pages. (LEDGER_KEEP_PDF names a folder that receives the files, for looking at.)
+TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
+  using namespace testing_support;
+  const std::vector<PaperQueue> queues = paperQueues();
+  if (queues.empty()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  db::Transaction t(*db_);
+  for (int i = 1; i <= 14; ++i) addNote({QString("Z%1").arg(i), "纸张公司", "2026-05-02", "已打印", "3"});
+  t.commit();
+  const QString title = QStringLiteral("位置报表");
+  for (const PaperQueue& q : queues) {
+    SCOPED_TRACE(q.name.toStdString());
+    const QStringList before = paperFilesIn(q);
+    const print::Destination destination = print::destinationFor(q.queue);
+    Shdcx2& f = shown<Shdcx2>();
+    search(f, "纸张", "2026-05-01", "2026-05-31");
+    jobs_.alsoPrintOn([&destination, &title](const QString&) {
+      return std::make_unique<print::QtPrinter>(title, destination);
+    });
+    click(f, "Command4");
+    jobs_.alsoPrintOn(nullptr);
+    f.unload();
+    const std::vector<PrintOp> ops = jobs_.last().ops;
+    const auto extent = std::find_if(ops.begin(), ops.end(),
+                                     [](const PrintOp& op) { return op.kind == PrintOp::PageExtent; });
+    ASSERT_NE(extent, ops.end());
+    const double scale = std::min({1.0, q.printable().width() / extent->x,
+                                   q.printable().height() / extent->y});
+    const auto items = std::count_if(ops.begin(), ops.end(), [](const PrintOp& op) {
+      return op.kind == PrintOp::Line || (op.kind == PrintOp::Text && !op.text.trimmed().isEmpty());
+    });
+
+    const QString pdf = waitForPaper(q, before, title);
+    ASSERT_FALSE(pdf.isEmpty()) << "no file of the report came out of " << q.queue.toStdString();
+    if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
+      QFile::copy(pdf, keep + "/report-" + q.queue + ".pdf");
+    }
+    const OnPaper on = measureOnPaper(q, pdf, scaledOps(ops, scale), 0.05 * kPointsPerMm);
+    tellLargestDeviation(QString("送货单报表 at scale %1").arg(scale), q, on);
+    EXPECT_EQ(on.pages, q.paper.height() > 700 ? 1 : 2);
+    ASSERT_EQ(int(on.sheets.size()), on.pages) << pdf.toStdString();
+    for (const QSizeF& sheet : on.sheets) {
+      EXPECT_NEAR(sheet.width(), q.paper.width(), 0.01);
+      EXPECT_NEAR(sheet.height(), q.paper.height(), 0.01);
+    }
+    EXPECT_EQ(on.placed.checked, items);  // the whole report lies on the paper
+    EXPECT_TRUE(on.placed.wrong.isEmpty())
+        << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
   }
 }
 

@@ -15,7 +15,8 @@
 #include "pickers/pmggxz.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/controls.h"
-#include "support/pdf_queue.h"
+#include "platform/print/qtprinter.h"
+#include "support/paper_queues.h"
 
 using namespace note_testing;
 using notes::Rkddy;
@@ -435,6 +436,55 @@ TEST_F(HalfPageNoteTest, OnTheDefaultPrinterTheNoteIsOneSheetWithBothCopies) {
                              "制单人签名.盖章："}) {
     EXPECT_EQ(pdf.text.count(QString::fromUtf8(wanted)), 2) << wanted << " in "
                                                             << pdf.text.toStdString();
+  }
+}
+
+// Through each queue, on its own default paper, every item of both copies stands at its base plus
+// the offsets from the corner of the printable area, as far as the paper reaches: on A4 and Letter
+// both copies, on a form 140 mm high the upper copy; what lies beyond is cut off, nothing is
+// shrunk onto the sheet. (LEDGER_KEEP_PDF names a folder
+// that receives the files, for looking at.)
+TEST_F(HalfPageNoteTest, BothCopiesStandAtTheirPlacesOnThePaperOfEachPrinter) {
+  using namespace testing_support;
+  const std::vector<PaperQueue> queues = paperQueues();
+  if (queues.empty()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  ini::write("tjyx2.ini", "MyApp", "gs4text35", "85");    // 1.5 mm right
+  ini::write("tjyx2.ini", "MyApp", "gs4text39", "-28.5");  // 0.5 mm higher
+  const QString title = QStringLiteral("位置入库单");
+  for (const PaperQueue& q : queues) {
+    SCOPED_TRACE(q.name.toStdString());
+    const QStringList before = paperFilesIn(q);
+    const print::Destination destination = print::destinationFor(q.queue);
+    jobs_.alsoPrintOn([&destination, &title](const QString&) {
+      return std::make_unique<print::QtPrinter>(title, destination);
+    });
+    Rkddy& f = shown<Rkddy>();
+    f.setText("Text29", "qs");
+    click(f, "Command8");
+    fillTenLines(f);
+    print(f);
+    jobs_.alsoPrintOn(nullptr);
+    f.unload();
+    const std::vector<print::PrintOp> ops = lastJob().ops;
+    const auto items = std::count_if(ops.begin(), ops.end(), [](const print::PrintOp& op) {
+      return op.kind == print::PrintOp::Line ||
+             (op.kind == print::PrintOp::Text && !op.text.trimmed().isEmpty());
+    });
+
+    const QString pdf = waitForPaper(q, before, title);
+    ASSERT_FALSE(pdf.isEmpty()) << "no file of the note came out of " << q.queue.toStdString();
+    if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
+      QFile::copy(pdf, keep + "/rkddy-" + q.queue + ".pdf");
+    }
+    const OnPaper on = measureOnPaper(q, pdf, ops, 0.05 * kPointsPerMm);
+    tellLargestDeviation("入库单 (rkddy), both copies", q, on);
+    ASSERT_EQ(on.sheets.size(), 1u) << pdf.toStdString();
+    EXPECT_NEAR(on.sheets[0].width(), q.paper.width(), 0.01);
+    EXPECT_NEAR(on.sheets[0].height(), q.paper.height(), 0.01);
+    EXPECT_TRUE(on.placed.wrong.isEmpty())
+        << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
+    // A4 and Letter hold both copies whole; the form holds the upper copy and cuts off the lower.
+    EXPECT_EQ(on.placed.checked, q.paper.height() > 700 ? items : items / 2);
   }
 }
 

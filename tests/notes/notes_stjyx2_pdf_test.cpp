@@ -3,7 +3,6 @@
 // text holds the note's customer, items and amount in capitals. Skipped where there is no such
 // queue (LEDGER_PDF_OUT unset).
 #include <QDir>
-#include <QPrinterInfo>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -11,8 +10,7 @@
 #include "platform/appfolder.h"
 #include "platform/ini/inifile.h"
 #include "platform/print/qtprinter.h"
-#include "support/pdf_marks.h"
-#include "support/pdf_queue.h"
+#include "support/paper_queues.h"
 
 using namespace note_testing;
 
@@ -83,30 +81,20 @@ TEST_F(Stjyx2PdfTest, ANotePrintedAndReprintedOnTheDefaultPrinterComesOutAsPdfs)
   }
 }
 
-// Every item of a note stands at its base plus the print offsets, counted from the paper's
-// corner: in the PDF written when the system has no printer, and in what the PDF queue puts out
-// (its driver can print the whole sheet, so its printable area starts at the paper's corner). Each
-// job prints on the real printer and on a recording one alike, so the test knows where every
-// item was meant to go. (LEDGER_KEEP_PDF names a folder that receives both PDFs, for looking at.)
-TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceCountedFromThePapersCorner) {
-  constexpr double kTolerance = 0.05 / 25.4 * 72;  // 0.05 mm in points
+// Every item of a note stands at its base plus the print offsets, counted from the corner of the
+// printable area on the paper that comes out: in the A4 PDF written when the system has no
+// printer (from the paper's corner), and through each queue on its own default paper (A4 all
+// printable, Letter, a continuous form of 241 × 140 mm), never scaled to another paper. Each job
+// prints on the real printer and on a recording one alike, so the test knows where every item was
+// meant to go. (LEDGER_KEEP_PDF names a folder that receives the PDFs, for looking at.)
+TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceOnThePaperOfThePrinter) {
+  using namespace testing_support;
+  constexpr double kTolerance = 0.05 * kPointsPerMm;
   ASSERT_TRUE(ini::write("tjyx8.ini", "MyApp", "gs4text35", "114"));  // 2 mm right
   ASSERT_TRUE(ini::write("tjyx8.ini", "MyApp", "gs4text39", "57"));   // 1 mm lower
-  const QString queue = testing_support::pdfQueueFolders().isEmpty()
-                            ? QString()
-                            : QPrinterInfo::defaultPrinterName();
   const QString title = QStringLiteral("位置送货单");
-  struct Case {
-    const char* name;
-    bool throughQueue;
-  } cases[] = {{"file in place of a printer", false}, {"PDF queue", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.throughQueue && queue.isEmpty()) {
-      GTEST_SKIP() << "no PDF print queue (./test sets one up): only the file was measured";
-    }
-    const print::Destination destination = print::destinationFor(c.throughQueue ? queue : QString());
-    const QStringList seen = testing_support::pdfsIn(testing_support::pdfQueueFolders());
+  // The note printed on the recording printer and on the destination's; its operations.
+  auto printNote = [&](const print::Destination& destination) {
     jobs_.alsoPrintOn([&destination, &title](const QString&) {
       return std::make_unique<print::QtPrinter>(title, destination);
     });
@@ -116,30 +104,48 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceCountedFromThePapersCorner)
     click(f, "Command16");
     jobs_.alsoPrintOn(nullptr);
     f.unload();
-    const std::vector<print::PrintOp>& ops = lastJob().ops;
-    ASSERT_GT(ops.size(), 20u);
-
-    QString pdf;
-    if (!c.throughQueue) {
-      const QStringList written = QDir(platform::appFile("prints")).entryList({"*.pdf"});
-      ASSERT_EQ(written.size(), 1);
-      pdf = QDir(platform::appFile("prints")).filePath(written.first());
-    } else {
-      pdf = testing_support::waitForJob(seen, title);
-      ASSERT_FALSE(pdf.isEmpty()) << "no PDF of the note arrived from the queue";
-    }
-    // The queue may still be writing the file when it appears.
-    testing_support::PdfMarks marks;
-    for (const QDeadlineTimer deadline(30 * 1000); !deadline.hasExpired() && !marks.read;) {
-      marks = testing_support::pdfMarks(pdf, 1);
-      if (!marks.read) QThread::msleep(200);
-    }
-    ASSERT_TRUE(marks.read) << pdf.toStdString();
+    return lastJob().ops;
+  };
+  auto keep = [](const QString& pdf, const QString& name) {
     if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
-      QFile::copy(pdf, keep + (c.throughQueue ? "/note-queued.pdf" : "/note-file.pdf"));
+      QFile::copy(pdf, keep + "/" + name + ".pdf");
     }
-    const QStringList wrong = testing_support::misplaced(ops, marks, kTolerance);
+  };
+
+  {
+    SCOPED_TRACE("file in place of a printer");
+    const std::vector<print::PrintOp> ops = printNote(print::destinationFor(QString()));
+    ASSERT_GT(ops.size(), 20u);
+    const QStringList written = QDir(platform::appFile("prints")).entryList({"*.pdf"});
+    ASSERT_EQ(written.size(), 1);
+    const QString pdf = QDir(platform::appFile("prints")).filePath(written.first());
+    keep(pdf, "note-file");
+    const PdfMarks marks = pdfMarks(pdf, 1);
+    ASSERT_TRUE(marks.read) << pdf.toStdString();
+    EXPECT_NEAR(marks.page.width(), 595.28, 0.5);  // A4
+    EXPECT_NEAR(marks.page.height(), 841.89, 0.5);
+    const QStringList wrong = misplaced(ops, marks, kTolerance);
     EXPECT_TRUE(wrong.isEmpty()) << pdf.toStdString() << "\n" << wrong.join("\n").toStdString();
+  }
+
+  const std::vector<PaperQueue> queues = paperQueues();
+  if (queues.empty()) GTEST_SKIP() << "no print queues (./test sets them up): only the file was measured";
+  for (const PaperQueue& q : queues) {
+    SCOPED_TRACE(q.name.toStdString());
+    const QStringList before = paperFilesIn(q);
+    const std::vector<print::PrintOp> ops = printNote(print::destinationFor(q.queue));
+    ASSERT_GT(ops.size(), 20u);
+    const QString pdf = waitForPaper(q, before, title);
+    ASSERT_FALSE(pdf.isEmpty()) << "no file of the note came out of " << q.queue.toStdString();
+    keep(pdf, "note-" + q.queue);
+    const OnPaper on = measureOnPaper(q, pdf, ops, kTolerance);
+    tellLargestDeviation("送货单二", q, on);
+    ASSERT_EQ(on.sheets.size(), 1u) << pdf.toStdString();
+    EXPECT_NEAR(on.sheets[0].width(), q.paper.width(), 0.01);
+    EXPECT_NEAR(on.sheets[0].height(), q.paper.height(), 0.01);
+    EXPECT_GT(on.placed.checked, 20);
+    EXPECT_TRUE(on.placed.wrong.isEmpty())
+        << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
   }
 }
 

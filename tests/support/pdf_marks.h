@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -29,6 +30,7 @@ struct PdfGlyph {
 };
 
 struct PdfMarks {
+  QSizeF page;  // the page's size in points
   std::vector<PdfGlyph> glyphs;
   std::vector<QLineF> lines;
   bool read = false;  // false when the page could not be rendered
@@ -39,12 +41,19 @@ inline PdfMarks pdfMarks(const QString& pdf, int page) {
   QTemporaryDir dir;
   const QString svg = dir.filePath("page.svg");
   QProcess p;
-  p.start("pdftocairo", {"-svg", "-f", QString::number(page), "-l", QString::number(page), pdf, svg});
+  // Drawn at its own size from the top-left corner: without -noshrink -nocenter, pdftocairo fits a
+  // page whose size is not a whole number of points onto the next whole size, and centres it.
+  p.start("pdftocairo", {"-svg", "-noshrink", "-nocenter", "-f", QString::number(page), "-l",
+                         QString::number(page), pdf, svg});
   if (!p.waitForFinished(60000) || p.exitCode() != 0) return marks;
   QFile file(svg);
   if (!file.open(QIODevice::ReadOnly)) return marks;
   const QString text = QString::fromUtf8(file.readAll());
   marks.read = true;
+  static const QRegularExpression size(R"re(<svg [^>]*width="([\d.]+)pt" height="([\d.]+)pt")re");
+  if (const auto m = size.match(text); m.hasMatch()) {
+    marks.page = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+  }
   // The shapes of the glyphs, <symbol id="glyph…">: outlines as paths, bitmaps as one-pixel rects.
   QHash<QString, double> pixels;
   static const QRegularExpression symbol(
@@ -81,46 +90,76 @@ inline PdfMarks pdfMarks(const QString& pdf, int page) {
 // lower (the ideographic em box of the printer's font), its first glyph starting at x.
 inline constexpr double kCellAscentEm = 0.88;
 
-// The recorded operations of one page that did not land within `tolerance` points of their place
-// on `marks` (a text drawn in bitmap glyphs: within one of their pixels, if that is more), their place taken from the paper's corner plus `origin` (points): a text by its
-// first glyph, a line by both of its ends (either way round). Empty texts draw nothing and are
-// not looked for. Each as "text 'T' at (x, y), nearest glyph dx right, dy lower" or
-// "line (x1, y1)-(x2, y2)", in points.
-inline QStringList misplaced(const std::vector<print::PrintOp>& ops, const PdfMarks& marks,
-                             double tolerance, QPointF origin = {}) {
-  auto near = [tolerance](QPointF a, QPointF b, double pixel = 0) {
-    const double within = std::max(tolerance, pixel);
-    return std::abs(a.x() - b.x()) <= within && std::abs(a.y() - b.y()) <= within;
-  };
+// How the recorded operations of one page landed on `marks`, their places taken from the paper's
+// corner plus `origin` (points): a text by its first glyph, a line by both of its ends (either
+// way round). Empty texts draw nothing and are not looked for; with a `paper` size (points), nor
+// is what does not lie wholly on the paper (a queue cuts it off).
+struct Placement {
+  // The operations not within `tolerance` points of their place (a text drawn in bitmap glyphs:
+  // within one of their pixels, if that is more). Each as "text 'T' at (x, y), nearest glyph dx
+  // right, dy lower" or "line (x1, y1)-(x2, y2)", in points.
   QStringList wrong;
+  // The largest distance, along x or y, of an operation from its place: lines and texts drawn
+  // from their outlines; texts drawn in bitmap glyphs (each glyph standing on its pixel grid),
+  // and the largest pixel of those.
+  double largest = 0, largestInBitmaps = 0, bitmapPixel = 0;
+  int checked = 0;  // the operations looked for
+};
+
+inline Placement placement(const std::vector<print::PrintOp>& ops, const PdfMarks& marks,
+                           double tolerance, QPointF origin = {}, QSizeF paper = {}) {
+  // How far b is from a, along x or along y, whichever is more.
+  auto apart = [](QPointF a, QPointF b) { return std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())); };
+  auto onPaper = [&paper](QPointF p) {
+    return paper.isEmpty() || (p.x() >= 0 && p.y() >= 0 && p.x() <= paper.width() && p.y() <= paper.height());
+  };
+  Placement result;
   for (const print::PrintOp& op : ops) {
     if (op.kind == print::PrintOp::Text && !op.text.trimmed().isEmpty()) {
       const QPointF want = origin + QPointF(op.x / 20, op.y / 20 + kCellAscentEm * op.fontSize);
+      if (!onPaper(want)) continue;
+      ++result.checked;
       bool found = false;
-      QPointF closest;  // the glyph nearest to its place, for the message
+      const PdfGlyph* closest = nullptr;  // the glyph nearest to its place
       for (const PdfGlyph& g : marks.glyphs) {
-        found = found || near(g.origin, want, g.pixel);
-        if (closest.isNull() || QLineF(g.origin, want).length() < QLineF(closest, want).length()) {
-          closest = g.origin;
-        }
+        found = found || apart(g.origin, want) <= std::max(tolerance, g.pixel);
+        if (!closest || apart(g.origin, want) < apart(closest->origin, want)) closest = &g;
       }
+      if (closest && closest->pixel > 0) {
+        result.largestInBitmaps = std::max(result.largestInBitmaps, apart(closest->origin, want));
+        result.bitmapPixel = std::max(result.bitmapPixel, closest->pixel);
+      } else if (closest) {
+        result.largest = std::max(result.largest, apart(closest->origin, want));
+      }
+      const QPointF off = closest ? closest->origin - want : QPointF();
       if (!found) {
-        wrong << QString("text '%1' at (%2, %3), nearest glyph %4 right, %5 lower")
-                     .arg(op.text).arg(want.x()).arg(want.y())
-                     .arg(closest.x() - want.x()).arg(closest.y() - want.y());
+        result.wrong << QString("text '%1' at (%2, %3), nearest glyph %4 right, %5 lower")
+                            .arg(op.text).arg(want.x()).arg(want.y()).arg(off.x()).arg(off.y());
       }
     } else if (op.kind == print::PrintOp::Line) {
       const QPointF a = origin + QPointF(op.x, op.y) / 20, b = origin + QPointF(op.x2, op.y2) / 20;
-      bool found = false;
+      if (!onPaper(a) || !onPaper(b)) continue;
+      ++result.checked;
+      double nearest = -1;
       for (const QLineF& l : marks.lines) {
-        found = found || (near(l.p1(), a) && near(l.p2(), b)) || (near(l.p1(), b) && near(l.p2(), a));
+        const double d = std::min(std::max(apart(l.p1(), a), apart(l.p2(), b)),
+                                  std::max(apart(l.p1(), b), apart(l.p2(), a)));
+        if (nearest < 0 || d < nearest) nearest = d;
       }
-      if (!found) {
-        wrong << QString("line (%1, %2)-(%3, %4)").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());
+      if (nearest >= 0) result.largest = std::max(result.largest, nearest);
+      if (nearest < 0 || nearest > tolerance) {
+        result.wrong << QString("line (%1, %2)-(%3, %4)").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());
       }
     }
   }
-  return wrong;
+  return result;
+}
+
+// The recorded operations of one page that did not land within `tolerance` points of their place
+// on `marks` (placement()).
+inline QStringList misplaced(const std::vector<print::PrintOp>& ops, const PdfMarks& marks,
+                             double tolerance, QPointF origin = {}) {
+  return placement(ops, marks, tolerance, origin).wrong;
 }
 
 }  // namespace testing_support

@@ -1,5 +1,9 @@
 #include "platform/print/cupsjob.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <iterator>
+
 #include "platform/runtime_library.h"
 
 namespace print {
@@ -10,12 +14,23 @@ using PrintFileFn = int (*)(const char* name, const char* filename, const char* 
                             int num_options, void* options);
 using LastErrorFn = int (*)();  // ipp_status_t
 using LastErrorStringFn = const char* (*)();
+using GetPpdFn = const char* (*)(const char* name);
+
+// cups_option_t
+struct Option {
+  const char* name;
+  const char* value;
+};
 
 struct Cups {
   PrintFileFn printFile;
   LastErrorFn lastError;
   LastErrorStringFn lastErrorString;
+  GetPpdFn getPpd;
 };
+
+// A queue name may carry an instance ("queue/instance"); the server knows the queue only.
+QByteArray queueName(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0).toUtf8(); }
 
 const Cups* cups() {
   static platform::LazyLibrary<Cups> library(
@@ -23,6 +38,7 @@ const Cups* cups() {
         lib.resolve("cupsPrintFile", c.printFile);
         lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
+        lib.resolve("cupsGetPPD", c.getPpd);
       });
   return library.calls(nullptr);
 }
@@ -58,10 +74,12 @@ bool submitToCups(const QString& queue, const QString& pdfFile, const QString& t
     if (error) *error = QStringLiteral("找不到打印系统（libcups）");
     return false;
   }
-  // A queue name may carry an instance ("queue/instance"); the server knows the queue only.
-  const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toUtf8();
-  const int job = c->printFile(name.constData(), pdfFile.toLocal8Bit().constData(),
-                               title.toUtf8().constData(), 0, nullptr);
+  // The document's pages are the queue's paper already: nothing is to be fitted or scaled, and
+  // what lies beyond the paper is cut.
+  static const Option asIs[] = {{"print-scaling", "none"}, {"fit-to-page", "false"}};
+  const int job = c->printFile(queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
+                               title.toUtf8().constData(), int(std::size(asIs)),
+                               const_cast<Option*>(asIs));
   if (job > 0) return true;
   if (error) {
     const int status = c->lastError();
@@ -69,6 +87,29 @@ bool submitToCups(const QString& queue, const QString& pdfFile, const QString& t
     *error = cupsFailureReason(status, why ? QString::fromUtf8(why) : QString());
   }
   return false;
+}
+
+QSizeF cupsPaperSize(const QString& queue, const QString& paper) {
+  const Cups* c = cups();
+  if (!c || paper.isEmpty()) return {};
+  const char* got = c->getPpd(queueName(queue).constData());
+  if (!got) return {};
+  // The caller owns the copy the print system made of the description (it may be a link to the
+  // queue's own file, which removing the link leaves alone).
+  const QString path = QFile::decodeName(got);
+  QFile file(path);
+  const QByteArray ppd = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  file.close();
+  QFile::remove(path);
+  // *PaperDimension Key/Its Name: "width length"
+  const QRegularExpression dimension(
+      QStringLiteral(R"re(^\*PaperDimension\s+%1(?:/[^:\n]*)?:\s*"\s*([0-9.]+)\s+([0-9.]+)\s*")re")
+          .arg(QRegularExpression::escape(paper)),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch m = dimension.match(QString::fromLatin1(ppd));
+  if (!m.hasMatch()) return {};
+  const QSizeF size(m.captured(1).toDouble(), m.captured(2).toDouble());
+  return size.width() > 0 && size.height() > 0 ? size : QSizeF();
 }
 
 }  // namespace print

@@ -14,6 +14,7 @@
 
 #include "platform/appfolder.h"
 #include "platform/print/cupsjob.h"
+#include "platform/print/pdfpaper.h"
 #include "platform/print/pdftextmap.h"
 
 namespace print {
@@ -93,6 +94,11 @@ double QtPrinter::toDevice(double twips) const {
   return twips * scale() * printer_->resolution() / kTwipsPerInch;
 }
 
+QPointF QtPrinter::toDevice(double x, double y) const {
+  const double perPoint = printer_->resolution() / 72.0;
+  return QPointF(area_.left() * perPoint + toDevice(x), area_.top() * perPoint + toDevice(y));
+}
+
 double QtPrinter::scale() const {
   if (extentWidth_ <= 0 || extentHeight_ <= 0) return 1;
   const QSizeF area = printableArea();
@@ -101,30 +107,43 @@ double QtPrinter::scale() const {
 }
 
 QSizeF QtPrinter::printableArea() const {
-  const QPrinter* printer = setUp();
-  if (!printer) return {};
-  return printer->pageLayout().paintRectPoints().size() * 20;  // 20 twips a point
+  if (!setUp()) return {};
+  return area_.size() * 20;  // 20 twips a point
 }
 
 QPrinter* QtPrinter::setUp() const {
   if (printer_) return printer_.get();
+  QMarginsF margins;  // points
   if (dest_.isPdf()) {
-    // A file in place of a printer: the whole sheet is printable, its corner the origin.
+    // A file in place of a printer: an A4 sheet, all of it printable, its corner the origin.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
   } else {
     const QPrinterInfo info = QPrinterInfo::printerInfo(dest_.queue);
     if (info.isNull()) return nullptr;
-    // The printer's own paper, and as margins only what it cannot print (its imageable area),
-    // drawn into a PDF that the queue receives at endDoc().
+    // The queue's default paper, and as margins only what it cannot print (its imageable area),
+    // drawn into a PDF that the queue receives at endDoc(). (A printer made for a queue keeps the
+    // paper it began with, the locale's, wherever the queue has that paper too.)
     printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid()) {
+      printer_->setPageSize(paper);
+      paperPoints_ = cupsPaperSize(dest_.queue, paper.key());
+    }
     QPageLayout layout = printer_->pageLayout();
-    layout.setMargins(layout.minimumMargins());
+    layout.setUnits(QPageLayout::Point);
+    margins = layout.minimumMargins();
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setPageLayout(layout);
   }
-  printer_->setFullPage(false);
+  // The page is drawn from the paper's corner, the printable area's corner placed by this
+  // program: Qt would place it at whole points.
+  printer_->setFullPage(true);
+  const QSizeF sheet = paperPoints_.isEmpty() ? QSizeF(printer_->pageLayout().fullRectPoints().size())
+                                              : paperPoints_;
+  area_ = QRectF(margins.left(), margins.top(), sheet.width() - margins.left() - margins.right(),
+                 sheet.height() - margins.top() - margins.bottom());
   return printer_.get();
 }
 
@@ -198,7 +217,7 @@ void QtPrinter::print(const QString& text) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   painter_->setFont(font);
   const double points = size_ > 0 ? size_ : kDefaultFontSize;
-  painter_->drawText(QPointF(toDevice(x_), toDevice(y_ + kCellAscentEm * points * 20)), text);
+  painter_->drawText(toDevice(x_, y_ + kCellAscentEm * points * 20), text);
   const QFontMetricsF metrics(font, printer_.get());
   x_ = 0;
   y_ += metrics.lineSpacing() * kTwipsPerInch / printer_->resolution() / scale();
@@ -209,7 +228,7 @@ void QtPrinter::line(double x1, double y1, double x2, double y2) {
   QPen pen(Qt::black);
   pen.setWidthF(toDevice(kLineWidthTwips));
   painter_->setPen(pen);
-  painter_->drawLine(QPointF(toDevice(x1), toDevice(y1)), QPointF(toDevice(x2), toDevice(y2)));
+  painter_->drawLine(toDevice(x1, y1), toDevice(x2, y2));
 }
 
 QString QtPrinter::fileInPlaceOfPrinter() const {
@@ -239,6 +258,12 @@ bool QtPrinter::endDoc() {
                ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
                : QStringLiteral("无法完成打印文档"));
     }
+  }
+  // Left a fraction of a point larger or smaller than the paper, a page would be moved or shrunk
+  // onto it.
+  if (!failed_ && !dest_.isPdf() && !paperPoints_.isEmpty() &&
+      !setPdfPaperSize(spool_.fileName(), paperPoints_)) {
+    fail(QStringLiteral("无法写入打印临时文件"));
   }
   if (!failed_) {
     // The document is complete either way; this only makes its text copy and search right.

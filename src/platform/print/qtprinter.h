@@ -1,18 +1,24 @@
 #pragma once
-// The real printer. It draws with QPainter into a PDF document in the printer's page size and
-// margins and, at endDoc(), hands that document to the system's default print queue (CUPS) and
-// checks that the queue took it. Where the system has no printer, the document is kept as a PDF
-// file in prints/ of the application folder instead, so that nothing printed is lost.
+// The real printer. It draws with QPainter into a PDF document on the default paper of the
+// system's default print queue (CUPS), a page of that paper's exact size, and at endDoc() hands
+// the document to the queue, to be printed as it is (not fitted, not scaled), and checks that the
+// queue took it: what lies beyond the paper is cut, never shrunk onto it. Where the system has no
+// printer, the document is kept as an A4 PDF file in prints/ of the application folder instead,
+// so that nothing printed is lost.
 //
 // Units: positions are twips from the top-left corner of the printable area, converted with the
 // printer's resolution. The printable area is what the printer can print: its page margins are
-// the printer's own unprintable margins (never a toolkit's default ones); a PDF file written in
-// place of a printer has none, so its origin is the paper's corner. Text is drawn in Noto Serif CJK SC (so Chinese prints) with the top-left
-// corner of its first character cell (the em square) at the current position; after print() y
-// moves down by the font's line spacing. Lines are 10 twips (half a point) wide. A new page
-// begins when something is drawn after newPage(): a job that ends with newPage() has no empty
-// last sheet. A page extent beyond the printable area scales positions, fonts and lines down
-// alike, both ways by the same factor, so the whole extent fits the sheet.
+// the printer's own unprintable margins (its driver's imageable area, never a toolkit's default
+// margins, and placed to the fraction of a point); a PDF file written in place of a printer has
+// none, so its origin is the paper's corner. Text is drawn in Noto Serif CJK SC (so Chinese
+// prints) with the top-left corner of its first character cell (the em square) at the current
+// position; after print() y moves down by the font's line spacing. Lines are 10 twips (half a
+// point) wide. A new page begins when something is drawn after newPage(): a job that ends with
+// newPage() has no empty last sheet. A page extent beyond the printable area scales positions,
+// fonts and lines down alike, both ways by the same factor, so the whole extent fits the sheet.
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
@@ -89,7 +95,11 @@ class QtPrinter : public Printer {
   // when the destination printer does not exist.
   QPrinter* setUp() const;
   void fail(const QString& message);
+  // A length in twips on the device, at the page extent's scale.
   double toDevice(double twips) const;
+  // A position in twips from the printable area's corner on the device, whose origin is the
+  // paper's corner.
+  QPointF toDevice(double x, double y) const;
   // How much smaller than in twips the page extent is drawn (1: as it is).
   double scale() const;
 
@@ -97,6 +107,8 @@ class QtPrinter : public Printer {
   Destination dest_;
   QString pdfPath_;
   mutable std::unique_ptr<QPrinter> printer_;
+  mutable QSizeF paperPoints_;  // the queue's paper to the fraction of a point; empty: as Qt has it
+  mutable QRectF area_;         // the printable area on the paper, in points from its corner
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it
   double x_ = 0, y_ = 0, size_ = 9;
