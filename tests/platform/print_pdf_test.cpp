@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include "platform/appfolder.h"
+#include "platform/print/pdfpaper.h"
 #include "platform/print/qtprinter.h"
 #include "support/pdf_marks.h"
 #include "support/test_support.h"
@@ -93,6 +94,37 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
   placed.push_back({print::PrintOp::Line, 399, 3819, 10830, 3819});
   const QStringList wrong = testing_support::misplaced(placed, marks, 0.05 / 25.4 * 72);
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+}
+
+// A page given the exact size of a paper that is no whole number of points keeps its top-left
+// corner, so everything on it stays where it was from that corner; the file stays readable. A
+// page already of that size is left as it is.
+TEST_F(PrintPdfTest, APageTakesThePapersExactSizeFromItsTopLeftCorner) {
+  Destination d;
+  d.pdfFile = file("page.pdf");
+  {
+    QtPrinter p("job", d);
+    p.line(1440, 1440, 2880, 1440);  // 72 points in and down, an inch long
+    p.newPage();
+    p.line(0, 0, 1440, 2880);
+    ASSERT_TRUE(p.endDoc());
+  }
+  const QSizeF form(683.15, 396.85);  // 241 x 140 mm
+  ASSERT_TRUE(print::setPdfPaperSize(file("page.pdf"), form));
+  const std::pair<int, print::PrintOp> drawn[] = {{1, {print::PrintOp::Line, 1440, 1440, 2880, 1440}},
+                                                  {2, {print::PrintOp::Line, 0, 0, 1440, 2880}}};
+  for (const auto& [page, op] : drawn) {
+    const testing_support::PdfMarks marks = testing_support::pdfMarks(file("page.pdf"), page);
+    ASSERT_TRUE(marks.read);
+    EXPECT_NEAR(marks.page.width(), form.width(), 0.001);
+    EXPECT_NEAR(marks.page.height(), form.height(), 0.001);
+    const QStringList wrong = testing_support::misplaced({op}, marks, 0.001);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+  }
+  const QByteArray before = readAll(file("page.pdf"));
+  ASSERT_TRUE(print::setPdfPaperSize(file("page.pdf"), form));
+  EXPECT_EQ(readAll(file("page.pdf")), before);
+  EXPECT_FALSE(print::setPdfPaperSize(file("missing.pdf"), form));
 }
 
 TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {
