@@ -451,6 +451,8 @@ TEST_F(HalfPageNoteTest, BothCopiesStandAtTheirPlacesOnThePaperOfEachPrinter) {
   ini::write("tjyx2.ini", "MyApp", "gs4text35", "85");    // 1.5 mm right
   ini::write("tjyx2.ini", "MyApp", "gs4text39", "-28.5");  // 0.5 mm higher
   const QString title = QStringLiteral("位置入库单");
+  // A customer of its own: tests that print on the default printer find their PDFs by theirs.
+  addCustomer("纸边半页商行", "ZBBY");
   for (const PaperQueue& q : queues) {
     SCOPED_TRACE(q.name.toStdString());
     const QStringList before = paperFilesIn(q);
@@ -459,7 +461,7 @@ TEST_F(HalfPageNoteTest, BothCopiesStandAtTheirPlacesOnThePaperOfEachPrinter) {
       return std::make_unique<print::QtPrinter>(title, destination);
     });
     Rkddy& f = shown<Rkddy>();
-    f.setText("Text29", "qs");
+    f.setText("Text29", "zbby");
     click(f, "Command8");
     fillTenLines(f);
     print(f);
