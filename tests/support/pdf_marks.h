@@ -109,9 +109,12 @@ struct Placement {
 inline Placement placement(const std::vector<print::PrintOp>& ops, const PdfMarks& marks,
                            double tolerance, QPointF origin = {}, QSizeF paper = {}) {
   // How far b is from a, along x or along y, whichever is more.
-  auto apart = [](QPointF a, QPointF b) { return std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())); };
+  auto apart = [](QPointF a, QPointF b) {
+    return std::max(std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
+  };
   auto onPaper = [&paper](QPointF p) {
-    return paper.isEmpty() || (p.x() >= 0 && p.y() >= 0 && p.x() <= paper.width() && p.y() <= paper.height());
+    return paper.isEmpty() ||
+           (p.x() >= 0 && p.y() >= 0 && p.x() <= paper.width() && p.y() <= paper.height());
   };
   Placement result;
   for (const print::PrintOp& op : ops) {

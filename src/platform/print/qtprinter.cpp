@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/appfolder.h"
 #include "platform/print/cupsjob.h"
@@ -129,7 +130,13 @@ QPrinter* QtPrinter::setUp() const {
     const QPageSize paper = info.defaultPageSize();
     if (paper.isValid()) {
       printer_->setPageSize(paper);
-      paperPoints_ = cupsPaperSize(dest_.queue, paper.key());
+      // The same paper to the fraction of a point, or nothing to go by.
+      const QSizeF exact = cupsPaperSize(dest_.queue, paper.key());
+      const QSizeF rounded = paper.size(QPageSize::Point);
+      if (std::abs(exact.width() - rounded.width()) < 1 &&
+          std::abs(exact.height() - rounded.height()) < 1) {
+        paperPoints_ = exact;
+      }
     }
     QPageLayout layout = printer_->pageLayout();
     layout.setUnits(QPageLayout::Point);
