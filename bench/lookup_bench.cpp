@@ -365,7 +365,7 @@ void BM_NoteListExport(benchmark::State& state) {
     timer.start();
     click(f, "Command7");
     ours.push_back(timer.nsecsElapsed() / 1e6);
-    if (prompts.messages() != std::vector<QString>{u("数据成功导出")}) ++failed;
+    if (prompts.messages().size() != 1 || !prompts.messages()[0].startsWith(u("数据成功导出"))) ++failed;
     floor.push_back(bench::writeCellsAlone(floorOut, cells));
     if (floor.back() < 0) ++failed;
   }

@@ -96,7 +96,9 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
     fail(written.error);
     return false;
   }
-  ui::inform(QStringLiteral("数据成功导出"), kDoneTitle);
+  ui::inform(QStringLiteral("数据成功导出\n已保存为文件：\n%1")
+                 .arg(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))),
+             kDoneTitle);
   return true;
 }
 

@@ -8,8 +8,9 @@
 //
 // An empty path box (as typed), or one whose file name is only blanks before its suffix (as a
 // save dialog may return it), asks for a location (so does a folder, where the form says so);
-// an empty result writes nothing and says nothing. "数据成功导出" is shown only when the workbook was saved; a failed save says why and
-// leaves no partial file; a result larger than a workbook holds is refused before anything is
+// an empty result writes nothing and says nothing. "数据成功导出" is shown only when the workbook
+// was saved, followed by the full path of the file written; a failed save says why and leaves no
+// partial file; a result larger than a workbook holds is refused before anything is
 // written. A relative path is taken inside the application folder.
 #include <QString>
 

@@ -366,7 +366,7 @@ TEST_F(Shdcx2Test, TheExportWritesTheLastListAndAFailureLeavesNothing) {
   EXPECT_EQ(f.text("Text15"), folder() + "/notes.xlsx");
   prompts_.clear();
   click(f, "Command7");
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出"});
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出\n已保存为文件：\n" + folder() + "/notes.xlsx"});
   const auto sheet = testing_support::readXlsxSheet(folder() + "/notes.xlsx");
   ASSERT_EQ(sheet.size(), 4u);
   EXPECT_EQ(sheet[0], QStringList({"送货单号码", "客户名称", "送货日期", "合计", "送货人"}));
@@ -447,7 +447,8 @@ TEST_F(Shdcx2Test, TheExportWritesOnlyASearchedListUnderAWorkbooksName) {
   EXPECT_EQ(f.text("Text15"), folder() + "/notes.xlsx");
   f.setText("Text15", folder() + "/typed.XLS");
   click(f, "Command7");
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出"});
+  // The file as written, with its new suffix.
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出\n已保存为文件：\n" + folder() + "/typed.xlsx"});
   EXPECT_EQ(f.text("Text15"), folder() + "/typed.xlsx");
   EXPECT_FALSE(QFile::exists(folder() + "/typed.XLS"));
   const auto kinds = testing_support::readXlsxSheet(folder() + "/typed.xlsx", true);

@@ -195,7 +195,7 @@ TEST_F(InventoryQueryTest, ExportWritesTheTenColumnsOfTheListedRows) {
   f.setText("Text15", folder() + "/low.xlsx");
   prompts_.clear();
   click(f, "Command7");
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出"});
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出\n已保存为文件：\n" + folder() + "/low.xlsx"});
   const auto sheet = testing_support::readXlsxSheet(folder() + "/low.xlsx");
   ASSERT_EQ(sheet.size(), 3u);
   EXPECT_EQ(sheet[0], (QStringList{"货号", "品名", "规格", "单位", "数量", "单价", "金额", "备注",

@@ -292,7 +292,7 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   click(f, "Command7");
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_TRUE(prompts_.messages()[0].contains("文件夹")) << prompts_.messages()[0].toStdString();
-  EXPECT_NE(prompts_.messages()[0], "数据成功导出");
+  EXPECT_FALSE(prompts_.messages()[0].startsWith("数据成功导出"));
 
   prompts_.file(folder() + "/out");
   click(f, "Command6");
@@ -301,7 +301,8 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   click(f, "Command1");
   prompts_.clear();
   click(f, "Command7");
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出"});
+  // The message names the file written, in full.
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出\n已保存为文件：\n" + folder() + "/out.xlsx"});
   EXPECT_EQ(prompts_.lastMessage().title, "提示窗口");
   const auto sheet = testing_support::readXlsxSheet(folder() + "/out.xlsx");
   ASSERT_EQ(sheet.size(), 3u);
@@ -340,8 +341,11 @@ TEST_F(NoteQueryTest, ExportWritesTheGridToAWorkbookAndSaysWhyWhenItCannot) {
   EXPECT_FALSE(QFileInfo::exists(folder() + "/   .xlsx"));
   EXPECT_FALSE(QFileInfo::exists(folder() + "/  .xlsx"));
   in.setText("Text15", "in");  // relative: inside the application folder; ".xlsx" added
+  prompts_.clear();
   click(in, "Command7");
   EXPECT_EQ(in.text("Text15"), "in.xlsx");
+  // The message says where the file went, and under which name.
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据成功导出\n已保存为文件：\n" + folder() + "/in.xlsx"});
   const auto all = testing_support::readXlsxSheet(folder() + "/in.xlsx");
   ASSERT_EQ(all.size(), 7u);
   EXPECT_EQ(all[0].last(), "入库单状态");

@@ -3,15 +3,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QLayout>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -92,6 +96,35 @@ QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const 
   return dialog->selectedFiles().value(0);
 }
 
+// The width a window needs for its whole title on a desktop's title bar. The window manager
+// draws the title in a font of its own, which Qt does not know: it is taken as the window's font
+// in bold and a quarter larger. Beside the title the bar holds the window's icon on one side and
+// its buttons (minimise, maximise, close) on the other, each about a line and a third of that font
+// wide; a bar that keeps its title centred keeps the buttons' room on both sides.
+int titleBarWidth(const QWidget& window, const QString& title) {
+  QFont font = window.font();
+  font.setBold(true);
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.25);
+  else font.setPixelSize(font.pixelSize() * 5 / 4);
+  const QFontMetrics metrics(font);
+  const int buttons = 3 * metrics.height() * 4 / 3;
+  return metrics.horizontalAdvance(title) + 2 * buttons;
+}
+
+// Makes a message box at least as wide as its title needs, so a short text does not leave the
+// title cut. The box sizes itself from its layout whenever it is shown or changed, so the room
+// is kept as the least width of its row of buttons, which spans the box; never wider than the
+// screen.
+void giveRoomForTitle(QMessageBox& box) {
+  auto* buttons = box.findChild<QDialogButtonBox*>();
+  if (!buttons || !box.layout()) return;
+  int width = titleBarWidth(box, box.windowTitle());
+  if (const QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width());
+  const QMargins layout = box.layout()->contentsMargins();
+  const QMargins frame = box.contentsMargins();
+  buttons->setMinimumWidth(width - layout.left() - layout.right() - frame.left() - frame.right());
+}
+
 }  // namespace
 
 Prompts& prompts() {
@@ -128,6 +161,7 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
   if (box->button(QMessageBox::No)) box->button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
   if (box->button(QMessageBox::Ok)) box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   if (box->button(QMessageBox::Cancel)) box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+  giveRoomForTitle(*box.get());
   switch (box.exec().value_or(-1)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
