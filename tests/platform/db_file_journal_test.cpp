@@ -123,6 +123,16 @@ class FileJournalTest : public AppFolderTest {
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status);
   }
+
+  // The install killed once its journal is written, before anything is renamed.
+  void installKilledAtTheFirstRename(const std::vector<Entry>& entries) {
+    EXPECT_TRUE(killedAt(0, [&] {
+      db::dbfile::setStepHookForTesting([](const QString& step) {
+        if (step.startsWith("rename")) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
+  }
 };
 
 // A kill at every step of an install, then at every step of the resume at the next start, then a
@@ -198,12 +208,7 @@ TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOr
 // is not put in place: the set is undone.
 TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   const std::vector<Entry> entries = prepare(Places::Set::Restore);
-  EXPECT_TRUE(killedAt(0, [&] {
-    db::dbfile::setStepHookForTesting([&](const QString& step) {
-      if (step.startsWith("rename")) ::raise(SIGKILL);  // journal written, nothing renamed yet
-    });
-    db::dbfile::install(journal(), entries, [] {});
-  }));
+  installKilledAtTheFirstRename(entries);
   ASSERT_TRUE(QFileInfo::exists(journal()));
   {
     QFile staged(entries[1].staged);  // overwritten in place: same inode, other bytes
@@ -214,6 +219,26 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   const Resumed r = db::dbfile::resume(journal(), places(Places::Set::Restore), mustBeNew);
   EXPECT_EQ(r.outcome, Resumed::Outcome::Undone);
   EXPECT_EQ(pairState(entries), "old");
+}
+
+// A journal written before entries said which file's data they hold is still finished.
+TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
+  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    const std::vector<Entry> entries = prepare(set);
+    installKilledAtTheFirstRename(entries);
+    QFile f(journal());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    text.replace(R"("holds": "mqzosjk.mdb",)", "").replace(R"("holds": "wvfesjk.mdb",)", "");
+    ASSERT_FALSE(text.contains("holds")) << text.toStdString();
+    write(journal(), text);
+    EXPECT_EQ(db::dbfile::resume(journal(), places(set), mustBeNew).outcome,
+              Resumed::Outcome::Finished);
+    EXPECT_EQ(pairState(entries), "new");
+  }
 }
 
 // The steps of an install and of an undo in their order: every file that a later step relies on

@@ -130,9 +130,13 @@ bool readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
   for (const QJsonValue& v : files.toArray()) {
     if (!v.isObject()) return false;
     const QJsonObject o = v.toObject();
+    // A journal of the version before names no "holds" (see fillHolds).
     const QStringList keys = o.keys();
-    if (QSet<QString>(keys.begin(), keys.end()) != fields) return false;
-    for (const char* text : {"staged", "target", "kept", "inode", "holds"})
+    QSet<QString> named(keys.begin(), keys.end());
+    if (!named.contains(QStringLiteral("holds"))) named.insert(QStringLiteral("holds"));
+    else if (!o.value("holds").isString()) return false;
+    if (named != fields) return false;
+    for (const char* text : {"staged", "target", "kept", "inode"})
       if (!o.value(QLatin1String(text)).isString()) return false;
     if (!o.value("keptForGood").isBool()) return false;
     const QString inode = o.value("inode").toString();
@@ -331,6 +335,24 @@ QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
 
 namespace {
 
+// A journal written before entries said which file's data they hold: a restore's target is named
+// after its file, a backup's first target holds the first of the pair and each further one the
+// file it is named after.
+void fillHolds(std::vector<Entry>& entries, const Places& places) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    if (!e.holds.isEmpty()) continue;
+    if (places.set == Places::Set::Restore) {
+      e.holds = nameOf(e.target);
+    } else if (i == 0) {
+      e.holds = places.pair.value(0);
+    } else {
+      for (const QString& file : places.pair)
+        if (e.target == besideBackup(entries[0].target, file)) e.holds = file;
+    }
+  }
+}
+
 bool installed(const Entry& e) { return e.inode != 0 && inodeOf(e.target) == e.inode; }
 bool staged(const Entry& e) { return e.inode != 0 && inodeOf(e.staged) == e.inode; }
 
@@ -417,6 +439,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     r.setAside = setAside(journal, QStringLiteral("unreadable"));
     return r;
   }
+  fillHolds(entries, places);
   r.why = foreignFile(entries, places);
   if (!r.why.isEmpty()) {
     r.outcome = Resumed::Outcome::Refused;
