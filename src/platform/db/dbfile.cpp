@@ -8,9 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
