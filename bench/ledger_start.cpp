@@ -1,14 +1,14 @@
 // The ledger's start as src/main.cpp runs it, linked as the program is (the program's objects and
-// nothing else, so the same libraries load), for the start-up benchmark: once the main window is
-// painted it prints "painted <application> <look> <built> <shown and painted>" (ms from main), then
-// lets the files be prepared after the paint as the program does, prints "files <ms>" and ends.
+// nothing else, so the same libraries load), for the start-up benchmark: the moment the main window
+// is painted, before the work that waits for the paint, it prints "painted <application> <look>
+// <built> <shown and painted>" (ms from main), then lets the files be prepared after the paint as
+// the program does, prints "files <ms>" and ends.
 // It takes the application folder as its argument.
 #include <QElapsedTimer>
 #include <cstdio>
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "paint_watch.h"
 #include "platform/appfolder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/first_paint.h"
@@ -31,11 +31,16 @@ int main(int argc, char** argv) {
     app::prepareFiles();
     prepared = true;
   });
-  bench::showUntilPainted(window);
-  const qint64 painted = clock.nsecsElapsed();
-  std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (looked - started) / 1e6,
-              (built - looked) / 1e6, (painted - built) / 1e6);
-  std::fflush(stdout);
+  // Reported the moment the paint is done, before the work that waits for it: watches run
+  // last-installed first, so this one comes before the files. (Waiting in slices of the event
+  // loop, as the floor does, may let the files run inside the slice that painted.)
+  ui::afterFirstPaint(window.centralWidget(), [&] {
+    const qint64 painted = clock.nsecsElapsed();
+    std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (looked - started) / 1e6,
+                (built - looked) / 1e6, (painted - built) / 1e6);
+    std::fflush(stdout);
+  });
+  window.show();
   while (!prepared) QApplication::processEvents(QEventLoop::AllEvents, 5);
   std::printf("files %.2f\n", (clock.nsecsElapsed() - filesFrom) / 1e6);
   std::fflush(stdout);

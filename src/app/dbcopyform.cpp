@@ -30,10 +30,7 @@ QString DbCopyForm::livePreprintPath() {
 }
 
 QString DbCopyForm::preprintBeside(const QString& backup) {
-  const QFileInfo info(backup);
-  QString stem = info.fileName();
-  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
-  return info.dir().filePath(stem + QStringLiteral(".wvfesjk.mdb"));
+  return db::dbfile::besideBackup(backup, QString::fromLatin1(data::kPreprintDb));
 }
 
 bool DbCopyForm::isLiveFile(const QString& path) {
@@ -62,7 +59,7 @@ void DbCopyForm::refuse(const QString& text) {
 }
 
 void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString& done,
-                         const QString& failed,
+                         const QString& failed, const char* journal,
                          const std::function<void(const db::dbfile::Progress&)>& work) {
   if (QProgressBar* b = bar()) {
     b->setRange(0, kSteps);
@@ -80,6 +77,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
     setText("Command3", idle);
     ui::inform(failed + e.text(), QString::fromUtf8(kTitle), ui::Icon::Warning);
   }
+  db::dbfile::forget(platform::appFile(QString::fromLatin1(journal)));
 }
 
 }  // namespace app

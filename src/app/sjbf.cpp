@@ -1,5 +1,6 @@
 #include "app/sjbf.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/appfolder.h"
@@ -58,13 +59,15 @@ void Sjbf::Command3_Click() {
   const QString preprintCopy = preprintBeside(target);
   if (isLiveFile(target) || isLiveFile(preprintCopy))
     return refuse(QStringLiteral("备份文件不能是正在使用的数据库文件"));
-  if (QFileInfo(target).isDir() || QFileInfo(preprintCopy).isDir())
-    return refuse(QStringLiteral("所选路径是一个文件夹，请选择备份文件"));
+  for (const QString& file : {target, preprintCopy})
+    if (QFileInfo(file).isDir())
+      return refuse(QStringLiteral("%1 是一个文件夹，请选择别的备份文件名")
+                        .arg(QDir::toNativeSeparators(file)));
   // The pre-printed note's file goes with it, once it exists.
   std::vector<db::dbfile::CopyPair> files{{source, target}};
   if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
-          QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："),
+          QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："), data::kBackupJournal,
           [&](const db::dbfile::Progress& progress) {
             db::dbfile::copy(files, platform::appFile(QString::fromLatin1(data::kBackupJournal)),
                              progress);

@@ -98,7 +98,8 @@ void Sjhf::Command3_Click() {
   }
   releaseHiddenForms();
   runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
-          QStringLiteral("数据恢复失败："), [&](const db::dbfile::Progress& progress) {
+          QStringLiteral("数据恢复失败："), data::kRestoreJournal,
+          [&](const db::dbfile::Progress& progress) {
             db::dbfile::replace(
                 files, platform::appFile(QString::fromLatin1(data::kRestoreJournal)), progress);
           });

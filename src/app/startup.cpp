@@ -101,12 +101,17 @@ struct ResumedTexts {
   const char* finished;  // %1 the files
   const char* undone;    // %1 the files
   const char* failed;    // %1 the files
+  const char* unknown;   // what to do when the journal could not be used
 };
 
-QString told(const db::dbfile::Resumed& r, const ResumedTexts& t) {
+QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t) {
   using O = db::dbfile::Resumed::Outcome;
   const QString files = fileList(r.targets, t.namesOnly);
   const QString cutShort = QStringLiteral("上次的%1没有做完程序就结束了").arg(QString::fromUtf8(t.job));
+  const QString aside =
+      r.setAside.isEmpty()
+          ? QStringLiteral("这个记录文件无法改名，还在原处。")
+          : QStringLiteral("这个记录文件已改名为 %1 留下备查。").arg(QDir::toNativeSeparators(r.setAside));
   switch (r.outcome) {
     case O::None: return {};
     case O::Finished:
@@ -116,26 +121,69 @@ QString told(const db::dbfile::Resumed& r, const ResumedTexts& t) {
     case O::Failed:
       return cutShort + QStringLiteral("，这次启动时既不能做完也不能撤销（%1）。").arg(r.why) +
              QString::fromUtf8(t.failed).arg(files);
+    case O::Unreadable:
+      return cutShort + QStringLiteral("，这次启动时读不出它的记录文件 %1，无法知道它的两个文件是否属于同一次，"
+                                       "程序没有动它们。")
+                            .arg(QDir::toNativeSeparators(journal)) +
+             aside + QString::fromUtf8(t.unknown);
+    case O::Refused:
+      return cutShort + QStringLiteral("，但它的记录文件 %1 写着不是本程序在那里写的文件（%2），"
+                                       "程序没有动它写着的任何文件。")
+                            .arg(QDir::toNativeSeparators(journal), r.why) +
+             aside + QString::fromUtf8(t.unknown);
   }
   return {};
 }
 
 const ResumedTexts kRestoreTexts{"数据恢复", true, "%1 都是恢复的数据。",
                                  "%1 都是恢复前的数据，需要时请重新恢复。",
-                                 "%1 可能不是同一次的数据，请重新恢复数据。"};
+                                 "%1 可能不是同一次的数据，请重新恢复数据。",
+                                 "请查看 mqzosjk.mdb、wvfesjk.mdb 的数据，需要时请重新恢复数据。"};
 const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的数据。",
-                                "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。"};
+                                "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。",
+                                "请重新备份数据。"};
+
+struct CutShortJob {
+  const char* journal;
+  db::dbfile::Places::Set set;
+  const ResumedTexts& texts;
+};
+const CutShortJob kCutShortJobs[] = {
+    {data::kRestoreJournal, db::dbfile::Places::Set::Restore, kRestoreTexts},
+    {data::kBackupJournal, db::dbfile::Places::Set::Backup, kBackupTexts},
+};
+
+// Where the program writes the files that change together.
+db::dbfile::Places placesFor(db::dbfile::Places::Set set) {
+  db::dbfile::Places places;
+  places.set = set;
+  places.folder = platform::appFolder();
+  places.pair = {QString::fromLatin1(data::kMainDb), QString::fromLatin1(data::kPreprintDb)};
+  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb})
+    places.live << QString::fromLatin1(file);
+  return places;
+}
 
 }  // namespace
 
-QString resumeCutShortWork() {
+CutShortWork resumeCutShortWork() {
+  using O = db::dbfile::Resumed::Outcome;
+  CutShortWork work;
   QStringList messages;
-  const QString restore = told(
-      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kRestoreJournal))), kRestoreTexts);
-  const QString backup = told(
-      db::dbfile::resume(platform::appFile(QString::fromLatin1(data::kBackupJournal))), kBackupTexts);
-  for (const QString& t : {restore, backup})
-    if (!t.isEmpty()) messages << t;
+  for (const CutShortJob& job : kCutShortJobs) {
+    const QString journal = platform::appFile(QString::fromLatin1(job.journal));
+    const db::dbfile::Resumed r = db::dbfile::resume(journal, placesFor(job.set));
+    if (r.outcome == O::None) continue;
+    messages << told(r, journal, job.texts);
+    if (r.outcome == O::Finished || r.outcome == O::Undone) work.told << journal;
+    else work.trouble = true;
+  }
+  work.message = messages.join('\n');
+  return work;
+}
+
+void endCutShortWork(const CutShortWork& work) {
+  for (const QString& journal : work.told) db::dbfile::forget(journal);
   // The files a journal still names stay until it is resolved.
   if (!QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kRestoreJournal))) &&
       !QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kBackupJournal))))
@@ -146,12 +194,13 @@ QString resumeCutShortWork() {
                               {QString(), QStringLiteral(".part"), QStringLiteral(".old")});
   platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
                             {QString()});
-  return messages.join('\n');
 }
 
 void prepareFiles() {
-  if (const QString told = resumeCutShortWork(); !told.isEmpty())
-    ui::inform(told, kCaption, ui::Icon::Information);
+  const CutShortWork work = resumeCutShortWork();
+  if (!work.message.isEmpty())
+    ui::inform(work.message, kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
+  endCutShortWork(work);
   QStringList problems = prepareDataFiles();
   if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);

@@ -16,13 +16,22 @@ QStringList prepareDataFiles();
 // another copy already runs on the same folder: that is told in a message box, and the caller
 // ends. A folder whose lock file cannot be made does not keep the program from starting.
 bool claimApplicationFolder();
-// Finishes or undoes a restore or a backup that the end of the program cut short, and removes
-// the temporary files that writes cut short left in the application folder (never anything
-// else). Returns what the user is told of a restore or backup finished or undone ("" when there
-// was none). Runs before any database file is opened.
-QString resumeCutShortWork();
-// Prepares the database files and the help page, after resumeCutShortWork (its message shown); a file that could not be prepared is reported
-// in a message box.
+// Finishes or undoes a restore or a backup that the end of the program cut short (a journal that
+// cannot be read, or that names files the program does not write there, is set aside and nothing
+// it names is touched). Returns what the user is to be told ("" when there was nothing); the
+// journals of what it finished or undid stay until endCutShortWork, so that a start after a kill
+// before the message tells it again. Runs before any database file is opened.
+struct CutShortWork {
+  QString message;
+  bool trouble = false;  // something could not be finished, undone or read
+  QStringList told;      // the journals whose outcome the message tells
+};
+CutShortWork resumeCutShortWork();
+// Once the user has been told: the journals told go, then the temporary files that writes cut
+// short left in the application folder (never anything else, and nothing while a journal stays).
+void endCutShortWork(const CutShortWork& work);
+// Prepares the database files and the help page, after resumeCutShortWork (its message shown)
+// and endCutShortWork; a file that could not be prepared is reported in a message box.
 void prepareFiles();
 // The look, then the files.
 void prepareApplication();

@@ -175,6 +175,13 @@ bool removeIfLeft(const QByteArray& path, const struct stat& st) {
 
 QStringList removeLeftovers(const QString& folder, const QStringList& targets,
                             const QStringList& suffixes) {
+  const QDir dir(folder);
+  // Every leftover's name starts with a dot: a folder without one costs only its listing (the
+  // start looks at the application folder every time).
+  QStringList names =
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  names.removeIf([](const QString& name) { return !name.startsWith(QLatin1Char('.')); });
+  if (names.isEmpty()) return {};
   std::vector<QRegularExpression> patterns;
   for (const QString& t : targets) {
     // A name cut at 32 characters in the temporary name is matched as cut.
@@ -183,11 +190,8 @@ QStringList removeLeftovers(const QString& folder, const QStringList& targets,
                                : QRegularExpression::anchoredPattern(
                                      QRegularExpression::escape(t.left(32))));
   }
-  const QDir dir(folder);
   QStringList removed;
   QStringList companions;  // SQLite's files beside a database copy, looked at after the copies
-  const QStringList names =
-      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names) {
     const QRegularExpressionMatch m = leftoverName().match(name);
     if (!m.hasMatch()) continue;

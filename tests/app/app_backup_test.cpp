@@ -248,6 +248,7 @@ TEST_F(BackupTest, FormsShowTheFixedPathAndStartDisabled) {
 
 TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
   QDir(folder()).mkdir("folder");
+  QDir(folder()).mkdir("folder.wvfesjk.mdb");
   struct Case {
     QString target;
     QString message;
@@ -258,7 +259,9 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
       {live_, "备份文件不能是正在使用的数据库文件"},
       {folder() + "/./" + data::kMainDb, "备份文件不能是正在使用的数据库文件"},
       {file(data::kPreprintDb), "备份文件不能是正在使用的数据库文件"},
-      {file("folder"), "所选路径是一个文件夹，请选择备份文件"},
+      {file("folder"), QDir::toNativeSeparators(file("folder")) + " 是一个文件夹"},
+      // The notes' copy beside it would be a folder: that is the one named.
+      {file("folder.mdb"), QDir::toNativeSeparators(file("folder.wvfesjk.mdb")) + " 是一个文件夹"},
       {file("no/such/folder/b.mdb"), "数据备份失败：无法写入"},
   };
   const QByteArray before = bytes(live_);
@@ -276,6 +279,7 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
   }
   EXPECT_EQ(bytes(live_), before);
   EXPECT_EQ(QDir(file("folder")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+  EXPECT_FALSE(QFileInfo::exists(file("folder.mdb")));
 
   // Without the database there is nothing to back up.
   ui::FormHost::unloadAll();
@@ -636,7 +640,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       ASSERT_GE(child, 0);
       if (child == 0) {
         int steps = 0;
-        db::dbfile::setStepHookForTesting([&] {
+        db::dbfile::setStepHookForTesting([&](const QString&) {
           if (++steps == killAt) ::raise(SIGKILL);
         });
         c.run();
@@ -653,13 +657,16 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
         for (const QString& name : hiddenFiles(folder()))
           if (name.endsWith(".part")) QFile::remove(file(name));
       age(folder());
+      // Its journal goes only once the form has said "完成" (or the failure).
+      const bool named = QFileInfo::exists(file(data::kRestoreJournal)) ||
+                         QFileInfo::exists(file(data::kBackupJournal));
       prompts_.clear();
       app::prepareFiles();
       const QString version = versionOf(c.shop, c.notes);
       const QString told = prompts_.messages().empty() ? QString() : prompts_.messages().front();
       ++seen[told == c.finished ? "finished" : told == c.undone ? "undone" : told];
       if (version == c.after) {
-        EXPECT_EQ(told, c.finished);
+        EXPECT_EQ(told, named ? c.finished : QString());
       } else {
         EXPECT_EQ(version, c.before);
         if (!told.isEmpty()) EXPECT_EQ(told, c.undone);
@@ -703,4 +710,127 @@ TEST_F(BackupTest, ABackupRemovesWhatABackupOfTheSameFilesCutShortLeft) {
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   for (const auto& [name, removed] : files)
     EXPECT_EQ(QFileInfo::exists(file("备份/" + name)), !removed) << name.toStdString();
+}
+
+namespace {
+
+// Runs `work` in a child process that is killed at the first step on disk that `killAt` accepts
+// (or ends when none does); true when it was killed.
+bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    db::dbfile::setStepHookForTesting([&](const QString& step) {
+      if (killAt(step)) ::raise(SIGKILL);
+    });
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+// The first rename once the journal names the set.
+std::function<bool(const QString&)> firstRenameNamed() {
+  auto named = std::make_shared<bool>(false);
+  return [named](const QString& step) {
+    if (step.startsWith("journal")) *named = true;
+    return *named && step.startsWith("rename");
+  };
+}
+
+// A prompt that ends the process when it would show a message: a kill while the start tells
+// what it did.
+class KilledAtTheMessage : public ui::ScriptedPrompts {
+ public:
+  ui::Answer message(const QString&, const QString&, ui::Icon, ui::Buttons, ui::Answer) override {
+    ::raise(SIGKILL);
+    return ui::Answer::Ok;
+  }
+};
+
+}  // namespace
+
+// A program that had the backup's file open and ended before folding its log in left a -wal
+// beside it that holds rows of the old file: the new backup is what was copied, and reads back
+// so, with no log of the old file left beside it to be read over it.
+TEST_F(BackupTest, ABackupOverAFileWithALeftoverLogReadsBackAsTheDataItCopied) {
+  QDir(folder()).mkdir("bk");
+  const QString target = file("bk/mqzosjk.mdb");
+  backupTo(target);
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(QFile::encodeName(target).constData(), &raw);
+    sqlite3_exec(raw,
+                 "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; delete from khb; "
+                 "insert into khb(gsmc) values('the old file''s row')",
+                 nullptr, nullptr, nullptr);
+    ::_exit(0);  // ends with its log not folded in
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_GT(QFileInfo(target + "-wal").size(), 0);
+  db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('after the first backup')");
+  ui::FormHost::unloadAll();
+  settle();
+  prompts_.clear();
+  backupTo(target);
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_FALSE(QFileInfo::exists(target + "-wal"));
+  EXPECT_EQ(dump(target), dump(live_));
+}
+
+// A restore cut short once its journal names the copies; then the copy of the shop's data is
+// overwritten in place by a text file (same file, other bytes). The start undoes the restore
+// rather than put a file that is no database in place.
+TEST_F(BackupTest, AStartDoesNotInstallACopyThatIsNoLongerADatabase) {
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  backupTo(file("b.mdb"));
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+  ui::FormHost::unloadAll();
+  settle();
+  const QStringList before = dump(live_);
+  prompts_.clear();
+  ASSERT_TRUE(killedWhere(firstRenameNamed(), [&] { restoreFrom(file("b.mdb")); }));
+  const QStringList staged = QDir(folder()).entryList({".mqzosjk.mdb.*.part"}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(staged.size(), 1);
+  {
+    QFile f(file(staged[0]));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    f.write("just some text\n");
+  }
+  prompts_.clear();
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.messages().size(), 1u) << prompts_.lastMessage().text.toStdString();
+  EXPECT_EQ(prompts_.messages()[0],
+            "上次的数据恢复没有做完程序就结束了。这次启动时已把它撤销：mqzosjk.mdb、wvfesjk.mdb "
+            "都是恢复前的数据，需要时请重新恢复。");
+  EXPECT_EQ(dump(live_), before);
+}
+
+// A start that finished a restore cut short is killed while it shows its message: the next
+// start says it again.
+TEST_F(BackupTest, AStartKilledBeforeItsMessageTellsItAtTheNextStart) {
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  backupTo(file("b.mdb"));
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+  ui::FormHost::unloadAll();
+  settle();
+  ASSERT_TRUE(killedWhere(firstRenameNamed(), [&] { restoreFrom(file("b.mdb")); }));
+  ASSERT_TRUE(killedWhere([](const QString&) { return false; }, [&] {
+    KilledAtTheMessage killed;
+    app::prepareFiles();
+  }));
+  EXPECT_EQ(dump(live_), dump(file("b.mdb")));  // finished by the start that was killed
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、"
+                                 "wvfesjk.mdb 都是恢复的数据。"});
+  EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_TRUE(prompts_.messages().empty());
 }

@@ -241,3 +241,63 @@ TEST_F(StartupTest, RemovesTheTemporaryFilesOfWritesCutShortAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal of a backup or a restore that cannot be read, or that names files the program does
+// not write there: the start touches none of them, sets the journal aside under a name that says
+// so, tells which journal and which file, and goes on to remove what writes cut short left; the
+// start after it says nothing more.
+TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) {
+  const QString x = file("x");
+  const QByteArray hostile =
+      QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1/victim.txt","target":"%1/target.txt",)"
+              R"("kept":"%1/kept.txt","inode":"1","keptForGood":false,"holds":"mqzosjk.mdb"}]})")
+          .arg(x)
+          .toUtf8();
+  struct Case {
+    const char* what;
+    const char* journal;
+    QByteArray bytes;
+    const char* asideAs;
+    QString named;  // the file the message names
+  };
+  const Case cases[] = {
+      {"empty", "sjbf.pending", "", "unreadable", ""},
+      {"cut short", "sjbf.pending", hostile.left(40), "unreadable", ""},
+      {"garbage", "sjhf.pending", QByteArray(3000, '\x7f'), "unreadable", ""},
+      {"files that are not the program's", "sjbf.pending", hostile, "refused",
+       QDir::toNativeSeparators(x + "/victim.txt")},
+  };
+  QDir().mkpath(x);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"victim.txt", "target.txt", "kept.txt"}) put(QString("x/") + name, name);
+    put(".mqzosjk.mdb.Ab12Cd.part", "left by a copy cut short");
+    const timeval then[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    ::utimes(QFile::encodeName(file(".mqzosjk.mdb.Ab12Cd.part")).constData(), then);
+    put(c.journal, c.bytes);
+    prompts.asked.clear();
+    app::prepareFiles();
+    const QStringList aside =
+        QDir(folder()).entryList({QString("%1.%2-*").arg(c.journal, c.asideAs)}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << QDir(folder()).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(contents(aside[0]), c.bytes);
+    EXPECT_FALSE(QFileInfo::exists(file(c.journal)));
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    const QString told = prompts.asked[0].text;
+    EXPECT_EQ(prompts.asked[0].icon, ui::Icon::Warning);
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file(c.journal)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file(aside[0])))) << told.toStdString();
+    EXPECT_TRUE(told.contains(c.named)) << told.toStdString();
+    for (const char* name : {"victim.txt", "target.txt", "kept.txt"})
+      EXPECT_EQ(contents(QString("x/") + name), QByteArray(name));
+    EXPECT_FALSE(QFileInfo::exists(file(".mqzosjk.mdb.Ab12Cd.part")));
+    prompts.asked.clear();
+    app::prepareFiles();
+    EXPECT_TRUE(prompts.asked.empty());
+    QFile::remove(file(aside[0]));
+  }
+}
+
+}  // namespace

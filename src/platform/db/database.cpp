@@ -246,6 +246,10 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
   return db;
 }
 
+std::shared_ptr<Database> Database::openCopyTarget(const QString& path) {
+  return std::shared_ptr<Database>(new Database(openHandle(path, SQLITE_OPEN_READWRITE), path));
+}
+
 void Database::createMissingTables() {
   const std::vector<TableDef>& tables = tablesOf(QFileInfo(path_).fileName());
   // The indexes the declarations ask for: one on each searched column, one on the numeric value

@@ -69,6 +69,9 @@ class Database {
   // table is added and the journal mode is left as it is. Throws DbError when the file is
   // missing or is not a database.
   static std::shared_ptr<Database> openExisting(const QString& path);
+  // Opens the new, empty file `path` that a whole-file copy is written into: nothing is created
+  // in it and nothing is checked. Throws DbError.
+  static std::shared_ptr<Database> openCopyTarget(const QString& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

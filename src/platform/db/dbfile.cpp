@@ -2,20 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -24,104 +17,33 @@
 namespace db::dbfile {
 namespace {
 
-// Why a file operation just failed, in Chinese: the system's reason for the errno it left.
-QString failure(const QFileDevice& file) {
-  const int error = errno;
-  return error != 0 ? platform::systemErrorText(error) : file.errorString();
+// The reason of a database failure as a whole-file operation words it: the reason alone where
+// it needs no file's name or system error, otherwise the whole text.
+QString reasonOf(const DbError& e) {
+  const int primary = e.code() & 0xff;
+  if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR) {
+    const QString known = knownFailureReason(e.code());
+    if (!known.isEmpty()) return known;
+  }
+  return QString::fromUtf8(e.what());
 }
 
-// One raw connection to a file that must exist already (nothing is created).
-class Connection {
- public:
-  explicit Connection(const QString& path) {
-    if (!QFileInfo(path).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(path));
-    int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-      const QString why = failureReason(db_ ? sqlite3_extended_errcode(db_) : rc, db_);
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw Error(QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, why));
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    prepareConnection(db_);
+// An existing database file for a whole-file operation. Throws Error.
+std::shared_ptr<Database> openFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(path));
+  try {
+    return Database::openExisting(path);
+  } catch (const DbError& e) {
+    throw Error(QString::fromUtf8(e.what()));
   }
-  ~Connection() { close(); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  sqlite3* handle() const { return db_; }
-  // Why the last call failed; `systemError` is the errno it left.
-  QString error(int systemError = 0) const {
-    return failureReason(sqlite3_extended_errcode(db_), db_, systemError);
-  }
-
-  void exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      const int systemError = errno;
-      sqlite3_free(message);
-      throw Error(error(systemError));
-    }
-  }
-
-  // The first column of every row of `sql` as text.
-  QStringList column(const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-      throw Error(error());
-    QStringList out;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-      out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw Error(error(errno));
-    return out;
-  }
-
-  void close() {
-    if (db_ && sqlite3_close(db_) != SQLITE_OK) sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-std::function<void()>& stepHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-// Called before every change on disk that a backup or a restore makes.
-void step() {
-  if (stepHook()) stepHook()();
-}
-
-QString reasonOf(const std::error_code& ec) { return platform::systemErrorText(ec.value()); }
-
-// Renames `from` onto `to`, replacing it at once. Throws Error.
-void renameOnto(const QString& from, const QString& to) {
-  step();
-  std::error_code ec;
-  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                          ec);
-  if (ec) throw Error(QStringLiteral("无法写入 %1（%2）").arg(to, reasonOf(ec)));
-}
-
-// The file's identity on its disk, 0 when it is not there.
-qulonglong inodeOf(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
 }
 
 // A new empty file beside `target` to write the copy into, locked while this process writes it;
-// removed again unless kept.
+// removed again, with SQLite's files beside it, unless kept.
 class TempBeside {
  public:
-  explicit TempBeside(const QString& target)
-      : lock_(QFileInfo(target).absoluteFilePath(), QStringLiteral(".part")) {
-    step();
+  explicit TempBeside(const QString& target) : lock_(target, QStringLiteral(".part")) {
+    step(QStringLiteral("make ") + lock_.path());
     if (lock_.path().isEmpty())
       throw Error(QStringLiteral("无法写入 %1（%2）")
                       .arg(QFileInfo(target).absolutePath(), platform::systemErrorText(lock_.error())));
@@ -150,6 +72,7 @@ class TempBeside {
   // Renames the temporary file onto `target` (replacing it at once) and lets it go.
   void renameTo(const QString& target) {
     takePermissionsOf(target);
+    syncFile(path_);
     renameOnto(path_, target);
     path_.clear();
   }
@@ -160,9 +83,9 @@ class TempBeside {
 };
 
 // Copies every page of `from` into `to` with the online backup, a slice of pages per step.
-void backup(Connection& from, Connection& to, const Progress& progress) {
+void backup(Database& from, Database& to, const Progress& progress) {
   sqlite3_backup* job = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-  if (!job) throw Error(to.error());
+  if (!job) throw Error(failureReason(sqlite3_extended_errcode(to.handle()), to.handle()));
   int pagesPerStep = 64;
   int waits = 0;
   int rc;
@@ -187,27 +110,63 @@ void backup(Connection& from, Connection& to, const Progress& progress) {
 
 // Copies `source` into the temporary file and leaves it a standalone file (no write-ahead log).
 void copyInto(const QString& source, const TempBeside& temp, const Progress& progress) {
-  Connection from(source);
-  Connection to(temp.path());
-  backup(from, to, progress);
-  to.exec("PRAGMA journal_mode=DELETE");
-  from.close();
-  to.close();
+  try {
+    auto from = Database::openExisting(source);
+    auto to = Database::openCopyTarget(temp.path());
+    backup(*from, *to, progress);
+    to->exec("PRAGMA journal_mode=DELETE");
+  } catch (const DbError& e) {
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
+  }
+}
+
+// SQLite's files beside a database: its write-ahead log and that log's index, its rollback
+// journal.
+const char* const kLogs[] = {"-wal", "-shm", "-journal"};
+
+bool logPending(const QString& file) {
+  return QFileInfo::exists(file + "-journal") || QFileInfo::exists(file + "-wal");
 }
 
 // Makes sure no journal or write-ahead log of `live` is pending, so that renaming another file
 // onto it cannot mix the two: opening the file settles a journal left behind, and closing the
 // last connection folds the log back into it. Throws when other connections still hold it.
 void settle(const QString& live) {
-  auto pending = [&] {
-    return QFileInfo::exists(live + "-journal") || QFileInfo::exists(live + "-wal");
-  };
-  if (!QFileInfo::exists(live) || !pending()) return;
-  {
-    Connection c(live);
-    c.column(QStringLiteral("PRAGMA schema_version"));
+  if (!QFileInfo::exists(live) || !logPending(live)) return;
+  try {
+    Database::openExisting(live)->scalar(QStringLiteral("PRAGMA schema_version"));
+  } catch (const DbError& e) {
+    throw Error(QString::fromUtf8(e.what()));
   }
-  if (pending()) throw Error(QStringLiteral("数据库正在使用中，请关闭其他窗口后再试"));
+  if (logPending(live)) throw Error(QStringLiteral("数据库正在使用中，请关闭其他窗口后再试"));
+}
+
+// A backup's target may have SQLite's files beside it, left by a program that had it open and
+// ended: what its log holds belongs to the file being replaced, and is folded into it before it
+// is kept aside; nothing of SQLite's stays beside it, to be read over the new file. Throws Error
+// (nothing changed) when the log cannot be folded in.
+void clearLogsOf(const QString& target) {
+  if (QFileInfo::exists(target) && logPending(target)) {
+    try {
+      settle(target);
+    } catch (const Error& e) {
+      throw Error(QStringLiteral("无法写入 %1（它旁边的数据库日志无法并入它：%2）").arg(target, e.text()));
+    }
+  }
+  for (const char* suffix : kLogs) {
+    const QString log = target + suffix;
+    if (!QFileInfo::exists(log)) continue;
+    step(QStringLiteral("remove ") + log);
+    if (!QFile::remove(log))
+      throw Error(QStringLiteral("无法删除 %1（%2 旁边的数据库日志）").arg(log, target));
+  }
+}
+
+// A copy reads back as the file itself only with no log of SQLite's beside it. Throws Error.
+void confirmAlone(const QString& target) {
+  if (logPending(target))
+    throw Error(QStringLiteral("%1 旁边出现了数据库日志（另一个程序正在使用它？），备份的数据可能不完整")
+                    .arg(target));
 }
 
 // One progress over several copies, each weighted by its source's size.
@@ -238,119 +197,21 @@ class SharedProgress {
   qint64 whole_ = 0;
 };
 
-// One file of a set that changes together, as the set's journal names it.
-struct Entry {
-  QString staged;           // the new file, complete, beside its target
-  QString target;           // the file it replaces
-  QString kept;             // the target's old bytes ("" when there was no target)
-  qulonglong inode = 0;     // the staged file's identity, which the target has once replaced
-  bool keptForGood = false; // the kept copy stays once the set is in place (a restore's dated copy)
-};
+// The whole path of a file as a journal names it.
+QString wholePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-bool installed(const Entry& e) { return e.inode != 0 && inodeOf(e.target) == e.inode; }
-bool staged(const Entry& e) { return e.inode != 0 && inodeOf(e.staged) == e.inode; }
-
-void syncFoldersOf(const std::vector<Entry>& entries) {
-  QSet<QString> folders;
-  for (const Entry& e : entries) folders.insert(QFileInfo(e.target).absolutePath());
-  for (const QString& f : folders) platform::syncFolder(f);
-}
-
-void writeJournal(const QString& journal, const std::vector<Entry>& entries) {
-  QJsonArray files;
-  for (const Entry& e : entries)
-    files.append(QJsonObject{{"staged", e.staged},
-                             {"target", e.target},
-                             {"kept", e.kept},
-                             {"inode", QString::number(e.inode)},
-                             {"keptForGood", e.keptForGood}});
-  step();
-  const QString why = platform::replaceFile(
-      journal, QJsonDocument(QJsonObject{{"ledgerFilesChangingTogether", files}}).toJson());
-  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, why));
-  platform::syncFolder(QFileInfo(journal).absolutePath());
-}
-
-// False when `journal` is no journal this program wrote.
-bool readJournal(const QString& journal, std::vector<Entry>* entries) {
-  QFile f(journal);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QJsonValue files = QJsonDocument::fromJson(f.readAll()).object().value("ledgerFilesChangingTogether");
-  if (!files.isArray() || files.toArray().isEmpty()) return false;
-  for (const QJsonValue& v : files.toArray()) {
-    const QJsonObject o = v.toObject();
-    Entry e{o.value("staged").toString(), o.value("target").toString(), o.value("kept").toString(),
-            o.value("inode").toString().toULongLong(), o.value("keptForGood").toBool()};
-    if (e.staged.isEmpty() || e.target.isEmpty() || e.inode == 0) return false;
-    entries->push_back(e);
-  }
-  return true;
-}
-
-void dropJournal(const QString& journal) {
-  if (journal.isEmpty()) return;
-  step();
-  QFile::remove(journal);
-  platform::syncFolder(QFileInfo(journal).absolutePath());
-}
-
-void removeStep(const QString& path) {
-  if (!QFileInfo::exists(path)) return;
-  step();
-  QFile::remove(path);
-}
-
-// Every target already replaced gets its old bytes back (or goes, when there was none); the
-// staged files not yet in place and the kept copies go. Throws Error when a target cannot be
-// given back (the journal then stays, for the next start to try again).
-void undo(const std::vector<Entry>& entries) {
-  for (const Entry& e : entries) {
-    if (!installed(e)) continue;
-    if (e.kept.isEmpty()) {
-      step();
-      if (!QFile::remove(e.target))
-        throw Error(QStringLiteral("无法删除 %1").arg(QDir::toNativeSeparators(e.target)));
-    } else {
-      if (!QFileInfo::exists(e.kept))
-        throw Error(QStringLiteral("找不到原来文件的副本 %1").arg(QDir::toNativeSeparators(e.kept)));
-      copyBytes(e.kept, e.target);
-    }
-  }
-  syncFoldersOf(entries);
-  for (const Entry& e : entries) removeStep(e.staged);
-  for (const Entry& e : entries)
-    if (!e.kept.isEmpty()) removeStep(e.kept);
-}
-
-// Puts every staged file in place, then lets the kept copies that were only for the undo go.
-void finish(const std::vector<Entry>& entries) {
-  for (const Entry& e : entries)
-    if (staged(e)) renameOnto(e.staged, e.target);
-  syncFoldersOf(entries);
-  for (const Entry& e : entries)
-    if (!e.kept.isEmpty() && !e.keptForGood) removeStep(e.kept);
-}
-
-// Replaces every target by its staged file as one step: the journal names them all before the
-// first rename and goes after the last, so that a start after a kill finishes or undoes the set
-// (`resume`). `named` runs once the journal holds the staged files. A rename that fails undoes
-// what was done and throws Error.
-void install(const QString& journal, const std::vector<Entry>& entries,
-             const std::function<void()>& named) {
-  if (!journal.isEmpty()) writeJournal(journal, entries);
-  named();
+// Why the copy `path` of the program's file `fileName` may not be put in place ("" when it may):
+// it is not a database of that file's shape, or it is damaged.
+QString unfit(const QString& path, const QString& fileName) {
+  QString why;
+  if (!isProgramDatabase(path, fileName, &why))
+    return QStringLiteral("不是本软件的数据库（%1）").arg(why);
   try {
-    finish(entries);
-  } catch (const Error& failed) {
-    try {
-      undo(entries);
-    } catch (const Error& again) {
-      throw Error(failed.text() + QStringLiteral("；") + again.text());
-    }
-    dropJournal(journal);
-    throw;
+    if (!integrityProblems(path).isEmpty()) return QStringLiteral("已损坏");
+  } catch (const Error& e) {
+    return e.text();
   }
-  dropJournal(journal);
+  return {};
 }
 
 }  // namespace
@@ -361,53 +222,10 @@ bool samePath(const QString& a, const QString& b) {
   return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-namespace {
-
-// Writes the bytes of `source` into `out` (written for `target`). Throws Error.
-void writeBytes(const QString& source, QFile& out, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, failure(in)));
-  QByteArray chunk;
-  while (!(chunk = in.read(1 << 20)).isEmpty())
-    if (out.write(chunk) != chunk.size())
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
-  if (in.error() != QFileDevice::NoError)
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, failure(in)));
-  if (!out.flush()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
-}
-
-// A copy of the bytes of `target` under a name of its own beside it, kept aside until the
-// files replacing it are in place. Returns its path. Throws Error.
-QString keepAside(const QString& target) {
-  platform::TempBeside kept(target, QStringLiteral(".old"));
-  step();
-  if (kept.path().isEmpty())
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(kept.error())));
-  QFile out;
-  try {
-    if (!out.open(kept.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
-    writeBytes(target, out, target);
-  } catch (...) {
-    QFile::remove(kept.path());
-    throw;
-  }
-  return kept.path();
-}
-
-}  // namespace
-
 void copyBytes(const QString& source, const QString& target) {
   if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
   if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("无法读取 %1（文件不存在）").arg(source));
-  TempBeside temp(target);
-  QFile out(temp.path());
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, failure(out)));
-  writeBytes(source, out, target);
-  out.close();
-  temp.renameTo(target);
+  copyFileBytes(source, target);
 }
 
 void copy(const QString& source, const QString& target, const Progress& progress) {
@@ -431,19 +249,24 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   for (const CopyPair& f : files) sources << f.source;
   SharedProgress shared(sources, progress);
   for (size_t i = 0; i < files.size(); ++i) {
-    temps.push_back(std::make_unique<TempBeside>(files[i].target));
+    temps.push_back(std::make_unique<TempBeside>(wholePath(files[i].target)));
     copyInto(files[i].source, *temps.back(), shared.part(int(i)));
   }
-  if (files.size() == 1 && journal.isEmpty()) return temps[0]->renameTo(files[0].target);
+  for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
+  if (files.size() == 1 && journal.isEmpty()) {
+    temps[0]->renameTo(files[0].target);
+    return confirmAlone(files[0].target);
+  }
   // Each target there was is kept until the new set is in place, so that a set cut short can be
   // undone.
   std::vector<Entry> entries;
   std::vector<QString> keptCopies;
   try {
     for (size_t i = 0; i < files.size(); ++i) {
-      const QString target = QFileInfo(files[i].target).absoluteFilePath();
+      const QString target = wholePath(files[i].target);
       temps[i]->takePermissionsOf(target);
-      Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false};
+      Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
+              QFileInfo(files[i].source).fileName()};
       if (QFileInfo::exists(target)) {
         e.kept = keepAside(target);
         keptCopies.push_back(e.kept);
@@ -457,6 +280,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   install(journal, entries, [&] {
     for (auto& t : temps) t->keep();
   });
+  for (const Entry& e : entries) confirmAlone(e.target);
 }
 
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
@@ -466,12 +290,11 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
   };
   const auto& tables = db::tablesOf(fileName);
   if (tables.empty()) return refuse(QStringLiteral("未知的数据库：%1").arg(fileName));
+  if (!QFileInfo(path).isFile()) return refuse(QStringLiteral("文件不存在：%1").arg(path));
   try {
-    Connection c(path);
+    auto file = Database::openExisting(path);
     for (const db::TableDef& t : tables) {
-      QString literal = QString(t.name).replace('\'', QStringLiteral("''"));
-      QStringList have =
-          c.column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(literal));
+      const QStringList have = file->columns(t.name);
       if (have.isEmpty()) return refuse(QStringLiteral("缺少数据表 %1").arg(t.name));
       QSet<QString> names;
       for (const QString& n : have) names.insert(n.toLower());
@@ -479,11 +302,9 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
         if (!names.contains(col.toLower()))
           return refuse(QStringLiteral("数据表 %1 缺少字段 %2").arg(t.name, col));
     }
-  } catch (const Error& e) {
+  } catch (const DbError& e) {
     // A file that is no database at all: the caller's "not a database of this program" says it.
-    return refuse(e.text() == knownFailureReason(SQLITE_NOTADB, nullptr, 0)
-                      ? QStringLiteral("它不是数据库文件，或已损坏")
-                      : e.text());
+    return refuse(e.isDamage() ? QStringLiteral("它不是数据库文件，或已损坏") : reasonOf(e));
   }
   if (why) why->clear();
   return true;
@@ -508,13 +329,11 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   SharedProgress shared(sources, progress);
   for (size_t i = 0; i < files.size(); ++i) {
     const Replacement& f = files[i];
-    temps.push_back(std::make_unique<TempBeside>(f.live));
+    temps.push_back(std::make_unique<TempBeside>(wholePath(f.live)));
     copyInto(f.chosen, *temps.back(), shared.part(int(i)));
     // What was copied is checked again, in case the chosen file changed or was damaged.
-    if (!isProgramDatabase(temps.back()->path(), f.fileName, &why))
-      throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
-    if (!integrityProblems(temps.back()->path()).isEmpty())
-      throw Error(QStringLiteral("所选数据库已损坏"));
+    if (const QString unfitWhy = unfit(temps.back()->path(), f.fileName); !unfitWhy.isEmpty())
+      throw Error(QStringLiteral("所选文件") + unfitWhy);
   }
   for (const Replacement& f : files) settle(f.live);
   // With no journal or log pending a file alone holds the data, so its bytes are the whole of
@@ -523,11 +342,11 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   std::vector<Entry> entries;
   try {
     for (size_t i = 0; i < files.size(); ++i) {
-      const QString live = QFileInfo(files[i].live).absoluteFilePath();
-      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true};
+      const QString live = wholePath(files[i].live);
+      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true, files[i].fileName};
       temps[i]->takePermissionsOf(live);
       if (QFileInfo::exists(live)) {
-        e.kept = QFileInfo(files[i].keepAs).absoluteFilePath();
+        e.kept = wholePath(files[i].keepAs);
         copyBytes(live, e.kept);
       }
       entries.push_back(e);
@@ -542,58 +361,32 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   });
 }
 
-Resumed resume(const QString& journal) {
-  Resumed r;
-  if (!QFileInfo::exists(journal)) return r;
-  std::vector<Entry> entries;
-  if (!readJournal(journal, &entries)) {
-    r.outcome = Resumed::Outcome::Failed;
-    r.why = QStringLiteral("无法读取 %1").arg(QDir::toNativeSeparators(journal));
-    return r;
-  }
-  for (const Entry& e : entries) r.targets << e.target;
-  bool forward = true;
-  for (const Entry& e : entries) forward = forward && (installed(e) || staged(e));
-  if (forward) {
-    try {
-      finish(entries);
-      dropJournal(journal);
-      r.outcome = Resumed::Outcome::Finished;
-      return r;
-    } catch (const Error&) {
-      // Taken back below.
-    }
-  }
-  try {
-    undo(entries);
-    dropJournal(journal);
-    r.outcome = Resumed::Outcome::Undone;
-  } catch (const Error& e) {
-    r.outcome = Resumed::Outcome::Failed;
-    r.why = e.text();
-  }
-  return r;
+Resumed resume(const QString& journal, const Places& places) {
+  return resume(journal, places, unfit);
 }
 
-void setStepHookForTesting(std::function<void()> hook) { stepHook() = std::move(hook); }
-
 QStringList integrityProblems(const QString& path) {
-  Connection c(path);
+  auto file = openFile(path);
   QStringList rows;
   try {
-    rows = c.column(QStringLiteral("PRAGMA integrity_check"));
-  } catch (const Error& e) {
-    throw Error(QStringLiteral("无法读取数据库 %1（%2）").arg(path, e.text()));
+    Statement check(*file, QStringLiteral("PRAGMA integrity_check"));
+    while (check.step()) rows << check.text(0);
+  } catch (const DbError& e) {
+    throw Error(QStringLiteral("无法读取数据库 %1（%2）").arg(path, reasonOf(e)));
   }
   if (rows == QStringList{QStringLiteral("ok")}) return {};
   return rows;
 }
 
 void vacuum(const QString& path) {
-  Connection c(path);
-  // The copy VACUUM makes builds every index afresh from its table; REINDEX makes sure of it.
-  c.exec("VACUUM");
-  c.exec("REINDEX");
+  auto file = openFile(path);
+  try {
+    // The copy VACUUM makes builds every index afresh from its table; REINDEX makes sure of it.
+    file->exec(QStringLiteral("VACUUM"));
+    file->exec(QStringLiteral("REINDEX"));
+  } catch (const DbError& e) {
+    throw Error(reasonOf(e));
+  }
 }
 
 }  // namespace db::dbfile

@@ -6,17 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
-namespace db::dbfile {
+#include "platform/db/file_journal.h"
 
-// A failure, its text ready for a message box.
-class Error : public std::runtime_error {
- public:
-  explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
-  QString text() const { return QString::fromStdString(what()); }
-};
+namespace db::dbfile {
 
 // Called as the copy goes on: pages done out of pages in all (done == total at the end). The
 // total may change when the source is written meanwhile (the copy then starts over).
@@ -25,14 +19,17 @@ using Progress = std::function<void(int done, int total)>;
 // Whether two paths name the same file (resolving links when the files exist).
 bool samePath(const QString& a, const QString& b);
 
-// Copies the database file `source` to `target`, replacing what the target held. Throws Error
-// (the target then stays as it was).
+// Copies the database file `source` to `target`, replacing what the target held. A log of
+// SQLite's left beside the target (by a program that had it open and ended) is folded into the
+// old file first and goes, so that the copy reads back as the data copied. Throws Error (the
+// target then stays as it was).
 void copy(const QString& source, const QString& target, const Progress& progress = {});
 
 // Files that travel together: each source to its target, all or none. Every copy is made into
 // its temporary file first (what an earlier copy to the same target cut short left beside it
 // goes before), each target there was is kept aside, and only when all copies are complete are
-// they renamed into place, with the file `journal` naming them all meanwhile (see `resume`).
+// they renamed into place, with the file `journal` naming them all meanwhile (see `resume`; the
+// journal stays, recording the outcome, until `forget`).
 // The progress runs once over all of them, weighted by the sources' sizes. Throws Error (every
 // target then stays as it was).
 struct CopyPair {
@@ -42,7 +39,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal,
           const Progress& progress = {});
 
 // Copies the file `source` byte for byte to `target` (a damaged database is kept as it is),
-// through a temporary file beside the target. Throws Error (the target then stays as it was).
+// through a temporary file beside the target, on the disk before it takes the target's place. Throws Error (the target then stays as it was).
 void copyBytes(const QString& source, const QString& target);
 
 // Whether `path` is a database file holding every table of the program's database file
@@ -59,7 +56,7 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
 
 // Several live files replaced together, all or none: every chosen file is checked and copied
 // before any live file is touched, every replaced file is kept as its `keepAs`, the file
-// `journal` names them all while they are renamed (see `resume`), and when a rename fails the
+// `journal` names them all while they are renamed (see `install`), and when a rename fails the
 // live files already replaced get their kept bytes back. Throws Error, leaving every `live` as
 // it was and no `keepAs` behind.
 struct Replacement {
@@ -68,28 +65,10 @@ struct Replacement {
 void replace(const std::vector<Replacement>& files, const QString& journal,
              const Progress& progress = {});
 
-// What became of a set of files that was changing together when the program ended (`copy` or
-// `replace` with a journal, cut short by a kill or a power cut): called at start-up, before any
-// of the files is opened. With the journal there, the set is finished when every new file is
-// complete, beside its target or in its place, and undone otherwise (each target given back its
-// kept bytes); the journal goes once that is done.
-struct Resumed {
-  enum class Outcome {
-    None,      // no journal: nothing was cut short
-    Finished,  // every target now holds its new file
-    Undone,    // every target holds what it held before
-    Failed,    // neither could be done (why): the journal stays for the next start
-  };
-  Outcome outcome = Outcome::None;
-  QStringList targets;
-  QString why;
-};
-Resumed resume(const QString& journal);
-
-// Tests: `hook` runs before every change on disk a copy or a replacement makes (a file made, a
-// copy complete, the journal written or removed, a rename, a removal), so that a test can end
-// the process at each.
-void setStepHookForTesting(std::function<void()> hook);
+// What became of a backup or a restore that the end of the program cut short (see the other
+// `resume`): a new file is put in place only when it is a sound database of the program's file
+// whose data it holds.
+Resumed resume(const QString& journal, const Places& places);
 
 // SQLite's integrity check of `path`: the problems it reports, empty when the file is sound.
 // Throws Error when the file cannot be read as a database at all.

@@ -1,0 +1,489 @@
+#include "platform/db/file_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/filewrite.h"
+
+namespace db::dbfile {
+namespace {
+
+std::function<void(const QString&)>& stepHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// The entry's kind on the disk (lstat, links not followed): 0 when there is none.
+mode_t kindOf(const QString& path) {
+  struct stat st {};
+  return ::lstat(encoded(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Writes the bytes of `source` to the descriptor `fd` (written for `target`). Throws Error.
+void writeBytesTo(const QString& source, int fd, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly))
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, platform::systemErrorText(errno)));
+  QByteArray chunk;
+  while (!(chunk = in.read(1 << 20)).isEmpty()) {
+    const char* p = chunk.constData();
+    qsizetype left = chunk.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, size_t(left));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n == 0 ? ENOSPC : errno;
+        throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(error)));
+      }
+      p += n;
+      left -= n;
+    }
+  }
+  if (in.error() != QFileDevice::NoError)
+    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+}
+
+// A copy of the bytes of `source` made beside `target` under TempBeside's naming with `suffix`,
+// on the disk. Returns its path. Throws Error (nothing is left behind).
+QString copyBeside(const QString& source, const QString& target, const QString& suffix) {
+  platform::TempBeside temp(target, suffix);
+  if (temp.path().isEmpty())
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(temp.error())));
+  try {
+    step(QStringLiteral("make ") + temp.path());
+    writeBytesTo(source, temp.fd(), target);
+    step(QStringLiteral("sync ") + temp.path());
+    if (::fsync(temp.fd()) != 0)
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(errno)));
+  } catch (...) {
+    QFile::remove(temp.path());
+    throw;
+  }
+  return temp.path();
+}
+
+// --- the journal on disk ----------------------------------------------------------------------
+
+const QString kFiles = QStringLiteral("ledgerFilesChangingTogether");
+const QString kOutcome = QStringLiteral("outcome");
+constexpr qint64 kLargestJournal = 64 * 1024;
+
+QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome) {
+  QJsonArray files;
+  for (const Entry& e : entries)
+    files.append(QJsonObject{{"staged", e.staged},
+                             {"target", e.target},
+                             {"kept", e.kept},
+                             {"inode", QString::number(e.inode)},
+                             {"keptForGood", e.keptForGood},
+                             {"holds", e.holds}});
+  QJsonObject top{{kFiles, files}};
+  if (!outcome.isEmpty()) top.insert(kOutcome, outcome);
+  return QJsonDocument(top).toJson();
+}
+
+void writeJournal(const QString& journal, const std::vector<Entry>& entries,
+                  const QString& outcome = {}) {
+  step(QStringLiteral("journal ") + journal);
+  const QString why = platform::replaceFile(journal, journalText(entries, outcome));
+  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, why));
+  syncFolderStep(QFileInfo(journal).absolutePath());
+}
+
+// The journal's entries and recorded outcome as written; false when it is not a journal of the
+// shape the program writes (any field missing, added or of another type, or too large).
+bool readJournal(const QString& journal, std::vector<Entry>* entries, QString* outcome) {
+  if (kindOf(journal) != S_IFREG) return false;
+  QFile f(journal);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kLargestJournal) return false;
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(f.read(kLargestJournal + 1), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+  const QJsonObject top = doc.object();
+  for (const QString& key : top.keys())
+    if (key != kFiles && key != kOutcome) return false;
+  if (top.contains(kOutcome)) {
+    *outcome = top.value(kOutcome).toString();
+    if (*outcome != QLatin1String("finished") && *outcome != QLatin1String("undone")) return false;
+  }
+  const QJsonValue files = top.value(kFiles);
+  if (!files.isArray() || files.toArray().isEmpty()) return false;
+  static const QSet<QString> fields = {"staged", "target", "kept", "inode", "keptForGood", "holds"};
+  static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,19}$"));
+  for (const QJsonValue& v : files.toArray()) {
+    if (!v.isObject()) return false;
+    const QJsonObject o = v.toObject();
+    // A journal of the version before names no "holds" (see fillHolds).
+    const QStringList keys = o.keys();
+    QSet<QString> named(keys.begin(), keys.end());
+    if (!named.contains(QStringLiteral("holds"))) named.insert(QStringLiteral("holds"));
+    else if (!o.value("holds").isString()) return false;
+    if (named != fields) return false;
+    for (const char* text : {"staged", "target", "kept", "inode"})
+      if (!o.value(QLatin1String(text)).isString()) return false;
+    if (!o.value("keptForGood").isBool()) return false;
+    const QString inode = o.value("inode").toString();
+    bool ok = false;
+    Entry e{o.value("staged").toString(), o.value("target").toString(), o.value("kept").toString(),
+            inode.toULongLong(&ok), o.value("keptForGood").toBool(), o.value("holds").toString()};
+    if (!number.match(inode).hasMatch() || !ok) return false;
+    entries->push_back(e);
+  }
+  return true;
+}
+
+// The journal keeps what a resume made of the set until the user has been told. Where that
+// cannot be written, the journal stays as it was: the next start finds the set done and says
+// so again.
+void record(const QString& journal, const std::vector<Entry>& entries, Resumed::Outcome outcome) {
+  try {
+    writeJournal(journal, entries,
+                 outcome == Resumed::Outcome::Finished ? QStringLiteral("finished")
+                                                       : QStringLiteral("undone"));
+  } catch (const Error&) {
+  }
+}
+
+void dropJournal(const QString& journal) {
+  if (journal.isEmpty() || !QFileInfo::exists(journal)) return;
+  step(QStringLiteral("remove ") + journal);
+  QFile::remove(journal);
+  syncFolderStep(QFileInfo(journal).absolutePath());
+}
+
+// Moves a journal that is not to be acted on out of the way, under a name that says why
+// ("sjbf.pending.unreadable-20261213-060102"). Returns the new path ("" when it could not be
+// moved: it then stays where it is).
+QString setAside(const QString& journal, const QString& why) {
+  const QString stem = journal + '.' + why + '-' +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = stem;
+  for (int n = 2; kindOf(aside) != 0; ++n) aside = stem + '-' + QString::number(n);
+  step(QStringLiteral("rename ") + journal + QStringLiteral(" > ") + aside);
+  if (::rename(encoded(journal).constData(), encoded(aside).constData()) != 0) return {};
+  syncFolderStep(QFileInfo(journal).absolutePath());
+  return aside;
+}
+
+// --- what a journal may name ------------------------------------------------------------------
+
+// A whole path as the program writes it: absolute, with no "." or ".." part and no doubled or
+// trailing separator.
+bool plainPath(const QString& path) {
+  return !path.isEmpty() && path.size() < 4096 && !path.contains(QChar(0)) &&
+         QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path && path != QLatin1String("/");
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).path(); }
+QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+// TempBeside's name for a file beside `target` with `suffix`.
+bool tempNameOf(const QString& path, const QString& target, const QString& suffix) {
+  const QRegularExpression name(
+      QRegularExpression::anchoredPattern(QStringLiteral("\\.") +
+                                          QRegularExpression::escape(nameOf(target).left(32)) +
+                                          QStringLiteral("\\.[A-Za-z0-9]{6}") +
+                                          QRegularExpression::escape(suffix)));
+  return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
+}
+
+// A restore's dated copy of `holds` in `folder`: "mqzosjk-20261212-170501.mdb" (or "-2.mdb").
+bool datedCopyOf(const QString& path, const QString& holds, const QString& folder) {
+  QString stem = holds;
+  if (stem.endsWith(QStringLiteral(".mdb"))) stem.chop(4);
+  const QRegularExpression name(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(stem) + QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
+  return plainPath(path) && folderOf(path) == folder && name.match(nameOf(path)).hasMatch();
+}
+
+// A file that is there is a plain file (not a link, a folder or a device).
+bool plainFileOrNone(const QString& path) {
+  const mode_t kind = kindOf(path);
+  return kind == 0 || kind == S_IFREG;
+}
+
+QString namedAs(const QString& path, const QString& role) {
+  return QStringLiteral("它把 %1 写作%2").arg(shown(path), role);
+}
+
+}  // namespace
+
+void setStepHookForTesting(std::function<void(const QString&)> hook) {
+  stepHook() = std::move(hook);
+}
+
+void step(const QString& what) {
+  if (stepHook()) stepHook()(what);
+}
+
+qulonglong inodeOf(const QString& path) {
+  struct stat st {};
+  return ::lstat(encoded(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+}
+
+void renameOnto(const QString& from, const QString& to) {
+  step(QStringLiteral("rename ") + from + QStringLiteral(" > ") + to);
+  if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(to, platform::systemErrorText(errno)));
+}
+
+void syncFile(const QString& path) {
+  step(QStringLiteral("sync ") + path);
+  const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const bool ok = fd >= 0 && ::fsync(fd) == 0;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, platform::systemErrorText(error)));
+}
+
+void syncFolderStep(const QString& folder) {
+  step(QStringLiteral("sync folder ") + folder);
+  platform::syncFolder(folder);
+}
+
+void copyFileBytes(const QString& source, const QString& target) {
+  const QString temp = copyBeside(source, target, QStringLiteral(".part"));
+  const QFileInfo existing(target);
+  QFile::setPermissions(temp, existing.exists()
+                                  ? existing.permissions()
+                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                        QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+  try {
+    renameOnto(temp, target);
+  } catch (...) {
+    QFile::remove(temp);
+    throw;
+  }
+}
+
+QString keepAside(const QString& target) {
+  return copyBeside(target, target, QStringLiteral(".old"));
+}
+
+QString besideBackup(const QString& named, const QString& holds) {
+  const QFileInfo info(named);
+  QString stem = info.fileName();
+  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
+  QString other = holds;
+  if (other.endsWith(QStringLiteral(".mdb"))) other.chop(4);
+  return info.path() + '/' + stem + '.' + other + QStringLiteral(".mdb");
+}
+
+QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
+  const QString folder = QDir::cleanPath(places.folder);
+  const bool restore = places.set == Places::Set::Restore;
+  if (entries.empty() || entries.size() > size_t(places.pair.size()))
+    return QStringLiteral("它写着 %1 个文件，本程序一次只换 %2 个")
+        .arg(entries.size())
+        .arg(places.pair.size());
+  QSet<QString> seen;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (!places.pair.contains(e.holds))
+      return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
+    // Where the target may be, and what its kept copy may be called.
+    bool targetOurs;
+    bool keptOurs;
+    if (restore) {
+      targetOurs = e.target == folder + '/' + e.holds;
+      keptOurs = e.keptForGood && (e.kept.isEmpty() || datedCopyOf(e.kept, e.holds, folder));
+    } else if (i == 0) {
+      bool live = false;
+      for (const QString& name : places.live) live = live || e.target == folder + '/' + name;
+      targetOurs = e.holds == places.pair.first() && plainPath(e.target) && !live;
+      keptOurs = !e.keptForGood && (e.kept.isEmpty() || tempNameOf(e.kept, e.target, ".old"));
+    } else {
+      targetOurs = e.holds != places.pair.first() &&
+                   e.target == besideBackup(entries[0].target, e.holds);
+      keptOurs = !e.keptForGood && (e.kept.isEmpty() || tempNameOf(e.kept, e.target, ".old"));
+    }
+    if (!targetOurs || !plainPath(e.target))
+      return namedAs(e.target, QStringLiteral("要换掉的文件（%1 的数据）").arg(e.holds));
+    if (!tempNameOf(e.staged, e.target, ".part"))
+      return namedAs(e.staged, QStringLiteral(" %1 的新副本").arg(shown(e.target)));
+    if (!keptOurs) return namedAs(e.kept, QStringLiteral(" %1 原来的副本").arg(shown(e.target)));
+    for (const QString& path : {e.target, e.staged, e.kept}) {
+      if (path.isEmpty()) continue;
+      if (!plainFileOrNone(path))
+        return QStringLiteral("它写着的 %1 不是普通文件（是链接、文件夹或设备）").arg(shown(path));
+      if (seen.contains(path)) return QStringLiteral("它把 %1 写了不止一次").arg(shown(path));
+      seen.insert(path);
+    }
+    if (seen.contains(QStringLiteral("holds:") + e.holds))
+      return QStringLiteral("它把 %1 的数据写了不止一次").arg(e.holds);
+    seen.insert(QStringLiteral("holds:") + e.holds);
+  }
+  return {};
+}
+
+namespace {
+
+// A journal written before entries said which file's data they hold: a restore's target is named
+// after its file, a backup's first target holds the first of the pair and each further one the
+// file it is named after.
+void fillHolds(std::vector<Entry>& entries, const Places& places) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    if (!e.holds.isEmpty()) continue;
+    if (places.set == Places::Set::Restore) {
+      e.holds = nameOf(e.target);
+    } else if (i == 0) {
+      e.holds = places.pair.value(0);
+    } else {
+      for (const QString& file : places.pair)
+        if (e.target == besideBackup(entries[0].target, file)) e.holds = file;
+    }
+  }
+}
+
+bool installed(const Entry& e) { return e.inode != 0 && inodeOf(e.target) == e.inode; }
+bool staged(const Entry& e) { return e.inode != 0 && inodeOf(e.staged) == e.inode; }
+
+void syncFoldersOf(const std::vector<Entry>& entries) {
+  QStringList folders;
+  for (const Entry& e : entries)
+    if (!folders.contains(folderOf(e.target))) folders << folderOf(e.target);
+  for (const QString& f : folders) syncFolderStep(f);
+}
+
+void removeStep(const QString& path) {
+  if (path.isEmpty() || kindOf(path) == 0) return;
+  step(QStringLiteral("remove ") + path);
+  QFile::remove(path);
+}
+
+// Every target already replaced gets its old bytes back (or goes, when there was none), on the
+// disk with its folder; only then do the staged files not yet in place and the kept copies go.
+// Throws Error when a target cannot be given back (the journal then stays, for the next start
+// to try again).
+void undo(const std::vector<Entry>& entries) {
+  for (const Entry& e : entries) {
+    if (!installed(e)) continue;
+    if (e.kept.isEmpty()) {
+      step(QStringLiteral("remove ") + e.target);
+      if (!QFile::remove(e.target))
+        throw Error(QStringLiteral("无法删除 %1").arg(shown(e.target)));
+    } else {
+      if (!QFileInfo::exists(e.kept))
+        throw Error(QStringLiteral("找不到原来文件的副本 %1").arg(shown(e.kept)));
+      copyFileBytes(e.kept, e.target);
+    }
+  }
+  syncFoldersOf(entries);
+  for (const Entry& e : entries) removeStep(e.staged);
+  for (const Entry& e : entries) removeStep(e.kept);
+  syncFoldersOf(entries);
+}
+
+// Puts every staged file in place, on the disk with its folder; then the kept copies that were
+// only for the undo go.
+void finish(const std::vector<Entry>& entries) {
+  for (const Entry& e : entries)
+    if (staged(e)) renameOnto(e.staged, e.target);
+  syncFoldersOf(entries);
+  for (const Entry& e : entries)
+    if (!e.keptForGood) removeStep(e.kept);
+  syncFoldersOf(entries);
+}
+
+}  // namespace
+
+void install(const QString& journal, const std::vector<Entry>& entries,
+             const std::function<void()>& named) {
+  // What the undo and the finish rely on is on the disk before the journal names it.
+  for (const Entry& e : entries) {
+    syncFile(e.staged);
+    if (!e.kept.isEmpty()) syncFile(e.kept);
+  }
+  syncFoldersOf(entries);
+  if (!journal.isEmpty()) writeJournal(journal, entries);
+  named();
+  try {
+    finish(entries);
+  } catch (const Error& failed) {
+    try {
+      undo(entries);
+    } catch (const Error& again) {
+      throw Error(failed.text() + QStringLiteral("；") + again.text());
+    }
+    if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Undone);
+    throw;
+  }
+  if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished);
+}
+
+Resumed resume(const QString& journal, const Places& places, const Check& check) {
+  Resumed r;
+  if (kindOf(journal) == 0) return r;
+  std::vector<Entry> entries;
+  QString outcome;
+  if (!readJournal(journal, &entries, &outcome)) {
+    r.outcome = Resumed::Outcome::Unreadable;
+    r.setAside = setAside(journal, QStringLiteral("unreadable"));
+    return r;
+  }
+  fillHolds(entries, places);
+  r.why = foreignFile(entries, places);
+  if (!r.why.isEmpty()) {
+    r.outcome = Resumed::Outcome::Refused;
+    r.setAside = setAside(journal, QStringLiteral("refused"));
+    return r;
+  }
+  for (const Entry& e : entries) r.targets << e.target;
+  // Told already, or about to be, when the program ended: said again.
+  if (!outcome.isEmpty()) {
+    r.outcome = outcome == QLatin1String("finished") ? Resumed::Outcome::Finished
+                                                      : Resumed::Outcome::Undone;
+    return r;
+  }
+  bool forward = true;
+  for (const Entry& e : entries) {
+    forward = forward && (installed(e) || staged(e));
+    if (forward && check) forward = check(installed(e) ? e.target : e.staged, e.holds).isEmpty();
+  }
+  if (forward) {
+    try {
+      finish(entries);
+      r.outcome = Resumed::Outcome::Finished;
+    } catch (const Error&) {
+      // Taken back below.
+    }
+  }
+  if (r.outcome == Resumed::Outcome::None) {
+    try {
+      undo(entries);
+      r.outcome = Resumed::Outcome::Undone;
+    } catch (const Error& e) {
+      r.outcome = Resumed::Outcome::Failed;
+      r.why = e.text();
+      return r;
+    }
+  }
+  record(journal, entries, r.outcome);
+  return r;
+}
+
+void forget(const QString& journal) {
+  std::vector<Entry> entries;
+  QString outcome;
+  if (readJournal(journal, &entries, &outcome) && !outcome.isEmpty()) dropJournal(journal);
+}
+
+}  // namespace db::dbfile

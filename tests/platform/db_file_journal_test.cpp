@@ -1,0 +1,427 @@
+// The journal of files that change together, on plain files (no database): a kill at every step
+// of an install and of the resume that follows leaves both targets old or both new and says
+// which at the next start; a journal that names files the program does not write there, or that
+// cannot be read, is set aside and touches nothing; what the undo relies on is on the disk before
+// the step that relies on it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <map>
+
+#include "platform/db/file_journal.h"
+#include "platform/filewrite.h"
+#include "support/test_support.h"
+
+using namespace testing_support;
+using db::dbfile::Entry;
+using db::dbfile::Places;
+using db::dbfile::Resumed;
+
+namespace {
+
+const QString kMain = QStringLiteral("mqzosjk.mdb");
+const QString kNotes = QStringLiteral("wvfesjk.mdb");
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// Every file below `folder` (links as where they point, hidden files too) with its bytes.
+std::map<QString, QByteArray> everyFile(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  QDir dir(folder);
+  for (const QFileInfo& info :
+       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (info.isSymLink()) {
+      files[info.filePath()] = "link to " + info.symLinkTarget().toUtf8();
+    } else if (info.isDir()) {
+      files[info.filePath()] = "folder";
+      for (const auto& [k, v] : everyFile(info.filePath())) files[k] = v;
+    } else {
+      files[info.filePath()] = bytesOf(info.filePath());
+    }
+  }
+  return files;
+}
+
+// The new file's check: a new file must say "new".
+QString mustBeNew(const QString& path, const QString&) {
+  return bytesOf(path).startsWith("new") ? QString() : QStringLiteral("not new");
+}
+
+class FileJournalTest : public AppFolderTest {
+ protected:
+  void TearDown() override {
+    db::dbfile::setStepHookForTesting({});
+    AppFolderTest::TearDown();
+  }
+
+  Places places(Places::Set set) const {
+    return {set, folder(), {kMain, kNotes}, {kMain, "tjyxsjk.mdb", kNotes, "bnuwsjk.mdb"}};
+  }
+  QString journal() const { return file("sjbf.pending"); }
+
+  // A set as a backup or a restore makes it: the targets hold "old ...", a staged file beside
+  // each holds "new ...", each target's bytes kept aside (a restore: as its dated copy).
+  std::vector<Entry> prepare(Places::Set set) {
+    const bool restore = set == Places::Set::Restore;
+    const QStringList targets = restore ? QStringList{file(kMain), file(kNotes)}
+                                        : QStringList{file("bk/b.mdb"), file("bk/b.wvfesjk.mdb")};
+    const QStringList holds{kMain, kNotes};
+    std::vector<Entry> entries;
+    for (int i = 0; i < 2; ++i) {
+      write(targets[i], "old " + holds[i].toUtf8());
+      platform::TempBeside staged(targets[i], ".part");
+      EXPECT_EQ(::write(staged.fd(), "new ", 4), 4);
+      Entry e{staged.path(), targets[i], {}, db::dbfile::inodeOf(staged.path()), restore, holds[i]};
+      if (restore) {
+        e.kept = file(QString(holds[i]).replace(".mdb", "-20261213-060000.mdb"));
+        db::dbfile::copyFileBytes(targets[i], e.kept);
+      } else {
+        e.kept = db::dbfile::keepAside(targets[i]);
+      }
+      entries.push_back(e);
+    }
+    return entries;
+  }
+
+  // "old", "new" or what else the two targets hold.
+  static QString pairState(const std::vector<Entry>& entries) {
+    QStringList states;
+    for (const Entry& e : entries) {
+      const QByteArray b = bytesOf(e.target);
+      states << (b.startsWith("old") ? "old" : b.startsWith("new") ? "new" : QString(b));
+    }
+    states.removeDuplicates();
+    return states.size() == 1 ? states[0] : states.join('+');
+  }
+
+  // Runs `work` in a child that is killed at its `killAt`th step on disk; true when it was.
+  static bool killedAt(int killAt, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int steps = 0;
+      db::dbfile::setStepHookForTesting([&](const QString&) {
+        if (++steps == killAt) ::raise(SIGKILL);
+      });
+      work();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+  }
+
+  // The install killed once its journal is written, before anything is renamed.
+  void installKilledAtTheFirstRename(const std::vector<Entry>& entries) {
+    EXPECT_TRUE(killedAt(0, [&] {
+      db::dbfile::setStepHookForTesting([](const QString& step) {
+        if (step.startsWith("rename")) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
+  }
+};
+
+// A kill at every step of an install, then at every step of the resume at the next start, then a
+// start that runs to its end: both targets hold the old files or both the new ones; the start
+// says which (a set cut short after its journal was written is never passed over in silence,
+// even when the resume that did the work was killed before its message); and a start told once
+// says nothing more after `forget`.
+TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOrBothNewAndTellsIt) {
+  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+    int installKills = 0, resumeKills = 0;
+    for (int installAt = 1;; ++installAt) {
+      bool installDone = false;
+      for (int resumeAt = 1;; ++resumeAt) {
+        SCOPED_TRACE(QString("%1: install killed at %2, resume at %3")
+                         .arg(set == Places::Set::Restore ? "restore" : "backup")
+                         .arg(installAt)
+                         .arg(resumeAt)
+                         .toStdString());
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        const std::vector<Entry> entries = prepare(set);
+        if (!killedAt(installAt, [&] { db::dbfile::install(journal(), entries, [] {}); })) {
+          installDone = true;
+          EXPECT_EQ(pairState(entries), "new");
+          // The journal says so until the user has been told.
+          EXPECT_EQ(db::dbfile::resume(journal(), places(set), mustBeNew).outcome,
+                    Resumed::Outcome::Finished);
+          db::dbfile::forget(journal());
+          EXPECT_FALSE(QFileInfo::exists(journal()));
+          break;
+        }
+        const bool named = QFileInfo::exists(journal());
+        const bool resumeKilled = killedAt(resumeAt, [&] {
+          db::dbfile::resume(journal(), places(set), mustBeNew);  // its message never shown
+        });
+        const Resumed r = db::dbfile::resume(journal(), places(set), mustBeNew);
+        const QString state = pairState(entries);
+        switch (r.outcome) {
+          case Resumed::Outcome::Finished: EXPECT_EQ(state, "new"); break;
+          case Resumed::Outcome::Undone: EXPECT_EQ(state, "old"); break;
+          case Resumed::Outcome::None:
+            // Killed before its journal was written: nothing to tell.
+            EXPECT_FALSE(named) << "never told";
+            EXPECT_TRUE(state == "old" || state == "new") << state.toStdString();
+            break;
+          default: ADD_FAILURE() << "outcome " << int(r.outcome) << ": " << r.why.toStdString();
+        }
+        if (r.outcome != Resumed::Outcome::None) {
+          EXPECT_EQ(r.targets, QStringList({entries[0].target, entries[1].target}));
+          db::dbfile::forget(journal());
+          EXPECT_EQ(db::dbfile::resume(journal(), places(set), mustBeNew).outcome,
+                    Resumed::Outcome::None);
+          // Nothing of the set is left but the targets (and a restore's dated copies once done).
+          for (const Entry& e : entries) {
+            EXPECT_FALSE(QFileInfo::exists(e.staged));
+            EXPECT_EQ(QFileInfo::exists(e.kept), e.keptForGood && state == "new");
+          }
+        }
+        ++resumeKills;
+        if (!resumeKilled) break;
+      }
+      if (installDone) break;
+      ++installKills;
+    }
+    std::printf("%s: %d kill points in the install, %d starts killed or run after them\n",
+                set == Places::Set::Restore ? "restore" : "backup", installKills, resumeKills);
+    EXPECT_GT(installKills, 10);
+    EXPECT_GT(resumeKills, 3 * installKills);
+  }
+}
+
+// A new file that is no longer what was staged (overwritten in place, so its identity stays)
+// is not put in place: the set is undone.
+TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
+  const std::vector<Entry> entries = prepare(Places::Set::Restore);
+  installKilledAtTheFirstRename(entries);
+  ASSERT_TRUE(QFileInfo::exists(journal()));
+  {
+    QFile staged(entries[1].staged);  // overwritten in place: same inode, other bytes
+    ASSERT_TRUE(staged.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    staged.write("a text file");
+  }
+  ASSERT_EQ(db::dbfile::inodeOf(entries[1].staged), entries[1].inode);
+  const Resumed r = db::dbfile::resume(journal(), places(Places::Set::Restore), mustBeNew);
+  EXPECT_EQ(r.outcome, Resumed::Outcome::Undone);
+  EXPECT_EQ(pairState(entries), "old");
+}
+
+// A journal written before entries said which file's data they hold is still finished.
+TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
+  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    const std::vector<Entry> entries = prepare(set);
+    installKilledAtTheFirstRename(entries);
+    QFile f(journal());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    text.replace(R"("holds": "mqzosjk.mdb",)", "").replace(R"("holds": "wvfesjk.mdb",)", "");
+    ASSERT_FALSE(text.contains("holds")) << text.toStdString();
+    write(journal(), text);
+    EXPECT_EQ(db::dbfile::resume(journal(), places(set), mustBeNew).outcome,
+              Resumed::Outcome::Finished);
+    EXPECT_EQ(pairState(entries), "new");
+  }
+}
+
+// The steps of an install and of an undo in their order: every file that a later step relies on
+// (a staged copy, a kept copy, a copy given back) is written to the disk, and the folder it is
+// in, before that step.
+TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
+  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    const std::vector<Entry> entries = prepare(set);
+    QStringList steps;
+    db::dbfile::setStepHookForTesting([&](const QString& step) { steps << step; });
+    // The install, cut short by the second rename failing (its target is now a folder).
+    QFile::remove(entries[1].target);
+    QDir().mkpath(entries[1].target + "/in the way");
+    EXPECT_THROW(db::dbfile::install(journal(), entries, [] {}), db::dbfile::Error);
+    db::dbfile::setStepHookForTesting({});
+    auto at = [&](const QString& step) {
+      const int i = int(steps.indexOf(step));
+      EXPECT_GE(i, 0) << step.toStdString() << "\n" << steps.join('\n').toStdString();
+      return i;
+    };
+    const QString targetFolder = QFileInfo(entries[0].target).path();
+    const int journalWritten = at("journal " + journal());
+    for (const Entry& e : entries) {
+      EXPECT_LT(at("sync " + e.staged), journalWritten);
+      EXPECT_LT(at("sync " + e.kept), journalWritten);
+    }
+    EXPECT_LT(at("sync folder " + targetFolder), journalWritten);
+    // The undo gives the first target its kept bytes through a copy beside it: that copy is on
+    // the disk before it is renamed, and its folder before any kept copy goes.
+    const QStringList copiesBack = steps.filter(" > " + entries[0].target);
+    ASSERT_EQ(copiesBack.size(), 2) << steps.join('\n').toStdString();  // the install's, the undo's
+    const QString copy = copiesBack[1].section(' ', 1, 1);
+    const int renamed = at(copiesBack[1]);
+    EXPECT_LT(at("sync " + copy), renamed);
+    const int keptGone = at("remove " + entries[0].kept);
+    EXPECT_LT(renamed, int(steps.lastIndexOf("sync folder " + targetFolder, keptGone)));
+    EXPECT_EQ(bytesOf(entries[0].target), "old " + kMain.toUtf8());
+  }
+}
+
+// A journal that names what the program does not write there, or that cannot be read, is set
+// aside under a name that says so; nothing it names is touched; the start says which file was
+// named as what.
+TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) {
+  const QString x = file("x");
+  write(x + "/victim.txt", "victim");
+  write(x + "/target.txt", "target");
+  write(x + "/kept.txt", "kept");
+  write(x + "/.target.txt.Ab12Cd.part", "new but not ours");
+  write(file("bk/b.mdb"), "old b");
+  write(file("bk/.b.mdb.Ab12Cd.part"), "new b");
+  write(file("bk/.b.mdb.Ab12Cd.old"), "old b");
+  write(file(kMain), "live");
+  write(file("mqzosjk-20261213-060000.mdb"), "dated");
+  write(file("bk/b.wvfesjk.mdb"), "old notes");
+  ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/link.mdb")));
+  ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/.b.mdb.Zz12Zz.part")));
+  ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/.b.mdb.Ll12Ll.old")));
+  QDir().mkpath(file("bk/folder.mdb"));
+  const QString victimInode = QString::number(db::dbfile::inodeOf(x + "/victim.txt"));
+  const QString bInode = QString::number(db::dbfile::inodeOf(file("bk/.b.mdb.Ab12Cd.part")));
+
+  // One entry as JSON text; `holds` and `keptForGood` as the program writes them unless given.
+  auto entry = [](const QString& staged, const QString& target, const QString& kept,
+                  const QString& inode, const QString& holds = "mqzosjk.mdb",
+                  const QString& keptForGood = "false") {
+    return QString(R"({"staged":"%1","target":"%2","kept":"%3","inode":"%4","keptForGood":%5,"holds":"%6"})")
+        .arg(staged, target, kept, inode, keptForGood, holds)
+        .toUtf8();
+  };
+  auto journalOf = [](const QList<QByteArray>& entries) {
+    return R"({"ledgerFilesChangingTogether":[)" + entries.join(',') + "]}";
+  };
+  const QByteArray ourB = entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"),
+                                file("bk/.b.mdb.Ab12Cd.old"), bInode);
+  const QByteArray x4 = x.toUtf8();
+
+  struct Case {
+    const char* what;
+    Places::Set set;
+    QByteArray journal;
+    QString named;  // the file the refusal names ("" for an unreadable journal)
+  };
+  const Case cases[] = {
+      {"files anywhere, as in the field", Places::Set::Backup,
+       journalOf({entry(x + "/victim.txt", x + "/target.txt", x + "/kept.txt", "1")}),
+       x + "/victim.txt"},
+      {"the victim's identity as the staged file's", Places::Set::Backup,
+       journalOf({entry(x + "/victim.txt", x + "/target.txt", x + "/kept.txt", victimInode)}),
+       x + "/victim.txt"},
+      {"a staged name of ours, a target not of ours", Places::Set::Restore,
+       journalOf({entry(x + "/.target.txt.Ab12Cd.part", x + "/target.txt", "", "1", kMain, "true")}),
+       x + "/target.txt"},
+      {"a staged file of another name", Places::Set::Backup,
+       journalOf({entry(x + "/victim.txt", file("bk/b.mdb"), "", victimInode)}), x + "/victim.txt"},
+      {"a staged file in another folder", Places::Set::Backup,
+       journalOf({entry(x + "/.b.mdb.Ab12Cd.part", file("bk/b.mdb"), "", "1")}),
+       x + "/.b.mdb.Ab12Cd.part"},
+      {"a kept file of another name", Places::Set::Backup,
+       journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), x + "/kept.txt", bInode)}),
+       x + "/kept.txt"},
+      {"a '..' in a path", Places::Set::Backup,
+       journalOf({entry(file("bk/../bk/.b.mdb.Ab12Cd.part"), file("bk/../bk/b.mdb"), "", bInode)}),
+       file("bk/../bk/b.mdb")},
+      {"a relative path", Places::Set::Backup,
+       journalOf({entry(".b.mdb.Ab12Cd.part", "b.mdb", "", bInode)}), "b.mdb"},
+      {"a target that is a link", Places::Set::Backup,
+       journalOf({entry(file("bk/.link.mdb.Ab12Cd.part"), file("bk/link.mdb"), "", "1")}),
+       file("bk/link.mdb")},
+      {"a staged file that is a link", Places::Set::Backup,
+       journalOf({entry(file("bk/.b.mdb.Zz12Zz.part"), file("bk/b.mdb"), "", victimInode)}),
+       file("bk/.b.mdb.Zz12Zz.part")},
+      {"a kept file that is a link", Places::Set::Backup,
+       journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), file("bk/.b.mdb.Ll12Ll.old"),
+                        bInode)}),
+       file("bk/.b.mdb.Ll12Ll.old")},
+      {"a target that is a folder", Places::Set::Backup,
+       journalOf({entry(file("bk/.folder.mdb.Ab12Cd.part"), file("bk/folder.mdb"), "", "1")}),
+       file("bk/folder.mdb")},
+      {"a backup onto a live file", Places::Set::Backup,
+       journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), "", "1")}), file(kMain)},
+      {"a restore outside the application folder", Places::Set::Restore,
+       journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), "", bInode, kMain, "true")}),
+       file("bk/b.mdb")},
+      {"a restore's kept copy not dated", Places::Set::Restore,
+       journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), x + "/kept.txt", "1", kMain,
+                        "true")}),
+       x + "/kept.txt"},
+      {"a second target not beside the first", Places::Set::Backup,
+       journalOf({ourB, entry(x + "/.victim.txt.Ab12Cd.part", x + "/victim.txt", "", "1", kNotes)}),
+       x + "/victim.txt"},
+      {"a file the program does not keep", Places::Set::Backup,
+       journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), "", bInode, "passwd")}),
+       "passwd"},
+      {"the same target twice", Places::Set::Restore,
+       journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), "", "1", kMain, "true"),
+                  entry(file(".mqzosjk.mdb.Cd12Ef.part"), file(kMain), "", "2", kMain, "true")}),
+       file(kMain)},
+      {"three files", Places::Set::Backup, journalOf({ourB, ourB, ourB}), "3"},
+      {"empty", Places::Set::Backup, "", ""},
+      {"cut short", Places::Set::Backup, journalOf({ourB}).left(60), ""},
+      {"garbage", Places::Set::Backup, QByteArray("\x00\xff\x13garbage\n", 12).repeated(50), ""},
+      {"huge", Places::Set::Backup,
+       R"({"ledgerFilesChangingTogether":[)" + ourB + "]" + QByteArray(1 << 20, ' ') + "}", ""},
+      {"a field missing", Places::Set::Backup,
+       journalOf({QByteArray(ourB).replace(R"("holds":"mqzosjk.mdb")", R"("x":"y")")}), ""},
+      {"the identity as a number", Places::Set::Backup,
+       journalOf({QByteArray(ourB).replace('"' + bInode.toUtf8() + '"', bInode.toUtf8())}), ""},
+      {"keptForGood as text", Places::Set::Backup,
+       journalOf({QByteArray(ourB).replace("false", "\"false\"")}), ""},
+      {"an identity of 0", Places::Set::Backup,
+       journalOf({QByteArray(ourB).replace('"' + bInode.toUtf8() + '"', "\"0\"")}), ""},
+      {"a field added", Places::Set::Backup,
+       journalOf({QByteArray(ourB).replace("{", R"({"then":"rm -rf",)")}), ""},
+      {"an entry that is no object", Places::Set::Backup, journalOf({"\"" + x4 + "/victim.txt\""}),
+       ""},
+      {"an outcome the program never writes", Places::Set::Backup,
+       QByteArray(journalOf({ourB})).replace("]}", R"(],"outcome":"deleted"})"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(journal(), c.journal);
+    const auto before = everyFile(folder());
+    const Resumed r = db::dbfile::resume(journal(), places(c.set), mustBeNew);
+    EXPECT_EQ(r.outcome, c.named.isEmpty() ? Resumed::Outcome::Unreadable : Resumed::Outcome::Refused);
+    EXPECT_TRUE(r.why.contains(QDir::toNativeSeparators(c.named))) << r.why.toStdString();
+    EXPECT_TRUE(r.targets.isEmpty());
+    // Set aside, under a name that says why, with its bytes; nothing else changed.
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+    EXPECT_TRUE(QFileInfo(r.setAside)
+                    .fileName()
+                    .startsWith(c.named.isEmpty() ? "sjbf.pending.unreadable-" : "sjbf.pending.refused-"))
+        << r.setAside.toStdString();
+    auto after = everyFile(folder());
+    EXPECT_EQ(after[r.setAside], c.journal);
+    after.erase(r.setAside);
+    auto expected = before;
+    expected.erase(journal());
+    EXPECT_EQ(after, expected);
+    QFile::remove(r.setAside);
+  }
+}
+
+}  // namespace
