@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
+#include "platform/program_error.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
@@ -156,7 +157,9 @@ QStringList commandFaults(const NoteKind& kind, const PrintCommand& command) {
                     .arg(name);
     }
   }
-  if (command.variant.copyShifts.empty()) {
+  if (!command.variant) {
+    faults << QStringLiteral("print command %1 does not say how it prints").arg(name);
+  } else if (command.variant->copyShifts.empty()) {
     faults << QStringLiteral("print command %1 prints no copy").arg(name);
   }
   for (const QString& key : pageKeysMissing(command.page, kind.settings)) {
@@ -174,8 +177,16 @@ QStringList configurationFaults(const NoteKind& kind) {
   if (kind.state.isEmpty() || kind.dz.isEmpty()) faults << QStringLiteral("no saved state or dz");
   if (kind.lines.empty()) faults << QStringLiteral("no note lines");
   if (kind.currentRecords.empty()) faults << QStringLiteral("copies no current records");
+  if (!kind.stockAtLastRow) faults << QStringLiteral("does not say where the inventory stands");
+  if (!kind.pickerTakes) faults << QStringLiteral("does not say what a pick hands over");
+  if (!kind.firstQuantityKeepsFocus) {
+    faults << QStringLiteral("does not say where Enter in line 1's quantity goes");
+  }
   const SettingsSet& set = kind.settings;
   if (set.file.isEmpty()) faults << QStringLiteral("no settings file");
+  if (!set.saveFillsNote) {
+    faults << QStringLiteral("its settings set does not say whether Save fills the note");
+  }
   for (const Setting& setting : set.settings) {
     if (!setting.key.startsWith(set.prefix)) {
       faults << QStringLiteral("setting %1 lies outside its set's prefix %2").arg(setting.key, set.prefix);
@@ -214,7 +225,11 @@ std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind) {
 }
 
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
-  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, kind.pickerTakes,
+  if (!kind.pickerTakes) {
+    throw platform::ProgramError(
+        QStringLiteral("note kind %1 does not say what a pick hands over").arg(kind.formName));
+  }
+  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, *kind.pickerTakes,
                   kind.boxes.stock.value_or(QString()));
 }
 
@@ -233,7 +248,7 @@ NoteForm::NoteForm(NoteKind kind)
   refuse(faults << configurationFaults(kind_));
 
   const NoteBoxes& b = kind_.boxes;
-  wireBlock(block_, kind_.firstQuantityKeepsFocus);
+  wireBlock(block_, *kind_.firstQuantityKeepsFocus);
   addEnterChain({b.search, b.findByInitials});
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
@@ -403,7 +418,7 @@ void NoteForm::SavePrintSettings() {
   }
   settings_ = next;
   enableSettings(false);
-  if (!set.saveFillsNote) return;
+  if (!*set.saveFillsNote) return;
   if (set.remarkKey) {
     if (const Setting* remark = set.find(*set.remarkKey); remark && remark->box) {
       setText(kind_.boxes.remark, text(*remark->box));
@@ -576,7 +591,7 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
 
 void NoteForm::openLists() {
   openList(*noteRows_, kind_.tables.noteRows.table, true);
-  if (stock_) openList(*stock_, kind_.tables.stock->table, kind_.stockAtLastRow);
+  if (stock_) openList(*stock_, kind_.tables.stock->table, *kind_.stockAtLastRow);
 }
 
 void NoteForm::openList(db::DataSource& list, const QString& table, bool atLastRow) {
@@ -597,7 +612,9 @@ void NoteForm::reopenStaleLists() {
   // As reopenLists(): a failure loses nothing, the copies then read the lists as they were.
   try {
     if (staleLists_.noteRows) openList(*noteRows_, kind_.tables.noteRows.table, true);
-    if (staleLists_.stock && stock_) openList(*stock_, kind_.tables.stock->table, kind_.stockAtLastRow);
+    if (staleLists_.stock && stock_) {
+      openList(*stock_, kind_.tables.stock->table, *kind_.stockAtLastRow);
+    }
   } catch (const db::DbError&) {
   }
   staleLists_ = {};
@@ -631,7 +648,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   QString error;
-  if (!printNote(kind_.jobName, command.page, note, settings_, command.variant, &error)) {
+  if (!printNote(kind_.jobName, command.page, note, settings_, *command.variant, &error)) {
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName), error);
     return;
   }

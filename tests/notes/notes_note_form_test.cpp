@@ -86,8 +86,9 @@ TEST(NoteKinds, AKindGivingAControlTwoRolesIsRefused) {
 
 // Nothing is assumed for a kind: its print command names its button, its engine and both its
 // choices, a booking needs a stock table in the note rows' file, every key its page or the form
-// uses is in its set, it prints a copy, and it states its size, number column, saved state and
-// dz, lines and current records.
+// uses is in its set, it says how it prints and prints a copy, and it states its size, number
+// column, saved state and dz, lines, current records, where the inventory stands, what a pick
+// hands over and where Enter in line 1's quantity goes.
 TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   const struct {
     const char* what;
@@ -106,7 +107,10 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
        "books stock in another file"},
       {"page key outside the set", [](notes::NoteKind& k) { k.print.page.texts[0].yKey = "text58"; },
        "uses setting gs4text58"},
-      {"no copy", [](notes::NoteKind& k) { k.print.variant.copyShifts.clear(); }, "prints no copy"},
+      {"no copy", [](notes::NoteKind& k) { k.print.variant->copyShifts.clear(); },
+       "prints no copy"},
+      {"no variant", [](notes::NoteKind& k) { k.print.variant.reset(); },
+       "does not say how it prints"},
       {"remark key outside the set", [](notes::NoteKind& k) { k.settings.remarkKey = "text99"; },
        "gs4text99 is not in the set"},
       {"maker choice outside the set", [](notes::NoteKind& k) { k.makerChoice = "text99"; },
@@ -123,6 +127,14 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
       {"no note lines", [](notes::NoteKind& k) { k.lines.clear(); }, "no note lines"},
       {"no current records", [](notes::NoteKind& k) { k.currentRecords.clear(); },
        "copies no current records"},
+      {"no inventory row", [](notes::NoteKind& k) { k.stockAtLastRow.reset(); },
+       "where the inventory stands"},
+      {"no pick hand-over", [](notes::NoteKind& k) { k.pickerTakes.reset(); },
+       "what a pick hands over"},
+      {"no save choice", [](notes::NoteKind& k) { k.settings.saveFillsNote.reset(); },
+       "whether Save fills the note"},
+      {"no first quantity choice", [](notes::NoteKind& k) { k.firstQuantityKeepsFocus.reset(); },
+       "Enter in line 1's quantity"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

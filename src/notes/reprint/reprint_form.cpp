@@ -60,7 +60,21 @@ QStringList configurationFaults(const ReprintKind& kind) {
   if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
   if (kind.findTitle.isEmpty()) faults << QStringLiteral("no title for the find's messages");
   if (kind.lines.empty()) faults << QStringLiteral("no view rows");
-  if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
+  if (!kind.variant) {
+    faults << QStringLiteral("does not say how it prints");
+  } else if (kind.variant->copyShifts.empty()) {
+    faults << QStringLiteral("prints no copy");
+  }
+  const std::pair<const std::optional<bool>&, const char*> choices[] = {
+      {kind.whiteBackground, "its background"},
+      {kind.minMaxButtons, "whether it has minimise and maximise buttons"},
+      {kind.refuseNonNumbers, "whether it refuses a number box that is not a number"},
+      {kind.findFocusesNumber, "where a find puts the focus"},
+      {kind.makerWithHeader, "whether the maker comes with the header"},
+      {kind.savedAmounts, "which amounts a note shows"}};
+  for (const auto& [choice, what] : choices) {
+    if (!choice) faults << QStringLiteral("does not say %1").arg(QString::fromLatin1(what));
+  }
   for (const KindControls::TwoRoles& twice : controlsOf(kind).inTwoRoles()) {
     faults << QStringLiteral("gives %1 two roles").arg(twice.name);
   }
@@ -100,9 +114,9 @@ ReprintForm::ReprintForm(ReprintKind kind)
   }
   refuse(faults);
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-  if (kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
+  if (*kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
   setWindowFlags(flags);
-  if (kind_.whiteBackground) ui::setWhiteBackground(*this);
+  if (*kind_.whiteBackground) ui::setWhiteBackground(*this);
   setTabOrder(kind_.tabOrder);
 
   wireBlock(block_, false, kind_.enterChains);
@@ -161,7 +175,7 @@ void ReprintForm::LoadCurrentRecords() {
                                         {lines_.get(), kind_.numberColumn, b.number},
                                         {lines_.get(), QStringLiteral("khmc"), b.customer},
                                         {lines_.get(), QStringLiteral("rq"), b.date}};
-  if (kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
+  if (*kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
   shared::copyCurrentRecords(*this, copies);
 }
 
@@ -236,7 +250,7 @@ bool ReprintForm::showNote(const Note& note, int lineCount) {
                kind_.findTitle);
     return true;
   }
-  const bool saved = kind_.savedAmounts && note.lines.size() > 1;
+  const bool saved = *kind_.savedAmounts && note.lines.size() > 1;
   block_.show(note.lines, saved ? NoteLineBlock::Amounts::AsGiven
                                 : NoteLineBlock::Amounts::FollowQuantityAndPrice);
   showHeader(*this, view_, note.header);
@@ -255,12 +269,12 @@ void ReprintForm::find() {
     return;
   }
   const QString number = typed.trimmed();
-  if (kind_.refuseNonNumbers && !isNumber(number)) {
+  if (*kind_.refuseNonNumbers && !isNumber(number)) {
     ui::inform(kind_.emptyNumberMessage, kInfo);
     focus(kind_.handles.numberBox);
     return;
   }
-  if (kind_.findFocusesNumber) focus(kind_.handles.numberBox);
+  if (*kind_.findFocusesNumber) focus(kind_.handles.numberBox);
   if (isNumber(number)) {
     // One read of the note: its lines listed in the grid, and the view filled from them, in one
     // read of the file.
@@ -298,7 +312,7 @@ void ReprintForm::print() {
     return;
   }
   QString error;
-  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, kind_.variant, &error)) {
+  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, *kind_.variant, &error)) {
     failure(QStringLiteral("打印没有完成。"), error);
   }
 }
