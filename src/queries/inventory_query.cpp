@@ -146,7 +146,8 @@ void InventoryQuery::query(const db::RecordSource& source) {
             .totalColumn = QStringLiteral("je"),
             .listAll = [this] { listAll(); },
             .showCurrent = [this] { ShowCurrentRecord(); },
-            .resultChanged = [this] { resultChanged(); }});
+            .resultChanged = [this] { resultChanged(); },
+            .afterYes = {}});
 }
 
 void InventoryQuery::Command1_Click() {
