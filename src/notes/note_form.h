@@ -180,23 +180,8 @@ struct NoteKind {
 // reads into a Note, and what a reprint form's note view reads back before printing.
 NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& boxes);
 
-// The note-wide boxes, each owning its role (a number shown in the system number's box only
-// refers to it).
-void ownHeaderBoxes(KindControls& controls, const HeaderBoxes& boxes);
-// Every control name a kind uses, with the role it plays.
-KindControls controlsOf(const NoteKind& kind);
-
-// The controls of `kind`'s table that it names but lacks (empty when it is sound).
-QStringList missingControls(const NoteKind& kind, const ui::Form& built);
-// The controls a kind gives two roles, each as "name: role / role" (empty when it is sound).
-QStringList controlsInTwoRoles(const NoteKind& kind);
-// What makes a kind unsound beyond its controls: a choice it leaves unsaid, a print command
-// without a stock engine, one that books stock without a stock table or with the stock table in
-// another file than the note rows, a settings key a page or the form uses that its settings set
-// lacks.
-QStringList configurationFaults(const NoteKind& kind);
-// The settings suffixes `page` uses that `set` lacks.
-QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set);
+// The checks of a kind (controlsOf, missingControls, controlsInTwoRoles, configurationFaults,
+// kindFaults) are kind_check.h's.
 
 // The current records most kinds copy: the note rows' number column into lastNumber, the
 // customer's gsmc, the own company's lxr and gsmc into maker and company, and, where the kind has

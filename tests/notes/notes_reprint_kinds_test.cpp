@@ -85,11 +85,15 @@ TEST(ReprintKinds, EveryKindIsSoundAndAnUnsoundOneIsRefused) {
 
   notes::ReprintKind twice = tenLineReprint();
   twice.boxes.number = "Text49";
-  EXPECT_EQ(notes::configurationFaults(twice), QStringList{"gives Text49 two roles"});
+  const QStringList roles = notes::controlsInTwoRoles(twice);
+  ASSERT_EQ(roles.size(), 1);
+  EXPECT_TRUE(roles[0].startsWith("Text49: ")) << roles[0].toStdString();
+  EXPECT_THROW(notes::ReprintForm{twice}, std::logic_error);
 
   notes::ReprintKind unset = tenLineReprint();
   unset.page.texts.push_back(notes::settingText(0, 0, 10, "text57"));
-  EXPECT_EQ(notes::configurationFaults(unset), QStringList{"uses setting gs2text57, not in its set"});
+  EXPECT_EQ(notes::configurationFaults(unset),
+            QStringList{"its page uses setting gs2text57, not in its set"});
   EXPECT_THROW(notes::ReprintForm{unset}, std::logic_error);
 }
 
@@ -108,6 +112,8 @@ TEST(ReprintKinds, AKindLeavingItsSizeOrANameUnstatedIsRefused) {
       {"no find button", [](notes::ReprintKind& k) { k.handles.find.clear(); }, "names controls"},
       {"no variant", [](notes::ReprintKind& k) { k.variant.reset(); }, "how it prints"},
       {"no copy", [](notes::ReprintKind& k) { k.variant->copyShifts.clear(); }, "prints no copy"},
+      {"no page offsets", [](notes::ReprintKind& k) { k.page.offsetXKey.clear(); },
+       "its page names no whole-print offsets"},
       {"no background", [](notes::ReprintKind& k) { k.whiteBackground.reset(); }, "its background"},
       {"no buttons choice", [](notes::ReprintKind& k) { k.minMaxButtons.reset(); }, "maximise"},
       {"no number refusal", [](notes::ReprintKind& k) { k.refuseNonNumbers.reset(); },

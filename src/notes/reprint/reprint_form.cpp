@@ -28,65 +28,6 @@ bool isNumber(const QString& text) {
 
 std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); }
 
-KindControls controlsOf(const ReprintKind& kind) {
-  KindControls c;
-  ownHeaderBoxes(c, kind.boxes);
-  c.owns(kind.handles.numberBox, QStringLiteral("number to find"));
-  c.owns(kind.handles.find, QStringLiteral("find"));
-  c.owns(kind.handles.print, QStringLiteral("print"));
-  c.owns(kind.handles.exit, QStringLiteral("exit"));
-  c.owns(kind.handles.grid, QStringLiteral("grid"));
-  c.owns(kind.refresh, QStringLiteral("refresh"));
-  for (const auto& [box, suffix] : kind.settings.noteTexts) {
-    c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
-  }
-  c.ownLines(kind.lines);
-  if (!kind.firstFocus.isEmpty()) c.refers(kind.firstFocus, QStringLiteral("first focus"));
-  if (kind.declinedPrintFocus) c.refers(*kind.declinedPrintFocus, QStringLiteral("declined print focus"));
-  c.refers(kind.tabOrder, QStringLiteral("Tab order"));
-  if (kind.enterChains) {
-    for (const QStringList& chain : *kind.enterChains) c.refers(chain, QStringLiteral("Enter chain"));
-  }
-  return c;
-}
-
-QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
-  return controlsOf(kind).missing(built);
-}
-
-QStringList configurationFaults(const ReprintKind& kind) {
-  QStringList faults;
-  if (kind.clientWidth <= 0 || kind.clientHeight <= 0) faults << QStringLiteral("no window size");
-  if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
-  if (kind.findTitle.isEmpty()) faults << QStringLiteral("no title for the find's messages");
-  if (kind.lines.empty()) faults << QStringLiteral("no view rows");
-  if (!kind.variant) {
-    faults << QStringLiteral("does not say how it prints");
-  } else if (kind.variant->copyShifts.empty()) {
-    faults << QStringLiteral("prints no copy");
-  }
-  const std::pair<const std::optional<bool>&, const char*> choices[] = {
-      {kind.whiteBackground, "its background"},
-      {kind.minMaxButtons, "whether it has minimise and maximise buttons"},
-      {kind.refuseNonNumbers, "whether it refuses a number box that is not a number"},
-      {kind.findFocusesNumber, "where a find puts the focus"},
-      {kind.makerWithHeader, "whether the maker comes with the header"},
-      {kind.savedAmounts, "which amounts a note shows"}};
-  for (const auto& [choice, what] : choices) {
-    if (!choice) faults << QStringLiteral("does not say %1").arg(QString::fromLatin1(what));
-  }
-  for (const KindControls::TwoRoles& twice : controlsOf(kind).inTwoRoles()) {
-    faults << QStringLiteral("gives %1 two roles").arg(twice.name);
-  }
-  QStringList used = pageKeys(kind.page);
-  if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
-  for (const auto& [box, suffix] : kind.settings.noteTexts) used << suffix;
-  for (const QString& suffix : kind.settings.missing(used)) {
-    faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
-  }
-  return faults;
-}
-
 NoteView viewOf(const ReprintKind& kind) {
   NoteView view;
   view.header = kind.boxes;
@@ -108,11 +49,7 @@ ReprintForm::ReprintForm(ReprintKind kind)
       settings_(kind_.settings),
       view_(viewOf(kind_)),
       block_(*this, view_.lines, view_.header.total, view_.header.capitals) {
-  QStringList faults = configurationFaults(kind_);
-  if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
-    faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
-  }
-  refuse(faults);
+  refuse(kindFaults(kind_, *this));
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (*kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
   setWindowFlags(flags);

@@ -122,12 +122,7 @@ HeaderBoxes reprintBoxes();
 // customer, date and maker, its rows, and its settings' note texts beside the note.
 NoteView viewOf(const ReprintKind& kind);
 
-// Every control name a reprint kind uses, with the role it plays; the controls it names but its
-// window lacks, and what else makes it unsound (a choice left unstated, a control in two roles, a
-// page key outside its settings set, no copy to print, a remark key outside the set).
-KindControls controlsOf(const ReprintKind& kind);
-QStringList missingControls(const ReprintKind& kind, const ui::Form& built);
-QStringList configurationFaults(const ReprintKind& kind);
+// The checks of a reprint kind are kind_check.h's, shared with the note kinds.
 
 class ReprintForm : public NoteWindow {
   Q_OBJECT
