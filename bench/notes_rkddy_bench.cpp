@@ -69,8 +69,7 @@ void BM_PrintAndSaveTenLinesFloor(benchmark::State& state) {
   auto database = db::Database::open(data::kMainDb);
   const notes::PrintSettings settings(notes::Rkddy::configuration().settings);
   const notes::PageLayout page = notes::halfPage();
-  notes::PrintVariant variant;
-  variant.copyShifts = {0, notes::kHalfPageCopyShift};
+  const notes::PrintVariant variant = notes::upperAndLowerCopies();
   notes::Note note;
   note.header.systemNumber = note.header.number = QStringLiteral("1");
   note.header.dz = QStringLiteral("无");

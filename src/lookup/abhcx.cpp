@@ -53,8 +53,8 @@ ListFormConfig configuration() {
           .whiteBackground = true,
           .controls = controls(),
           .tabOrder = {},
-          .file = {},      // shb's, as every note lookup's (NoteLookupForm)
-          .fullList = {},
+          .file = kNotesFile,
+          .fullList = kAllNotes,
           .grid = std::nullopt,
           .searchBox = QStringLiteral("Text7"),
           // Yes: the list stays empty and the view keeps the note it showed, nothing to mark.

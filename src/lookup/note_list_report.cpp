@@ -34,36 +34,41 @@ queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& to
   const double rules[kColumns] = {b0, b1, b2, b3, b4, b5};
   const double textX[kColumns] = {600, b1 + 10, b2 + 50, b3 + 300, b3 + 1600, b5 + 600};
 
-  queries::ReportLayout l;
+  std::vector<queries::ReportColumn> columns;
   for (int k = 0; k < kColumns; ++k) {
     queries::ReportColumn c;
     c.ruleX = rules[k];
     c.textX = textX[k];
     c.rule = w[k] > 0;
     c.head = w[k] > 0 ? list.text(0, k) : QString();
-    l.columns.push_back(c);
+    columns.push_back(c);
   }
-  l.rightRuleX = b6;
-  l.rowsPerPage = kNoteListRowsPerPage;
-  l.top = 800;
-  l.rowHeight = kRowHeight;
-  l.textDrop = 50;
-  l.headSize = 9;
-  l.cellSize = 9;
-  l.frameRules = {};
-  l.verticals = queries::ReportLayout::Verticals::PerRow;
-  l.skipEmptyCells = true;
-  l.headingOnEveryPage = true;
-  l.headingRules = {{570, 800, 9800, 800}};
-  l.pageWidth = kPageWidth;
-  l.pageHeight = kPageHeight;
-  l.closingRules = {{570, 600, b6, 600}};
-  l.closingTexts = {{870, 400, 10,
-                     QStringLiteral("打印日期和时间:") +
-                         printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                         QStringLiteral("    总计金额：") + total +
-                         QStringLiteral("  元       公司盖章：")}};
-  return l;
+  // The total stands in the closing text; no closing line of its own.
+  return {.columns = std::move(columns),
+          .rightRuleX = b6,
+          .totalField = QString(),
+          .totalCaption = QString(),
+          .totalCaptionX = 0,
+          .totalX = 0,
+          .rowsPerPage = kNoteListRowsPerPage,
+          .top = 800,
+          .rowHeight = kRowHeight,
+          .textDrop = 50,
+          .headSize = 9,
+          .cellSize = 9,
+          .frameRules = {},
+          .verticals = queries::ReportLayout::Verticals::PerRow,
+          .skipEmptyCells = true,
+          .headingOnEveryPage = true,
+          .headingRules = {{570, 800, 9800, 800}},
+          .pageWidth = kPageWidth,
+          .pageHeight = kPageHeight,
+          .closingRules = {{570, 600, b6, 600}},
+          .closingTexts = {{870, 400, 10,
+                            QStringLiteral("打印日期和时间:") +
+                                printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                                QStringLiteral("    总计金额：") + total +
+                                QStringLiteral("  元       公司盖章：")}}};
 }
 
 std::vector<queries::ReportText> noteListHeading(const QString& from, const QString& to) {

@@ -4,9 +4,15 @@
 // with its margin texts, and the question after a search that found nothing.
 #include <memory>
 
+#include "data/files.h"
 #include "lookup/list_form.h"
 
 namespace lookup {
+
+// The list of every note lookup, which its configuration names: the whole of shb in the file
+// below, where the own company's bssz is read too.
+inline const QString kNotesFile = QString::fromLatin1(data::kSecondDb);
+inline const db::RecordSource kAllNotes{QStringLiteral("shb")};
 
 class NoteLookupForm : public ListForm {
   Q_OBJECT
@@ -14,9 +20,9 @@ class NoteLookupForm : public ListForm {
   ~NoteLookupForm() override;
 
  protected:
-  // `config` without its file and whole list, which are those of shb.
+  // `config` names kNotesFile and kAllNotes as its file and whole list.
   explicit NoteLookupForm(ListFormConfig config);
-  // Opens the whole of shb and bssz; false (and said) when the file cannot be read.
+  // Opens the whole list and bssz of its file; false (and said) when the file cannot be read.
   bool openNotes();
   // ShowNote on the current note; a read that fails is told.
   void showCurrent() override;

@@ -163,12 +163,12 @@ const notes::SettingsSet& lookupSettings() {
     notes::SettingsSet s;
     s.file = QString::fromLatin1(kSettingsFile);
     auto add = [&s](const QString& box, bool asStored) {
-      notes::Setting setting;
-      setting.key = box.toLower();
-      setting.box = box;
-      setting.kind = notes::Setting::Kind::Text;
-      setting.asStored = asStored;
-      s.settings.push_back(setting);
+      s.settings.push_back({.key = box.toLower(),
+                            .box = box,
+                            .kind = notes::Setting::Kind::Text,
+                            .written = false,
+                            .asStored = asStored,
+                            .editable = false});
     };
     for (const QString& box : marginBoxes()) add(box, false);
     for (const char* box : {"Text68", "Text69", "Text65", "Text66", "Text35", "Text39", "Text110", "Text111"}) {

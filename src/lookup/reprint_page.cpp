@@ -82,7 +82,7 @@ bool reprintViewedNote(ui::Form& form) {
   }
   QString error;
   if (notes::printNote(QStringLiteral("送货单重打"), reprintPage(),
-                       notes::readView(form, noteView()), settings, notes::PrintVariant{},
+                       notes::readView(form, noteView()), settings, notes::singleCopy(),
                        &error)) {
     return true;
   }

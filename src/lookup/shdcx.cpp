@@ -48,8 +48,8 @@ ListFormConfig configuration() {
           .whiteBackground = true,
           .controls = controls(),
           .tabOrder = {},
-          .file = {},      // shb's, as every note lookup's (NoteLookupForm)
-          .fullList = {},
+          .file = kNotesFile,
+          .fullList = kAllNotes,
           .grid = ListGrid{QStringLiteral("DataGrid1"),
                            {"khmc", "shdhm", "rq", "hj"},
                            {QStringLiteral("客户名称"), QStringLiteral("货号"),

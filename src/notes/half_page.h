@@ -12,4 +12,11 @@ PageLayout halfPage(NoteField number = NoteField::SystemNumber);
 // How far below the upper copy the lower copy stands (twips).
 inline constexpr double kHalfPageCopyShift = 7980;
 
+// The page as an upper and a lower copy on one sheet, with the note's number, the document ended.
+inline PrintVariant upperAndLowerCopies() {
+  return {.withNumber = true,
+          .copyShifts = {0, kHalfPageCopyShift},
+          .end = PrintVariant::End::Document};
+}
+
 }  // namespace notes

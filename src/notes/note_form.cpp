@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
+#include "platform/program_error.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
@@ -58,144 +59,6 @@ NoteTables mainFileTables(const QString& noteRows) {
           TableIn{file, QStringLiteral("kcb")}};
 }
 
-void ownHeaderBoxes(KindControls& c, const HeaderBoxes& b) {
-  c.owns(b.customer, QStringLiteral("customer"));
-  c.owns(b.company, QStringLiteral("company"));
-  c.owns(b.maker, QStringLiteral("maker"));
-  c.owns(b.date, QStringLiteral("date"));
-  c.owns(b.remark, QStringLiteral("remark"));
-  // The number shown may be the system number's own box.
-  if (b.number == b.systemNumber) {
-    c.refers(b.number, QStringLiteral("number"));
-  } else {
-    c.owns(b.number, QStringLiteral("number"));
-  }
-  c.owns(b.systemNumber, QStringLiteral("system number"));
-  c.owns(b.capitals, QStringLiteral("capitals"));
-  c.owns(b.total, QStringLiteral("total"));
-}
-
-KindControls controlsOf(const NoteKind& kind) {
-  KindControls c;
-  const NoteBoxes& b = kind.boxes;
-  ownHeaderBoxes(c, b);
-  c.owns(b.lastNumber, QStringLiteral("last number"));
-  c.owns(b.stock, QStringLiteral("stock"));
-  c.owns(b.search, QStringLiteral("search"));
-  c.owns(b.customerGrid, QStringLiteral("customer grid"));
-  c.owns(b.findByInitials, QStringLiteral("find by initials"));
-  c.owns(b.findByName, QStringLiteral("find by name"));
-  c.owns(b.refresh, QStringLiteral("refresh"));
-  c.owns(b.print, QStringLiteral("print"));
-  c.owns(b.exit, QStringLiteral("exit"));
-  c.owns(b.editSettings, QStringLiteral("edit settings"));
-  c.owns(b.saveSettings, QStringLiteral("save settings"));
-  c.owns(b.makerOn, QStringLiteral("maker on"));
-  c.owns(b.makerOff, QStringLiteral("maker off"));
-  c.owns(b.clearPrices, QStringLiteral("clear prices"));
-  c.ownLines(kind.lines);
-  for (const Setting& setting : kind.settings.settings) {
-    c.owns(setting.box, QStringLiteral("setting ") + setting.key);
-  }
-  for (const auto& [box, suffix] : kind.settings.noteTexts) {
-    c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
-  }
-  for (const QString& field : kind.settings.editableBoxes()) c.refers(field, QStringLiteral("editable"));
-  for (const RequiredBox& r : kind.required) {
-    c.refers(r.box, QStringLiteral("required"));
-    c.refers(r.focus, QStringLiteral("focus"));
-  }
-  for (const PickerCheck& check : kind.pickerChecks) {
-    c.refers(check.required.box, QStringLiteral("required"));
-    c.refers(check.required.focus, QStringLiteral("focus"));
-  }
-  for (const RecordCopy& copy : kind.currentRecords) c.refers(copy.box, QStringLiteral("record copy"));
-  if (kind.paymentBox) c.refers(*kind.paymentBox, QStringLiteral("payment"));
-  c.refers(kind.printedBoxes, QStringLiteral("printed"));
-  if (!kind.print.button.isEmpty() && kind.print.button != b.print) {
-    c.owns(kind.print.button, QStringLiteral("print command"));
-  }
-  return c;
-}
-
-QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
-  return controlsOf(kind).missing(built);
-}
-
-QStringList controlsInTwoRoles(const NoteKind& kind) {
-  QStringList twice;
-  for (const KindControls::TwoRoles& t : controlsOf(kind).inTwoRoles()) {
-    twice << QStringLiteral("%1: %2 / %3").arg(t.name, t.first, t.second);
-  }
-  return twice;
-}
-
-QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set) {
-  return set.missing(pageKeys(page));
-}
-
-namespace {
-QStringList commandFaults(const NoteKind& kind, const PrintCommand& command) {
-  QStringList faults;
-  const QString& name = command.button;
-  if (name.isEmpty()) faults << QStringLiteral("a print command names no button");
-  if (!command.checksRequired) {
-    faults << QStringLiteral("print command %1 does not say whether it checks the required boxes")
-                  .arg(name);
-  }
-  if (!command.savesPayment) {
-    faults << QStringLiteral("print command %1 does not say whether it saves the payment").arg(name);
-  }
-  if (!command.stock) {
-    faults << QStringLiteral("print command %1 names no stock engine").arg(name);
-  } else if (command.stock->books()) {
-    if (!kind.tables.stock) {
-      faults << QStringLiteral("print command %1 books stock without a stock table").arg(name);
-    } else if (kind.tables.stock->file.compare(kind.tables.noteRows.file, Qt::CaseInsensitive) != 0) {
-      faults << QStringLiteral("print command %1 books stock in another file than the note rows")
-                    .arg(name);
-    }
-  }
-  if (command.variant.copyShifts.empty()) {
-    faults << QStringLiteral("print command %1 prints no copy").arg(name);
-  }
-  for (const QString& key : pageKeysMissing(command.page, kind.settings)) {
-    faults << QStringLiteral("print command %1's page uses setting %2, not in its set")
-                  .arg(name, kind.settings.key(key));
-  }
-  return faults;
-}
-}  // namespace
-
-QStringList configurationFaults(const NoteKind& kind) {
-  QStringList faults = commandFaults(kind, kind.print);
-  if (kind.clientWidth <= 0 || kind.clientHeight <= 0) faults << QStringLiteral("no client size");
-  if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
-  if (kind.state.isEmpty() || kind.dz.isEmpty()) faults << QStringLiteral("no saved state or dz");
-  if (kind.lines.empty()) faults << QStringLiteral("no note lines");
-  if (kind.currentRecords.empty()) faults << QStringLiteral("copies no current records");
-  const SettingsSet& set = kind.settings;
-  if (set.file.isEmpty()) faults << QStringLiteral("no settings file");
-  for (const Setting& setting : set.settings) {
-    if (!setting.key.startsWith(set.prefix)) {
-      faults << QStringLiteral("setting %1 lies outside its set's prefix %2").arg(setting.key, set.prefix);
-    }
-  }
-  QStringList used;
-  if (set.remarkKey) used << *set.remarkKey;
-  if (kind.makerChoice) used << *kind.makerChoice;
-  for (const auto& [box, suffix] : set.noteTexts) used << suffix;
-  for (const QString& suffix : set.missing(used)) {
-    faults << QStringLiteral("setting %1 is not in the set").arg(set.key(suffix));
-  }
-  for (const RecordCopy& copy : kind.currentRecords) {
-    if (copy.source == NoteSource::Stock && !kind.tables.stock) {
-      faults << QStringLiteral("%1 copies from a stock table the kind does not have").arg(copy.box);
-    }
-  }
-  return faults;
-}
-
 std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind) {
   const NoteBoxes& b = kind.boxes;
   const std::pair<RecordCopy, MaybeBox> copies[] = {
@@ -214,7 +77,11 @@ std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind) {
 }
 
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
-  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, kind.pickerTakes,
+  if (!kind.pickerTakes) {
+    throw platform::ProgramError(
+        QStringLiteral("note kind %1 does not say what a pick hands over").arg(kind.formName));
+  }
+  return lineKeys(kind.formName, kind.pickerKeys, kind.lines, *kind.pickerTakes,
                   kind.boxes.stock.value_or(QString()));
 }
 
@@ -223,17 +90,10 @@ NoteForm::NoteForm(NoteKind kind)
       kind_(std::move(kind)),
       settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
-  QStringList faults;
-  if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
-    faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
-  }
-  if (const QStringList twice = controlsInTwoRoles(kind_); !twice.isEmpty()) {
-    faults << QStringLiteral("gives controls two roles: %1").arg(twice.join(QStringLiteral("; ")));
-  }
-  refuse(faults << configurationFaults(kind_));
+  refuse(kindFaults(kind_, *this));
 
   const NoteBoxes& b = kind_.boxes;
-  wireBlock(block_, kind_.firstQuantityKeepsFocus);
+  wireBlock(block_, *kind_.firstQuantityKeepsFocus);
   addEnterChain({b.search, b.findByInitials});
 
   for (int k = 1; k <= block_.count() && k <= kind_.pickerKeys.size(); ++k) {
@@ -403,7 +263,7 @@ void NoteForm::SavePrintSettings() {
   }
   settings_ = next;
   enableSettings(false);
-  if (!set.saveFillsNote) return;
+  if (!*set.saveFillsNote) return;
   if (set.remarkKey) {
     if (const Setting* remark = set.find(*set.remarkKey); remark && remark->box) {
       setText(kind_.boxes.remark, text(*remark->box));
@@ -576,7 +436,7 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
 
 void NoteForm::openLists() {
   openList(*noteRows_, kind_.tables.noteRows.table, true);
-  if (stock_) openList(*stock_, kind_.tables.stock->table, kind_.stockAtLastRow);
+  if (stock_) openList(*stock_, kind_.tables.stock->table, *kind_.stockAtLastRow);
 }
 
 void NoteForm::openList(db::DataSource& list, const QString& table, bool atLastRow) {
@@ -597,7 +457,9 @@ void NoteForm::reopenStaleLists() {
   // As reopenLists(): a failure loses nothing, the copies then read the lists as they were.
   try {
     if (staleLists_.noteRows) openList(*noteRows_, kind_.tables.noteRows.table, true);
-    if (staleLists_.stock && stock_) openList(*stock_, kind_.tables.stock->table, kind_.stockAtLastRow);
+    if (staleLists_.stock && stock_) {
+      openList(*stock_, kind_.tables.stock->table, *kind_.stockAtLastRow);
+    }
   } catch (const db::DbError&) {
   }
   staleLists_ = {};
@@ -631,7 +493,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   QString error;
-  if (!printNote(kind_.jobName, command.page, note, settings_, command.variant, &error)) {
+  if (!printNote(kind_.jobName, command.page, note, settings_, *command.variant, &error)) {
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName), error);
     return;
   }

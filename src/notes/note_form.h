@@ -114,14 +114,15 @@ struct RecordCopy {
 // One print command of a kind: its button, its question's title, whether it checks the required
 // boxes, the stock engine (stockOut(), stockIn(), stockInKeepingRemarks() or noStock()), the page
 // and how it is printed, whether the payment method is saved. Nothing is assumed: a command that
-// leaves out its button, its engine or either choice is refused when the form is built.
+// leaves out its button, its engine, its variant or either choice is refused when the form is
+// built.
 struct PrintCommand {
   QString button;
   QString confirmTitle;
   std::optional<bool> checksRequired;
   const StockEngine* stock = nullptr;
   PageLayout page;
-  PrintVariant variant;
+  std::optional<PrintVariant> variant;
   std::optional<bool> savesPayment;
 };
 
@@ -139,8 +140,9 @@ struct NoteKind {
   // The current records copied into boxes (LoadCurrentRecords): at least one; most kinds take
   // standardRecordCopies().
   std::vector<RecordCopy> currentRecords;
-  // Whether the inventory stands on its last row when the form opens (otherwise its first).
-  bool stockAtLastRow = false;
+  // Whether the inventory stands on its last row when the form opens (otherwise its first;
+  // required).
+  std::optional<bool> stockAtLastRow;
   // The maker choice: a flag of the settings set (by suffix) that decides, as the form loads,
   // whether the maker box is filled at all: read as the number 1, the own company's contact goes
   // into it at load and at every copy of the current records; otherwise it stays empty wherever
@@ -153,15 +155,16 @@ struct NoteKind {
   // The print settings: the kind's set (file, keys, their boxes, what Save writes).
   SettingsSet settings;
 
-  // The note lines (at least one) and the picker that fills them, with one key per line.
+  // The note lines (at least one) and the picker that fills them, with one key per line, and
+  // what a pick hands over (required).
   std::vector<LineBoxes> lines;
   std::function<void(const QString& key)> openPicker;
   QStringList pickerKeys;
-  PickerTakes pickerTakes;
+  std::optional<PickerTakes> pickerTakes;
   std::vector<PickerCheck> pickerChecks;
-  // Enter in line 1's quantity keeps the focus there (the quantities of lines 2 to 5 pass it on
-  // to their unit price).
-  bool firstQuantityKeepsFocus = false;
+  // Whether Enter in line 1's quantity keeps the focus there (the quantities of lines 2 to 5 pass
+  // it on to their unit price; required).
+  std::optional<bool> firstQuantityKeepsFocus;
 
   // The print command of the print button (its button boxes.print), its required boxes, the
   // box whose text is saved as the payment method (none: the column holds "fkfs"), the print
@@ -177,22 +180,8 @@ struct NoteKind {
 // reads into a Note, and what a reprint form's note view reads back before printing.
 NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& boxes);
 
-// The note-wide boxes, each owning its role (a number shown in the system number's box only
-// refers to it).
-void ownHeaderBoxes(KindControls& controls, const HeaderBoxes& boxes);
-// Every control name a kind uses, with the role it plays.
-KindControls controlsOf(const NoteKind& kind);
-
-// The controls of `kind`'s table that it names but lacks (empty when it is sound).
-QStringList missingControls(const NoteKind& kind, const ui::Form& built);
-// The controls a kind gives two roles, each as "name: role / role" (empty when it is sound).
-QStringList controlsInTwoRoles(const NoteKind& kind);
-// What makes a kind unsound beyond its controls: a print command without a stock engine, one that
-// books stock without a stock table or with the stock table in another file than the note rows,
-// a settings key a page or the form uses that its settings set lacks.
-QStringList configurationFaults(const NoteKind& kind);
-// The settings suffixes `page` uses that `set` lacks.
-QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set);
+// The checks of a kind (controlsOf, missingControls, controlsInTwoRoles, configurationFaults,
+// kindFaults) are kind_check.h's.
 
 // The current records most kinds copy: the note rows' number column into lastNumber, the
 // customer's gsmc, the own company's lxr and gsmc into maker and company, and, where the kind has
@@ -200,7 +189,8 @@ QStringList pageKeysMissing(const PageLayout& page, const SettingsSet& set);
 // the number column and the tables `kind` has by now.
 std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind);
 
-// The keys a kind writes into its picker (for pickers::declareCallerKeys).
+// The keys a kind writes into its picker (for pickers::declareCallerKeys); a kind that does not say
+// what a pick hands over is refused (platform::ProgramError).
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind);
 
 class NoteForm : public NoteWindow {

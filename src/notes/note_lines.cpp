@@ -13,15 +13,15 @@ namespace notes {
 const std::vector<LineBoxes>& standardNoteLines() {
   static const std::vector<LineBoxes> lines{
       {"Command1", "Text6", "Text8", "Text67", "Text9", "Text10", "Text11", "Text12", "Text37",
-       "Text38"},
+       "Text38", "", ""},
       {"Command3", "Text14", "Text15", "Text100", "Text16", "Text17", "Text18", "Text19", "Text39",
-       "Text40"},
+       "Text40", "", ""},
       {"Command6", "Text21", "Text22", "Text101", "Text23", "Text24", "Text26", "Text27", "Text41",
-       "Text43"},
+       "Text43", "", ""},
       {"Command9", "Text31", "Text70", "Text102", "Text71", "Text72", "Text75", "Text76", "Text44",
-       "Text45"},
+       "Text45", "", ""},
       {"Command15", "Text78", "Text79", "Text104", "Text80", "Text81", "Text82", "Text83", "Text46",
-       "Text47"},
+       "Text47", "", ""},
   };
   return lines;
 }

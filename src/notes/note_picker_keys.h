@@ -12,9 +12,10 @@ namespace notes {
 
 // What a pick hands over into a note line besides the item number, name and specification,
 // unit, unit price and the hidden name, specification and (where the line keeps them) initials.
+// A kind names both.
 struct PickerTakes {
-  bool remark = true;         // the record's remark into the line's remark box
-  bool focusQuantity = true;  // the focus into the line's quantity box afterwards
+  bool remark;         // the record's remark into the line's remark box
+  bool focusQuantity;  // the focus into the line's quantity box afterwards
 };
 
 // Key k (from 1) fills line k of `lines` on the form `form`; `stockBox` (where not empty)

@@ -141,6 +141,10 @@ void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
   }
 }
 
+PrintVariant singleCopy() {
+  return {.withNumber = true, .copyShifts = {0}, .end = PrintVariant::End::Document};
+}
+
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
                const PrintSettings& settings, const PrintVariant& variant, QString* error) {
   std::unique_ptr<print::Printer> printer = print::newJob(jobName);

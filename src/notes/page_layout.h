@@ -53,9 +53,9 @@ struct PageText {
 struct PageLayout {
   std::vector<PageRule> rules;
   std::vector<PageText> texts;
-  // The settings suffixes of the whole-print offsets (twips).
-  QString offsetXKey = setting::kOffsetX;
-  QString offsetYKey = setting::kOffsetY;
+  // The settings suffixes of the whole-print offsets (twips), both named by every page
+  // (setting::kOffsetX and kOffsetY but on the pre-printed note); a form refuses a page without.
+  QString offsetXKey, offsetYKey;
 };
 
 PageText literalText(double x, double y, double size, const QString& text);
@@ -86,14 +86,18 @@ QStringList pageKeys(const PageLayout& page);
 void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
               const PrintSettings& settings, double shiftY = 0, bool withNumber = true);
 
-// How one print command prints its page.
+// How one print command prints its page. Every field is named where a variant is made; most
+// commands take singleCopy().
 struct PrintVariant {
-  bool withNumber = true;
+  bool withNumber;
   // One copy of the page per shift, in order, each that many twips below the page's place: {0}
   // one copy, {0, 7980} an upper and a lower copy on one sheet.
-  std::vector<double> copyShifts{0};
-  enum class End { Document, NewPage } end = End::Document;
+  std::vector<double> copyShifts;
+  enum class End { Document, NewPage } end;
 };
+
+// The page once, with the note's number, the document ended after it.
+PrintVariant singleCopy();
 
 // Prints a note as one print job named `jobName`: the page once per copy shift, a new page where
 // the variant ends with one, and always the end of the document, so that the job reaches the

@@ -56,7 +56,7 @@ SettingsSet SettingsSet::only(const QStringList& kept) const {
 
 SettingsSet SettingsSet::readOnly() const {
   SettingsSet set = *this;
-  for (Setting& s : set.settings) s = {s.key, std::nullopt, s.kind, false};
+  for (Setting& s : set.settings) s = {s.key, std::nullopt, s.kind, false, false, false};
   set.noteTexts.clear();
   return set;
 }
@@ -84,6 +84,7 @@ SettingsSet noteSettingsSet(const QString& file, const QString& prefix, bool car
                             carriesTexts && freeText, row.kind != K::Flag});
   }
   set.remarkKey = setting::kRemark;
+  set.saveFillsNote = true;
   return set;
 }
 

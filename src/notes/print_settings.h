@@ -41,7 +41,7 @@ inline const QString kMaker = QStringLiteral("text37");          // maker choice
 inline constexpr double kDefaultCompanySize = 12;
 
 // One key of a settings set: the one row from which its box is filled at load, opened by 修改
-// and written by 保存.
+// and written by 保存. Every field is named where a setting is made.
 struct Setting {
   enum class Kind {
     Offset,  // twips in the file, millimetres in its box
@@ -51,13 +51,13 @@ struct Setting {
   };
   QString key;                 // in full, as in the file ("gs4text35")
   std::optional<QString> box;  // its box on the form; none: read for the page only
-  Kind kind = Kind::Text;
-  bool written = false;        // Save writes it from its box
+  Kind kind;
+  bool written;                // Save writes it from its box
   // A text whose box holds it as stored, one that is not set keeping its key's name: a box that
   // only carries the text from the load to the save, so that a save writes back what the file
   // held.
-  bool asStored = false;
-  bool editable = false;       // 修改 enables its box, 保存 and activation disable it
+  bool asStored;
+  bool editable;               // 修改 enables its box, 保存 and activation disable it
 };
 
 struct SettingsSet {
@@ -70,8 +70,9 @@ struct SettingsSet {
   std::vector<std::pair<QString, QString>> noteTexts;
   // Whether 保存 also puts what it saved into the note page (the default remark into the remark
   // box, the note texts into theirs); otherwise the note keeps its boxes and the next note takes
-  // the new default remark.
-  bool saveFillsNote = true;
+  // the new default remark. A set a form saves states it (the note form refuses one that does
+  // not); a set only read leaves it unsaid.
+  std::optional<bool> saveFillsNote;
 
   QString key(const QString& suffix) const { return prefix + suffix; }
   // The setting of a suffix; nullptr when the set has no such key.
@@ -95,6 +96,7 @@ struct SettingsSet {
 // Text52/Text33/Text34 offsets, Text51/Text54 content lines, Text55/56/59/60/61/64 free texts,
 // Text48 default remark, Text74 maker flag; 修改 opens every box but the maker flag's. Where
 // `carriesTexts`, the content lines and free texts are held as stored (see Setting::asStored).
+// 保存 fills the note page (saveFillsNote).
 SettingsSet noteSettingsSet(const QString& file, const QString& prefix, bool carriesTexts = false);
 
 class PrintSettings {

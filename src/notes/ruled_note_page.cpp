@@ -4,6 +4,8 @@ namespace notes {
 
 PageLayout ruledNotePage(const RuledNoteShape& shape) {
   PageLayout page;
+  page.offsetXKey = setting::kOffsetX;
+  page.offsetYKey = setting::kOffsetY;
   const double left = 399, right = 10830, top = 2109, row = 399, inset = 57;
   const int rows = shape.lineCount + 3;  // header, lines, totals, remark
   const double linesEnd = top + row * (shape.lineCount + 1);

@@ -32,22 +32,24 @@ Sources StockItemPicker::sources() {
 }
 
 PickerConfig StockItemPicker::configuration() {
-  PickerConfig c;
-  c.formName = "ckdmcxz";
-  c.caption = "云杉账本 名称选择";
-  c.clientWidth = 10200;
-  c.clientHeight = 7425;
-  c.controls = pickerWindow();
-  c.dbFile = data::kMainDb;
-  c.fullList = db::RecordSource{"kcb"};
-  c.searchColumn = "kczjm";
-  c.emptySearchMessage = "请输入品名规格的简码，如青禾软件输入qhrj";
-  c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"}, {"dw", "Text3"},
-              {"dj", "Text4"}, {"bz", "Text6"}, {"sl", "Text8"}};
-  c.gridColumns = {"hh", "pm", "gg", "dw", "dj", "sl"};
-  c.gridCaptions = {"货号", "品名", "规格", "单位", "单价", "数量"};
-  c.keys = keyTable(c.formName, {"ckddy", "stjyx2", "ckpk", "ckcx"}, sources());
-  return c;
+  const QString name = QStringLiteral("ckdmcxz");
+  return {.formName = name,
+          .caption = QStringLiteral("云杉账本 名称选择"),
+          .clientWidth = 10200,
+          .clientHeight = 7425,
+          .controls = pickerWindow(),
+          .dbFile = data::kMainDb,
+          .fullList = db::RecordSource{QStringLiteral("kcb")},
+          .searchColumn = QStringLiteral("kczjm"),
+          .emptySearchMessage = QStringLiteral("请输入品名规格的简码，如青禾软件输入qhrj"),
+          .record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"}, {"dw", "Text3"},
+                     {"dj", "Text4"}, {"bz", "Text6"}, {"sl", "Text8"}},
+          .gridColumns = {"hh", "pm", "gg", "dw", "dj", "sl"},
+          .gridCaptions = {"货号", "品名", "规格", "单位", "单价", "数量"},
+          .gridWidths = {},
+          .keys = keyTable(name, {"ckddy", "stjyx2", "ckpk", "ckcx"}, sources()),
+          .rereadAtShow = true,
+          .handles = listPickerHandles()};
 }
 
 StockItemPicker::StockItemPicker() : Picker(configuration()) {}

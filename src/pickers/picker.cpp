@@ -18,9 +18,10 @@ Picker::Picker(PickerConfig config) : config_(std::move(config)) {
   setWindowTitle(config_.caption);
   build(config_.controls);
   setClientSize(config_.clientWidth, config_.clientHeight);
-  if (!config_.searchButton.isEmpty()) onClick(config_.searchButton, [this] { search(); });
-  if (!config_.refreshButton.isEmpty()) onClick(config_.refreshButton, [this] { refresh(); });
-  onClick(config_.confirmButton, [this] { confirm(); });
+  const PickerHandles& h = config_.handles;
+  if (!h.searchButton.isEmpty()) onClick(h.searchButton, [this] { search(); });
+  if (!h.refreshButton.isEmpty()) onClick(h.refreshButton, [this] { refresh(); });
+  onClick(h.confirmButton, [this] { confirm(); });
 }
 
 Picker::~Picker() = default;
@@ -34,9 +35,11 @@ void Picker::load() {
     listUnavailable(e);
     return;
   }
-  model_ = ui::bindGrid(ctl<QTableView>(config_.grid), list_.get(), config_.gridColumns,
+  model_ = ui::bindGrid(ctl<QTableView>(config_.handles.grid), list_.get(), config_.gridColumns,
                         config_.gridCaptions, [this] { ShowCurrentRecord(); });
-  if (!config_.gridWidths.empty()) ui::fitColumnWidths(ctl<QTableView>(config_.grid), config_.gridWidths);
+  if (!config_.gridWidths.empty()) {
+    ui::fitColumnWidths(ctl<QTableView>(config_.handles.grid), config_.gridWidths);
+  }
   ShowCurrentRecord();
 }
 
@@ -45,8 +48,8 @@ void Picker::listUnavailable(const db::DbError& e) {
              QStringLiteral("信息提示"), ui::Icon::Warning);
 }
 
-void Picker::setKey(const QString& key) { setText(config_.keyLabel, key); }
-QString Picker::key() const { return text(config_.keyLabel); }
+void Picker::setKey(const QString& key) { setText(config_.handles.keyLabel, key); }
+QString Picker::key() const { return text(config_.handles.keyLabel); }
 
 void Picker::ShowCurrentRecord() {
   if (!list_) return;
@@ -86,20 +89,27 @@ void Picker::listAll() {
 void Picker::search() {
   if (!list_) return;
   shared::runListSearch(
-      *this, {config_.searchBox, config_.emptySearchMessage,
-              [this](const QString& text) {
-                list_->open(db::RecordSource(config_.fullList)
-                                .where(db::contains(config_.searchColumn, text)));
-                if (model_) model_->reset();
-                return !list_->isEmpty();
-              },
-              [this] { listAll(); }, [this] { ShowCurrentRecord(); }, config_.searchBox});
+      *this, {.box = config_.handles.searchBox,
+              .emptyMessage = config_.emptySearchMessage,
+              .search =
+                  [this](const QString& text) {
+                    list_->open(db::RecordSource(config_.fullList)
+                                    .where(db::contains(config_.searchColumn, text)));
+                    if (model_) model_->reset();
+                    return !list_->isEmpty();
+                  },
+              .listAll = [this] { listAll(); },
+              .showCurrent = [this] { ShowCurrentRecord(); },
+              .focusAfterNo = config_.handles.searchBox,
+              .notFoundQuestion = shared::kNoCustomerQuestion,
+              .focusAfterMatch = QString(),
+              .afterYes = {}});
 }
 
 void Picker::refresh() {
   if (!list_) return;
-  setText(config_.searchBox, QString());
-  focus(config_.searchBox);
+  setText(config_.handles.searchBox, QString());
+  focus(config_.handles.searchBox);
   listAll();
   ShowCurrentRecord();
 }

@@ -49,12 +49,22 @@ struct KeyAction {
   QString focus;                   // the control that gets the focus afterwards
 };
 
+// The controls a picker's handlers sit on; a picker without a search names no search box and no
+// search or refresh button. Both list pickers take listPickerHandles() (picker_window.h).
+struct PickerHandles {
+  QString keyLabel;
+  QString searchBox, searchButton, refreshButton;
+  QString confirmButton;
+  QString grid;
+};
+
+// Every field is named by each picker's configuration (a designated initializer that leaves one
+// out does not compile).
 struct PickerConfig {
   QString formName;  // "ckdmcxz"
   QString caption;
-  int clientWidth = 0, clientHeight = 0;  // twips
-  std::vector<ui::Control> controls;      // the window; must hold Label1, the search box, the
-                                          // buttons named below and the grid
+  int clientWidth, clientHeight;      // twips
+  std::vector<ui::Control> controls;  // the window; must hold the handles' controls
   QString dbFile;
   db::RecordSource fullList;                        // the list before any search (kcb whole)
   QString searchColumn;                             // the initials column ("kczjm")
@@ -64,14 +74,8 @@ struct PickerConfig {
   std::vector<int> gridWidths;  // twips, narrowed to fit the grid; empty: as the grid binds them
   std::vector<KeyAction> keys;
   // Whether each showing reads the rows shown and the record in the boxes again (see above).
-  bool rereadAtShow = true;
-  // Control names; a picker without a search names no search box and no search or refresh button.
-  QString keyLabel = QStringLiteral("Label1");
-  QString searchBox = QStringLiteral("Text5");
-  QString searchButton = QStringLiteral("Command2");
-  QString refreshButton = QStringLiteral("Command3");
-  QString confirmButton = QStringLiteral("Command1");
-  QString grid = QStringLiteral("DataGrid1");
+  bool rereadAtShow;
+  PickerHandles handles;
 };
 
 class Picker : public ui::Form {

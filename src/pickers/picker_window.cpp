@@ -30,6 +30,15 @@ Sources commonSources() {
   return s;
 }
 
+PickerHandles listPickerHandles() {
+  return {.keyLabel = QStringLiteral("Label1"),
+          .searchBox = QStringLiteral("Text5"),
+          .searchButton = QStringLiteral("Command2"),
+          .refreshButton = QStringLiteral("Command3"),
+          .confirmButton = QStringLiteral("Command1"),
+          .grid = QStringLiteral("DataGrid1")};
+}
+
 std::vector<ui::Control> windowTop() {
   std::vector<ui::Control> c;
   c.push_back(ui::ControlRow(ui::Kind::Label, "Label1", "Label1", 240, 120, 6000, 375)

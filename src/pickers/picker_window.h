@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "pickers/picker.h"
 #include "pickers/picker_keys.h"
 #include "platform/ui/controls.h"
 
@@ -23,6 +24,10 @@ void addRecordBox(std::vector<ui::Control>& controls, const QString& labelName,
 // specification `Text2` + `Text7`, unit `Text3`, unit price `Text4`, name `Text2`, specification
 // `Text7`, remark `Text6`. Each picker adds what only it offers (stock, initials).
 Sources commonSources();
+
+// The handles of both list pickers: the key label `Label1`, the search box `Text5` with
+// `Command2` and `Command3`, the confirm button `Command1` and the grid `DataGrid1`.
+PickerHandles listPickerHandles();
 
 // Adds a button of the picker's height.
 void addButton(std::vector<ui::Control>& controls, const QString& name, const QString& caption,

@@ -40,22 +40,23 @@ const std::vector<KeyAction>& catalogueKeys() {
 }
 
 PickerConfig Pmggxz::configuration() {
-  PickerConfig c;
-  c.formName = "pmggxz";
-  c.caption = "选择内件名称";
-  c.clientWidth = 10035;
-  c.clientHeight = 7005;
-  c.controls = pickerWindow();
-  c.dbFile = data::kMainDb;
-  c.fullList = shared::kAllProducts;
-  c.searchColumn = "pmzjm";
-  c.emptySearchMessage = shared::kProductSearchPrompt;
-  c.record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"},   {"dw", "Text3"},
-              {"dj", "Text4"}, {"bz", "Text6"}, {"pmzjm", "Text8"}};
-  c.gridColumns = {"hh", "pm", "gg", "dw", "dj"};
-  c.gridCaptions = {"货号", "品名", "规格", "单位", "单价"};
-  c.keys = catalogueKeys();
-  return c;
+  return {.formName = QStringLiteral("pmggxz"),
+          .caption = QStringLiteral("选择内件名称"),
+          .clientWidth = 10035,
+          .clientHeight = 7005,
+          .controls = pickerWindow(),
+          .dbFile = data::kMainDb,
+          .fullList = shared::kAllProducts,
+          .searchColumn = QStringLiteral("pmzjm"),
+          .emptySearchMessage = shared::kProductSearchPrompt,
+          .record = {{"hh", "Text1"}, {"pm", "Text2"}, {"gg", "Text7"},   {"dw", "Text3"},
+                     {"dj", "Text4"}, {"bz", "Text6"}, {"pmzjm", "Text8"}},
+          .gridColumns = {"hh", "pm", "gg", "dw", "dj"},
+          .gridCaptions = {"货号", "品名", "规格", "单位", "单价"},
+          .gridWidths = {},
+          .keys = catalogueKeys(),
+          .rereadAtShow = true,
+          .handles = listPickerHandles()};
 }
 
 Pmggxz::Pmggxz() : Picker(configuration()) {

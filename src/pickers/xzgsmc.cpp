@@ -40,28 +40,30 @@ const QStringList& recipientKeys() {
 }
 
 PickerConfig Xzgsmc::configuration() {
-  PickerConfig c;
-  c.formName = "xzgsmc";
-  c.caption = "选择收件人公司名称";
-  c.clientWidth = 7815;
-  c.clientHeight = 6210;
-  c.controls = controls();
-  c.dbFile = data::kRecipientDb;
-  c.fullList = db::RecordSource{QStringLiteral("khb")};
-  c.record = {{"gsmc", "Text1"}};
-  c.gridColumns = {"gsmc", "dzh", "lxr"};
-  c.gridCaptions = {"公司名称", "地址", "联系人"};
-  c.gridWidths = {1400, 1100, 700};
   // Every key is handed to the caller the picker was shown for, not to boxes of a form.
-  for (const QString& key : recipientKeys()) c.keys.push_back({key, QString(), {}, QString()});
-  c.rereadAtShow = false;
-  c.keyLabel = "Label2";
-  c.searchBox = QString();
-  c.searchButton = QString();
-  c.refreshButton = QString();
-  c.confirmButton = "Command1";
-  c.grid = "DataGrid1";
-  return c;
+  std::vector<KeyAction> keys;
+  for (const QString& key : recipientKeys()) keys.push_back({key, QString(), {}, QString()});
+  return {.formName = QStringLiteral("xzgsmc"),
+          .caption = QStringLiteral("选择收件人公司名称"),
+          .clientWidth = 7815,
+          .clientHeight = 6210,
+          .controls = controls(),
+          .dbFile = data::kRecipientDb,
+          .fullList = db::RecordSource{QStringLiteral("khb")},
+          .searchColumn = QString(),
+          .emptySearchMessage = QString(),
+          .record = {{"gsmc", "Text1"}},
+          .gridColumns = {"gsmc", "dzh", "lxr"},
+          .gridCaptions = {"公司名称", "地址", "联系人"},
+          .gridWidths = {1400, 1100, 700},
+          .keys = std::move(keys),
+          .rereadAtShow = false,
+          .handles = {.keyLabel = QStringLiteral("Label2"),
+                      .searchBox = QString(),
+                      .searchButton = QString(),
+                      .refreshButton = QString(),
+                      .confirmButton = QStringLiteral("Command1"),
+                      .grid = QStringLiteral("DataGrid1")}};
 }
 
 Xzgsmc::Xzgsmc() : Picker(configuration()) { ui::setWhiteBackground(*this); }

@@ -217,17 +217,24 @@ void Pmgg2::Command6_Click() {
 void Pmgg2::Command7_Click() {
   if (!list()) return;
   try {
-    shared::runListSearch(*this, {"Text9", kSearchPrompt,
-                                  [this](const QString& text) {
-                                    const bool found = searchByInitials(*list(), text);
-                                    list_.changed();
-                                    return found;
-                                  },
-                                  [this] {
-                                    listAll(*list());
-                                    list_.changed();
-                                  },
-                                  [this] { ShowCurrentRecord(); }, "Command7"});
+    shared::runListSearch(*this, {.box = "Text9",
+                                  .emptyMessage = kSearchPrompt,
+                                  .search =
+                                      [this](const QString& text) {
+                                        const bool found = searchByInitials(*list(), text);
+                                        list_.changed();
+                                        return found;
+                                      },
+                                  .listAll =
+                                      [this] {
+                                        listAll(*list());
+                                        list_.changed();
+                                      },
+                                  .showCurrent = [this] { ShowCurrentRecord(); },
+                                  .focusAfterNo = "Command7",
+                                  .notFoundQuestion = shared::kNoCustomerQuestion,
+                                  .focusAfterMatch = QString(),
+                                  .afterYes = {}});
   } catch (const db::DbError& e) {
     ui::reportDatabaseFailureUnchanged(kTitle, e);
     if (list_.reopenAll()) ShowCurrentRecord();

@@ -75,17 +75,12 @@ const GridColumns& InventoryQuery::grid() {
 // dates), and its table holds the seven fields of the current-row boxes, 货号 to 金额, across the
 // width of the note queries' table.
 const ReportLayout& InventoryQuery::report() {
-  static const ReportLayout layout = [] {
-    ReportLayout l;
-    l.columns = {{399, QStringLiteral("货号"), "hh"},     {1824, QStringLiteral("品 名 "), "pm"},
-                 {4389, QStringLiteral(" 规 格"), "gg"},  {6384, QStringLiteral("单 位"), "dw"},
-                 {7239, QStringLiteral("数 量"), "sl"},   {8379, QStringLiteral("单 价"), "dj"},
-                 {9519, QStringLiteral("金 额"), "je"}};
-    l.totalField = QStringLiteral("je");
-    l.totalCaptionX = 8379 + kReportTextDrop;
-    l.totalX = 9519 + kReportTextDrop;
-    return l;
-  }();
+  static const ReportLayout layout = statisticsLayout(
+      {{399, QStringLiteral("货号"), "hh"},     {1824, QStringLiteral("品 名 "), "pm"},
+       {4389, QStringLiteral(" 规 格"), "gg"},  {6384, QStringLiteral("单 位"), "dw"},
+       {7239, QStringLiteral("数 量"), "sl"},   {8379, QStringLiteral("单 价"), "dj"},
+       {9519, QStringLiteral("金 额"), "je"}},
+      QStringLiteral("je"), 8379 + kReportTextDrop, 9519 + kReportTextDrop);
   return layout;
 }
 
@@ -151,7 +146,8 @@ void InventoryQuery::query(const db::RecordSource& source) {
             .totalColumn = QStringLiteral("je"),
             .listAll = [this] { listAll(); },
             .showCurrent = [this] { ShowCurrentRecord(); },
-            .resultChanged = [this] { resultChanged(); }});
+            .resultChanged = [this] { resultChanged(); },
+            .afterYes = {}});
 }
 
 void InventoryQuery::Command1_Click() {

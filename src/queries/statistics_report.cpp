@@ -82,17 +82,39 @@ std::vector<ReportText> noteQueryHeading(const QString& company, const QString& 
           {9918, 1368, 10, to}};
 }
 
+ReportLayout statisticsLayout(std::vector<ReportColumn> columns, const QString& totalField,
+                              double totalCaptionX, double totalX) {
+  return {.columns = std::move(columns),
+          .rightRuleX = 10830,
+          .totalField = totalField,
+          .totalCaption = QStringLiteral("总计金额："),
+          .totalCaptionX = totalCaptionX,
+          .totalX = totalX,
+          .rowsPerPage = kReportRowsPerPage,
+          .top = kReportTop,
+          .rowHeight = kReportRowHeight,
+          .textDrop = kReportTextDrop,
+          .headSize = kReportHeadSize,
+          .cellSize = kReportCellSize,
+          .frameRules = {kReportTop, kReportTop + kReportRowHeight, kReportBottomRule},
+          .verticals = ReportLayout::Verticals::FromTop,
+          .skipEmptyCells = false,
+          .headingOnEveryPage = false,
+          .headingRules = {},
+          .pageWidth = 0,
+          .pageHeight = 0,
+          .closingRules = {},
+          .closingTexts = {}};
+}
+
 const ReportLayout& noteQueryReport() {
-  static const ReportLayout layout = [] {
-    ReportLayout l;
-    l.columns = {{399, QStringLiteral("单号"), "shdhm"},    {1539, QStringLiteral("送货日期"), "rq"},
-                 {2679, QStringLiteral("货号"), "hh"},      {4104, QStringLiteral("品 名 "), "pm"},
-                 {5529, QStringLiteral(" 规 格"), "gg"},    {6954, QStringLiteral("单 位"), "dw"},
-                 {7524, QStringLiteral("数 量"), "sl"},     {8208, QStringLiteral("单 价"), "dj"},
-                 {9462, QStringLiteral("金 额"), "je"}};
-    l.totalField = QStringLiteral("je");
-    return l;
-  }();
+  static const ReportLayout layout = statisticsLayout(
+      {{399, QStringLiteral("单号"), "shdhm"},    {1539, QStringLiteral("送货日期"), "rq"},
+       {2679, QStringLiteral("货号"), "hh"},      {4104, QStringLiteral("品 名 "), "pm"},
+       {5529, QStringLiteral(" 规 格"), "gg"},    {6954, QStringLiteral("单 位"), "dw"},
+       {7524, QStringLiteral("数 量"), "sl"},     {8208, QStringLiteral("单 价"), "dj"},
+       {9462, QStringLiteral("金 额"), "je"}},
+      QStringLiteral("je"), 8208, 9519);
   return layout;
 }
 

@@ -51,34 +51,44 @@ inline constexpr int kReportRowsPerPage = 30;
 inline constexpr double kReportTop = 1710, kReportRowHeight = 400, kReportTextDrop = 57,
                         kReportBottomRule = 14570, kReportHeadSize = 10, kReportCellSize = 9;
 
+// Every field is named where a layout is made; the statistics reports take statisticsLayout().
 struct ReportLayout {
   std::vector<ReportColumn> columns;
-  double rightRuleX = 10830;  // the table's right edge
-  QString totalField;         // the field summed for the closing line (by its leading number)
-  QString totalCaption = QStringLiteral("总计金额：");
-  double totalCaptionX = 8208, totalX = 9519;
+  double rightRuleX;    // the table's right edge
+  QString totalField;   // the field summed for the closing line (by its leading number); empty:
+                        // no total
+  QString totalCaption;
+  double totalCaptionX, totalX;
 
   // Rows a page, and where they stand: the head row's top rule at `top`, each row `rowHeight`
   // high, its texts `textDrop` below its top.
-  int rowsPerPage = kReportRowsPerPage;
-  double top = kReportTop, rowHeight = kReportRowHeight, textDrop = kReportTextDrop;
-  double headSize = kReportHeadSize, cellSize = kReportCellSize;
+  int rowsPerPage;
+  double top, rowHeight, textDrop;
+  double headSize, cellSize;
   // The frame of every page: full-width rules at these heights, from the first column's rule to
   // the right edge.
-  std::vector<double> frameRules{kReportTop, kReportTop + kReportRowHeight, kReportBottomRule};
+  std::vector<double> frameRules;
   // The column rules of a row run down from the table's top (a frame), or only across the row,
   // the head row with its own rules like the others.
-  enum class Verticals { FromTop, PerRow } verticals = Verticals::FromTop;
-  bool skipEmptyCells = false;        // an empty cell prints nothing (else an empty text)
-  bool headingOnEveryPage = false;    // the heading items on every page (else the first only)
+  enum class Verticals { FromTop, PerRow } verticals;
+  bool skipEmptyCells;        // an empty cell prints nothing (else an empty text)
+  bool headingOnEveryPage;    // the heading items on every page (else the first only)
   std::vector<ReportRule> headingRules;  // drawn with the heading items, after them
-  // Set: the first page declares the extent of every page, `pageWidth` by `pageHeight` +
+  // Above 0: the first page declares the extent of every page, `pageWidth` by `pageHeight` +
   // rowHeight for each row on it, the head row included.
-  double pageWidth = 0, pageHeight = 0;
+  double pageWidth, pageHeight;
   // What closes the table after the last row, placed by their y below its bottom rule.
   std::vector<ReportRule> closingRules;
   std::vector<ReportText> closingTexts;
 };
+
+// The table of the statistics reports: `columns`, the right edge at 10830, the total of
+// `totalField` after "总计金额：" at `totalCaptionX` and `totalX`; the geometry above
+// (kReportRowsPerPage rows from kReportTop, the frame at the head row's rules and at
+// kReportBottomRule, the column rules from the table's top); empty cells printed, the heading
+// on the first page only, no heading rules, no page extent, nothing after the closing line.
+ReportLayout statisticsLayout(std::vector<ReportColumn> columns, const QString& totalField,
+                              double totalCaptionX, double totalX);
 
 // Rows [from, from + count) of a report, each as the texts of its columns in order and, where the
 // layout names a total field, that field's text last. Fewer rows than asked for: the end.

@@ -32,16 +32,22 @@ void CustomerLookup::showAll() {
 }
 
 void CustomerLookup::find(CustomerField field) {
-  runListSearch(form_, {boxes_.searchBox,
-                        field == CustomerField::Name
-                            ? QStringLiteral("请输入公司名称")
-                            : QStringLiteral("请输入公司名称的简码，如青禾软件输入qhrj"),
-                        [this, field](const QString& text) {
-                          const bool found = searchCustomers(customers_, field, text);
-                          if (model_) model_->reset();
-                          return found;
-                        },
-                        [this] { showAll(); }, loadCurrentRecords_, boxes_.exitButton});
+  runListSearch(form_, {.box = boxes_.searchBox,
+                        .emptyMessage = field == CustomerField::Name
+                                            ? QStringLiteral("请输入公司名称")
+                                            : QStringLiteral("请输入公司名称的简码，如青禾软件输入qhrj"),
+                        .search =
+                            [this, field](const QString& text) {
+                              const bool found = searchCustomers(customers_, field, text);
+                              if (model_) model_->reset();
+                              return found;
+                            },
+                        .listAll = [this] { showAll(); },
+                        .showCurrent = loadCurrentRecords_,
+                        .focusAfterNo = boxes_.exitButton,
+                        .notFoundQuestion = kNoCustomerQuestion,
+                        .focusAfterMatch = QString(),
+                        .afterYes = {}});
 }
 
 void CustomerLookup::refresh() {

@@ -5,7 +5,7 @@
 // An empty box (as typed; blanks count as text) shows the form's prompt and puts the focus back
 // into the box. Otherwise the list is searched for the trimmed text; a match makes the first row
 // current, shows it and moves the focus to `focusAfterMatch` (when one is named). No match asks
-// the form's question ("没有查询到客户，是否重新查询？" unless it names another): Yes empties the
+// the form's question (the customer lists' kNoCustomerQuestion or one of its own): Yes empties the
 // box, puts the focus into it, lists everything again (the boxes keep the record shown before)
 // and runs `afterYes`; No lists everything again, shows its first row and moves the focus to
 // `focusAfterNo`. A focus on a disabled control stays where it was. A text longer than
@@ -23,6 +23,7 @@ namespace shared {
 // The question when a search of customers (or of notes by customer) found nothing.
 inline const QString kNoCustomerQuestion = QStringLiteral("没有查询到客户，是否重新查询？");
 
+// Every field is named where a search is run.
 struct ListSearch {
   QString box;           // the search box
   QString emptyMessage;  // the prompt for an empty box (title "信息提示")
@@ -30,7 +31,7 @@ struct ListSearch {
   std::function<void()> listAll;                       // the whole list again
   std::function<void()> showCurrent;                   // the current row into the form's boxes
   QString focusAfterNo;
-  QString notFoundQuestion = kNoCustomerQuestion;
+  QString notFoundQuestion;
   QString focusAfterMatch;         // "" : the focus stays
   std::function<void()> afterYes;  // may be empty
 };

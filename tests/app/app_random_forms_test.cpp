@@ -398,7 +398,7 @@ class RandomFormsTest : public testing_support::AppFolderTest {
 
   void actOnPicker(pickers::Picker* picker) {
     const int what = int(random_.bounded(10));
-    auto* grid = picker->ctl<QTableView>(picker->config().grid);
+    auto* grid = picker->ctl<QTableView>(picker->config().handles.grid);
     if (what < 4 && grid && grid->model() && grid->model()->rowCount() > 0) {
       const QModelIndex index = grid->model()->index(int(random_.bounded(grid->model()->rowCount())), 0);
       grid->scrollTo(index);
@@ -406,7 +406,7 @@ class RandomFormsTest : public testing_support::AppFolderTest {
       if (what < 3) QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
       else QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     } else if (what < 7) {
-      if (auto* confirm = picker->ctl<QAbstractButton>(picker->config().confirmButton)) {
+      if (auto* confirm = picker->ctl<QAbstractButton>(picker->config().handles.confirmButton)) {
         QTest::mouseClick(confirm, Qt::LeftButton);
       }
     } else if (what < 9) {

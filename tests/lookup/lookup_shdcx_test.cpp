@@ -152,7 +152,7 @@ TEST_F(ShdcxTest, TheReprintPrintsTheViewAsItStandsAtTheOffsets) {
   EXPECT_EQ(rules[18].x, 10830 - 57);
   auto at = [&texts](const QString& text) {
     const auto it = std::find_if(texts.begin(), texts.end(), [&](const PrintOp& op) { return op.text == text; });
-    return it == texts.end() ? PrintOp{PrintOp::EndDoc} : *it;
+    return it == texts.end() ? PrintOp{.kind = PrintOp::EndDoc, .text = QString()} : *it;
   };
   const struct {
     QString text;

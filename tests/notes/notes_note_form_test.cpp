@@ -86,8 +86,9 @@ TEST(NoteKinds, AKindGivingAControlTwoRolesIsRefused) {
 
 // Nothing is assumed for a kind: its print command names its button, its engine and both its
 // choices, a booking needs a stock table in the note rows' file, every key its page or the form
-// uses is in its set, it prints a copy, and it states its size, number column, saved state and
-// dz, lines and current records.
+// uses is in its set, it says how it prints and prints a copy, and it states its size, number
+// column, saved state and dz, lines, current records, where the inventory stands, what a pick
+// hands over and where Enter in line 1's quantity goes.
 TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
   const struct {
     const char* what;
@@ -106,23 +107,36 @@ TEST(NoteKinds, AKindMissingWhatItNeedsIsRefused) {
        "books stock in another file"},
       {"page key outside the set", [](notes::NoteKind& k) { k.print.page.texts[0].yKey = "text58"; },
        "uses setting gs4text58"},
-      {"no copy", [](notes::NoteKind& k) { k.print.variant.copyShifts.clear(); }, "prints no copy"},
+      {"no copy", [](notes::NoteKind& k) { k.print.variant->copyShifts.clear(); },
+       "prints no copy"},
+      {"no variant", [](notes::NoteKind& k) { k.print.variant.reset(); },
+       "does not say how it prints"},
+      {"no page offsets", [](notes::NoteKind& k) { k.print.page.offsetYKey.clear(); },
+       "its page names no whole-print offsets"},
       {"remark key outside the set", [](notes::NoteKind& k) { k.settings.remarkKey = "text99"; },
-       "gs4text99 is not in the set"},
+       "uses setting gs4text99, not in its set"},
       {"maker choice outside the set", [](notes::NoteKind& k) { k.makerChoice = "text99"; },
-       "gs4text99 is not in the set"},
+       "uses setting gs4text99, not in its set"},
       {"no print button", [](notes::NoteKind& k) { k.print.button.clear(); }, "names no button"},
       {"no required-boxes choice", [](notes::NoteKind& k) { k.print.checksRequired.reset(); },
        "whether it checks the required boxes"},
       {"no payment choice", [](notes::NoteKind& k) { k.print.savesPayment.reset(); },
        "whether it saves the payment"},
-      {"no client size", [](notes::NoteKind& k) { k.clientWidth = 0; }, "no client size"},
+      {"no window size", [](notes::NoteKind& k) { k.clientWidth = 0; }, "no window size"},
       {"no number column", [](notes::NoteKind& k) { k.numberColumn.clear(); }, "no number column"},
       {"no saved state", [](notes::NoteKind& k) { k.state.clear(); }, "no saved state or dz"},
       {"no dz", [](notes::NoteKind& k) { k.dz.clear(); }, "no saved state or dz"},
       {"no note lines", [](notes::NoteKind& k) { k.lines.clear(); }, "no note lines"},
       {"no current records", [](notes::NoteKind& k) { k.currentRecords.clear(); },
        "copies no current records"},
+      {"no inventory row", [](notes::NoteKind& k) { k.stockAtLastRow.reset(); },
+       "where the inventory stands"},
+      {"no pick hand-over", [](notes::NoteKind& k) { k.pickerTakes.reset(); },
+       "what a pick hands over"},
+      {"no save choice", [](notes::NoteKind& k) { k.settings.saveFillsNote.reset(); },
+       "whether Save fills the note"},
+      {"no first quantity choice", [](notes::NoteKind& k) { k.firstQuantityKeepsFocus.reset(); },
+       "Enter in line 1's quantity"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -259,6 +259,8 @@ TEST(HalfPage, BothCopiesStandWhereItsTablesSay) {
 TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
   testing_support::PrintJobs jobs;
   notes::PageLayout page;
+  page.offsetXKey = notes::setting::kOffsetX;
+  page.offsetYKey = notes::setting::kOffsetY;
   page.rules.push_back({100, 200, 300, 200});
   page.texts.push_back(notes::fieldText(10, 20, 12, notes::NoteField::SystemNumber));
   page.texts.push_back(notes::fieldText(30, 40, 12, notes::NoteField::Customer));
@@ -269,7 +271,7 @@ TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
   QString error;
 
   // One copy, ending the document.
-  ASSERT_TRUE(notes::printNote("单", page, note, settings, {}, &error));
+  ASSERT_TRUE(notes::printNote("单", page, note, settings, notes::singleCopy(), &error));
   std::vector<print::PrintOp> ops = jobs.last().ops;
   ASSERT_EQ(ops.size(), 4u);
   EXPECT_EQ(ops[1].text, "17");
@@ -278,10 +280,8 @@ TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
   EXPECT_EQ(ops[3].kind, print::PrintOp::EndDoc);
 
   // Two copies without the number, ending with a new page: the lower copy 7980 twips down.
-  notes::PrintVariant variant;
-  variant.withNumber = false;
-  variant.copyShifts = {0, 7980};
-  variant.end = notes::PrintVariant::End::NewPage;
+  const notes::PrintVariant variant{
+      .withNumber = false, .copyShifts = {0, 7980}, .end = notes::PrintVariant::End::NewPage};
   ASSERT_TRUE(notes::printNote("单", page, note, settings, variant, &error));
   ops = jobs.last().ops;
   ASSERT_EQ(ops.size(), 6u);
@@ -293,7 +293,7 @@ TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
 
   // A printer that fails says why.
   jobs.failFromNow(true);
-  EXPECT_FALSE(notes::printNote("单", page, note, settings, {}, &error));
+  EXPECT_FALSE(notes::printNote("单", page, note, settings, notes::singleCopy(), &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

@@ -46,9 +46,18 @@ notes::ReprintKind tenLineReprint() {
   k.findTitle = "十行重打";
   k.confirmTitle = "十行重打";
   k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2").readOnly();
+  k.whiteBackground = false;
+  k.minMaxButtons = true;
+  k.refuseNonNumbers = false;
+  k.findFocusesNumber = true;
+  k.makerWithHeader = false;
+  k.savedAmounts = false;
+  k.page.offsetXKey = notes::setting::kOffsetX;
+  k.page.offsetYKey = notes::setting::kOffsetY;
   k.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::Number));
   notes::addLineTexts(k.page, {450, 2100}, 2500, 300, 10, 10);
   k.page.texts.push_back(notes::settingText(11000, 2500, 10, "text41"));
+  k.variant = notes::singleCopy();
   k.jobName = "十行重打";
   return k;
 }
@@ -76,16 +85,21 @@ TEST(ReprintKinds, EveryKindIsSoundAndAnUnsoundOneIsRefused) {
 
   notes::ReprintKind twice = tenLineReprint();
   twice.boxes.number = "Text49";
-  EXPECT_EQ(notes::configurationFaults(twice), QStringList{"gives Text49 two roles"});
+  const QStringList roles = notes::controlsInTwoRoles(twice);
+  ASSERT_EQ(roles.size(), 1);
+  EXPECT_TRUE(roles[0].startsWith("Text49: ")) << roles[0].toStdString();
+  EXPECT_THROW(notes::ReprintForm{twice}, std::logic_error);
 
   notes::ReprintKind unset = tenLineReprint();
   unset.page.texts.push_back(notes::settingText(0, 0, 10, "text57"));
-  EXPECT_EQ(notes::configurationFaults(unset), QStringList{"uses setting gs2text57, not in its set"});
+  EXPECT_EQ(notes::configurationFaults(unset),
+            QStringList{"its page uses setting gs2text57, not in its set"});
   EXPECT_THROW(notes::ReprintForm{unset}, std::logic_error);
 }
 
 // Nothing is chosen for a kind: one that leaves its window's size, its number column, the title
-// of its find's messages or a handler's control unstated is refused.
+// of its find's messages, a handler's control, how it prints or any of its choices unstated is
+// refused.
 TEST(ReprintKinds, AKindLeavingItsSizeOrANameUnstatedIsRefused) {
   const struct {
     const char* what;
@@ -96,6 +110,20 @@ TEST(ReprintKinds, AKindLeavingItsSizeOrANameUnstatedIsRefused) {
       {"no number column", [](notes::ReprintKind& k) { k.numberColumn.clear(); }, "no number column"},
       {"no find title", [](notes::ReprintKind& k) { k.findTitle.clear(); }, "no title"},
       {"no find button", [](notes::ReprintKind& k) { k.handles.find.clear(); }, "names controls"},
+      {"no variant", [](notes::ReprintKind& k) { k.variant.reset(); }, "how it prints"},
+      {"no copy", [](notes::ReprintKind& k) { k.variant->copyShifts.clear(); }, "prints no copy"},
+      {"no page offsets", [](notes::ReprintKind& k) { k.page.offsetXKey.clear(); },
+       "its page names no whole-print offsets"},
+      {"no background", [](notes::ReprintKind& k) { k.whiteBackground.reset(); }, "its background"},
+      {"no buttons choice", [](notes::ReprintKind& k) { k.minMaxButtons.reset(); }, "maximise"},
+      {"no number refusal", [](notes::ReprintKind& k) { k.refuseNonNumbers.reset(); },
+       "is not a number"},
+      {"no find focus", [](notes::ReprintKind& k) { k.findFocusesNumber.reset(); },
+       "where a find puts the focus"},
+      {"no maker choice", [](notes::ReprintKind& k) { k.makerWithHeader.reset(); },
+       "the maker comes with the header"},
+      {"no amounts choice", [](notes::ReprintKind& k) { k.savedAmounts.reset(); },
+       "which amounts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

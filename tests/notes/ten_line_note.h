@@ -5,6 +5,7 @@
 
 #include "data/files.h"
 #include "notes/note_controls.h"
+#include "notes/half_page.h"
 #include "notes/note_form.h"
 #include "notes/stockin/stockin_lines.h"
 
@@ -49,21 +50,27 @@ inline notes::NoteKind tenLineKind() {
   k.tables = {{file, "bssz"}, {file, "khb"}, {file, "shdmx"}, std::nullopt};
   k.numberColumn = "shdxtbh";
   k.currentRecords = notes::standardRecordCopies(k);
+  k.stockAtLastRow = false;
   k.state = "已打印";
   k.dz = "dz";
   k.settings = notes::noteSettingsSet("tjyx2.ini", "gs2");
   // Read for the page, never written.
-  k.settings.settings.push_back({"gs2text57", std::nullopt, notes::Setting::Kind::Offset, false});
+  k.settings.settings.push_back(
+      {"gs2text57", std::nullopt, notes::Setting::Kind::Offset, false, false, false});
   k.lines = lines;
+  k.pickerTakes = notes::PickerTakes{.remark = true, .focusQuantity = true};
+  k.firstQuantityKeepsFocus = false;
   k.print.button = k.boxes.print;
   k.print.confirmTitle = "十行单打印";
   k.print.checksRequired = true;
   k.print.savesPayment = true;
   k.print.stock = &notes::noStock();
+  k.print.page.offsetXKey = notes::setting::kOffsetX;
+  k.print.page.offsetYKey = notes::setting::kOffsetY;
   k.print.page.texts.push_back(notes::fieldText(9000, 1400, 12, notes::NoteField::SystemNumber));
   k.print.page.texts.back().xKey = "text57";
   notes::addLineTexts(k.print.page, {450, 2100, 5200}, 2500, 300, 10, 10);
-  k.print.variant.copyShifts = {0, 7980};
+  k.print.variant = notes::upperAndLowerCopies();
   k.jobName = "十行单";
   return k;
 }

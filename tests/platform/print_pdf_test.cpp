@@ -91,7 +91,8 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
   placed[0].x = placed[0].y = 1701;
   placed[1].x = 5001;
   placed[1].y = 2001;
-  placed.push_back({print::PrintOp::Line, 399, 3819, 10830, 3819});
+  placed.push_back({.kind = print::PrintOp::Line, .x = 399, .y = 3819, .x2 = 10830, .y2 = 3819,
+                    .text = QString()});
   const QStringList wrong = testing_support::misplaced(placed, marks, 0.05 / 25.4 * 72);
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }

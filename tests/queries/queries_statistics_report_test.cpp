@@ -180,23 +180,28 @@ namespace {
 // page, two rows a page below a head row, rules across each row only, a page extent per page and
 // a closing rule and text under the last row.
 TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
-  queries::ReportLayout layout;
-  layout.columns = {{570, "NO。", "", 600}, {1170, "单号", "", 1180}, {2270, "", "", -1, false}};
-  layout.rightRuleX = 5000;
-  layout.rowsPerPage = 2;
-  layout.top = 800;
-  layout.rowHeight = 300;
-  layout.textDrop = 50;
-  layout.headSize = 9;
-  layout.frameRules = {};
-  layout.verticals = queries::ReportLayout::Verticals::PerRow;
-  layout.skipEmptyCells = true;
-  layout.headingOnEveryPage = true;
-  layout.pageWidth = 10000;
-  layout.pageHeight = 4360;
-  layout.headingRules = {{570, 800, 9800, 800}};
-  layout.closingRules = {{570, 600, 5000, 600}};
-  layout.closingTexts = {{870, 400, 10, "总计"}};
+  const queries::ReportLayout layout{
+      .columns = {{570, "NO。", "", 600}, {1170, "单号", "", 1180}, {2270, "", "", -1, false}},
+      .rightRuleX = 5000,
+      .totalField = QString(),
+      .totalCaption = QString(),
+      .totalCaptionX = 0,
+      .totalX = 0,
+      .rowsPerPage = 2,
+      .top = 800,
+      .rowHeight = 300,
+      .textDrop = 50,
+      .headSize = 9,
+      .cellSize = 9,
+      .frameRules = {},
+      .verticals = queries::ReportLayout::Verticals::PerRow,
+      .skipEmptyCells = true,
+      .headingOnEveryPage = true,
+      .headingRules = {{570, 800, 9800, 800}},
+      .pageWidth = 10000,
+      .pageHeight = 4360,
+      .closingRules = {{570, 600, 5000, 600}},
+      .closingTexts = {{870, 400, 10, "总计"}}};
   const std::vector<queries::ReportText> heading = {{600, 600, 10, "送货帐务清单", true}};
   std::vector<QStringList> all;
   for (int i = 1; i <= 5; ++i) all.push_back({QString::number(i), QString("D%1").arg(i), ""});

@@ -90,13 +90,14 @@ NoteKind Ckddy::configuration() {
   k.tables = mainFileTables(QStringLiteral("ckb"));
   k.numberColumn = QStringLiteral("shdxtbh");
   k.currentRecords = standardRecordCopies(k);
+  k.stockAtLastRow = false;
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("dz");
   k.lines = standardNoteLines();
 
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"出库单1", "出库单2", "出库单3", "出库单4", "出库单5"};
-  k.pickerTakes.remark = false;
+  k.pickerTakes = PickerTakes{.remark = false, .focusQuantity = true};
   k.firstQuantityKeepsFocus = true;
 
   k.print.button = k.boxes.print;
@@ -104,6 +105,7 @@ NoteKind Ckddy::configuration() {
   k.print.checksRequired = true;
   k.print.stock = &stockOut();
   k.print.page = compactPage(kDeliveryTitle);
+  k.print.variant = singleCopy();
   k.print.savesPayment = false;
   k.required = {{"Text6", "请选择产品", "Command1"}, {"Text9", "请输入数量", "Text9"}};
   k.jobName = QStringLiteral("出库单");

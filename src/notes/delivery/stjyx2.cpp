@@ -80,6 +80,7 @@ NoteKind Stjyx2::configuration() {
   k.tables = mainFileTables(QStringLiteral("ckb"));
   k.numberColumn = QStringLiteral("shdxtbh");
   k.currentRecords = standardRecordCopies(k);
+  k.stockAtLastRow = false;
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("dz");
   k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"));
@@ -88,12 +89,15 @@ NoteKind Stjyx2::configuration() {
   k.lines = standardNoteLines();
   k.openPicker = pickers::pickStockItem;
   k.pickerKeys = {"送货单21", "送货单22", "送货单23", "送货单24", "送货单25"};
+  k.pickerTakes = PickerTakes{.remark = true, .focusQuantity = true};
+  k.firstQuantityKeepsFocus = false;
 
   k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("送货单打印");
   k.print.checksRequired = true;
   k.print.stock = &stockOut();
   k.print.page = formatTwoPage();
+  k.print.variant = singleCopy();
   k.print.savesPayment = true;
   k.required = {{"Text6", "请选择产品", "Command1"},
                 {"Text62", "请选择付款方式", "Command1"},
@@ -111,7 +115,8 @@ PrintCommand Stjyx2::compactPrint() {
   c.checksRequired = false;
   c.stock = &noStock();
   c.page = compactPage(kStockOutTitle);
-  c.variant.end = PrintVariant::End::NewPage;
+  c.variant =
+      PrintVariant{.withNumber = true, .copyShifts = {0}, .end = PrintVariant::End::NewPage};
   c.savesPayment = false;
   return c;
 }

@@ -31,6 +31,7 @@ NoteKind Stjyx6::configuration() {
   b.stock = std::nullopt;
   b.print = QStringLiteral("Command14");
   k.currentRecords = standardRecordCopies(k);
+  k.stockAtLastRow = false;
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("dz");
 
@@ -40,13 +41,15 @@ NoteKind Stjyx6::configuration() {
   k.lines = preprintedLines();
   k.openPicker = pickers::pickProduct;
   k.pickerKeys = preprintedPickerKeys();
-  k.pickerTakes = {.remark = false, .focusQuantity = false};
+  k.pickerTakes = PickerTakes{.remark = false, .focusQuantity = false};
+  k.firstQuantityKeepsFocus = false;
 
   k.print.button = b.print;
   k.print.confirmTitle = QStringLiteral("货单打印");
   k.print.checksRequired = false;
   k.print.stock = &noStock();
   k.print.page = preprintedPage();
+  k.print.variant = singleCopy();
   k.print.savesPayment = false;
   k.jobName = QStringLiteral("套打送货单");
   return k;
@@ -55,7 +58,8 @@ NoteKind Stjyx6::configuration() {
 PrintCommand Stjyx6::printWithoutNumber() {
   PrintCommand c = configuration().print;
   c.button = QStringLiteral("Command2");
-  c.variant.withNumber = false;
+  c.variant =
+      PrintVariant{.withNumber = false, .copyShifts = {0}, .end = PrintVariant::End::Document};
   return c;
 }
 

@@ -25,11 +25,12 @@ struct SideText {
 // The eight side texts, top to bottom.
 const std::vector<SideText>& sideTexts();
 
+// Every option is named by the window that takes it.
 struct DeliveryWindow {
-  int shift = 0;           // twips the note stands right of and below the half-page window's
-  bool sideTexts = false;  // the eight side-text boxes right of the note
-  bool blueCustomerLabel = false;
-  bool blueLeftEdge = false;  // a blue rule along the window's left edge too
+  int shift;           // twips the note stands right of and below the half-page window's
+  bool sideTexts;      // the eight side-text boxes right of the note
+  bool blueCustomerLabel;
+  bool blueLeftEdge;   // a blue rule along the window's left edge too
 };
 std::vector<ui::Control> deliveryWindowControls(const DeliveryWindow& window);
 // The window's number box Text29, its buttons Command5 查找, Command14 打印 and Command7 退出 (its

@@ -24,6 +24,7 @@ ReprintKind common(bool withSideTexts) {
   k.refuseNonNumbers = true;
   k.findFocusesNumber = false;
   k.settings = noteSettingsSet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4")).readOnly();
+  k.whiteBackground = false;
   k.minMaxButtons = false;
   k.boxes = reprintBoxes();
   k.boxes.number = QStringLiteral("Text42");
@@ -32,6 +33,7 @@ ReprintKind common(bool withSideTexts) {
   k.savedAmounts = true;
   k.enterChains = deliveryEnterChains(withSideTexts);
   k.page = halfPage(NoteField::Number);
+  k.variant = singleCopy();
   return k;
 }
 
@@ -43,7 +45,8 @@ ReprintKind Hdcd2::configuration() {
   k.caption = QStringLiteral("货单重打(1/2)");
   k.clientWidth = 12135;
   k.clientHeight = 9090;
-  k.controls = deliveryWindowControls({.shift = 0, .sideTexts = true, .blueLeftEdge = true});
+  k.controls = deliveryWindowControls(
+      {.shift = 0, .sideTexts = true, .blueCustomerLabel = false, .blueLeftEdge = true});
   k.tabOrder = deliveryTabOrder(true, QString());
   k.firstFocus = QStringLiteral("Command7");
   k.refresh = QStringLiteral("Command4");
@@ -65,11 +68,12 @@ ReprintKind Hdcda4::configuration() {
   k.caption = QStringLiteral("货单打印格式二（A4 1/2）重打");
   k.clientWidth = 11880;
   k.clientHeight = 9480;
-  k.controls = deliveryWindowControls({.shift = 240, .blueCustomerLabel = true});
+  k.controls = deliveryWindowControls(
+      {.shift = 240, .sideTexts = false, .blueCustomerLabel = true, .blueLeftEdge = false});
   k.tabOrder = deliveryTabOrder(false, QStringLiteral("Command14"));
   k.firstFocus = QStringLiteral("Command14");
   // The page twice on one sheet, the lower copy further down.
-  k.variant.copyShifts = {0, kHalfPageCopyShift};
+  k.variant = upperAndLowerCopies();
   k.jobName = k.caption;
   return k;
 }

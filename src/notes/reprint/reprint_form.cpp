@@ -28,51 +28,6 @@ bool isNumber(const QString& text) {
 
 std::vector<LineBoxes> noteViewLines() { return viewLines(standardNoteLines()); }
 
-KindControls controlsOf(const ReprintKind& kind) {
-  KindControls c;
-  ownHeaderBoxes(c, kind.boxes);
-  c.owns(kind.handles.numberBox, QStringLiteral("number to find"));
-  c.owns(kind.handles.find, QStringLiteral("find"));
-  c.owns(kind.handles.print, QStringLiteral("print"));
-  c.owns(kind.handles.exit, QStringLiteral("exit"));
-  c.owns(kind.handles.grid, QStringLiteral("grid"));
-  c.owns(kind.refresh, QStringLiteral("refresh"));
-  for (const auto& [box, suffix] : kind.settings.noteTexts) {
-    c.owns(box, QStringLiteral("note text ") + kind.settings.key(suffix));
-  }
-  c.ownLines(kind.lines);
-  if (!kind.firstFocus.isEmpty()) c.refers(kind.firstFocus, QStringLiteral("first focus"));
-  if (kind.declinedPrintFocus) c.refers(*kind.declinedPrintFocus, QStringLiteral("declined print focus"));
-  c.refers(kind.tabOrder, QStringLiteral("Tab order"));
-  if (kind.enterChains) {
-    for (const QStringList& chain : *kind.enterChains) c.refers(chain, QStringLiteral("Enter chain"));
-  }
-  return c;
-}
-
-QStringList missingControls(const ReprintKind& kind, const ui::Form& built) {
-  return controlsOf(kind).missing(built);
-}
-
-QStringList configurationFaults(const ReprintKind& kind) {
-  QStringList faults;
-  if (kind.clientWidth <= 0 || kind.clientHeight <= 0) faults << QStringLiteral("no window size");
-  if (kind.numberColumn.isEmpty()) faults << QStringLiteral("no number column");
-  if (kind.findTitle.isEmpty()) faults << QStringLiteral("no title for the find's messages");
-  if (kind.lines.empty()) faults << QStringLiteral("no view rows");
-  if (kind.variant.copyShifts.empty()) faults << QStringLiteral("prints no copy");
-  for (const KindControls::TwoRoles& twice : controlsOf(kind).inTwoRoles()) {
-    faults << QStringLiteral("gives %1 two roles").arg(twice.name);
-  }
-  QStringList used = pageKeys(kind.page);
-  if (kind.settings.remarkKey) used << *kind.settings.remarkKey;
-  for (const auto& [box, suffix] : kind.settings.noteTexts) used << suffix;
-  for (const QString& suffix : kind.settings.missing(used)) {
-    faults << QStringLiteral("uses setting %1, not in its set").arg(kind.settings.key(suffix));
-  }
-  return faults;
-}
-
 NoteView viewOf(const ReprintKind& kind) {
   NoteView view;
   view.header = kind.boxes;
@@ -94,15 +49,11 @@ ReprintForm::ReprintForm(ReprintKind kind)
       settings_(kind_.settings),
       view_(viewOf(kind_)),
       block_(*this, view_.lines, view_.header.total, view_.header.capitals) {
-  QStringList faults = configurationFaults(kind_);
-  if (const QStringList missing = missingControls(kind_, *this); !missing.isEmpty()) {
-    faults << QStringLiteral("names controls it does not have: %1").arg(missing.join(QStringLiteral(", ")));
-  }
-  refuse(faults);
+  refuse(kindFaults(kind_, *this));
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-  if (kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
+  if (*kind_.minMaxButtons) flags |= Qt::WindowMinMaxButtonsHint;
   setWindowFlags(flags);
-  if (kind_.whiteBackground) ui::setWhiteBackground(*this);
+  if (*kind_.whiteBackground) ui::setWhiteBackground(*this);
   setTabOrder(kind_.tabOrder);
 
   wireBlock(block_, false, kind_.enterChains);
@@ -161,7 +112,7 @@ void ReprintForm::LoadCurrentRecords() {
                                         {lines_.get(), kind_.numberColumn, b.number},
                                         {lines_.get(), QStringLiteral("khmc"), b.customer},
                                         {lines_.get(), QStringLiteral("rq"), b.date}};
-  if (kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
+  if (*kind_.makerWithHeader) copies.push_back({lines_.get(), QStringLiteral("shr"), b.maker});
   shared::copyCurrentRecords(*this, copies);
 }
 
@@ -236,7 +187,7 @@ bool ReprintForm::showNote(const Note& note, int lineCount) {
                kind_.findTitle);
     return true;
   }
-  const bool saved = kind_.savedAmounts && note.lines.size() > 1;
+  const bool saved = *kind_.savedAmounts && note.lines.size() > 1;
   block_.show(note.lines, saved ? NoteLineBlock::Amounts::AsGiven
                                 : NoteLineBlock::Amounts::FollowQuantityAndPrice);
   showHeader(*this, view_, note.header);
@@ -255,12 +206,12 @@ void ReprintForm::find() {
     return;
   }
   const QString number = typed.trimmed();
-  if (kind_.refuseNonNumbers && !isNumber(number)) {
+  if (*kind_.refuseNonNumbers && !isNumber(number)) {
     ui::inform(kind_.emptyNumberMessage, kInfo);
     focus(kind_.handles.numberBox);
     return;
   }
-  if (kind_.findFocusesNumber) focus(kind_.handles.numberBox);
+  if (*kind_.findFocusesNumber) focus(kind_.handles.numberBox);
   if (isNumber(number)) {
     // One read of the note: its lines listed in the grid, and the view filled from them, in one
     // read of the file.
@@ -298,7 +249,7 @@ void ReprintForm::print() {
     return;
   }
   QString error;
-  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, kind_.variant, &error)) {
+  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, *kind_.variant, &error)) {
     failure(QStringLiteral("打印没有完成。"), error);
   }
 }

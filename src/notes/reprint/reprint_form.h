@@ -58,8 +58,9 @@ struct ReprintKind {
   QString caption;
   int clientWidth = 0, clientHeight = 0;  // twips; a kind states its window's size
   std::vector<ui::Control> controls;
-  bool whiteBackground = false;  // the window background colour; otherwise the button face
-  bool minMaxButtons = true;     // minimise and maximise beside the close box
+  // Each choice of the kind is stated (none: the kind is refused when the form is built).
+  std::optional<bool> whiteBackground;  // the window background colour; otherwise the button face
+  std::optional<bool> minMaxButtons;    // minimise and maximise beside the close box
   QStringList tabOrder;          // the controls in Tab order
   QString firstFocus;            // the control that has the focus when the window opens
 
@@ -77,11 +78,11 @@ struct ReprintKind {
   QString confirmTitle;
   // Whether a number box whose text is not a plain number gets the empty box's message (and
   // nothing is looked up) rather than the nothing-found question.
-  bool refuseNonNumbers = false;
+  std::optional<bool> refuseNonNumbers;
   // Where the focus goes when the print's question is answered No (none: it stays).
   MaybeBox declinedPrintFocus;
   // Whether a find that shows a note puts the focus into the number box (otherwise it stays).
-  bool findFocusesNumber = true;
+  std::optional<bool> findFocusesNumber;
   // The customer table opened beside the note lines and read again by the refresh button, which
   // also empties the number box and reads the company's name again (none: neither).
   std::optional<TableIn> customers;
@@ -94,7 +95,7 @@ struct ReprintKind {
 
   // The page, how it is printed, and the print job's name.
   PageLayout page;
-  PrintVariant variant;
+  std::optional<PrintVariant> variant;
   QString jobName;
 
   // The boxes of the header and the foot (the number shown is `number`; no system number), the
@@ -103,11 +104,11 @@ struct ReprintKind {
   HeaderBoxes boxes;
   // Whether the current grid row's maker comes with its number, customer and date when the form
   // loads (LoadCurrentRecords), rather than only with a note shown.
-  bool makerWithHeader = false;
+  std::optional<bool> makerWithHeader;
   std::vector<LineBoxes> lines;
   // Whether a note of two lines or more shows the amounts it was saved with (a note of one line
   // always shows its quantity × unit price).
-  bool savedAmounts = false;
+  std::optional<bool> savedAmounts;
   // The Enter chains of the view (none: the line block's, along each line).
   std::optional<std::vector<QStringList>> enterChains;
   ReprintHandles handles;
@@ -121,12 +122,7 @@ HeaderBoxes reprintBoxes();
 // customer, date and maker, its rows, and its settings' note texts beside the note.
 NoteView viewOf(const ReprintKind& kind);
 
-// Every control name a reprint kind uses, with the role it plays; the controls it names but its
-// window lacks, and what else makes it unsound (a control in two roles, a page key outside its
-// settings set, no copy to print, a remark key outside the set).
-KindControls controlsOf(const ReprintKind& kind);
-QStringList missingControls(const ReprintKind& kind, const ui::Form& built);
-QStringList configurationFaults(const ReprintKind& kind);
+// The checks of a reprint kind are kind_check.h's, shared with the note kinds.
 
 class ReprintForm : public NoteWindow {
   Q_OBJECT

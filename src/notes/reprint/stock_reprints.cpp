@@ -21,6 +21,11 @@ ReprintKind common(const QString& noteRows) {
   k.findTitle = QStringLiteral("送货单查询");
   k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4")).readOnly();
   k.declinedPrintFocus = k.handles.find;
+  k.refuseNonNumbers = false;
+  k.findFocusesNumber = true;
+  k.makerWithHeader = false;
+  k.savedAmounts = false;
+  k.variant = singleCopy();
   return k;
 }
 
@@ -34,6 +39,7 @@ ReprintKind Ckdcd::configuration() {
                                840, 3720, QStringLiteral("出          库         单"), 6120},
                                       k.lines, k.boxes);
   k.whiteBackground = true;
+  k.minMaxButtons = true;
   k.tabOrder =
       QStringList{"Text32", "Text49", "Command7", "Text36", "Text103", "Text99", "Text98"} +
       reprintRowBoxes(k.lines, false) + QStringList{"Text3", "Text25", "Text29", "Command8"} + reprintUnitBoxes(k.lines, true) +
@@ -54,6 +60,7 @@ ReprintKind Rkdcd::configuration() {
   k.controls = reprintWindowControls({k.caption, 1935, QStringLiteral("请输入入库单单号"), 480, 840, 2280,
                                720, 3600, QStringLiteral("入          库         单"), 6000},
                                       k.lines, k.boxes);
+  k.whiteBackground = false;
   k.minMaxButtons = false;
   k.tabOrder = QStringList{"Command14"} + reprintUnitBoxes(k.lines, false) +
                QStringList{"Command8", "Text29", "Text25", "Text3"} + reprintRowBoxes(k.lines, true) +

@@ -20,7 +20,7 @@ NoteKind Ckpy::configuration() {
   k.noteName = QStringLiteral("盘盈单");
   k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"), true);
   k.pickerKeys = {"仓库盘盈1", "仓库盘盈2", "仓库盘盈3", "仓库盘盈4", "仓库盘盈5"};
-  k.pickerTakes.remark = false;
+  k.pickerTakes = PickerTakes{.remark = false, .focusQuantity = true};
   k.firstQuantityKeepsFocus = true;
   k.print.confirmTitle = QStringLiteral("仓库盘盈打印");
   k.print.stock = &stockInKeepingRemarks();

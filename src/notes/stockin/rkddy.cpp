@@ -121,6 +121,7 @@ NoteKind Rkddy::configuration() {
   k.tables.stock.reset();
   k.numberColumn = QStringLiteral("shdhm");
   k.currentRecords = standardRecordCopies(k);
+  k.stockAtLastRow = false;
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("无");
 
@@ -128,14 +129,15 @@ NoteKind Rkddy::configuration() {
   k.openPicker = pickers::pickProduct;
   k.pickerKeys = {"货单格式二1", "货单格式二2", "货单格式二3", "货单格式二4", "货单格式二5",
                   "货单格式二6", "货单格式二7", "货单格式二8", "货单格式二9", "货单格式二十"};
-  k.pickerTakes = {.remark = true, .focusQuantity = false};
+  k.pickerTakes = PickerTakes{.remark = true, .focusQuantity = false};
+  k.firstQuantityKeepsFocus = false;
 
   k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("货单打印");
   k.print.checksRequired = true;
   k.print.stock = &noStock();
   k.print.page = halfPage();
-  k.print.variant.copyShifts = {0, kHalfPageCopyShift};
+  k.print.variant = upperAndLowerCopies();
   k.print.savesPayment = false;
   k.jobName = QStringLiteral("入库单");
   return k;

@@ -38,13 +38,16 @@ NoteKind Rkddy2::configuration() {
   k.openPicker = pickers::pickProduct;
   k.pickerKeys = {"入库单打印二1", "入库单打印二2", "入库单打印二3", "入库单打印二4",
                   "入库单打印二5"};
+  k.pickerTakes = PickerTakes{.remark = true, .focusQuantity = true};
   k.pickerChecks = {{2, {"Text9", "请输入数量", "Text9"}}};
+  k.firstQuantityKeepsFocus = false;
 
   k.print.button = k.boxes.print;
   k.print.confirmTitle = QStringLiteral("入库单打印");
   k.print.checksRequired = true;
   k.print.stock = &stockIn();
   k.print.page = compactPage(kStockInTitle);
+  k.print.variant = singleCopy();
   k.print.savesPayment = false;
   k.required = {{"Text6", "请选择产品", "Command1"}, {"Text9", "请输入数量", "Text9"}};
   k.jobName = QStringLiteral("入库单");

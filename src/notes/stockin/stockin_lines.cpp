@@ -7,15 +7,15 @@ std::vector<LineBoxes> stockInLines() { return linesWithInitials(); }
 std::vector<LineBoxes> halfPageLines() {
   std::vector<LineBoxes> lines = standardNoteLines();
   lines.push_back({"Command2", "Text37", "Text38", "Text39", "Text40", "Text41", "Text43",
-                   "Text44", "", ""});
+                   "Text44", "", "", "", ""});
   lines.push_back({"Command13", "Text45", "Text46", "Text47", "Text49", "Text50", "Text53",
-                   "Text57", "", ""});
+                   "Text57", "", "", "", ""});
   lines.push_back({"Command16", "Text58", "Text62", "Text63", "Text68", "Text73", "Text77",
-                   "Text84", "", ""});
+                   "Text84", "", "", "", ""});
   lines.push_back({"Command17", "Text85", "Text86", "Text87", "Text88", "Text89", "Text90",
-                   "Text91", "", ""});
+                   "Text91", "", "", "", ""});
   lines.push_back({"Command18", "Text92", "Text93", "Text94", "Text95", "Text96", "Text97",
-                   "Text105", "", ""});
+                   "Text105", "", "", "", ""});
   const char* hiddenBoxes[10][2] = {{"Text106", "Text107"}, {"Text108", "Text109"},
                                     {"Text110", "Text111"}, {"Text112", "Text113"},
                                     {"Text116", "Text117"}, {"Text118", "Text119"},

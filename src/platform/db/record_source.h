@@ -17,8 +17,8 @@ struct Condition {
 
 struct RecordSource {
   QString table;
-  std::vector<Condition> conditions;  // all must hold; none: the whole table
-  QString orderBy;                    // "" : rowid order
+  std::vector<Condition> conditions = {};  // all must hold; none: the whole table
+  QString orderBy = {};                    // "" : rowid order
 
   RecordSource& where(const QString& sql, const QVariantList& params = {}) {
     conditions.push_back({sql, params});

@@ -14,12 +14,12 @@ struct TableDef {
   QStringList columns;                   // in their order; new rows are filled by position
   QStringList numericColumns;            // columns stored as numbers (REAL); the rest are text
   std::vector<QStringList> initialRows;  // rows a new file starts with, by position
-  QStringList indexedColumns;            // an index each (<table>_<column>)
+  QStringList indexedColumns = {};       // an index each (<table>_<column>)
   // Columns searched by their numeric value, val(column) (an index on that expression each).
   // Declared indexes are built at open, for new and existing files alike.
-  QStringList indexedValues;
+  QStringList indexedValues = {};
   // Columns compared without their surrounding blanks, trim(column) (an index on that expression).
-  QStringList indexedTrimmed;
+  QStringList indexedTrimmed = {};
 };
 
 // The tables of a file by its name (case ignored); empty for a file nothing is declared for.

@@ -45,17 +45,17 @@ struct Font {
 struct Control {
   QString name;
   Kind kind = Kind::Label;
-  QString caption;       // label/button/frame/option/check text; initial text of a text box
+  QString caption = {};  // label/button/frame/option/check text; initial text of a text box
   int left = 0, top = 0, width = 0, height = 0;  // twips, relative to the parent
-  QString parent;        // "" for the form, a Frame/Picture name, or "SSTab1:0" for a tab page
-  Font font;
-  QStringList items;     // Combo/List items, Tabs captions
+  QString parent = {};   // "" for the form, a Frame/Picture name, or "SSTab1:0" for a tab page
+  Font font = {};
+  QStringList items = {};  // Combo/List items, Tabs captions
   bool enabled = true;
   bool visible = true;
   bool readOnly = false;  // text boxes: locked
   bool editable = false;  // Combo: free text allowed
-  QString color;          // text colour "#rrggbb" (optional)
-  QString background;     // background colour "#rrggbb" or a palette role, "palette(button)"
+  QString color = {};       // text colour "#rrggbb" (optional)
+  QString background = {};  // background colour "#rrggbb" or a palette role, "palette(button)"
   int alignment = 0;      // Qt::Alignment for labels and text boxes (0: default)
 };
 
