@@ -112,8 +112,8 @@ TEST_F(PrintPdfTest, APageTakesThePapersExactSizeFromItsTopLeftCorner) {
   }
   const QSizeF form(683.15, 396.85);  // 241 x 140 mm
   ASSERT_TRUE(print::setPdfPaperSize(file("page.pdf"), form));
-  const std::pair<int, print::PrintOp> drawn[] = {{1, {print::PrintOp::Line, 1440, 1440, 2880, 1440}},
-                                                  {2, {print::PrintOp::Line, 0, 0, 1440, 2880}}};
+  const std::pair<int, print::PrintOp> drawn[] = {{1, {print::PrintOp::Line, 1440, 1440, 2880, 1440, 0, false, {}}},
+                                                  {2, {print::PrintOp::Line, 0, 0, 1440, 2880, 0, false, {}}}};
   for (const auto& [page, op] : drawn) {
     const testing_support::PdfMarks marks = testing_support::pdfMarks(file("page.pdf"), page);
     ASSERT_TRUE(marks.read);
