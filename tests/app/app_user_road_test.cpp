@@ -1,0 +1,752 @@
+// The built program as a user drives it: build/bin/ledger copied into a fresh application folder
+// and started there (its application folder is its executable's folder), on the virtual X server
+// with a window manager that scripts/under-x.sh provides, driven only by real input events
+// (XTest mouse clicks and typed keys), never by a call into it; afterwards the files it wrote
+// (its database files, the PDFs it printed into prints/, a workbook, a backup) are read and
+// checked.
+//
+// Where a control stands on the screen: its form's control table laid out by the program's own
+// control builder here, in this process, on a copy of the form that is never shown nor loaded
+// (a tab page placed where its tab control puts it when shown), plus the place of the form's
+// window on the screen as the X server gives it (the window manager's client list, each window
+// found by its title, XTranslateCoordinates). The main window's launchers, sidebar captions and
+// highlight bar come from its tables (app/mainwindow.h), below its menu bar (the window's height
+// beyond its client area). A grid's row: under its header, 255 twips a row.
+//
+// The print: no printer is seen (LPDEST and PRINTER unset, CUPS asked at a socket that does not
+// exist), so the program writes each print as prints/*.pdf in its application folder and says
+// so in a message box.
+//
+// The road: customers (客户添加) and products (品名规格添加) added; a stock-in note (入库单打印)
+// and a stocktaking gain (仓库盘盈) of three lines each through the catalogue picker; the
+// delivery notes 送货单二 and 送货单一 and a stocktaking loss (仓库盘亏) of three lines each
+// through the stock item picker; each picker also closed by Escape and by its title bar's close
+// button and opened again after each; each note printed, its rows and the stock checked in
+// mqzosjk.mdb and its PDF read back; a reprint (出库单重打) by the number of the first delivery
+// note; the stock-out query (出库查询) and its export; a backup (数据备份), a customer added after
+// it, a restore (数据恢复) that takes it away again; the program left by 退出系统.
+// A step fails with the form, the step and what came instead (the windows on the screen, a
+// screenshot kept in the test's folder); so do a program that ends by a signal, a window that
+// does not come within its deadline and a stored row that differs.
+//
+// Runs on the X platform (CTest entry app_user_road_on_x_screen); elsewhere it is skipped.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+#include "app/mainwindow.h"
+#include "app/sjbf.h"
+#include "app/sjhf.h"
+#include "customers/add_customer_form.h"
+#include "notes/delivery/ckddy.h"
+#include "notes/delivery/ckpk.h"
+#include "notes/delivery/stjyx2.h"
+#include "notes/reprint/stock_reprints.h"
+#include "notes/stockin/ckpy.h"
+#include "notes/stockin/rkddy2.h"
+#include "pickers/ckdmcxz.h"
+#include "pickers/pmggxz.h"
+#include "platform/ui/controls.h"
+#include "products/pmgg1.h"
+#include "queries/ckcx.h"
+#include "support/xlsx_sheet.h"
+
+// Last: Xlib's macros.
+#include "support/x_user.h"
+
+// Texts in failure messages as text.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using testing_support::XUser;
+using testing_support::XWin;
+
+// A step that did not go as a user expects.
+struct RoadFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// --- where the controls stand -----------------------------------------------------------------
+
+// The controls of one form, placed as the program places them, relative to the form's client
+// area. The form is built here and never shown or loaded.
+class Places {
+ public:
+  explicit Places(QWidget* form) : form_(form) { placeTabPages(); }
+  static Places ofTable(const std::vector<ui::Control>& table) {
+    auto* w = new QWidget;
+    ui::buildControls(w, table);
+    return Places(w);
+  }
+  QString title() const { return form_->windowTitle(); }
+  QRect rect(const QString& name) const {
+    QWidget* w = form_->findChild<QWidget*>(name);
+    if (!w) throw RoadFailure("the control table has no control " + name.toStdString());
+    return QRect(w->mapTo(form_.get(), QPoint(0, 0)), w->size());
+  }
+  QPoint centre(const QString& name) const { return rect(name).center(); }
+  // The middle of row `row` (from 0) of a grid, in its first column.
+  QPoint gridRow(const QString& name, int row, const QStringList& captions = {}) const {
+    auto* grid = form_->findChild<QTableView*>(name);
+    if (!grid) throw RoadFailure("the control table has no grid " + name.toStdString());
+    QStandardItemModel model(10, std::max<int>(1, int(captions.size())));
+    for (int i = 0; i < captions.size(); ++i) model.setHorizontalHeaderItem(i, new QStandardItem(captions[i]));
+    grid->setModel(&model);
+    const int header = grid->horizontalHeader()->sizeHint().height();
+    const int numbers = grid->verticalHeader()->sizeHint().width();
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    grid->setModel(nullptr);
+    const QRect r = rect(name);
+    return QPoint(r.left() + grid->frameWidth() + numbers + 30,
+                  r.top() + grid->frameWidth() + header + row * rowHeight + rowHeight / 2);
+  }
+
+ private:
+  // A tab page stands where its tab control puts it once shown: at the tab contents' corner.
+  struct TabPeek : QTabWidget {
+    static QRect contents(QTabWidget* t) {
+      QStyleOptionTabWidgetFrame option;
+      (t->*&TabPeek::initStyleOption)(&option);
+      return t->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, t);
+    }
+  };
+  void placeTabPages() {
+    for (QTabWidget* tabs : form_->findChildren<QTabWidget*>()) {
+      auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+      if (!stack) continue;
+      stack->setGeometry(TabPeek::contents(tabs));
+      for (int i = 0; i < stack->count(); ++i) stack->widget(i)->setGeometry(stack->rect());
+    }
+  }
+  std::shared_ptr<QWidget> form_;
+};
+
+// --- the files the program wrote ------------------------------------------------------------
+
+// Rows of a query on a database file, every value as text, read while the program may be
+// writing (read-only, waiting for its locks).
+std::vector<QStringList> rowsOf(const QString& file, const QString& sql,
+                                const QStringList& params = {}) {
+  std::vector<QStringList> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw RoadFailure("cannot open " + file.toStdString());
+  }
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+    const std::string why = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    throw RoadFailure("cannot read " + file.toStdString() + ": " + why);
+  }
+  for (int i = 0; i < params.size(); ++i) {
+    const QByteArray p = params[i].toUtf8();
+    sqlite3_bind_text(st, i + 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QStringList row;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+      row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+    rows.push_back(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+QString pdfText(const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// --- what the road puts in ------------------------------------------------------------------
+
+struct Product {
+  QString hh, pm, gg, unitOption, unit, price;
+};
+const Product kProducts[] = {
+    {"P101", "Bolt", "M8", "Option1", "个", "2.5"},
+    {"P102", "Nut", "M10", "Option2", "只", "4"},
+    {"P103", "Gear", "G20", "Option4", "件", "12"},
+};
+const QString kCustomers[] = {"Alpha Trading", "Beta Store"};
+const QString kChosenCustomer = kCustomers[1];  // clicked in each note's customer list
+const QString kLateCustomer = "Gamma Late";    // added after the backup, gone with the restore
+
+// One note's road: its form, the launcher that opens it, the picker its lines open and the
+// quantities typed into lines 1 to 3 (the picker's rows 1 to 3, in the order the items came).
+struct NoteRoad {
+  const char* launcherGroup;
+  const char* launcher;
+  notes::NoteKind kind;
+  pickers::PickerConfig picker;
+  QString table;              // ckb or rkb
+  int quantity;               // each line's
+  int stockChange;            // +1 stock-in, -1 stock-out
+  bool closeThePickerOtherwise;  // the picker closed by Escape and by its close box first
+};
+
+// --- the road ---------------------------------------------------------------------------------
+
+class UserRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "runs on the X platform: scripts/under-x.sh " << "build/tests/app_user_road_test";
+    if (!x_.usable()) GTEST_SKIP() << "no X display with the XTest extension";
+    ASSERT_TRUE(tmp_.isValid());
+    app_ = tmp_.path() + "/shop";
+    ASSERT_TRUE(QDir().mkpath(app_));
+    ASSERT_TRUE(QDir().mkpath(tmp_.path() + "/home"));
+    ASSERT_TRUE(QDir().mkpath(tmp_.path() + "/out"));
+  }
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished(10000);
+    }
+    if (HasFailure()) {
+      tmp_.setAutoRemove(false);
+      std::cerr << "the application folder and screenshots are kept in " << tmp_.path().toStdString()
+                << "\n";
+    }
+  }
+
+  // --- the program ---
+  void start() {
+    const QString exe = app_ + "/ledger";
+    if (!QFile::copy(QStringLiteral(LEDGER_PROGRAM), exe))
+      throw RoadFailure("cannot copy the program " LEDGER_PROGRAM);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LPDEST", "PRINTER", "LEDGER_PRINT_TO_PDF", "LEDGER_PDF_OUT"}) env.remove(v);
+    env.insert("CUPS_SERVER", tmp_.path() + "/no-print-service.sock");
+    env.insert("HOME", tmp_.path() + "/home");
+    env.insert("XDG_CACHE_HOME", tmp_.path() + "/home/.cache");
+    env.insert("XDG_CONFIG_HOME", tmp_.path() + "/home/.config");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    program_.setProcessEnvironment(env);
+    program_.setWorkingDirectory(tmp_.path() + "/home");
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start(exe, {});
+    if (!program_.waitForStarted(10000)) throw RoadFailure("the program did not start");
+    form_ = "主窗口";
+    step("start: the main window");
+    const auto w = x_.waitNew(QString::fromUtf8(app::kCaption), {}, 20);
+    if (!w) fail("the main window did not come within 20 s");
+    main_ = *w;
+    // The client area lies below the menu bar, which takes what the window has beyond it.
+    central_ = QPoint(main_.client.left(), main_.client.bottom() + 1 - ui::px(8220));
+  }
+  void checkRunning() {
+    if (program_.state() != QProcess::NotRunning) return;
+    if (program_.exitStatus() == QProcess::CrashExit)
+      fail("the program ended by a signal (exit status crash, code " +
+           std::to_string(program_.exitCode()) + ")");
+    fail("the program ended (exit code " + std::to_string(program_.exitCode()) + ")");
+  }
+
+  // --- failures ---
+  void step(const std::string& s) { step_ = s; }
+  [[noreturn]] void fail(std::string what) {
+    if (program_.state() == QProcess::NotRunning)
+      what += program_.exitStatus() == QProcess::CrashExit
+                  ? " (the program had ended by a signal)"
+                  : " (the program had ended, exit code " + std::to_string(program_.exitCode()) + ")";
+    const QString shot = QStringLiteral("%1/failure-%2.png").arg(tmp_.path()).arg(++shots_);
+    x_.screenshot().save(shot);
+    throw RoadFailure(form_.toStdString() + ", " + step_ + ": " + what + "; windows on the screen: " +
+                      x_.titles().join(", ").toStdString() + "; screenshot " + shot.toStdString());
+  }
+
+  // With LEDGER_ROAD_SHOTS naming a folder, the screen after each step, to look at.
+  void shot(const QString& what) {
+    const QString folder = qEnvironmentVariable("LEDGER_ROAD_SHOTS");
+    if (!folder.isEmpty())
+      x_.screenshot().save(QStringLiteral("%1/%2-%3.png").arg(folder).arg(++shots_, 3, 10, QChar('0')).arg(what));
+  }
+
+  // --- the main window ---
+  // Shows a sidebar group: the pointer over its caption brings the highlight bar, a click on the
+  // bar shows the group's launchers.
+  void showGroup(const QString& group) {
+    const auto& items = app::sidebarItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (QString::fromUtf8(items[i].caption) != group) continue;
+      const QPoint caption(ui::px(600) + ui::px(735) / 2, ui::px(items[i].itemTop) + ui::px(180) / 2);
+      x_.moveTo(central_ + caption + QPoint(-20, 0));
+      x_.moveTo(central_ + caption);
+      x_.click(central_ + QPoint(ui::px(280) + ui::px(120) + ui::px(1000) / 2,
+                                 ui::px(items[i].barTop) + ui::px(250) / 2));
+      return;
+    }
+    throw RoadFailure("no sidebar caption " + group.toStdString());
+  }
+  // Opens a form through its launcher; its window, once it has come.
+  XWin open(const QString& group, const QString& launcher, const QString& title) {
+    checkRunning();
+    form_ = title;
+    step("opening it from " + group.toStdString() + " / " + launcher.toStdString());
+    for (const app::Launcher& l : app::launchers()) {
+      if (QString::fromUtf8(l.button) != launcher) continue;
+      const auto before = x_.ids();
+      // A click the window took before it was ready for it is lost: the user clicks again.
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        const QRect button =
+            QRect(ui::px(l.left), ui::px(l.top), ui::px(l.width), ui::px(615)).translated(central_);
+        const std::vector<char> hidden = x_.pixels(button);
+        showGroup(group);
+        // The launchers on the screen before the click (they may be there already).
+        XUser::poll([&] { return x_.pixels(button) != hidden; }, 1.5);
+        shot("group");
+        x_.click(button.center());
+        shot("launcher");
+        if (const auto w = x_.waitNew(title, before, 5)) return *w;
+        checkRunning();
+      }
+      fail("the window " + title.toStdString() + " did not come within 20 s");
+    }
+    throw RoadFailure("no launcher " + launcher.toStdString());
+  }
+
+  // --- forms ---
+  void clickOn(const XWin& w, const Places& p, const QString& name) {
+    checkRunning();
+    x_.click(w.client.topLeft() + p.centre(name));
+  }
+  // Clicks an option on its round mark, at its left end, until the mark shows it chosen (its
+  // middle filled).
+  void chooseOption(const XWin& w, const Places& p, const QString& name) {
+    const QRect r = p.rect(name);
+    const QPoint mark = w.client.topLeft() + QPoint(r.left() + 7, r.center().y());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      checkRunning();
+      x_.click(mark);
+      if (XUser::poll([&] { return x_.isDark(mark); }, 3)) return;
+    }
+    fail("the option " + name.toStdString() + " did not show chosen after three clicks");
+  }
+  // Clicks a box and types into it once the click has taken the focus there: the box shows it
+  // by its frame in the highlight colour, as a user sees it before typing on.
+  void typeInto(const XWin& w, const Places& p, const QString& name, const QString& text) {
+    const QRect box = p.rect(name).translated(w.client.topLeft());
+    clickOn(w, p, name);
+    if (!XUser::poll([&] { return x_.hasFocusFrame(box); }, 10))
+      fail("the box " + name.toStdString() + " did not take the focus on a click");
+    x_.key(XK_End);
+    x_.type(text);
+  }
+  // Answers each message box that comes (Enter: its default button) until `done` holds and no
+  // box is left open; a box of a title not in `expected` fails. The titles answered, in order
+  // (answered_ holds them meanwhile, for `done` to ask).
+  QStringList answerUntil(const std::function<bool()>& done, const QStringList& expected,
+                          const std::set<unsigned long>& known, double seconds = 20) {
+    QStringList& answered = answered_;
+    answered.clear();
+    std::set<unsigned long> seen = known;
+    const bool ok = XUser::poll(
+        [&] {
+          checkRunning();
+          for (const XWin& w : x_.windows()) {
+            if (seen.count(w.id)) continue;
+            const auto box = x_.waitNew(w.title, seen, 10);
+            if (!box) return false;
+            if (!expected.contains(box->title))
+              fail("a message box \"" + box->title.toStdString() + "\" came, not one of \"" +
+                   expected.join("\", \"").toStdString() + "\"");
+            answered << box->title;
+            x_.enter();
+            if (!x_.waitGone(box->id, 10)) fail("the message box \"" + box->title.toStdString() + "\" did not go on Enter");
+            return false;
+          }
+          return done();
+        },
+        seconds);
+    if (!ok) fail("what was waited for did not happen within " + std::to_string(int(seconds)) +
+                  " s (message boxes answered: " + answered.join(", ").toStdString() + ")");
+    return answered;
+  }
+  bool said(const QString& title) const { return answered_.contains(title); }
+  void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
+    step("leaving it by " + exitButton.toStdString());
+    const auto known = x_.ids();
+    clickOn(w, p, exitButton);
+    answerUntil([&] { return !x_.byId(w.id); }, {}, known, 10);
+  }
+  // A file dialog opened by `button`: the path typed into its file name box, then Enter.
+  void chooseFile(const XWin& w, const Places& p, const QString& button, const QString& path) {
+    step("choosing the file " + path.toStdString() + " through " + button.toStdString());
+    const auto before = x_.ids();
+    clickOn(w, p, button);
+    const auto dialog = x_.waitNew(QString(), before, 20);
+    if (!dialog) fail("no file dialog came within 20 s");
+    x_.key(XK_a, false, true);  // the file name box has the focus: its text replaced
+    x_.type(path);
+    // Enter may first take the completion the box offers for an existing file.
+    for (int i = 0; i < 3 && x_.byId(dialog->id); ++i) {
+      x_.enter();
+      x_.waitGone(dialog->id, 3);
+    }
+    if (x_.byId(dialog->id)) fail("the file dialog \"" + dialog->title.toStdString() + "\" stayed open after Enter");
+  }
+
+  QString mainDb() const { return app_ + "/mqzosjk.mdb"; }
+  int count(const QString& sql, const QStringList& params = {}) {
+    return rowsOf(mainDb(), sql, params).front().front().toInt();
+  }
+  QStringList pdfs() const {
+    return QDir(app_ + "/prints").entryList({"*.pdf"}, QDir::Files, QDir::Name);
+  }
+  // The PDF a print added to prints/, once it is there, with its text.
+  QString newPdfText(const QStringList& before) {
+    QString added;
+    if (!XUser::poll(
+            [&] {
+              for (const QString& f : pdfs())
+                if (!before.contains(f)) added = f;
+              return !added.isEmpty();
+            },
+            10))
+      fail("no PDF came into prints/");
+    return pdfText(app_ + "/prints/" + added);
+  }
+
+  void addCustomers(const QStringList& names);
+  void addProducts();
+  void pickerLine(const XWin& note, const Places& notePlaces, const NoteRoad& road, int line);
+  QString noteRoad(const NoteRoad& road);
+  void reprint(const QString& number);
+  void queryAndExport(int rows);
+  void backupAndRestore();
+  void leave();
+
+  XUser x_;
+  QTemporaryDir tmp_;
+  QString app_;
+  QProcess program_;
+  XWin main_;
+  QPoint central_;
+  QString form_;
+  std::string step_;
+  QStringList answered_;  // the message boxes answered by the running answerUntil, in order
+  int shots_ = 0;
+};
+
+void UserRoadTest::addCustomers(const QStringList& names) {
+  const Places p(new customers::AddCustomerForm);
+  const XWin w = open("客户设置", "Command2", p.title());
+  for (const QString& name : names) {
+    step("adding the customer " + name.toStdString());
+    // The name and the details the form requires (area code, phone, address, province, city,
+    // contact, the six digits of the postcode); the others it asks about.
+    const std::pair<int, QString> boxes[] = {{0, name},      {1, "010"},     {2, "62345678"},
+                                             {3, "1 Road"},  {4, "Beijing"}, {5, "Haidian"},
+                                             {6, "Li Ming"}, {9, "1"},       {10, "0"},
+                                             {11, "0"},      {12, "0"},      {13, "8"},
+                                             {14, "0"}};
+    for (const auto& [box, text] : boxes) typeInto(w, p, customers::AddCustomerForm::box(box), text);
+    // Each empty detail is asked about once (Yes leaves it out) until the save goes through.
+    for (int tries = 0; count("select count(*) from khb where gsmc = ?", {name}) == 0; ++tries) {
+      if (tries > 25) fail("the customer was not saved after 25 presses of 保存");
+      const auto known = x_.ids();
+      clickOn(w, p, "Command1");
+      bool saved = false;
+      XUser::poll(
+          [&] {
+            saved = count("select count(*) from khb where gsmc = ?", {name}) > 0;
+            if (saved) return true;
+            for (const XWin& b : x_.windows())
+              if (!known.count(b.id)) return true;
+            return false;
+          },
+          10);
+      if (saved) break;
+      answerUntil([] { return true; }, {"警告", "客户添加", "提示窗口", "信息提示", "提示"}, known, 10);
+    }
+  }
+  closeForm(w, p, "Command5");
+}
+
+void UserRoadTest::addProducts() {
+  const Places p(new products::Pmgg1);
+  const XWin w = open("品名规格", "Command36", p.title());
+  for (const Product& product : kProducts) {
+    step("adding the product " + product.hh.toStdString());
+    typeInto(w, p, products::Pmgg1::box(1), product.hh);
+    typeInto(w, p, products::Pmgg1::box(2), product.pm);
+    typeInto(w, p, products::Pmgg1::box(3), product.gg);
+    chooseOption(w, p, product.unitOption);
+    typeInto(w, p, products::Pmgg1::box(5), product.price);
+    const auto known = x_.ids();
+    clickOn(w, p, "Command1");
+    answerUntil([&] { return count("select count(*) from pmgg where hh = ?", {product.hh}) == 1; }, {},
+                known, 10);
+  }
+  closeForm(w, p, "Command2");
+  const auto rows = rowsOf(mainDb(), "select hh, pm, gg, dw, dj from pmgg order by rowid");
+  ASSERT_EQ(rows.size(), std::size(kProducts));
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i], QStringList({kProducts[i].hh, kProducts[i].pm, kProducts[i].gg,
+                                    kProducts[i].unit, kProducts[i].price}))
+        << "pmgg row " << i;
+}
+
+// One line through the picker: its button, the item of the picker's row `line` clicked, 确认选择,
+// then the quantity typed. The first line of a road that says so closes the picker by Escape
+// and by its close box first, opening it again after each.
+void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const NoteRoad& road,
+                              int line) {
+  const Places p = Places::ofTable(road.picker.controls);
+  const notes::LineBoxes& boxes = road.kind.lines[size_t(line)];
+  auto openPicker = [&](const std::string& why) {
+    step("line " + std::to_string(line + 1) + ": opening the picker " + why);
+    const auto before = x_.ids();
+    clickOn(note, notePlaces, boxes.picker);
+    const auto w = x_.waitNew(road.picker.caption, before, 20);
+    if (!w) fail("the picker " + road.picker.caption.toStdString() + " did not come within 20 s");
+    return *w;
+  };
+  auto gone = [&](const XWin& w, const std::string& how) {
+    if (!x_.waitGone(w.id, 10)) fail("the picker did not close by " + how);
+    if (!x_.waitActive(note.id, 10)) fail("the note form was not active again after the picker closed by " + how);
+  };
+  XWin w = openPicker("");
+  if (road.closeThePickerOtherwise && line == 0) {
+    // Escape has no role on this program's forms (no form has a cancel button): the picker
+    // stays, and must go on working; where it closes, it is opened again.
+    step("line 1: Escape on the picker");
+    x_.escape();
+    if (x_.waitGone(w.id, 1.5)) {
+      if (!x_.waitActive(note.id, 10)) fail("the note form was not active again after Escape closed the picker");
+      w = openPicker("again after Escape");
+    } else if (x_.activeWindow() != w.id) {
+      fail("the picker lost the focus on Escape");
+    }
+    step("line 1: the picker closed by its title bar's close button");
+    // The close button stands at the right end of the title bar, as high as the bar.
+    const int bar = w.client.top() - w.frame.top();
+    x_.click(QPoint(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2));
+    gone(w, "its close button");
+    w = openPicker("again after its close button");
+  }
+  step("line " + std::to_string(line + 1) + ": the picker's row " + std::to_string(line + 1) +
+       " clicked and 确认选择");
+  // The user confirms once the boxes show the clicked row's record (its item number).
+  const QRect itemNumber = p.rect("Text1").translated(w.client.topLeft());
+  const std::vector<char> shown = x_.pixels(itemNumber);
+  x_.click(w.client.topLeft() + p.gridRow(road.picker.grid, line, road.picker.gridCaptions));
+  XUser::poll([&] { return x_.pixels(itemNumber) != shown; }, 3);
+  shot("picked");
+  clickOn(w, p, road.picker.confirmButton);
+  gone(w, "确认选择");
+  step("line " + std::to_string(line + 1) + ": the quantity typed");
+  typeInto(note, notePlaces, boxes.qty, QString::number(road.quantity));
+}
+
+// A note of three lines: the customer clicked in the list, each line through the picker, the
+// print answered; its rows and the stock checked. The note's number.
+QString UserRoadTest::noteRoad(const NoteRoad& road) {
+  const notes::NoteKind& k = road.kind;
+  const Places p = Places::ofTable(k.controls);
+  const XWin w = open(road.launcherGroup, road.launcher, k.caption);
+  const int rowsBefore = count("select count(*) from " + road.table);
+  std::map<QString, int> stockBefore;
+  for (const auto& row : rowsOf(mainDb(), "select hh, sl from kcb")) stockBefore[row[0]] = row[1].toInt();
+
+  step("the customer clicked in the list");
+  x_.click(w.client.topLeft() + p.gridRow(k.boxes.customerGrid, 1, {"公司名称", "电话", "联系人"}));
+  for (int line = 0; line < 3; ++line) pickerLine(w, p, road, line);
+  if (k.paymentBox) {
+    step("the payment chosen");
+    chooseOption(w, p, "Option3");
+  }
+  step("printed by " + k.print.button.toStdString());
+  const QStringList pdfsBefore = pdfs();
+  const auto known = x_.ids();
+  clickOn(w, p, k.print.button);
+  QStringList expected{k.print.confirmTitle, "提示"};
+  if (road.stockChange > 0) expected << "松石账房";
+  // The print ends with the box that names the PDF.
+  answerUntil([&] { return said("提示") && count("select count(*) from " + road.table) >= rowsBefore + 3; },
+              expected, known, 30);
+  const QString text = newPdfText(pdfsBefore);
+
+  step("the rows saved");
+  const auto rows = rowsOf(mainDb(),
+                           "select khmc, hh, pm, gg, dw, sl, dj, je, shdzt, shdhm from " + road.table +
+                               " order by rowid limit -1 offset ?",
+                           {QString::number(rowsBefore)});
+  if (rows.size() != 3) fail(std::to_string(rows.size()) + " rows saved in " + road.table.toStdString() + ", not 3");
+  for (int i = 0; i < 3; ++i) {
+    const Product& product = kProducts[i];
+    const QStringList& r = rows[size_t(i)];
+    // The unit price as the picker showed it: the catalogue's as typed, the inventory's as
+    // its average ("0.00").
+    const QStringList want{kChosenCustomer, product.hh, product.pm, product.gg, product.unit,
+                           QString::number(road.quantity)};
+    EXPECT_EQ(r.mid(0, 6), want) << k.formName.toStdString() << " row of line " << i + 1;
+    EXPECT_EQ(r[6], road.stockChange > 0 ? product.price : QString::number(product.price.toDouble(), 'f', 2))
+        << k.formName.toStdString() << " unit price of line " << i + 1;
+    EXPECT_DOUBLE_EQ(r[7].toDouble(), road.quantity * product.price.toDouble())
+        << k.formName.toStdString() << " amount of line " << i + 1;
+    EXPECT_EQ(r[8], k.state) << k.formName.toStdString() << " state of line " << i + 1;
+    EXPECT_EQ(r[9], rows[0][9]) << k.formName.toStdString() << " one number for the note";
+    EXPECT_TRUE(text.contains(product.hh)) << k.formName.toStdString() << " PDF lacks " << product.hh.toStdString()
+                                           << ":\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(product.pm)) << k.formName.toStdString() << " PDF lacks " << product.pm.toStdString();
+  }
+  EXPECT_TRUE(text.contains(kChosenCustomer)) << k.formName.toStdString() << " PDF lacks the customer:\n"
+                                              << text.toStdString();
+  step("the stock");
+  for (const auto& row : rowsOf(mainDb(), "select hh, sl from kcb")) {
+    const int want = stockBefore[row[0]] + road.stockChange * road.quantity;
+    EXPECT_EQ(row[1].toInt(), want) << k.formName.toStdString() << " stock of " << row[0].toStdString();
+  }
+  EXPECT_EQ(rowsOf(mainDb(), "select count(*) from kcb").front().front().toInt(), 3)
+      << k.formName.toStdString() << " inventory rows";
+  closeForm(w, p, k.boxes.exit);
+  return rows[0][9];
+}
+
+void UserRoadTest::reprint(const QString& number) {
+  const notes::ReprintKind k = notes::Ckdcd::configuration();
+  const Places p = Places::ofTable(k.controls);
+  const XWin w = open("单据打印", "Command1", k.caption);
+  step("the note number " + number.toStdString() + " typed and found");
+  typeInto(w, p, k.handles.numberBox, number);
+  auto known = x_.ids();
+  clickOn(w, p, k.handles.find);
+  // A find that finds nothing asks whether to look again; none may come.
+  // The grid lists the note's lines (a find that finds nothing asks instead, which fails).
+  const QRect grid = p.rect(k.handles.grid).translated(w.client.topLeft());
+  const std::vector<char> empty = x_.pixels(grid);
+  answerUntil([&] { return x_.pixels(grid) != empty; }, {}, known, 10);
+  step("reprinted");
+  const QStringList before = pdfs();
+  known = x_.ids();
+  clickOn(w, p, k.handles.print);
+  answerUntil([&] { return said("提示"); }, {k.confirmTitle, "提示"}, known, 20);
+  const QString text = newPdfText(before);
+  for (const Product& product : kProducts)
+    EXPECT_TRUE(text.contains(product.hh)) << "the reprint lacks " << product.hh.toStdString() << ":\n"
+                                           << text.toStdString();
+  EXPECT_TRUE(text.contains(kChosenCustomer)) << "the reprint lacks the customer";
+  closeForm(w, p, k.handles.exit);
+}
+
+void UserRoadTest::queryAndExport(int rows) {
+  const Places p(new queries::Ckcx);
+  const XWin w = open("数据操作", "Command16", p.title());
+  step("查询 of today's notes");
+  auto known = x_.ids();
+  clickOn(w, p, "Command1");
+  answerUntil([&] { return said("提示"); }, {"提示"}, known, 20);
+  const QString file = tmp_.path() + "/out/stockout.xlsx";
+  chooseFile(w, p, "Command6", file);
+  step("确认导出");
+  known = x_.ids();
+  clickOn(w, p, "Command7");
+  answerUntil([&] { return said("提示窗口"); }, {"提示窗口"}, known, 20);
+  const auto sheet = testing_support::readXlsxSheet(file);
+  EXPECT_EQ(int(sheet.size()), rows + 1) << "the export's rows (a heading and one a line)";
+  closeForm(w, p, "Command4");
+}
+
+void UserRoadTest::backupAndRestore() {
+  const QString backup = tmp_.path() + "/out/mqzosjk.mdb";
+  {
+    const Places p(new app::Sjbf);
+    const XWin w = open("数据操作", "Command7", p.title());
+    chooseFile(w, p, "Command2", backup);
+    step("开始备份");
+    const auto known = x_.ids();
+    clickOn(w, p, "Command3");
+    answerUntil([&] { return said(QString::fromUtf8(app::kCaption)); }, {QString::fromUtf8(app::kCaption)},
+                known, 20);
+    closeForm(w, p, "Command4");
+  }
+  form_ = "数据备份";
+  step("the backup's rows");
+  EXPECT_EQ(rowsOf(backup, "select gsmc from khb order by rowid"), rowsOf(mainDb(), "select gsmc from khb order by rowid"));
+  EXPECT_EQ(rowsOf(backup, "select * from ckb order by rowid"), rowsOf(mainDb(), "select * from ckb order by rowid"));
+
+  addCustomers({kLateCustomer});
+  {
+    const Places p(new app::Sjhf);
+    const XWin w = open("数据操作", "Command15", p.title());
+    chooseFile(w, p, "Command1", backup);
+    step("开始恢复");
+    const auto known = x_.ids();
+    clickOn(w, p, "Command3");
+    answerUntil([&] { return said(QString::fromUtf8(app::kCaption)); }, {QString::fromUtf8(app::kCaption)},
+                known, 20);
+    closeForm(w, p, "Command4");
+  }
+  form_ = "数据恢复";
+  step("the restored rows");
+  EXPECT_EQ(rowsOf(mainDb(), "select gsmc from khb order by rowid"),
+            std::vector<QStringList>({{kCustomers[0]}, {kCustomers[1]}}));
+  EXPECT_EQ(QDir(app_).entryList({"mqzosjk-*.mdb"}, QDir::Files).size(), 1)
+      << "the replaced file kept as a dated copy";
+}
+
+void UserRoadTest::leave() {
+  form_ = "主窗口";
+  step("退出系统");
+  const auto known = x_.ids();
+  showGroup("退出系统");
+  answerUntil([&] { return program_.state() == QProcess::NotRunning; }, {QString::fromUtf8(app::kCaption)},
+              known, 20);
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+TEST_F(UserRoadTest, AShopsDayThroughEveryNoteFormWithClicksAndKeys) {
+  QElapsedTimer clock;
+  clock.start();
+  try {
+    start();
+    addCustomers({kCustomers[0], kCustomers[1]});
+    addProducts();
+    const pickers::PickerConfig catalogue = pickers::Pmggxz::configuration();
+    const pickers::PickerConfig stock = pickers::StockItemPicker::configuration();
+    noteRoad({"单据打印", "Command17", notes::Rkddy2::configuration(), catalogue, "rkb", 100, 1, true});
+    noteRoad({"数据操作", "Command24", notes::Ckpy::configuration(), catalogue, "rkb", 5, 1, false});
+    const QString delivery =
+        noteRoad({"单据打印", "Command4", notes::Stjyx2::configuration(), stock, "ckb", 2, -1, true});
+    noteRoad({"单据打印", "Command5", notes::Ckddy::configuration(), stock, "ckb", 3, -1, false});
+    noteRoad({"数据操作", "Command25", notes::Ckpk::configuration(), stock, "ckb", 4, -1, false});
+    reprint(delivery);
+    queryAndExport(9);
+    backupAndRestore();
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+  std::cerr << "the road took " << clock.elapsed() / 1000.0 << " s\n";
+}
+
+}  // namespace
