@@ -261,8 +261,14 @@ class UserRoadTest : public ::testing::Test {
     // The client area lies below the menu bar, which takes what the window has beyond it.
     central_ = QPoint(main_.client.left(), main_.client.bottom() + 1 - ui::px(8220));
   }
+  // Whether the program still runs (its end is noticed when asked, as this process runs no event
+  // loop meanwhile).
+  bool running() {
+    if (program_.state() != QProcess::NotRunning) program_.waitForFinished(0);
+    return program_.state() != QProcess::NotRunning;
+  }
   void checkRunning() {
-    if (program_.state() != QProcess::NotRunning) return;
+    if (running()) return;
     if (program_.exitStatus() == QProcess::CrashExit)
       fail("the program ended by a signal (exit status crash, code " +
            std::to_string(program_.exitCode()) + ")");
@@ -272,7 +278,7 @@ class UserRoadTest : public ::testing::Test {
   // --- failures ---
   void step(const std::string& s) { step_ = s; }
   [[noreturn]] void fail(std::string what) {
-    if (program_.state() == QProcess::NotRunning)
+    if (!running())
       what += program_.exitStatus() == QProcess::CrashExit
                   ? " (the program had ended by a signal)"
                   : " (the program had ended, exit code " + std::to_string(program_.exitCode()) + ")";
@@ -336,6 +342,18 @@ class UserRoadTest : public ::testing::Test {
   void clickOn(const XWin& w, const Places& p, const QString& name) {
     checkRunning();
     x_.click(w.client.topLeft() + p.centre(name));
+  }
+  // Clicks at `at` until what `shows` covers on the screen changes: the first click into a window
+  // just come may reach it before the window takes clicks, and a user clicks again. Whether it
+  // changed.
+  bool clickUntilShown(QPoint at, const QRect& shows) {
+    const std::vector<char> before = x_.pixels(shows);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      checkRunning();
+      x_.click(at);
+      if (XUser::poll([&] { return x_.pixels(shows) != before; }, 2)) return true;
+    }
+    return false;
   }
   // Clicks an option on its round mark, at its left end, until the mark shows it chosen (its
   // middle filled).
@@ -555,10 +573,9 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
   step("line " + std::to_string(line + 1) + ": the picker's row " + std::to_string(line + 1) +
        " clicked and 确认选择");
   // The user confirms once the boxes show the clicked row's record (its item number).
-  const QRect itemNumber = p.rect("Text1").translated(w.client.topLeft());
-  const std::vector<char> shown = x_.pixels(itemNumber);
-  x_.click(w.client.topLeft() + p.gridRow(road.picker.grid, line, road.picker.gridCaptions));
-  XUser::poll([&] { return x_.pixels(itemNumber) != shown; }, 3);
+  // (When the row is the current one already, nothing changes.)
+  clickUntilShown(w.client.topLeft() + p.gridRow(road.picker.grid, line, road.picker.gridCaptions),
+                  p.rect("Text1").translated(w.client.topLeft()));
   shot("picked");
   clickOn(w, p, road.picker.confirmButton);
   gone(w, "确认选择");
@@ -577,7 +594,9 @@ QString UserRoadTest::noteRoad(const NoteRoad& road) {
   for (const auto& row : rowsOf(mainDb(), "select hh, sl from kcb")) stockBefore[row[0]] = row[1].toInt();
 
   step("the customer clicked in the list");
-  x_.click(w.client.topLeft() + p.gridRow(k.boxes.customerGrid, 1, {"公司名称", "电话", "联系人"}));
+  if (!clickUntilShown(w.client.topLeft() + p.gridRow(k.boxes.customerGrid, 1, {"公司名称", "电话", "联系人"}),
+                       p.rect(k.boxes.customer).translated(w.client.topLeft())))
+    fail("the customer box did not change when the list's second customer was clicked");
   for (int line = 0; line < 3; ++line) pickerLine(w, p, road, line);
   if (k.paymentBox) {
     step("the payment chosen");
@@ -638,12 +657,12 @@ void UserRoadTest::reprint(const QString& number) {
   step("the note number " + number.toStdString() + " typed and found");
   typeInto(w, p, k.handles.numberBox, number);
   auto known = x_.ids();
+  // The note comes into the view: its first line's item number shows (a find that finds nothing
+  // asks instead, which fails).
+  const QRect firstItem = p.rect(k.lines.front().hh).translated(w.client.topLeft());
+  const std::vector<char> empty = x_.pixels(firstItem);
   clickOn(w, p, k.handles.find);
-  // A find that finds nothing asks whether to look again; none may come.
-  // The grid lists the note's lines (a find that finds nothing asks instead, which fails).
-  const QRect grid = p.rect(k.handles.grid).translated(w.client.topLeft());
-  const std::vector<char> empty = x_.pixels(grid);
-  answerUntil([&] { return x_.pixels(grid) != empty; }, {}, known, 10);
+  answerUntil([&] { return x_.pixels(firstItem) != empty; }, {}, known, 10);
   step("reprinted");
   const QStringList before = pdfs();
   known = x_.ids();
@@ -660,7 +679,11 @@ void UserRoadTest::reprint(const QString& number) {
 void UserRoadTest::queryAndExport(int rows) {
   const Places p(new queries::Ckcx);
   const XWin w = open("数据操作", "Command16", p.title());
-  step("查询 of today's notes");
+  step("the customer clicked in the list");
+  if (!clickUntilShown(w.client.topLeft() + p.gridRow("DataGrid2", 1, {"公司名称", "地址"}),
+                       p.rect("Text7").translated(w.client.topLeft())))
+    fail("the company box did not change when the list's second customer was clicked");
+  step("查询 of the customer's notes of today");
   auto known = x_.ids();
   clickOn(w, p, "Command1");
   answerUntil([&] { return said("提示"); }, {"提示"}, known, 20);
@@ -718,8 +741,20 @@ void UserRoadTest::leave() {
   step("退出系统");
   const auto known = x_.ids();
   showGroup("退出系统");
-  answerUntil([&] { return program_.state() == QProcess::NotRunning; }, {QString::fromUtf8(app::kCaption)},
-              known, 20);
+  // The answer ends the program: nothing is left to check then.
+  const bool asked = XUser::poll(
+      [&] {
+        for (const XWin& w : x_.windows())
+          if (!known.count(w.id) && w.title == QString::fromUtf8(app::kCaption)) {
+            if (!x_.waitActive(w.id, 10)) fail("the exit question did not take the focus");
+            x_.enter();
+            return true;
+          }
+        return false;
+      },
+      20);
+  if (!asked) fail("no exit question came within 20 s");
+  if (!program_.waitForFinished(20000)) fail("the program did not end within 20 s of the exit answered");
   EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program_.exitCode(), 0);
 }
