@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QProcess>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -106,6 +107,14 @@ class Places {
     return QRect(w->mapTo(form_.get(), QPoint(0, 0)), w->size());
   }
   QPoint centre(const QString& name) const { return rect(name).center(); }
+  // A push button with a written caption (not the "··" of a line's picker button).
+  bool isCaptionedButton(const QString& name) const {
+    auto* b = form_->findChild<QPushButton*>(name);
+    if (!b) return false;
+    for (QChar c : b->text())
+      if (c.isLetter()) return true;
+    return false;
+  }
   // The middle of row `row` (from 0) of a grid, in its first column.
   QPoint gridRow(const QString& name, int row, const QStringList& captions = {}) const {
     auto* grid = form_->findChild<QTableView*>(name);
@@ -223,6 +232,7 @@ class UserRoadTest : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(app_));
     ASSERT_TRUE(QDir().mkpath(tmp_.path() + "/home"));
     ASSERT_TRUE(QDir().mkpath(tmp_.path() + "/out"));
+    x_.alive = [this] { return running(); };
   }
   void TearDown() override {
     if (program_.state() != QProcess::NotRunning) {
@@ -326,7 +336,7 @@ class UserRoadTest : public ::testing::Test {
         const std::vector<char> hidden = x_.pixels(button);
         showGroup(group);
         // The launchers on the screen before the click (they may be there already).
-        XUser::poll([&] { return x_.pixels(button) != hidden; }, 1.5);
+        x_.poll([&] { return x_.pixels(button) != hidden; }, 1.5);
         shot("group");
         x_.click(button.center());
         shot("launcher");
@@ -339,9 +349,14 @@ class UserRoadTest : public ::testing::Test {
   }
 
   // --- forms ---
+  // Clicks a control; a captioned button once it shows enabled (its caption drawn dark, not greyed), as a
+  // button the form enables on its own (after a file dialog, say) may still be disabled a moment.
   void clickOn(const XWin& w, const Places& p, const QString& name) {
     checkRunning();
-    x_.click(w.client.topLeft() + p.centre(name));
+    const QRect r = p.rect(name).translated(w.client.topLeft());
+    if (p.isCaptionedButton(name) && !x_.poll([&] { return x_.hasDarkPixel(r.adjusted(3, 3, -3, -3)); }, 10))
+      fail("the button " + name.toStdString() + " stayed disabled");
+    x_.click(r.center());
   }
   // Clicks at `at` until what `shows` covers on the screen changes: the first click into a window
   // just come may reach it before the window takes clicks, and a user clicks again. Whether it
@@ -351,7 +366,7 @@ class UserRoadTest : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       checkRunning();
       x_.click(at);
-      if (XUser::poll([&] { return x_.pixels(shows) != before; }, 2)) return true;
+      if (x_.poll([&] { return x_.pixels(shows) != before; }, 2)) return true;
     }
     return false;
   }
@@ -363,7 +378,7 @@ class UserRoadTest : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       checkRunning();
       x_.click(mark);
-      if (XUser::poll([&] { return x_.isDark(mark); }, 3)) return;
+      if (x_.poll([&] { return x_.isDark(mark); }, 3)) return;
     }
     fail("the option " + name.toStdString() + " did not show chosen after three clicks");
   }
@@ -372,7 +387,7 @@ class UserRoadTest : public ::testing::Test {
   void typeInto(const XWin& w, const Places& p, const QString& name, const QString& text) {
     const QRect box = p.rect(name).translated(w.client.topLeft());
     clickOn(w, p, name);
-    if (!XUser::poll([&] { return x_.hasFocusFrame(box); }, 10))
+    if (!x_.poll([&] { return x_.hasFocusFrame(box); }, 10))
       fail("the box " + name.toStdString() + " did not take the focus on a click");
     x_.key(XK_End);
     x_.type(text);
@@ -385,7 +400,7 @@ class UserRoadTest : public ::testing::Test {
     QStringList& answered = answered_;
     answered.clear();
     std::set<unsigned long> seen = known;
-    const bool ok = XUser::poll(
+    const bool ok = x_.poll(
         [&] {
           checkRunning();
           for (const XWin& w : x_.windows()) {
@@ -429,6 +444,7 @@ class UserRoadTest : public ::testing::Test {
       x_.waitGone(dialog->id, 3);
     }
     if (x_.byId(dialog->id)) fail("the file dialog \"" + dialog->title.toStdString() + "\" stayed open after Enter");
+    if (!x_.waitActive(w.id, 10)) fail("the form was not active again after the file dialog");
   }
 
   QString mainDb() const { return app_ + "/mqzosjk.mdb"; }
@@ -441,7 +457,7 @@ class UserRoadTest : public ::testing::Test {
   // The PDF a print added to prints/, once it is there, with its text.
   QString newPdfText(const QStringList& before) {
     QString added;
-    if (!XUser::poll(
+    if (!x_.poll(
             [&] {
               for (const QString& f : pdfs())
                 if (!before.contains(f)) added = f;
@@ -492,7 +508,7 @@ void UserRoadTest::addCustomers(const QStringList& names) {
       const auto known = x_.ids();
       clickOn(w, p, "Command1");
       bool saved = false;
-      XUser::poll(
+      x_.poll(
           [&] {
             saved = count("select count(*) from khb where gsmc = ?", {name}) > 0;
             if (saved) return true;
@@ -557,6 +573,7 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
     // stays, and must go on working; where it closes, it is opened again.
     step("line 1: Escape on the picker");
     x_.escape();
+    shot("escape");
     if (x_.waitGone(w.id, 1.5)) {
       if (!x_.waitActive(note.id, 10)) fail("the note form was not active again after Escape closed the picker");
       w = openPicker("again after Escape");
@@ -566,7 +583,10 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
     step("line 1: the picker closed by its title bar's close button");
     // The close button stands at the right end of the title bar, as high as the bar.
     const int bar = w.client.top() - w.frame.top();
-    x_.click(QPoint(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2));
+    const QPoint closeBox(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2);
+    x_.moveTo(closeBox);
+    shot("close-box");
+    x_.click(closeBox);
     gone(w, "its close button");
     w = openPicker("again after its close button");
   }
@@ -742,7 +762,7 @@ void UserRoadTest::leave() {
   const auto known = x_.ids();
   showGroup("退出系统");
   // The answer ends the program: nothing is left to check then.
-  const bool asked = XUser::poll(
+  const bool asked = x_.poll(
       [&] {
         for (const XWin& w : x_.windows())
           if (!known.count(w.id) && w.title == QString::fromUtf8(app::kCaption)) {

@@ -97,12 +97,15 @@ class XUser {
     return t;
   }
 
-  // Polls `done` until it holds or `seconds` have passed; whether it held.
-  static bool poll(const std::function<bool()>& done, double seconds) {
+  // While this says no (the program driven has ended, say), every wait below gives up at once.
+  std::function<bool()> alive = [] { return true; };
+
+  // Polls `done` until it holds or `seconds` have passed (or `alive` says no); whether it held.
+  bool poll(const std::function<bool()>& done, double seconds) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
     for (;;) {
       if (done()) return true;
-      if (Clock::now() > deadline) return false;
+      if (Clock::now() > deadline || !alive()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
@@ -193,6 +196,21 @@ class XUser {
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < 450;
+  }
+
+  // Whether a rectangle of the screen holds a dark pixel (the caption of an enabled button).
+  bool hasDarkPixel(const QRect& r) {
+    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool dark = false;
+    for (int y = 0; y < r.height() && !dark; ++y)
+      for (int x = 0; x < r.width() && !dark; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        dark = int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < 200;
+      }
+    XDestroyImage(image);
+    return dark;
   }
 
   // --- acting ----------------------------------------------------------------------------
