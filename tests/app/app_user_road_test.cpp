@@ -20,14 +20,26 @@
 // The road: customers (客户添加) and products (品名规格添加) added; a stock-in note (入库单打印)
 // and a stocktaking gain (仓库盘盈) of three lines each through the catalogue picker; the
 // delivery notes 送货单二 and 送货单一 and a stocktaking loss (仓库盘亏) of three lines each
-// through the stock item picker; each picker also closed by Escape and by its title bar's close
-// button and opened again after each; each note printed, its rows and the stock checked in
-// mqzosjk.mdb and its PDF read back; a reprint (出库单重打) by the number of the first delivery
-// note; the stock-out query (出库查询) and its export; a backup (数据备份), a customer added after
-// it, a restore (数据恢复) that takes it away again; the program left by 退出系统.
+// through the stock item picker; each picker, at the first line of the first note that reaches
+// it, given Escape (which leaves it open: it has no cancel button), then closed by its title
+// bar's close button and opened again; every line's picker confirmed with 确认选择 and opened
+// again for the next line; the customer of each note clicked in its list; each note printed,
+// its rows and the stock checked in mqzosjk.mdb and its PDF read back; a reprint (出库单重打)
+// by the number of the first delivery note; the stock-out query (出库查询) of the customer and
+// its export; a backup (数据备份), a customer added after it, a restore (数据恢复) that takes it
+// away again; the program left by 退出系统 and its question.
+//
+// The user waits for what the screen shows before acting on, never for a fixed time: a window
+// counts once the window manager has made it active and it stands still; a box is typed into
+// once it shows the focus frame; a captioned button is clicked once its caption is drawn dark
+// (enabled); a click that must change something (a row chosen in a list) is repeated until the
+// screen shows the change, as the first click into a window just come can miss it. Message boxes
+// are answered with Enter (their default button), each by its title.
+//
 // A step fails with the form, the step and what came instead (the windows on the screen, a
 // screenshot kept in the test's folder); so do a program that ends by a signal, a window that
-// does not come within its deadline and a stored row that differs.
+// does not come within its deadline and a stored row that differs. With LEDGER_ROAD_SHOTS naming
+// a folder, a screenshot of each step goes there, to look at.
 //
 // Runs on the X platform (CTest entry app_user_road_on_x_screen); elsewhere it is skipped.
 #include <gtest/gtest.h>
@@ -216,7 +228,7 @@ struct NoteRoad {
   QString table;              // ckb or rkb
   int quantity;               // each line's
   int stockChange;            // +1 stock-in, -1 stock-out
-  bool closeThePickerOtherwise;  // the picker closed by Escape and by its close box first
+  bool closeThePickerOtherwise;  // Escape and the close box tried on the picker first
 };
 
 // --- the road ---------------------------------------------------------------------------------
@@ -549,8 +561,8 @@ void UserRoadTest::addProducts() {
 }
 
 // One line through the picker: its button, the item of the picker's row `line` clicked, 确认选择,
-// then the quantity typed. The first line of a road that says so closes the picker by Escape
-// and by its close box first, opening it again after each.
+// then the quantity typed. The first line of a road that says so gives the picker Escape first
+// (it stays) and closes it by its close box, then opens it again.
 void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const NoteRoad& road,
                               int line) {
   const Places p = Places::ofTable(road.picker.controls);
@@ -569,17 +581,13 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
   };
   XWin w = openPicker("");
   if (road.closeThePickerOtherwise && line == 0) {
-    // Escape has no role on this program's forms (no form has a cancel button): the picker
-    // stays, and must go on working; where it closes, it is opened again.
+    // Escape leaves the picker open (it has no cancel button, as no form of the program has):
+    // it stays the active window and goes on working.
     step("line 1: Escape on the picker");
     x_.escape();
     shot("escape");
-    if (x_.waitGone(w.id, 1.5)) {
-      if (!x_.waitActive(note.id, 10)) fail("the note form was not active again after Escape closed the picker");
-      w = openPicker("again after Escape");
-    } else if (x_.activeWindow() != w.id) {
-      fail("the picker lost the focus on Escape");
-    }
+    if (x_.waitGone(w.id, 1.5)) fail("Escape closed the picker, which has no cancel button");
+    if (x_.activeWindow() != w.id) fail("the picker lost the focus on Escape");
     step("line 1: the picker closed by its title bar's close button");
     // The close button stands at the right end of the title bar, as high as the bar.
     const int bar = w.client.top() - w.frame.top();
@@ -720,38 +728,31 @@ void UserRoadTest::queryAndExport(int rows) {
 
 void UserRoadTest::backupAndRestore() {
   const QString backup = tmp_.path() + "/out/mqzosjk.mdb";
-  {
-    const Places p(new app::Sjbf);
-    const XWin w = open("数据操作", "Command7", p.title());
-    chooseFile(w, p, "Command2", backup);
-    step("开始备份");
+  // Backup and restore: the file chosen through "<<", then the start button, whose end is told
+  // in a message box under the program's name.
+  auto copyThrough = [&](const Places& p, const QString& launcher, const QString& chooser) {
+    const XWin w = open("数据操作", launcher, p.title());
+    chooseFile(w, p, chooser, backup);
+    step("started by Command3");
     const auto known = x_.ids();
     clickOn(w, p, "Command3");
-    answerUntil([&] { return said(QString::fromUtf8(app::kCaption)); }, {QString::fromUtf8(app::kCaption)},
-                known, 20);
+    const QString told = QString::fromUtf8(app::kCaption);
+    answerUntil([&] { return said(told); }, {told}, known, 20);
     closeForm(w, p, "Command4");
-  }
-  form_ = "数据备份";
+  };
+  copyThrough(Places(new app::Sjbf), "Command7", "Command2");
   step("the backup's rows");
-  EXPECT_EQ(rowsOf(backup, "select gsmc from khb order by rowid"), rowsOf(mainDb(), "select gsmc from khb order by rowid"));
-  EXPECT_EQ(rowsOf(backup, "select * from ckb order by rowid"), rowsOf(mainDb(), "select * from ckb order by rowid"));
+  EXPECT_EQ(rowsOf(backup, "select gsmc from khb order by rowid"), rowsOf(mainDb(), "select gsmc from khb order by rowid"))
+      << "数据备份: the backup's customers";
+  EXPECT_EQ(rowsOf(backup, "select * from ckb order by rowid"), rowsOf(mainDb(), "select * from ckb order by rowid"))
+      << "数据备份: the backup's stock-out rows";
 
   addCustomers({kLateCustomer});
-  {
-    const Places p(new app::Sjhf);
-    const XWin w = open("数据操作", "Command15", p.title());
-    chooseFile(w, p, "Command1", backup);
-    step("开始恢复");
-    const auto known = x_.ids();
-    clickOn(w, p, "Command3");
-    answerUntil([&] { return said(QString::fromUtf8(app::kCaption)); }, {QString::fromUtf8(app::kCaption)},
-                known, 20);
-    closeForm(w, p, "Command4");
-  }
-  form_ = "数据恢复";
+  copyThrough(Places(new app::Sjhf), "Command15", "Command1");
   step("the restored rows");
   EXPECT_EQ(rowsOf(mainDb(), "select gsmc from khb order by rowid"),
-            std::vector<QStringList>({{kCustomers[0]}, {kCustomers[1]}}));
+            std::vector<QStringList>({{kCustomers[0]}, {kCustomers[1]}}))
+      << "数据恢复: the customers after the restore";
   EXPECT_EQ(QDir(app_).entryList({"mqzosjk-*.mdb"}, QDir::Files).size(), 1)
       << "the replaced file kept as a dated copy";
 }
