@@ -263,6 +263,14 @@ class UserRoadTest : public ::testing::Test {
     const QString exe = app_ + "/ledger";
     if (!QFile::copy(QStringLiteral(LEDGER_PROGRAM), exe))
       throw RoadFailure("cannot copy the program " LEDGER_PROGRAM);
+    // The copy stands alone: it needs no library of the build folder.
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {exe});
+    ldd.waitForFinished(30000);
+    const QString built = QFileInfo(QStringLiteral(LEDGER_PROGRAM)).absoluteDir().absoluteFilePath("..");
+    const QString needs = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    if (needs.contains(QDir::cleanPath(built)))
+      throw RoadFailure("the program needs libraries of its build folder:\n" + needs.toStdString());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"LPDEST", "PRINTER", "LEDGER_PRINT_TO_PDF", "LEDGER_PDF_OUT"}) env.remove(v);
     env.insert("CUPS_SERVER", tmp_.path() + "/no-print-service.sock");
@@ -721,8 +729,18 @@ void UserRoadTest::queryAndExport(int rows) {
   known = x_.ids();
   clickOn(w, p, "Command7");
   answerUntil([&] { return said("提示窗口"); }, {"提示窗口"}, known, 20);
+  // A heading, then the customer's note lines as the query listed them: each with its note's
+  // number, the customer, the item and the quantity.
   const auto sheet = testing_support::readXlsxSheet(file);
-  EXPECT_EQ(int(sheet.size()), rows + 1) << "the export's rows (a heading and one a line)";
+  const auto lines = rowsOf(mainDb(), "select shdhm, khmc, hh, sl from ckb where khmc = ? order by rowid",
+                            {kChosenCustomer});
+  EXPECT_EQ(int(lines.size()), rows);
+  ASSERT_EQ(sheet.size(), lines.size() + 1) << "出库查询: the export's rows (a heading and one a line)";
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (const QString& value : lines[i])
+      EXPECT_TRUE(sheet[i + 1].contains(value))
+          << "出库查询: the export's row " << i + 1 << " lacks " << value.toStdString() << ": "
+          << sheet[i + 1].join(" | ").toStdString();
   closeForm(w, p, "Command4");
 }
 
