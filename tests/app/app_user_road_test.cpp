@@ -20,10 +20,10 @@
 // The road: customers (客户添加) and products (品名规格添加) added; a stock-in note (入库单打印)
 // and a stocktaking gain (仓库盘盈) of three lines each through the catalogue picker; the
 // delivery notes 送货单二 and 送货单一 and a stocktaking loss (仓库盘亏) of three lines each
-// through the stock item picker; each picker, at the first line of the first note that reaches
-// it, given Escape (which leaves it open: it has no cancel button), then closed by its title
-// bar's close button and opened again; every line's picker confirmed with 确认选择 and opened
-// again for the next line; the customer of each note clicked in its list; each note printed,
+// through the stock item picker; at the first line of each note its picker given Escape (which
+// leaves it open: it has no cancel button), then closed by its title bar's close button and
+// opened again; every line's picker confirmed with 确认选择 and opened again for the next
+// line; the customer of each note clicked in its list; each note printed,
 // its rows and the stock checked in mqzosjk.mdb and its PDF read back; a reprint (出库单重打)
 // by the number of the first delivery note; the stock-out query (出库查询) of the customer and
 // its export; a backup (数据备份), a customer added after it, a restore (数据恢复) that takes it
@@ -228,7 +228,6 @@ struct NoteRoad {
   QString table;              // ckb or rkb
   int quantity;               // each line's
   int stockChange;            // +1 stock-in, -1 stock-out
-  bool closeThePickerOtherwise;  // Escape and the close box tried on the picker first
 };
 
 // --- the road ---------------------------------------------------------------------------------
@@ -569,8 +568,8 @@ void UserRoadTest::addProducts() {
 }
 
 // One line through the picker: its button, the item of the picker's row `line` clicked, 确认选择,
-// then the quantity typed. The first line of a road that says so gives the picker Escape first
-// (it stays) and closes it by its close box, then opens it again.
+// then the quantity typed. At the first line the picker is given Escape first (it stays) and
+// closed by its close box, then opened again.
 void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const NoteRoad& road,
                               int line) {
   const Places p = Places::ofTable(road.picker.controls);
@@ -588,7 +587,7 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
     if (!x_.waitActive(note.id, 10)) fail("the note form was not active again after the picker closed by " + how);
   };
   XWin w = openPicker("");
-  if (road.closeThePickerOtherwise && line == 0) {
+  if (line == 0) {
     // Escape leaves the picker open (it has no cancel button, as no form of the program has):
     // it stays the active window and goes on working.
     step("line 1: Escape on the picker");
@@ -807,12 +806,12 @@ TEST_F(UserRoadTest, AShopsDayThroughEveryNoteFormWithClicksAndKeys) {
     addProducts();
     const pickers::PickerConfig catalogue = pickers::Pmggxz::configuration();
     const pickers::PickerConfig stock = pickers::StockItemPicker::configuration();
-    noteRoad({"单据打印", "Command17", notes::Rkddy2::configuration(), catalogue, "rkb", 100, 1, true});
-    noteRoad({"数据操作", "Command24", notes::Ckpy::configuration(), catalogue, "rkb", 5, 1, false});
+    noteRoad({"单据打印", "Command17", notes::Rkddy2::configuration(), catalogue, "rkb", 100, 1});
+    noteRoad({"数据操作", "Command24", notes::Ckpy::configuration(), catalogue, "rkb", 5, 1});
     const QString delivery =
-        noteRoad({"单据打印", "Command4", notes::Stjyx2::configuration(), stock, "ckb", 2, -1, true});
-    noteRoad({"单据打印", "Command5", notes::Ckddy::configuration(), stock, "ckb", 3, -1, false});
-    noteRoad({"数据操作", "Command25", notes::Ckpk::configuration(), stock, "ckb", 4, -1, false});
+        noteRoad({"单据打印", "Command4", notes::Stjyx2::configuration(), stock, "ckb", 2, -1});
+    noteRoad({"单据打印", "Command5", notes::Ckddy::configuration(), stock, "ckb", 3, -1});
+    noteRoad({"数据操作", "Command25", notes::Ckpk::configuration(), stock, "ckb", 4, -1});
     reprint(delivery);
     queryAndExport(9);
     backupAndRestore();
