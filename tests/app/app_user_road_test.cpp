@@ -236,7 +236,7 @@ class UserRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "runs on the X platform: scripts/under-x.sh " << "build/tests/app_user_road_test";
+      GTEST_SKIP() << "runs on the X platform: scripts/under-x.sh build/tests/app_user_road_test";
     if (!x_.usable()) GTEST_SKIP() << "no X display with the XTest extension";
     ASSERT_TRUE(tmp_.isValid());
     app_ = tmp_.path() + "/shop";
@@ -778,19 +778,23 @@ void UserRoadTest::leave() {
   form_ = "主窗口";
   step("退出系统");
   const auto known = x_.ids();
-  showGroup("退出系统");
-  // The answer ends the program: nothing is left to check then.
-  const bool asked = x_.poll(
-      [&] {
-        for (const XWin& w : x_.windows())
-          if (!known.count(w.id) && w.title == QString::fromUtf8(app::kCaption)) {
-            if (!x_.waitActive(w.id, 10)) fail("the exit question did not take the focus");
-            x_.enter();
-            return true;
-          }
-        return false;
-      },
-      20);
+  // The answer ends the program: nothing is left to check then. (A click the window missed is
+  // made again; one more while the question is open goes nowhere.)
+  bool asked = false;
+  for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
+    showGroup("退出系统");
+    asked = x_.poll(
+        [&] {
+          for (const XWin& w : x_.windows())
+            if (!known.count(w.id) && w.title == QString::fromUtf8(app::kCaption)) {
+              if (!x_.waitActive(w.id, 10)) fail("the exit question did not take the focus");
+              x_.enter();
+              return true;
+            }
+          return false;
+        },
+        5);
+  }
   if (!asked) fail("no exit question came within 20 s");
   if (!program_.waitForFinished(20000)) fail("the program did not end within 20 s of the exit answered");
   EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
