@@ -46,9 +46,7 @@
 #include "queries/ckcx.h"
 
 // Last: Xlib's macros (None, KeyPress, Bool, …) would clash with the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "support/x_user.h"
 
 namespace {
 
@@ -67,43 +65,7 @@ constexpr const auto& kPatterns = bench::kQueryPatterns;
 
 // A connection of its own to the X server, used by one thread at a time: clicks through XTest and
 // a rectangle of the screen read back.
-class XDisplay {
- public:
-  XDisplay() : display_(XOpenDisplay(nullptr)) {}
-  ~XDisplay() {
-    if (display_) XCloseDisplay(display_);
-  }
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
-  explicit operator bool() const { return display_ != nullptr; }
-
-  void moveTo(QPoint at) {
-    XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
-    XSync(display_, False);
-  }
-  void click() {
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XFlush(display_);
-  }
-  // The pixels of `r` on the screen, row by row.
-  std::vector<char> pixels(const QRect& r) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), r.x(), r.y(),
-                              unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
-    std::vector<char> out;
-    if (!image) return out;
-    const int rowBytes = r.width() * image->bits_per_pixel / 8;
-    for (int y = 0; y < r.height(); ++y) {
-      const char* row = image->data + y * image->bytes_per_line;
-      out.insert(out.end(), row, row + rowBytes);
-    }
-    XDestroyImage(image);
-    return out;
-  }
-
- private:
-  Display* display_;
-};
+using XDisplay = testing_support::XUser;
 
 // Runs `work` on a thread of its own while the program's event loop runs, as it runs when the
 // program waits for the user, and returns when the work is done.
@@ -167,8 +129,8 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
     return;
   }
   XDisplay x;
-  if (!x) {
-    state.SkipWithError("no X display");
+  if (!x.usable()) {
+    state.SkipWithError("no X display with the XTest extension");
     return;
   }
   const QString folder = bench::benchDataFolder();
@@ -212,7 +174,7 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
   x.moveTo(at);
   std::vector<char> found;
   whileEventLoopRuns([&] {
-    x.click();
+    x.click(at);
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     do {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -248,7 +210,7 @@ void BM_QueryClickToDisplay(benchmark::State& state) {
     Clock::time_point clicked, shown;
     whileEventLoopRuns([&] {
       clicked = Clock::now();
-      x.click();
+      x.click(at);
       const auto deadline = clicked + std::chrono::seconds(5);
       while (x.pixels(rows) != found && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server of its own (1600x1200, 24 bits) with a window manager
-# (openbox), as on a desktop: the tests that check windows on the X screen itself.
+# (openbox), as on a desktop: the tests that run on the X screen itself.
 #   scripts/under-x.sh build/tests/app_random_forms_test --gtest_filter=...
+# The server chooses a free display itself (-displayfd), so that many runs may start at once.
 set -euo pipefail
-if [ -z "${UNDER_X_INSIDE:-}" ]; then
-  export UNDER_X_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+work=$(mktemp -d)
+xvfb=""
+wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+# The server writes its display number once it accepts clients.
+for _ in $(seq 400); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  echo "under-x.sh: the virtual X server did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
 fi
+export DISPLAY=":$(head -n1 "$work/display")"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # The window manager has taken the screen once it names itself on the root window.
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
 status=0
 QT_QPA_PLATFORM=xcb "$@" || status=$?
-kill "$wm" 2>/dev/null || true
-wait "$wm" 2>/dev/null || true
 exit "$status"

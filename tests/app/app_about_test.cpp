@@ -86,7 +86,9 @@ TEST_F(AboutTest, EnterEscAndOkCloseIt) {
       ran = true;
       c.act(f);
     });
-    QTimer::singleShot(2000, [] {
+    // A box the keys did not close is closed after a generous while, so the run goes on (and
+    // the check below fails): long enough that a busy machine cannot reach it first.
+    QTimer::singleShot(30000, [] {
       if (ui::isLoaded<app::About>()) ui::form<app::About>().unload();  // do not hang
     });
     ui::showModal<app::About>();

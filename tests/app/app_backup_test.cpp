@@ -10,6 +10,7 @@
 #include <map>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -574,6 +575,11 @@ void age(const QString& folder) {
 // says so, one undone (its new copies lost before the start) says that, and no temporary file
 // stays behind.
 TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart) {
+  // Each step runs in a forked copy of this process, which shows the backup's window: a fork
+  // cannot share the parent's connection to an X server (both would talk over one socket), so
+  // this runs on the offscreen platform only (as every test does under ./test).
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    GTEST_SKIP() << "forks a process that shows windows: offscreen platform only";
   const QString livePreprint = file(data::kPreprintDb);
   db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   backupTo(file("b.mdb"));

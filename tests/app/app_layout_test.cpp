@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "app/about.h"
 #include "app/bssz.h"
@@ -107,6 +108,30 @@ TEST_F(LayoutTest, NoTwoControlsOfAnyTabOfAnyFormOverlap) {
       }
     }
     EXPECT_GT(shown, 0) << "nothing shown";
+    ui::FormHost::unloadAll();
+    settle();
+  }
+}
+
+// The forms no launcher of the main window opens (the pre-printed delivery note, the half-page
+// stock-in note, the two reprints over shdmx, the delivery-note lookups and the recipient picker)
+// open by their registered names, each its own window, exposed: on the X screen too, where this
+// program also runs.
+TEST_F(LayoutTest, TheFormsNoLauncherOpensOpenByTheirNames) {
+  app::prepareDataFiles();
+  for (const char* name : {"rkddy", "stjyx6", "hdcd2", "hdcda4", "shdcx", "abhcx", "shdcx2", "shdzf",
+                           "xzgsmc"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ui::FormRegistry::has(name));
+    ASSERT_TRUE(ui::FormRegistry::open(name, false));
+    ui::Form* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = qobject_cast<ui::Form*>(w);
+      if (f && f->isVisible() && f->objectName() == name) form = f;
+    }
+    ASSERT_NE(form, nullptr) << "no window of that name is shown";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form)) << "not exposed";
+    EXPECT_TRUE(prompts_.asked.empty()) << prompts_.lastMessage().text.toStdString();
     ui::FormHost::unloadAll();
     settle();
   }

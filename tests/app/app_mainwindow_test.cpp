@@ -479,8 +479,10 @@ TEST_F(MainWindowTest, AModalFormBlocksTheWindowWhileTheClockGoesOn) {
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
     EXPECT_EQ(f.loads, 1);
     now = now.addSecs(61);
-    QTest::qWait(250);
-    EXPECT_EQ(w->panelText(2), app::Zbd::clockText(QLocale(), now));
+    // The next tick shows it; a loaded machine may delay the tick, so wait for it.
+    const QString expected = app::Zbd::clockText(QLocale(), now);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->panelText(2) == expected; }, 10000))
+        << "the clock shows " << w->panelText(2).toStdString() << ", not " << expected.toStdString();
     f.unload();
   });
   w->findChild<QPushButton*>("Command2")->click();

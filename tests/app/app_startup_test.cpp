@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -68,30 +69,55 @@ TEST_F(StartupTest, CreatesTheFourDatabaseFilesAndTheHelpPage) {
 }
 
 // As main() arranges it: the main window is on screen before the files are prepared, and they are
-// prepared once; a window never painted (started minimised) has them prepared all the same.
+// prepared once; a window never painted (started minimised) has them prepared all the same, at the
+// latest time (a second).
 TEST_F(StartupTest, TheFilesArePreparedOnceTheMainWindowIsPainted) {
   app::Zbd window;
+  // Paints of the central widget, counted as they begin.
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } painted;
+  window.centralWidget()->installEventFilter(&painted);
   int prepared = 0;
+  int paintsBeforePrepared = 0;
+  QElapsedTimer sinceShow;
+  qint64 preparedAt = -1;
   ui::afterFirstPaint(window.centralWidget(), [&] {
     ++prepared;
+    paintsBeforePrepared = painted.paints;
+    preparedAt = sinceShow.elapsed();
     app::prepareFiles();
   });
   QCoreApplication::processEvents();
   EXPECT_EQ(prepared, 0);
   EXPECT_FALSE(QFile::exists(file("mqzosjk.mdb")));
+  sinceShow.start();
   window.show();
-  QTRY_COMPARE_WITH_TIMEOUT(prepared, 1, 500);  // well before the latest time
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prepared == 1; }, 10000)) << "the files were never prepared";
+  // After the paint; only a machine too slow to paint within the latest time reaches it first.
+  if (preparedAt < 900) {
+    EXPECT_GT(paintsBeforePrepared, 0) << "prepared " << preparedAt << " ms after the show, unpainted";
+  }
   EXPECT_TRUE(QFile::exists(file("mqzosjk.mdb")));
-  window.update();
-  QTest::qWait(50);
+  // Painted again: nothing runs a second time.
+  const int paints = painted.paints;
+  window.centralWidget()->repaint();
+  ASSERT_GT(painted.paints, paints);
+  QCoreApplication::processEvents();
   EXPECT_EQ(prepared, 1);
 
+  // A widget never shown runs the work at the latest time, not before.
   QWidget unseen;
-  bool ran = false;
-  ui::afterFirstPaint(&unseen, [&] { ran = true; });
-  QTest::qWait(200);
-  EXPECT_FALSE(ran);
-  QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
+  QElapsedTimer sinceAsked;
+  sinceAsked.start();
+  qint64 ranAt = -1;
+  ui::afterFirstPaint(&unseen, [&] { ranAt = sinceAsked.elapsed(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ranAt >= 0; }, 10000)) << "the work never ran";
+  EXPECT_GE(ranAt, 900);  // a second, less a coarse timer's leeway
   EXPECT_TRUE(prompts.asked.empty());
 }
 

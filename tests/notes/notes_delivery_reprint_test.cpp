@@ -399,8 +399,13 @@ TEST_F(DeliveryReprintTest, SettingsSideTextsOffsetsAndThePrintedPages) {
       // side texts keep what was typed.
       f.setText("Text36", "改过");
       const int activations = f.activationCount();
-      testing_support::whenShown<Hdcda4>([](Hdcda4& other) { other.hide(); });
+      testing_support::whenShown<Hdcda4>([](Hdcda4& other) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));  // in front, as the user finds it
+        other.hide();
+      });
       ui::showModal<Hdcda4>();
+      // The window system hands the activation back in its own time (on X, the window manager).
+      QTest::qWaitFor([&] { return f.activationCount() == activations + 1; }, 5000);
       QApplication::processEvents();
       ui::form<Hdcda4>().unload();
       EXPECT_EQ(f.activationCount(), activations + 1);

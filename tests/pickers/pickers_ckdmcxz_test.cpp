@@ -2,6 +2,8 @@
 // note of format two as the calling form and a stand-in for the stock-out query.
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
+#include <QWindow>
 
 #include "notes/note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -230,6 +232,99 @@ TEST_F(PickerTest, AnEmptyInventoryOffersNothingToConfirm) {
   });
   click(f, "Command1");
   EXPECT_EQ(f.text("Text6"), "typed");
+}
+
+// Input as the window system delivers it: through the window, not to the widget directly.
+void clickOn(ui::Form& form, QWidget* target, QPoint at) {
+  ASSERT_NE(form.windowHandle(), nullptr) << form.objectName().toStdString() << " has no window";
+  QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, target->mapTo(&form, at));
+}
+void clickOn(ui::Form& form, const QString& name) {
+  QWidget* w = form.control(name);
+  ASSERT_NE(w, nullptr) << name.toStdString();
+  clickOn(form, w, w->rect().center());
+}
+// Clicks the picker grid's row of this item number.
+void clickRow(StockItemPicker& p, const QString& hh) {
+  auto* grid = p.ctl<QTableView>("DataGrid1");
+  QAbstractItemModel* m = grid->model();
+  for (int row = 0; row < m->rowCount(); ++row) {
+    if (m->index(row, 0).data().toString() != hh) continue;
+    const QModelIndex cell = m->index(row, 1);
+    grid->scrollTo(cell);
+    clickOn(p, grid->viewport(), grid->visualRect(cell).center());
+    return;
+  }
+  ADD_FAILURE() << hh.toStdString() << " is not listed";
+}
+
+// A line's picker opened again after it went every way a user sends it away: confirmed with
+// 确认选择(Q), Escape pressed (which leaves it open: the picker has no cancel button), closed by
+// its window's close box. The note is modal, as the main window opens it; clicks and keys go
+// through the windows, as the window system hands them over, and each window is active (on X:
+// holds the input focus) when it is clicked. On the X platform the picker comes back in the
+// window it kept, and the program goes on.
+TEST_F(PickerTest, APickerOpensAgainAfterEachWayItWentAway) {
+  struct Round {
+    const char* how;
+    const char* button;  // the line's picker button
+    const char* hh;      // the item clicked in the grid; none: the close box
+    const char* nameBox;  // where the pick lands
+    const char* name;
+  };
+  const Round rounds[] = {
+      {"confirmed", "Command1", "A01", "Text8", "螺丝M6"},
+      {"confirmed again", "Command3", "B7", "Text15", "垫片Φ8"},
+      {"Escape, then confirmed", "Command6", "A02", "Text22", "螺母M6"},
+      {"closed by its close box", "Command9", nullptr, "Text70", ""},
+      {"opened after the close box", "Command9", "C3", "Text70", "胶带"},
+  };
+  const auto run = [&](Stjyx2& f) {
+    StockItemPicker* kept = nullptr;
+    for (const Round& r : rounds) {
+      SCOPED_TRACE(r.how);
+      bool shown = false;
+      whenShown<StockItemPicker>([&](StockItemPicker& p) {
+        shown = true;
+        if (kept && r.hh) {
+          EXPECT_EQ(&p, kept) << "a picker sent away by a pick is kept, not made anew";
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p)) << "the picker is not the active window";
+        if (!r.hh) {
+          p.windowHandle()->close();  // as the window manager's close box asks
+          return;
+        }
+        if (QString(r.how).startsWith("Escape")) {
+          QTest::keyClick(p.windowHandle(), Qt::Key_Escape);
+          EXPECT_TRUE(p.isVisible());
+        }
+        clickRow(p, r.hh);
+        EXPECT_EQ(p.text("Text1"), r.hh);
+        clickOn(p, "Command1");  // 确认选择(Q)
+      });
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&f)) << "the note is not the active window";
+      clickOn(f, r.button);
+      ASSERT_TRUE(shown) << "the picker did not open";
+      EXPECT_EQ(f.text(r.nameBox), QString::fromUtf8(r.name));
+      if (r.hh) {
+        ASSERT_TRUE(ui::isLoaded<StockItemPicker>());
+        kept = &ui::form<StockItemPicker>();
+        EXPECT_FALSE(kept->isVisible());
+      } else {
+        EXPECT_FALSE(ui::isLoaded<StockItemPicker>());
+        testing_support::settle();
+        kept = nullptr;
+      }
+    }
+  };
+  bool ran = false;
+  whenShown<Stjyx2>([&](Stjyx2& f) {
+    ran = true;
+    run(f);
+    f.unload();
+  });
+  ui::form<Stjyx2>().showModal();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

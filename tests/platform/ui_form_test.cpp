@@ -180,6 +180,8 @@ TEST_F(FormTest, ActivationFollowsTheProgramsForms) {
     }, 20);
     ui::QtPrompts().message("提示", "信息提示", ui::Icon::Information, ui::Buttons::Ok, ui::Answer::Ok);
     f.activateWindow();
+    // The window system activates in its own time (on X, the window manager).
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
     QApplication::processEvents();
     afterMessage = f.activationCount();
     // A real file dialog, closed by a timer.
@@ -190,19 +192,28 @@ TEST_F(FormTest, ActivationFollowsTheProgramsForms) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.exec();
     f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
     QApplication::processEvents();
     afterFileDialog = f.activationCount();
     // Another program in front and back again.
     QWidget other;  // not a program form: stands for another program's window
     other.show();
     other.activateWindow();
-    QApplication::processEvents();
+    // On X the modal host holds the program's other windows back, and the window manager leaves
+    // the focus with it; the step then shows that the host's own return counts for nothing.
+    QTest::qWaitForWindowActive(&other, 1000);
     f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
     QApplication::processEvents();
     afterOtherProgram = f.activationCount();
     // A picker shown modally and hidden activates the host again.
-    whenShown<Picker>([](Picker& p) { p.hide(); });
+    whenShown<Picker>([](Picker& p) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&p));  // in front, as the user finds it
+      p.hide();
+    });
     ui::showModal<Picker>();
+    // The window system hands the activation back in its own time (on X, the window manager).
+    QTest::qWaitFor([&] { return f.activationCount() == 2; }, 5000);
     QApplication::processEvents();
     f.hide();
   });

@@ -21,6 +21,7 @@
 
 #include "platform/program_error.h"
 #include "platform/ui/labelclick.h"
+#include "platform/ui/window_manager.h"
 
 namespace ui {
 namespace {
@@ -153,9 +154,11 @@ void Form::unload() {
 }
 
 void Form::setVisible(bool visible) {
+  // A form kept for its next use (a picker) is hidden and shown again in the window it had: each
+  // time once the window manager has carried out the change before (window_manager.h).
+  if (visible && !isVisible()) awaitWithdrawn(*this);
+  if (!visible && isVisible()) awaitManaged(*this);
   QDialog::setVisible(visible);
-  if (!visible && testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_WState_Visible))
-    destroy();
 }
 
 void Form::showEvent(QShowEvent* e) {

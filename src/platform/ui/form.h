@@ -60,9 +60,9 @@ class Form : public QDialog {
   void setChecked(const QString& name, bool on);
   void setEnabled(const QString& name, bool on);
   void setVisible(const QString& name, bool on);
-  // Hiding a form also gives up its native window: a form kept hidden for its next use (a picker)
-  // is shown again in a new one, so nothing the window system still had pending for the old one
-  // (a map the window manager carried out after the hide) can keep it from being painted.
+  // A form hidden and shown again keeps its native window; on X each change waits until the window
+  // manager has carried out the one before (window_manager.h), so that the form comes back
+  // framed, exposed and painted.
   void setVisible(bool visible) override;
   void focus(const QString& name);               // sets the focus on a control
   QString focusedName() const;                   // name of the control with the focus ("" if none)

@@ -1,0 +1,27 @@
+#pragma once
+// A top-level window shown, hidden and shown again, on the X window system under a window
+// manager: each change waits until the manager has carried out the one before.
+//
+// Showing a window asks the window manager to map it, hiding asks it to withdraw the window; the
+// manager does either on its own time. A request that overtakes the one before can be lost: a
+// window hidden before the manager mapped it is then mapped after the hide, and a window mapped
+// again before the manager withdrew it is taken for the old one, so that it stands unmapped, or
+// mapped and never told to paint. The X conventions for clients (ICCCM 4.1.4) ask a client to let
+// the manager finish: a window is withdrawn once the manager removed its WM_STATE (or set it to
+// Withdrawn), and managed once the manager set it.
+//
+// Both waits ask the X server directly (no event of the program is handled meanwhile) and end
+// after a second at most, should a manager never answer. They return at once on any other
+// platform than X, for a widget without a native window, and without a window manager.
+
+class QWidget;
+
+namespace ui {
+
+// Before a hidden window is shown again: until the manager no longer manages it.
+void awaitWithdrawn(const QWidget& window);
+
+// Before a shown window is hidden: until the manager has taken it in (its WM_STATE set).
+void awaitManaged(const QWidget& window);
+
+}  // namespace ui

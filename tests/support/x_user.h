@@ -1,0 +1,312 @@
+#pragma once
+// A user at the X server's keyboard and mouse, for the tests that drive the built program from
+// outside: every action is a real input event injected into the X server (XTest), every look is
+// at what the X server holds (the windows the window manager lists, their titles and places, the
+// screen's pixels). Nothing here talks to the program driven.
+//
+// Windows are the window manager's clients (_NET_CLIENT_LIST) that are mapped, named by their
+// title (_NET_WM_NAME, else WM_NAME); a window's client area is found with XTranslateCoordinates,
+// its frame (the window manager's title bar around it) as the client's child-of-root ancestor.
+// Header only; link X11 and Xtst.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros (None, KeyPress, Bool, …) would clash with the names above.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace testing_support {
+
+// One top-level window as the X server shows it.
+struct XWin {
+  unsigned long id = 0;  // the client window
+  QString title;
+  QRect client;          // the client area on the screen
+  QRect frame;           // with the window manager's decoration
+  bool operator<(const XWin& o) const { return id < o.id; }
+};
+
+class XUser {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  XUser() : d_(XOpenDisplay(nullptr)) {
+    if (!d_) return;
+    int event, error, major, minor;
+    xtest_ = XTestQueryExtension(d_, &event, &error, &major, &minor);
+    root_ = DefaultRootWindow(d_);
+  }
+  ~XUser() {
+    if (d_) XCloseDisplay(d_);
+  }
+  XUser(const XUser&) = delete;
+  XUser& operator=(const XUser&) = delete;
+  bool usable() const { return d_ && xtest_; }
+
+  // --- looking ---------------------------------------------------------------------------
+
+  // The mapped windows of the window manager's list, bottom to top.
+  std::vector<XWin> windows() {
+    std::vector<XWin> out;
+    for (unsigned long id : windowProperty(root_, "_NET_CLIENT_LIST")) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d_, id, &a) || a.map_state != IsViewable) continue;
+      XWin w;
+      w.id = id;
+      w.title = titleOf(id);
+      int x = 0, y = 0;
+      ::Window child;
+      XTranslateCoordinates(d_, id, root_, 0, 0, &x, &y, &child);
+      w.client = QRect(x, y, a.width, a.height);
+      w.frame = frameOf(id);
+      out.push_back(w);
+    }
+    return out;
+  }
+  std::optional<XWin> window(const QString& title) {
+    for (const XWin& w : windows())
+      if (w.title == title) return w;
+    return std::nullopt;
+  }
+  std::optional<XWin> byId(unsigned long id) {
+    for (const XWin& w : windows())
+      if (w.id == id) return w;
+    return std::nullopt;
+  }
+  unsigned long activeWindow() {
+    const std::vector<unsigned long> v = windowProperty(root_, "_NET_ACTIVE_WINDOW");
+    return v.empty() ? 0 : v.front();
+  }
+  QStringList titles() {
+    QStringList t;
+    for (const XWin& w : windows()) t << QStringLiteral("\"%1\"").arg(w.title);
+    return t;
+  }
+
+  // While this says no (the program driven has ended, say), every wait below gives up at once.
+  std::function<bool()> alive = [] { return true; };
+
+  // Polls `done` until it holds or `seconds` have passed (or `alive` says no); whether it held.
+  bool poll(const std::function<bool()>& done, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    for (;;) {
+      if (done()) return true;
+      if (Clock::now() > deadline || !alive()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // A window that is not among `before`, titled `title` (any title when empty), mapped, active,
+  // and standing still (the same place twice over a short while), within `seconds`.
+  std::optional<XWin> waitNew(const QString& title, const std::set<unsigned long>& before,
+                              double seconds) {
+    std::optional<XWin> found, last;
+    poll(
+        [&] {
+          for (const XWin& w : windows()) {
+            if (before.count(w.id) || (!title.isEmpty() && w.title != title)) continue;
+            if (activeWindow() != w.id) continue;
+            if (last && last->id == w.id && last->client == w.client && last->frame == w.frame) {
+              found = w;
+              return true;
+            }
+            last = w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            return false;
+          }
+          return false;
+        },
+        seconds);
+    return found;
+  }
+  std::set<unsigned long> ids() {
+    std::set<unsigned long> s;
+    for (const XWin& w : windows()) s.insert(w.id);
+    return s;
+  }
+  bool waitGone(unsigned long id, double seconds) {
+    return poll([&] { return !byId(id).has_value(); }, seconds);
+  }
+  bool waitActive(unsigned long id, double seconds) {
+    return poll([&] { return activeWindow() == id; }, seconds);
+  }
+
+  // The whole screen as an image.
+  QImage screenshot() {
+    XWindowAttributes a;
+    XGetWindowAttributes(d_, root_, &a);
+    XImage* image = XGetImage(d_, root_, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage out(a.width, a.height, QImage::Format_RGB32);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) out.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+    XDestroyImage(image);
+    return out;
+  }
+
+  // The raw pixels of a rectangle of the screen, row by row.
+  std::vector<char> pixels(const QRect& r) {
+    std::vector<char> out;
+    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return out;
+    const int rowBytes = r.width() * image->bits_per_pixel / 8;
+    for (int y = 0; y < r.height(); ++y) {
+      const char* row = image->data + y * image->bytes_per_line;
+      out.insert(out.end(), row, row + rowBytes);
+    }
+    XDestroyImage(image);
+    return out;
+  }
+
+  // Whether a box of the program's style shows the focus: its frame, at its left edge, drawn in
+  // the highlight colour (a blue) rather than grey.
+  bool hasFocusFrame(const QRect& box) {
+    const QRect edge(box.left(), box.center().y(), 3, 1);
+    XImage* image = XGetImage(d_, root_, edge.x(), edge.y(), unsigned(edge.width()), 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool blue = false;
+    for (int x = 0; x < edge.width(); ++x) {
+      const unsigned long p = XGetPixel(image, x, 0);
+      const int r = int((p >> 16) & 0xff), b = int(p & 0xff);
+      if (b - r > 60) blue = true;
+    }
+    XDestroyImage(image);
+    return blue;
+  }
+
+  // Whether the screen's pixel at `at` is dark (the mark of a chosen option).
+  bool isDark(QPoint at) {
+    XImage* image = XGetImage(d_, root_, at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < 450;
+  }
+
+  // Whether a rectangle of the screen holds a dark pixel (the caption of an enabled button).
+  bool hasDarkPixel(const QRect& r) {
+    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool dark = false;
+    for (int y = 0; y < r.height() && !dark; ++y)
+      for (int x = 0; x < r.width() && !dark; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        dark = int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < 200;
+      }
+    XDestroyImage(image);
+    return dark;
+  }
+
+  // --- acting ----------------------------------------------------------------------------
+
+  void moveTo(QPoint at) {
+    XTestFakeMotionEvent(d_, -1, at.x(), at.y(), CurrentTime);
+    XSync(d_, False);
+  }
+  void click(QPoint at) {
+    moveTo(at);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XSync(d_, False);
+  }
+  // One key (a keysym), with Shift, Control or Alt held when asked.
+  void key(unsigned long keysym, bool shift = false, bool control = false, bool alt = false) {
+    const KeyCode code = XKeysymToKeycode(d_, keysym);
+    if (!code) return;
+    const bool needsShift = shift || (XkbKeycodeToKeysym(d_, code, 0, 0) != keysym &&
+                                      XkbKeycodeToKeysym(d_, code, 0, 1) == keysym);
+    std::vector<KeyCode> held;
+    if (needsShift) held.push_back(XKeysymToKeycode(d_, XK_Shift_L));
+    if (control) held.push_back(XKeysymToKeycode(d_, XK_Control_L));
+    if (alt) held.push_back(XKeysymToKeycode(d_, XK_Alt_L));
+    for (KeyCode k : held) XTestFakeKeyEvent(d_, k, True, CurrentTime);
+    XTestFakeKeyEvent(d_, code, True, CurrentTime);
+    XTestFakeKeyEvent(d_, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(d_, *it, False, CurrentTime);
+    XSync(d_, False);
+  }
+  // Types printable ASCII text, key by key (the keysym of such a character is its code).
+  void type(const QString& text) {
+    for (QChar c : text) {
+      key(c.unicode());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void enter() { key(XK_Return); }
+  void escape() { key(XK_Escape); }
+
+ private:
+  std::vector<unsigned long> windowProperty(::Window w, const char* name) {
+    std::vector<unsigned long> out;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+      auto* values = reinterpret_cast<unsigned long*>(data);
+      out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+  }
+  QString titleOf(::Window w) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(d_, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data && count) {
+      title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    } else {
+      char* name = nullptr;
+      if (XFetchName(d_, w, &name) && name) {
+        title = QString::fromLocal8Bit(name);
+        XFree(name);
+      }
+    }
+    if (data) XFree(data);
+    return title;
+  }
+  // The ancestor of `w` that is a child of the root: the window manager's frame.
+  QRect frameOf(::Window w) {
+    ::Window current = w, rootReturn, parent;
+    for (;;) {
+      ::Window* children = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(d_, current, &rootReturn, &parent, &children, &n)) break;
+      if (children) XFree(children);
+      if (parent == rootReturn || parent == 0) break;
+      current = parent;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_, current, &a)) return {};
+    return QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+  }
+
+  Display* d_ = nullptr;
+  ::Window root_ = 0;
+  bool xtest_ = false;
+};
+
+}  // namespace testing_support
