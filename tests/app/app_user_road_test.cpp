@@ -609,10 +609,10 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
        " clicked and 确认选择");
   // The user confirms once the boxes show the clicked row's record (its item number).
   // (When the row is the current one already, nothing changes.)
-  clickUntilShown(w.client.topLeft() + p.gridRow(road.picker.grid, line, road.picker.gridCaptions),
+  clickUntilShown(w.client.topLeft() + p.gridRow(road.picker.handles.grid, line, road.picker.gridCaptions),
                   p.rect("Text1").translated(w.client.topLeft()));
   shot("picked");
-  clickOn(w, p, road.picker.confirmButton);
+  clickOn(w, p, road.picker.handles.confirmButton);
   gone(w, "确认选择");
   step("line " + std::to_string(line + 1) + ": the quantity typed");
   typeInto(note, notePlaces, boxes.qty, QString::number(road.quantity));
