@@ -94,6 +94,13 @@ class BackupTest : public AppFolderTest {
   ui::ScriptedPrompts prompts_;
 };
 
+// A test whose forked copy of this process shows the backup's or restore's window: a fork cannot
+// share the parent's connection to an X server (both would talk over one socket), so it runs on
+// the offscreen platform only (as every test does under ./test).
+#define SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS()                     \
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))     \
+  GTEST_SKIP() << "forks a process that shows windows: offscreen platform only"
+
 TEST_F(BackupTest, BackupThenRestoreReturnsExactlyTheBackedUpData) {
   const QStringList original = dump(live_);
   const QString target = file("备份/mqzosjk.mdb");
@@ -575,11 +582,7 @@ void age(const QString& folder) {
 // says so, one undone (its new copies lost before the start) says that, and no temporary file
 // stays behind.
 TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart) {
-  // Each step runs in a forked copy of this process, which shows the backup's window: a fork
-  // cannot share the parent's connection to an X server (both would talk over one socket), so
-  // this runs on the offscreen platform only (as every test does under ./test).
-  if (QGuiApplication::platformName() == QLatin1String("xcb"))
-    GTEST_SKIP() << "forks a process that shows windows: offscreen platform only";
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   const QString livePreprint = file(data::kPreprintDb);
   db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   backupTo(file("b.mdb"));
@@ -792,6 +795,7 @@ TEST_F(BackupTest, ABackupOverAFileWithALeftoverLogReadsBackAsTheDataItCopied) {
 // overwritten in place by a text file (same file, other bytes). The start undoes the restore
 // rather than put a file that is no database in place.
 TEST_F(BackupTest, AStartDoesNotInstallACopyThatIsNoLongerADatabase) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   backupTo(file("b.mdb"));
   db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
@@ -819,6 +823,7 @@ TEST_F(BackupTest, AStartDoesNotInstallACopyThatIsNoLongerADatabase) {
 // A start that finished a restore cut short is killed while it shows its message: the next
 // start says it again.
 TEST_F(BackupTest, AStartKilledBeforeItsMessageTellsItAtTheNextStart) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   backupTo(file("b.mdb"));
   db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
