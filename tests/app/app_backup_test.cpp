@@ -89,6 +89,14 @@ class BackupTest : public AppFolderTest {
     f.ctl<QPushButton>("Command3")->click();
   }
   QStringList keptCopies() { return QDir(folder()).entryList({"mqzosjk-*.mdb"}, QDir::Files); }
+  // A backup of both files to b.mdb, then customers deleted from the live data, every form closed.
+  void backUpThenChangeTheShopsData() {
+    db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+    backupTo(file("b.mdb"));
+    db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+    ui::FormHost::unloadAll();
+    settle();
+  }
 
   QString live_;
   ui::ScriptedPrompts prompts_;
@@ -796,11 +804,7 @@ TEST_F(BackupTest, ABackupOverAFileWithALeftoverLogReadsBackAsTheDataItCopied) {
 // rather than put a file that is no database in place.
 TEST_F(BackupTest, AStartDoesNotInstallACopyThatIsNoLongerADatabase) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
-  backupTo(file("b.mdb"));
-  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
-  ui::FormHost::unloadAll();
-  settle();
+  backUpThenChangeTheShopsData();
   const QStringList before = dump(live_);
   prompts_.clear();
   ASSERT_TRUE(killedWhere(firstRenameNamed(), [&] { restoreFrom(file("b.mdb")); }));
@@ -824,11 +828,7 @@ TEST_F(BackupTest, AStartDoesNotInstallACopyThatIsNoLongerADatabase) {
 // start says it again.
 TEST_F(BackupTest, AStartKilledBeforeItsMessageTellsItAtTheNextStart) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
-  backupTo(file("b.mdb"));
-  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
-  ui::FormHost::unloadAll();
-  settle();
+  backUpThenChangeTheShopsData();
   ASSERT_TRUE(killedWhere(firstRenameNamed(), [&] { restoreFrom(file("b.mdb")); }));
   ASSERT_TRUE(killedWhere([](const QString&) { return false; }, [&] {
     KilledAtTheMessage killed;
