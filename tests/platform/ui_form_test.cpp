@@ -171,7 +171,8 @@ TEST_F(FormTest, LabelClicks) {
 // box, a file dialog, or a switch to another program.
 TEST_F(FormTest, ActivationFollowsTheProgramsForms) {
   Host& host = ui::form<Host>();
-  int afterFirstShow = -1, afterMessage = -1, afterFileDialog = -1, afterOtherProgram = -1;
+  int afterFirstShow = -1, afterMessage = -1, afterFileDialog = -1, afterOtherProgram = -1,
+      afterLateActivation = -1;
   whenShown<Host>([&](Host& f) {
     afterFirstShow = f.activationCount();
     // A real message box, closed by a timer.
@@ -215,6 +216,16 @@ TEST_F(FormTest, ActivationFollowsTheProgramsForms) {
     // The window system hands the activation back in its own time (on X, the window manager).
     QTest::qWaitFor([&] { return f.activationCount() == 2; }, 5000);
     QApplication::processEvents();
+    // The window manager may still hand the hidden picker an activation it asked for before the
+    // hide, and then give it back to the host: a hidden form stands in front of nothing, so
+    // neither counts.
+    Picker& picker = ui::form<Picker>();
+    const int pickerActivations = picker.activationCount();
+    QEvent late(QEvent::WindowActivate), back(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&picker, &late);
+    QCoreApplication::sendEvent(&f, &back);
+    afterLateActivation = f.activationCount();
+    EXPECT_EQ(picker.activationCount(), pickerActivations);
     f.hide();
   });
   host.showModal();
@@ -223,6 +234,7 @@ TEST_F(FormTest, ActivationFollowsTheProgramsForms) {
   EXPECT_EQ(afterFileDialog, 1);
   EXPECT_EQ(afterOtherProgram, 1);
   EXPECT_EQ(host.activationCount(), 2);
+  EXPECT_EQ(afterLateActivation, 2);
 }
 
 TEST_F(FormTest, RegistryOpensFormsByName) {

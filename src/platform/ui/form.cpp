@@ -167,7 +167,10 @@ void Form::showEvent(QShowEvent* e) {
 }
 
 bool Form::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && activatedSinceLoad_ && !unloaded_) {
+  // A hidden form is in front of nothing: an activation that reaches it late (the window manager
+  // carrying out a focus change asked for before the hide) neither activates it nor counts as
+  // standing in front of the form that is active again.
+  if (e->type() == QEvent::WindowActivate && activatedSinceLoad_ && !unloaded_ && isVisible()) {
     if (lastActiveForm != this) runActivate();
   }
   return QDialog::event(e);
