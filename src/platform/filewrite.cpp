@@ -22,7 +22,8 @@ namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Writes all of `bytes` to fd, resuming after a signal; false with errno set on failure.
+}  // namespace
+
 bool writeAll(int fd, const QByteArray& bytes) {
   const char* p = bytes.constData();
   qsizetype left = bytes.size();
@@ -41,8 +42,6 @@ bool writeAll(int fd, const QByteArray& bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 QString systemErrorText(int error) {
   switch (error) {

@@ -12,6 +12,10 @@ namespace platform {
 // permission, a name too long, ...).
 QString systemErrorText(int error);
 
+// Writes all of `bytes` to the descriptor, resuming after a signal; false with errno set on
+// failure (ENOSPC when the disk takes nothing more).
+bool writeAll(int fd, const QByteArray& bytes);
+
 // Replaces the file at `path` (created where missing) with `bytes`: written to a temporary file
 // beside it, which takes the old file's permissions and is renamed over it. "" on success;
 // otherwise the reason, the old file is left byte for byte and the temporary file is removed.

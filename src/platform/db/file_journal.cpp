@@ -43,18 +43,8 @@ void writeBytesTo(const QString& source, int fd, const QString& target) {
     throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, platform::systemErrorText(errno)));
   QByteArray chunk;
   while (!(chunk = in.read(1 << 20)).isEmpty()) {
-    const char* p = chunk.constData();
-    qsizetype left = chunk.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, p, size_t(left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = n == 0 ? ENOSPC : errno;
-        throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(error)));
-      }
-      p += n;
-      left -= n;
-    }
+    if (!platform::writeAll(fd, chunk))
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(errno)));
   }
   if (in.error() != QFileDevice::NoError)
     throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));

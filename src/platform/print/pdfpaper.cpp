@@ -21,15 +21,14 @@ bool setPdfPaperSize(const QString& pdfPath, QSizeF paper) {
   for (auto it = box.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     const double top = m.captured(3).toDouble();
-    // Same top edge, the paper's width and height.
-    const QByteArray exact = QByteArray::number(top - paper.height(), 'f', 3) + ' ' +
-                             QByteArray::number(paper.width(), 'f', 3) + ' ' +
-                             QByteArray::number(top, 'f', 3);
-    QByteArray numbers = "0 " + exact;
     if (qAbs(m.captured(2).toDouble() - paper.width()) < 0.0005 &&
         qAbs(top - paper.height()) < 0.0005) {
       continue;
     }
+    // Same top edge, the paper's width and height.
+    QByteArray numbers = "0 " + QByteArray::number(top - paper.height(), 'f', 3) + ' ' +
+                         QByteArray::number(paper.width(), 'f', 3) + ' ' +
+                         QByteArray::number(top, 'f', 3);
     const qsizetype length = m.capturedLength(1);
     if (numbers.size() > length) continue;  // not the shape Qt writes: left as it is
     numbers = numbers.leftJustified(length, ' ');
