@@ -3,7 +3,7 @@
 // is painted), alternately with its floor, bare_qt_window: a bare Qt main window of the same size
 // with a menu and a status bar, linked with Qt Widgets alone. Each start is timed from the moment
 // the process is started until it reports its window painted, so that loading the program and its
-// libraries counts too. Printed: the medians of both, their ratio (target: at most 1.2), the same
+// libraries counts too. Printed: the medians of both, their ratio (target: at most 1.1), the same
 // for the processor time each process used (steadier on a busy machine), both again against the
 // bare window speaking Chinese in the ledger's font (bare_qt_window --chinese), and the median of
 // each step of the ledger's start (the files it prepares once the window is painted, which the

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libsqlite3-dev libxlsxwriter-dev libfreexl-dev libxcb1-dev
+  libsqlite3-dev libxlsxwriter-dev libfreexl-dev libxcb1-dev libfontconfig-dev
   # opened by the program at the first export and import (the -dev packages give their headers)
   libxlsxwriter4 libfreexl1
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <exception>
 #include <utility>
 
@@ -17,7 +19,22 @@ UncaughtErrorHandler& handler() {
 
 }  // namespace
 
+namespace detail {
+
+// The same configuration Qt's font database asks for later: it then finds it read.
+FontConfigurationReader::FontConfigurationReader() : reader([] { FcInit(); }) {}
+
+FontConfigurationReader::~FontConfigurationReader() { wait(); }
+
+void FontConfigurationReader::wait() {
+  if (reader.joinable()) reader.join();
+}
+
+}  // namespace detail
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Before any text is measured: two readers at once would each read the whole configuration.
+  wait();
   platform::ignoreFileSizeSignal();
 }
 

@@ -3,13 +3,29 @@
 // event handler lets through (a database error a handler did not expect, say) is reported instead
 // of ending the program. The handler's work stops where it failed; every window, and whatever was
 // typed into it, stays as it was.
+//
+// The system's font configuration (its files and the fonts' caches) is read on a thread of its
+// own while the application object connects to the display and loads its plugins, instead of
+// when the first text is measured: the constructor returns once both are done.
 #include <QApplication>
 #include <QString>
 #include <functional>
+#include <thread>
 
 namespace ui {
 
-class Application : public QApplication {
+namespace detail {
+// Constructed before the QApplication part of Application (it is the first base), so that the
+// reading starts before the connection to the display.
+struct FontConfigurationReader {
+  FontConfigurationReader();
+  ~FontConfigurationReader();
+  void wait();
+  std::thread reader;
+};
+}  // namespace detail
+
+class Application : private detail::FontConfigurationReader, public QApplication {
  public:
   Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
