@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <exception>
 #include <utility>
 
@@ -21,22 +23,46 @@ UncaughtErrorHandler& handler() {
 
 namespace detail {
 
-// The same configuration Qt's font database asks for later: it then finds it read.
-FontConfigurationReader::FontConfigurationReader() : reader([] { FcInit(); }) {}
+// The same configuration Qt's font database asks for later: it then finds it read. The database
+// needs the application object; it is filled under Qt's own lock, which the first text measured
+// takes too.
+FontConfigurationReader::FontConfigurationReader()
+    : reader([this] {
+        FcInit();
+        configured.release();
+        applicationMade.acquire();
+        if (QGuiApplication::instance()) QFontDatabase::families();
+      }) {}
 
 FontConfigurationReader::~FontConfigurationReader() { wait(); }
 
+void FontConfigurationReader::waitForConfiguration() {
+  configured.acquire();
+  letFill();
+}
+
+void FontConfigurationReader::letFill() {
+  if (fillLet) return;
+  fillLet = true;
+  applicationMade.release();
+}
+
 void FontConfigurationReader::wait() {
-  if (reader.joinable()) reader.join();
+  if (!reader.joinable()) return;
+  letFill();  // when the application object was never made, the thread ends at once
+  reader.join();
 }
 
 }  // namespace detail
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Before any text is measured: two readers at once would each read the whole configuration.
-  wait();
+  waitForConfiguration();
   platform::ignoreFileSizeSignal();
 }
+
+// The font database goes with the application object: the thread that fills it ends first.
+Application::~Application() { wait(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

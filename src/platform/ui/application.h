@@ -6,10 +6,13 @@
 //
 // The system's font configuration (its files and the fonts' caches) is read on a thread of its
 // own while the application object connects to the display and loads its plugins, instead of
-// when the first text is measured: the constructor returns once both are done.
+// when the first text is measured: the constructor returns once both are done. The same thread
+// then fills Qt's font database from it while the program goes on to its first window (whose
+// first text waits for it, if it is not done).
 #include <QApplication>
 #include <QString>
 #include <functional>
+#include <semaphore>
 #include <thread>
 
 namespace ui {
@@ -20,7 +23,12 @@ namespace detail {
 struct FontConfigurationReader {
   FontConfigurationReader();
   ~FontConfigurationReader();
-  void wait();
+  void waitForConfiguration();  // and lets the font database be filled
+  void wait();                  // until the thread is done
+  void letFill();
+  bool fillLet = false;
+  std::binary_semaphore configured{0};
+  std::binary_semaphore applicationMade{0};
   std::thread reader;
 };
 }  // namespace detail
@@ -28,6 +36,7 @@ struct FontConfigurationReader {
 class Application : private detail::FontConfigurationReader, public QApplication {
  public:
   Application(int& argc, char** argv);
+  ~Application() override;
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
