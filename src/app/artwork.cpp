@@ -1,6 +1,7 @@
 #include "app/artwork.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -194,28 +195,38 @@ QString backgroundCacheFile() {
          QStringLiteral(".raw");
 }
 
-// The pieces a cache file holds, or false when it holds none whole.
-bool readCachedPieces(const QString& file, std::vector<Background::Piece>* pieces) {
-  QFile in(file);
+// The pieces the cache file `in` holds, or false when it holds none whole. Their pixels stay in
+// the file's mapped pages (`in` must stay open while they are used): a start reads only the pages
+// it paints, where copying them would first have to fill as much fresh memory.
+bool mapCachedPieces(QFile& in, std::vector<Background::Piece>* pieces) {
   if (!in.open(QIODevice::ReadOnly)) return false;
-  QDataStream header(&in);
-  quint32 magic = 0, count = 0;
-  header >> magic >> count;
-  if (header.status() != QDataStream::Ok || magic != kCacheMagic || count > 16) return false;
+  const qint64 size = in.size();
+  const uchar* bytes = size >= 8 ? in.map(0, size) : nullptr;
+  if (!bytes) return false;
+  qint64 at = 0;
+  const auto word = [&] {
+    const quint32 w = qFromBigEndian<quint32>(bytes + at);
+    at += 4;
+    return w;
+  };
+  const quint32 magic = word(), count = word();
+  if (magic != kCacheMagic || count > 16) return false;
   std::vector<Background::Piece> read;
   for (quint32 i = 0; i < count; ++i) {
-    quint32 x = 0, y = 0, width = 0, height = 0;
-    header >> x >> y >> width >> height;
-    if (header.status() != QDataStream::Ok || x + width > quint32(kBackgroundSize.width()) ||
+    if (size - at < 16) return false;
+    const quint32 x = word(), y = word(), width = word(), height = word();
+    if (x + width > quint32(kBackgroundSize.width()) ||
         y + height > quint32(kBackgroundSize.height())) {
       return false;
     }
-    QImage pixels(int(width), int(height), QImage::Format_RGB32);
-    const qint64 bytes = pixels.sizeInBytes();
-    if (in.read(reinterpret_cast<char*>(pixels.bits()), bytes) != bytes) return false;
-    read.push_back({QPoint(int(x), int(y)), pixels});
+    const qint64 length = qint64(width) * height * 4;
+    if (size - at < length) return false;
+    read.push_back({QPoint(int(x), int(y)),
+                    QImage(bytes + at, int(width), int(height), int(width) * 4,
+                           QImage::Format_RGB32)});
+    at += length;
   }
-  if (!in.atEnd()) return false;
+  if (at != size) return false;
   *pieces = std::move(read);
   return true;
 }
@@ -264,9 +275,10 @@ QRect differingPixels(const QImage& a, const QImage& b, const QRect& area) {
 
 QPixmap backgroundPicture() { return QPixmap::fromImage(picture(true)); }
 
-Background::Background() {
-  const QString file = backgroundCacheFile();
-  if (!file.isEmpty() && readCachedPieces(file, &pieces_)) return;
+Background::Background() : cache_(std::make_unique<QFile>(backgroundCacheFile())) {
+  const QString file = cache_->fileName();
+  if (!file.isEmpty() && mapCachedPieces(*cache_, &pieces_)) return;
+  cache_.reset();
   const QImage whole = picture(true);
   const QImage solid = picture(false);
   for (const QRect& area : figureAreas()) {
@@ -275,6 +287,8 @@ Background::Background() {
   }
   if (!file.isEmpty()) writeCachedPieces(file, pieces_);
 }
+
+Background::~Background() = default;
 
 void Background::paint(QPainter& p, const QRegion& region) const {
   p.save();

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <memory>
 #include <vector>
 
+class QFile;
 class QPainter;
 class QRegion;
 
@@ -27,6 +29,7 @@ QPixmap backgroundPicture();
 class Background {
  public:
   Background();
+  ~Background();
   // Paints the background over `region` of the painter's device (whose coordinates are the
   // picture's), one rectangle at a time; beyond the picture, the colour of its last row.
   void paint(QPainter& p, const QRegion& region) const;
@@ -38,6 +41,7 @@ class Background {
   };
 
  private:
+  std::unique_ptr<QFile> cache_;  // the cache file whose mapped pages the pieces show
   std::vector<Piece> pieces_;
 };
 
