@@ -17,6 +17,7 @@
 #include "app/artwork.h"
 #include "platform/ui/labelclick.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/first_paint.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 
@@ -189,7 +190,6 @@ Zbd::Zbd(QWidget* parent) : QMainWindow(parent), now_([] { return QDateTime::cur
   client->setObjectName("client");
   client->setMinimumSize(ui::px(kClientWidth), ui::px(kStatusTop));
   setCentralWidget(client);
-  buildLaunchers(client);
   buildSidebar(client);
   buildMenus();
   buildStatusBar();
@@ -200,13 +200,19 @@ Zbd::Zbd(QWidget* parent) : QMainWindow(parent), now_([] { return QDateTime::cur
     move(screen->availableGeometry().center() - rect().center());
 
   Form_Load();
+  // No launcher shows before a group is chosen: they are built once the window is on screen (or
+  // when first asked for), so that the first paint does not wait for them.
+  ui::afterFirstPaint(client, [this] { buildLaunchers(); });
 }
 
 Zbd::~Zbd() = default;
 
 void Zbd::setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
-void Zbd::buildLaunchers(QWidget* client) {
+void Zbd::buildLaunchers() {
+  if (launchersBuilt_) return;
+  launchersBuilt_ = true;
+  QWidget* client = centralWidget();
   QFont font(ui::mapFontFamily(ui::kSong));
   font.setPointSizeF(10.5);
   for (const Launcher& l : launchers()) {
@@ -215,6 +221,7 @@ void Zbd::buildLaunchers(QWidget* client) {
     b->setFont(font);
     b->setAutoDefault(false);
     b->setGeometry(twips(QRect(l.left, l.top, l.width, kLauncherHeight)));
+    b->hide();  // until its group is chosen
     const Target target = l.target;
     connect(b, &QPushButton::clicked, this, [this, target] { run(target); });
   }
@@ -312,6 +319,11 @@ QString Zbd::panelText(int panel) const {
   return panel == 1 ? panel1_->text() : panel == 2 ? panel2_->text() : QString();
 }
 
+QPushButton* Zbd::launcher(const QString& name) {
+  buildLaunchers();
+  return findChild<QPushButton*>(name);
+}
+
 QStringList Zbd::visibleLaunchers() const {
   QStringList names;
   for (const Launcher& l : launchers()) {
@@ -383,6 +395,7 @@ void Zbd::Label2_Click() {
 }
 
 void Zbd::showGroup(const QString& group) {
+  if (!group.isEmpty()) buildLaunchers();
   for (const Launcher& l : launchers()) {
     if (auto* b = findChild<QPushButton*>(l.button))
       b->setVisible(!group.isEmpty() && group == QString::fromUtf8(l.group));

@@ -8,6 +8,8 @@
 // that hides the bar until the pointer first reaches the sidebar, the launcher buttons
 // `Command1` … `Command41`, the menu entries (`bssz01`, `khsz00`, `khszc1`, …, `tcxt00`),
 // the status bar `StatusBar1` with its panels `Panel1` and `Panel2`, and the clock `Timer1`.
+// The launcher buttons, hidden until a group is chosen, are built once the window has been
+// painted first (or when first asked for: a group chosen, `launcher`).
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
@@ -19,6 +21,7 @@
 
 class QLabel;
 class QLocale;
+class QPushButton;
 class QTimer;
 
 namespace app {
@@ -78,6 +81,9 @@ class Zbd : public QMainWindow {
   QString panelText(int panel) const;
   // Object names of the launcher buttons on show, in table order.
   QStringList visibleLaunchers() const;
+  // The launcher button `name` (built first, when the window has not been painted yet); null
+  // when no launcher has that name.
+  QPushButton* launcher(const QString& name);
 
   // The clock's text: the long date, four spaces, the time (both as `locale` writes them).
   static QString clockText(const QLocale& locale, const QDateTime& when);
@@ -88,7 +94,7 @@ class Zbd : public QMainWindow {
 
  private:
   void buildSidebar(QWidget* client);
-  void buildLaunchers(QWidget* client);
+  void buildLaunchers();  // once
   void buildMenus();
   void buildStatusBar();
 
@@ -109,6 +115,7 @@ class Zbd : public QMainWindow {
   QLabel* panel2_ = nullptr;
   QTimer* timer1_ = nullptr;
   bool ending_ = false;
+  bool launchersBuilt_ = false;
 };
 
 }  // namespace app

@@ -74,7 +74,7 @@ TEST_F(LayoutTest, EveryLauncherOfTheMainWindowFitsItsCaption) {
   app::Zbd window;
   for (const app::Launcher& l : app::launchers()) {
     if (!*l.group) continue;  // never shown
-    auto* b = window.findChild<QPushButton*>(l.button);
+    auto* b = window.launcher(l.button);
     ASSERT_NE(b, nullptr);
     EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + captionMargin(b), b->width())
         << l.button;

@@ -194,12 +194,11 @@ class MainWindowTest : public AppFolderTest {
 TEST_F(MainWindowTest, StartsWithCaptionSizeStatusLineAndNoLauncher) {
   EXPECT_EQ(w->windowTitle(), "青禾云杉账本");
   EXPECT_TRUE(w->visibleLaunchers().isEmpty());
-  int buttons = 0;
-  for (auto* b : w->findChildren<QPushButton*>()) {
+  // The launchers come once the window has been painted, every one hidden.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->findChildren<QPushButton*>().size() == 29; }, 10000))
+      << w->findChildren<QPushButton*>().size() << " launchers";
+  for (auto* b : w->findChildren<QPushButton*>())
     EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
-    ++buttons;
-  }
-  EXPECT_EQ(buttons, 29);
   // Client area 11910 x 8220 twips below the menu bar; the status bar along its bottom.
   EXPECT_EQ(w->centralWidget()->width(), 794);
   EXPECT_EQ(w->centralWidget()->height() + w->statusBar()->height(), 548);
@@ -238,7 +237,7 @@ TEST_F(MainWindowTest, EachGroupShowsExactlyItsButtonsInTheirPlaces) {
     choose(group);
     EXPECT_EQ(w->visibleLaunchers(), names(group));
     for (const Button& b : buttons) {
-      auto* button = w->findChild<QPushButton*>(b.name);
+      auto* button = w->launcher(b.name);
       ASSERT_NE(button, nullptr) << b.name.toStdString();
       EXPECT_EQ(button->text(), b.caption);
       EXPECT_EQ(button->geometry(), QRect(ui::px(b.left), ui::px(b.top), ui::px(b.width), 41));
@@ -246,7 +245,7 @@ TEST_F(MainWindowTest, EachGroupShowsExactlyItsButtonsInTheirPlaces) {
       EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 10.5);
     }
     for (const QString& hidden : kNeverShown)
-      EXPECT_TRUE(w->findChild<QPushButton*>(hidden)->isHidden()) << hidden.toStdString();
+      EXPECT_TRUE(w->launcher(hidden)->isHidden()) << hidden.toStdString();
   }
 }
 
@@ -309,7 +308,7 @@ TEST_F(MainWindowTest, LaunchersOpenTheirFormsAndKeepTheGroup) {
       if (b.form.isEmpty()) continue;
       SCOPED_TRACE(b.name.toStdString());
       opened().clear();
-      w->findChild<QPushButton*>(b.name)->click();
+      w->launcher(b.name)->click();
       EXPECT_EQ(opened(), (std::vector<Opened>{{b.form, b.modal}}));
       EXPECT_EQ(w->visibleLaunchers(), names(group));
     }
@@ -319,7 +318,7 @@ TEST_F(MainWindowTest, LaunchersOpenTheirFormsAndKeepTheGroup) {
 
 TEST_F(MainWindowTest, CalculatorAndNavigationPage) {
   choose("青禾应用");
-  auto* calculator = w->findChild<QPushButton*>("Command12");
+  auto* calculator = w->launcher("Command12");
   calculator->click();
   EXPECT_EQ(asked(ScriptedPrompts::Asked::Calculator).size(), 1u);
   EXPECT_TRUE(asked(ScriptedPrompts::Asked::Message).empty());
@@ -331,7 +330,7 @@ TEST_F(MainWindowTest, CalculatorAndNavigationPage) {
   EXPECT_TRUE(messages[0].text.contains("计算器"));
   EXPECT_EQ(messages[0].title, "青禾云杉账本");
 
-  w->findChild<QPushButton*>("Command13")->click();
+  w->launcher("Command13")->click();
   auto urls = asked(ScriptedPrompts::Asked::Url);
   ASSERT_EQ(urls.size(), 1u);
   EXPECT_EQ(urls[0].text, helpUrl("nav"));
@@ -340,7 +339,7 @@ TEST_F(MainWindowTest, CalculatorAndNavigationPage) {
   // No browser to open the page: the user is told in Chinese where the page is.
   prompts.clear();
   prompts.browserAvailable = false;
-  w->findChild<QPushButton*>("Command13")->click();
+  w->launcher("Command13")->click();
   messages = asked(ScriptedPrompts::Asked::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].text.contains("无法打开网页浏览器")) << messages[0].text.toStdString();
@@ -401,7 +400,7 @@ TEST_F(MainWindowTest, TheFourAddressesDiffer) {
   choose("网上青禾");
   menuItem("xtbzc1")->trigger();
   choose("青禾应用");
-  w->findChild<QPushButton*>("Command13")->click();
+  w->launcher("Command13")->click();
   QStringList urls;
   for (const auto& a : asked(ScriptedPrompts::Asked::Url)) urls << a.text;
   ASSERT_EQ(urls.size(), 4);
@@ -418,7 +417,7 @@ TEST_F(MainWindowTest, EveryExitPathAsksTheSameQuestionAndNoKeepsEverything) {
   };
   ui::FormRegistry::add("kccx", openBeside);
   choose("数据操作");
-  w->findChild<QPushButton*>("Command23")->click();
+  w->launcher("Command23")->click();
   ASSERT_TRUE(ui::isLoaded<BesideStandIn>());
   for (const auto& [path, act] : paths) {
     SCOPED_TRACE(path);
@@ -452,7 +451,7 @@ TEST_F(MainWindowTest, YesEndsTheProgramWithEveryOtherWindow) {
       w->show();
     }
     choose("数据操作");
-    w->findChild<QPushButton*>("Command9")->click();
+    w->launcher("Command9")->click();
     ui::form<HiddenPicker>().show();  // a picker used once and kept hidden
     ui::form<HiddenPicker>().hide();
     ASSERT_TRUE(ui::form<BesideStandIn>().isVisible());
@@ -485,7 +484,7 @@ TEST_F(MainWindowTest, AModalFormBlocksTheWindowWhileTheClockGoesOn) {
         << "the clock shows " << w->panelText(2).toStdString() << ", not " << expected.toStdString();
     f.unload();
   });
-  w->findChild<QPushButton*>("Command2")->click();
+  w->launcher("Command2")->click();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(ui::isLoaded<ModalStandIn>());
   EXPECT_EQ(w->visibleLaunchers(), names("客户设置"));
@@ -494,7 +493,7 @@ TEST_F(MainWindowTest, AModalFormBlocksTheWindowWhileTheClockGoesOn) {
 TEST_F(MainWindowTest, AFormBesideIsBroughtToTheFrontNotLoadedAgain) {
   ui::FormRegistry::add("kccx", openBeside);
   choose("数据操作");
-  auto* launcher = w->findChild<QPushButton*>("Command23");
+  auto* launcher = w->launcher("Command23");
   launcher->click();
   ASSERT_TRUE(ui::isLoaded<BesideStandIn>());
   BesideStandIn* first = &ui::form<BesideStandIn>();
@@ -506,7 +505,7 @@ TEST_F(MainWindowTest, AFormBesideIsBroughtToTheFrontNotLoadedAgain) {
   EXPECT_EQ(first->loads, 1);
   // The other launchers still work while it is open.
   opened().clear();
-  w->findChild<QPushButton*>("Command16")->click();
+  w->launcher("Command16")->click();
   EXPECT_EQ(opened(), (std::vector<Opened>{{"ckcx", true}}));
 }
 
@@ -561,7 +560,7 @@ TEST(MainWindowUnbuilt, ALauncherWithoutItsFormDoesNothing) {
   QApplication::sendEvent(label, &move);
   QTest::mouseClick(w.findChild<QLabel*>("Label2"), Qt::LeftButton);
   const int windows = QApplication::topLevelWidgets().size();
-  w.findChild<QPushButton*>(button)->click();
+  w.launcher(button)->click();
   settle();
   EXPECT_TRUE(prompts.asked.empty());
   EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);

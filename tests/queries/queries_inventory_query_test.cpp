@@ -260,13 +260,13 @@ TEST_F(InventoryQueryTest, ADatabaseFailureIsToldAndTheFormStaysUsable) {
 TEST_F(InventoryQueryTest, TheMainWindowOpensTheQueryBesideAndTheEditorModally) {
   app::Zbd w;
   w.show();
-  w.findChild<QPushButton*>("Command23")->click();
+  w.launcher("Command23")->click();
   ASSERT_TRUE(ui::isLoaded<InventoryQuery>());
   InventoryQuery* first = &ui::form<InventoryQuery>();
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   first->setText("Text2", "铜");
-  w.findChild<QPushButton*>("Command23")->click();
+  w.launcher("Command23")->click();
   EXPECT_EQ(&ui::form<InventoryQuery>(), first);
   EXPECT_EQ(first->text("Text2"), "铜");
 
@@ -276,7 +276,7 @@ TEST_F(InventoryQueryTest, TheMainWindowOpensTheQueryBesideAndTheEditorModally) 
     EXPECT_EQ(QApplication::activeModalWidget(), &e);
     click(e, "Command5");
   });
-  w.findChild<QPushButton*>("Command21")->click();
+  w.launcher("Command21")->click();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(ui::isLoaded<queries::InventoryEditor>());
 }
@@ -287,14 +287,14 @@ TEST_F(InventoryQueryTest, TheMainWindowOpensTheQueryBesideAndTheEditorModally) 
 TEST_F(InventoryQueryTest, ARowDeletedMeanwhileLeavesTheGridWhenTheFormIsActiveAgain) {
   app::Zbd w;
   w.show();
-  w.findChild<QPushButton*>("Command23")->click();
+  w.launcher("Command23")->click();
   InventoryQuery& f = ui::form<InventoryQuery>();
   ASSERT_EQ(gridColumn(f, 0).value(2), "012");
   whenShown<queries::InventoryEditor>([&](queries::InventoryEditor& e) {
     db_->exec("delete from kcb where hh = '012'");
     click(e, "Command5");
   });
-  w.findChild<QPushButton*>("Command21")->click();
+  w.launcher("Command21")->click();
   f.activateWindow();
   testing_support::settle();
   EXPECT_EQ(gridColumn(f, 0).mid(0, 5), (QStringList{"A01", "12", "12A", "B1", "B2"}));

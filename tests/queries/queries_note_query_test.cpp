@@ -403,7 +403,7 @@ TEST_F(NoteQueryTest, EmptyTablesNeverCrash) {
 TEST_F(NoteQueryTest, TheMainWindowOpensTheStockInQueryBesideAndTheStockOutQueryModally) {
   app::Zbd w;
   w.show();
-  w.findChild<QPushButton*>("Command9")->click();
+  w.launcher("Command9")->click();
   ASSERT_TRUE(ui::isLoaded<Rkcx>());
   EXPECT_TRUE(ui::form<Rkcx>().isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -413,7 +413,7 @@ TEST_F(NoteQueryTest, TheMainWindowOpensTheStockInQueryBesideAndTheStockOutQuery
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
     click(f, "Command4");
   });
-  w.findChild<QPushButton*>("Command16")->click();
+  w.launcher("Command16")->click();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(ui::isLoaded<Ckcx>());
 }
@@ -423,14 +423,14 @@ TEST_F(NoteQueryTest, TheMainWindowOpensTheStockInQueryBesideAndTheStockOutQuery
 TEST_F(NoteQueryTest, ALineDeletedMeanwhileLeavesTheGridWhenTheFormIsActiveAgain) {
   app::Zbd w;
   w.show();
-  w.findChild<QPushButton*>("Command9")->click();
+  w.launcher("Command9")->click();
   Rkcx& f = ui::form<Rkcx>();
   ASSERT_EQ(gridColumn(f, 0).mid(0, 3), (QStringList{"R1", "R2", "R3"}));
   whenShown<Ckcx>([&](Ckcx& other) {
     db_->exec("delete from rkb where shdhm = 'R2'");
     click(other, "Command4");
   });
-  w.findChild<QPushButton*>("Command16")->click();
+  w.launcher("Command16")->click();
   f.activateWindow();
   testing_support::settle();
   EXPECT_EQ(gridColumn(f, 0).mid(0, 3), (QStringList{"R1", "R3", "R4"}));
