@@ -1,6 +1,6 @@
 // Start-up to the main window painted, from outside: the ledger's start (ledger_start: main() of
 // the program, linked as the program is, so the same libraries load; it ends once its main window
-// is painted), alternately with its floor, bare_qt_window: a bare Qt main window of the same size
+// is painted), in turn with its floor, bare_qt_window: a bare Qt main window of the same size
 // with a menu and a status bar, linked with Qt Widgets alone. Each start is timed from the moment
 // the process is started until it reports its window painted, so that loading the program and its
 // libraries counts too. Printed: the medians of both, their ratio (target: at most 1.1), the same
@@ -11,7 +11,7 @@
 //
 // By default the application folder holds the program's files already (every start but the
 // first); with --first-start each start gets an empty one (the database files and the help page
-// are created while the clock runs). --starts N sets the starts of each (default 21). The
+// are created while the clock runs). --starts N sets the starts of each (default 41). The
 // benchmark that follows repeats building and showing the main window in the same process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +97,7 @@ BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bool firstStart = false;
-  int starts = 21;
+  int starts = 41;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--first-start") == 0) firstStart = true;
     if (std::strcmp(argv[i], "--starts") == 0 && i + 1 < argc) starts = std::atoi(argv[i + 1]);
@@ -112,19 +113,37 @@ int main(int argc, char** argv) {
 
   std::vector<double> ledger, bare, ledgerCpu, bareCpu, chinese, chineseCpu;
   std::vector<std::vector<double>> steps(5);
+  // Each round starts the three in turn, beginning one further along each time, so that none
+  // always follows the same one; before each start the window manager and the X server are given
+  // time to finish with the window of the one before (its closing would otherwise fall into the
+  // next start).
   for (int i = 0; i < starts; ++i) {
-    QTemporaryDir empty;
-    const Start ours =
-        timedStart(ledger_start, {firstStart ? empty.path() : prepared.path()});
-    ledger.push_back(ours.ms);
-    ledgerCpu.push_back(ours.cpuMs);
-    for (size_t s = 0; s < steps.size() && s < ours.steps.size(); ++s) steps[s].push_back(ours.steps[s]);
-    const Start floor = timedStart(bare_qt_window, {});
-    bare.push_back(floor.ms);
-    bareCpu.push_back(floor.cpuMs);
-    const Start chineseFloor = timedStart(bare_qt_window, {"--chinese"});
-    chinese.push_back(chineseFloor.ms);
-    chineseCpu.push_back(chineseFloor.cpuMs);
+    for (int turn = 0; turn < 3; ++turn) {
+      QThread::msleep(150);
+      switch ((i + turn) % 3) {
+        case 0: {
+          QTemporaryDir empty;
+          const Start ours =
+              timedStart(ledger_start, {firstStart ? empty.path() : prepared.path()});
+          ledger.push_back(ours.ms);
+          ledgerCpu.push_back(ours.cpuMs);
+          for (size_t s = 0; s < steps.size() && s < ours.steps.size(); ++s)
+            steps[s].push_back(ours.steps[s]);
+          break;
+        }
+        case 1: {
+          const Start floor = timedStart(bare_qt_window, {});
+          bare.push_back(floor.ms);
+          bareCpu.push_back(floor.cpuMs);
+          break;
+        }
+        default: {
+          const Start chineseFloor = timedStart(bare_qt_window, {"--chinese"});
+          chinese.push_back(chineseFloor.ms);
+          chineseCpu.push_back(chineseFloor.cpuMs);
+        }
+      }
+    }
   }
   std::printf(
       "%s, %d starts each, interleaved (platform %s): main window painted %.1f ms after the "
