@@ -1,8 +1,8 @@
 // The ledger's start as src/main.cpp runs it, linked as the program is (the program's objects and
 // nothing else, so the same libraries load), for the start-up benchmark: the moment the main window
 // is painted, before the work that waits for the paint, it prints "painted <application> <look>
-// <built> <shown and painted>" (ms from main), then lets the files be prepared after the paint as
-// the program does, prints "files <ms>" and ends.
+// <built> <shown and painted>" (ms from main), then lets the icon be set and the files be prepared
+// after the paint as the program does, prints "files <ms>" and ends.
 // It takes the application folder as its argument.
 #include <QElapsedTimer>
 #include <cstdio>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   qint64 filesFrom = 0;
   ui::afterFirstPaint(window.centralWidget(), [&] {
     filesFrom = clock.nsecsElapsed();
-    app::prepareFiles();
+    app::finishStart();
     prepared = true;
   });
   // Reported the moment the paint is done, before the work that waits for it: watches run

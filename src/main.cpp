@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   app::setUpLook();
   app::Zbd mainWindow;
   mainWindow.show();
-  // The files wait until the window is on screen (a problem is told over it).
-  ui::afterFirstPaint(mainWindow.centralWidget(), app::prepareFiles);
+  // The icon and the files wait until the window is on screen (a problem is told over it).
+  ui::afterFirstPaint(mainWindow.centralWidget(), app::finishStart);
   return application.exec();
 }

@@ -28,9 +28,6 @@ void setUpLook() {
   QFont font(ui::mapFontFamily(ui::kSong));
   font.setPointSize(9);
   QApplication::setFont(font);
-  QIcon icon;
-  for (int size : {16, 32, 48}) icon.addPixmap(logoPicture(size));
-  QApplication::setWindowIcon(icon);
   // Dates and numbers in Chinese (China) whatever the desktop's language.
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   // Qt's own texts (the file dialogs' captions and buttons) in Chinese, where the translation is
@@ -42,6 +39,12 @@ void setUpLook() {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(translator);
   }
+}
+
+void setUpWindowIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48}) icon.addPixmap(logoPicture(size));
+  QApplication::setWindowIcon(icon);
 }
 
 QStringList prepareDataFiles() {
@@ -206,9 +209,14 @@ void prepareFiles() {
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);
 }
 
+void finishStart() {
+  setUpWindowIcon();
+  prepareFiles();
+}
+
 void prepareApplication() {
   setUpLook();
-  prepareFiles();
+  finishStart();
 }
 
 }  // namespace app

@@ -1,14 +1,16 @@
 #pragma once
-// What the program does around its main window: before it, the default font and window icon;
-// once it is on screen, the database files (created where missing) and the help page (copied
+// What the program does around its main window: before it, the default font; once it is on
+// screen, the windows' icon, the database files (created where missing) and the help page (copied
 // where missing).
 #include <QStringList>
 
 namespace app {
 
-// Sets the application's font (宋体 9 pt, as mapped), window icon, locale (Chinese, China) and
-// the translation of Qt's own texts.
+// Sets the application's font (宋体 9 pt, as mapped), locale (Chinese, China) and the
+// translation of Qt's own texts.
 void setUpLook();
+// Sets the windows' icon (the logo, drawn at three sizes).
+void setUpWindowIcon();
 // Opens each database file of the program once, which creates the missing ones. Returns a
 // message for each file that could not be opened or created (empty when all is well).
 QStringList prepareDataFiles();
@@ -33,7 +35,9 @@ void endCutShortWork(const CutShortWork& work);
 // Prepares the database files and the help page, after resumeCutShortWork (its message shown)
 // and endCutShortWork; a file that could not be prepared is reported in a message box.
 void prepareFiles();
-// The look, then the files.
+// What waits until the main window is on screen: the windows' icon, then the files.
+void finishStart();
+// The look, then what waits for the main window.
 void prepareApplication();
 
 }  // namespace app

@@ -52,6 +52,9 @@ QByteArray shippedPage() {
 
 TEST_F(StartupTest, CreatesTheFourDatabaseFilesAndTheHelpPage) {
   app::prepareApplication();
+  // The windows' icon comes with them, at its three sizes.
+  EXPECT_EQ(QApplication::windowIcon().availableSizes(),
+            (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
   for (const char* name : {"mqzosjk.mdb", "tjyxsjk.mdb", "wvfesjk.mdb", "bnuwsjk.mdb"}) {
     QFile db(file(name));
     ASSERT_TRUE(db.open(QIODevice::ReadOnly)) << name;
