@@ -73,9 +73,12 @@ class FileJournalTest : public AppFolderTest {
   }
   QString journal() const { return file("sjbf.pending"); }
 
-  // A set as a backup or a restore makes it: the targets hold "old ...", a staged file beside
-  // each holds "new ...", each target's bytes kept aside (a restore: as its dated copy).
+  // A set as a backup or a restore makes it, in an emptied folder: the targets hold "old ...", a
+  // staged file beside each holds "new ...", each target's bytes kept aside (a restore: as its
+  // dated copy).
   std::vector<Entry> prepare(Places::Set set) {
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
     const bool restore = set == Places::Set::Restore;
     const QStringList targets = restore ? QStringList{file(kMain), file(kNotes)}
                                         : QStringList{file("bk/b.mdb"), file("bk/b.wvfesjk.mdb")};
@@ -151,8 +154,6 @@ TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOr
                          .arg(installAt)
                          .arg(resumeAt)
                          .toStdString());
-        QDir(folder()).removeRecursively();
-        QDir().mkpath(folder());
         const std::vector<Entry> entries = prepare(set);
         if (!killedAt(installAt, [&] { db::dbfile::install(journal(), entries, [] {}); })) {
           installDone = true;
@@ -224,8 +225,6 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
 // A journal written before entries said which file's data they hold is still finished.
 TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
   for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
     const std::vector<Entry> entries = prepare(set);
     installKilledAtTheFirstRename(entries);
     QFile f(journal());
@@ -246,8 +245,6 @@ TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
 // in, before that step.
 TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
   for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
     const std::vector<Entry> entries = prepare(set);
     QStringList steps;
     db::dbfile::setStepHookForTesting([&](const QString& step) { steps << step; });
