@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,15 @@ int main(int argc, char** argv) {
   app::prepareDataFiles();
   app::installHelpPage();
 
-  std::vector<double> ledger, bare, ledgerCpu, bareCpu, chinese, chineseCpu;
+  // The three programs started in turn: the ledger, the bare window, the bare window in Chinese.
+  struct Program {
+    QString path;
+    QStringList arguments;  // the ledger's: its application folder, given at each start
+    std::vector<double> ms, cpuMs;
+  };
+  Program programs[] = {{ledger_start, {}, {}, {}},
+                        {bare_qt_window, {}, {}, {}},
+                        {bare_qt_window, {"--chinese"}, {}, {}}};
   std::vector<std::vector<double>> steps(5);
   // Each round starts the three in turn, beginning one further along each time, so that none
   // always follows the same one; before each start the window manager and the X server are given
@@ -120,31 +129,23 @@ int main(int argc, char** argv) {
   for (int i = 0; i < starts; ++i) {
     for (int turn = 0; turn < 3; ++turn) {
       QThread::msleep(150);
-      switch ((i + turn) % 3) {
-        case 0: {
-          QTemporaryDir empty;
-          const Start ours =
-              timedStart(ledger_start, {firstStart ? empty.path() : prepared.path()});
-          ledger.push_back(ours.ms);
-          ledgerCpu.push_back(ours.cpuMs);
-          for (size_t s = 0; s < steps.size() && s < ours.steps.size(); ++s)
-            steps[s].push_back(ours.steps[s]);
-          break;
-        }
-        case 1: {
-          const Start floor = timedStart(bare_qt_window, {});
-          bare.push_back(floor.ms);
-          bareCpu.push_back(floor.cpuMs);
-          break;
-        }
-        default: {
-          const Start chineseFloor = timedStart(bare_qt_window, {"--chinese"});
-          chinese.push_back(chineseFloor.ms);
-          chineseCpu.push_back(chineseFloor.cpuMs);
-        }
-      }
+      const int which = (i + turn) % 3;
+      Program& program = programs[which];
+      std::optional<QTemporaryDir> empty;
+      if (which == 0 && firstStart) empty.emplace();
+      const QStringList arguments =
+          which == 0 ? QStringList{empty ? empty->path() : prepared.path()} : program.arguments;
+      const Start start = timedStart(program.path, arguments);
+      program.ms.push_back(start.ms);
+      program.cpuMs.push_back(start.cpuMs);
+      for (size_t s = 0; s < steps.size() && s < start.steps.size(); ++s)
+        steps[s].push_back(start.steps[s]);
     }
   }
+  const std::vector<double>&ledger = programs[0].ms, &bare = programs[1].ms,
+        &chinese = programs[2].ms;
+  const std::vector<double>&ledgerCpu = programs[0].cpuMs, &bareCpu = programs[1].cpuMs,
+        &chineseCpu = programs[2].cpuMs;
   std::printf(
       "%s, %d starts each, interleaved (platform %s): main window painted %.1f ms after the "
       "process started, bare Qt main window with menu and status bar %.1f ms: ratio %.2f\n"

@@ -26,19 +26,15 @@ int main(int argc, char** argv) {
   const qint64 built = clock.nsecsElapsed();
   bool prepared = false;
   qint64 filesFrom = 0;
+  // Reported the moment the paint is done, before the work that waits for it. (Waiting in slices
+  // of the event loop, as the floor does, may let the files run inside the slice that painted.)
   ui::afterFirstPaint(window.centralWidget(), [&] {
     filesFrom = clock.nsecsElapsed();
+    std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (looked - started) / 1e6,
+                (built - looked) / 1e6, (filesFrom - built) / 1e6);
+    std::fflush(stdout);
     app::finishStart();
     prepared = true;
-  });
-  // Reported the moment the paint is done, before the work that waits for it: watches run
-  // last-installed first, so this one comes before the files. (Waiting in slices of the event
-  // loop, as the floor does, may let the files run inside the slice that painted.)
-  ui::afterFirstPaint(window.centralWidget(), [&] {
-    const qint64 painted = clock.nsecsElapsed();
-    std::printf("painted %.2f %.2f %.2f %.2f\n", started / 1e6, (looked - started) / 1e6,
-                (built - looked) / 1e6, (painted - built) / 1e6);
-    std::fflush(stdout);
   });
   window.show();
   while (!prepared) QApplication::processEvents(QEventLoop::AllEvents, 5);
