@@ -58,8 +58,7 @@ NoteKind Stjyx6::configuration() {
 PrintCommand Stjyx6::printWithoutNumber() {
   PrintCommand c = configuration().print;
   c.button = QStringLiteral("Command2");
-  c.variant =
-      PrintVariant{.withNumber = false, .copyShifts = {0}, .end = PrintVariant::End::Document};
+  c.variant->withNumber = false;  // otherwise as the kind prints
   return c;
 }
 
