@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "notes/note_form.h"
+#include "notes/note_lines.h"
 #include "notes/page_layout.h"
 #include "notes/print_settings.h"
 #include "notes/reprint/reprint_form.h"
@@ -14,6 +15,33 @@
 namespace notes {
 
 namespace {
+
+// The control names a kind uses, each with its role: owned, or only referred to.
+class KindControls {
+ public:
+  void owns(const QString& name, const QString& role);
+  void owns(const std::optional<QString>& name, const QString& role);  // none: nothing listed
+  void refers(const QString& name, const QString& role);
+  void refers(const QStringList& names, const QString& role);
+  // The boxes of `lines`, owned as "line k …" (k from 1): the picker where the line has one, the
+  // seven boxes and the hidden boxes; the deciding box referred to.
+  void ownLines(const std::vector<LineBoxes>& lines);
+
+  // The names `built` has no control of, each once, in the order they were listed.
+  QStringList missing(const ui::Form& built) const;
+  // A control owned in a second role: its name, the role it had first, the other.
+  struct TwoRoles {
+    QString name, first, second;
+  };
+  std::vector<TwoRoles> inTwoRoles() const;
+
+ private:
+  struct Use {
+    QString name, role;
+    bool owns;
+  };
+  std::vector<Use> uses_;
+};
 
 // Each control owned in two roles, as "name: role / role".
 QStringList twoRoles(const KindControls& c) {
@@ -99,8 +127,6 @@ QStringList refusals(const KindControls& c, const ui::Form& built, const QString
   return all << faults;
 }
 
-}  // namespace
-
 void KindControls::owns(const QString& name, const QString& role) { uses_.push_back({name, role, true}); }
 
 void KindControls::owns(const std::optional<QString>& name, const QString& role) {
@@ -147,6 +173,8 @@ std::vector<KindControls::TwoRoles> KindControls::inTwoRoles() const {
   return twice;
 }
 
+// The note-wide boxes, each owning its role (a number shown in the system number's box only
+// refers to it).
 void ownHeaderBoxes(KindControls& c, const HeaderBoxes& b) {
   c.owns(b.customer, QStringLiteral("customer"));
   c.owns(b.company, QStringLiteral("company"));
@@ -164,6 +192,7 @@ void ownHeaderBoxes(KindControls& c, const HeaderBoxes& b) {
   c.owns(b.total, QStringLiteral("total"));
 }
 
+// Every control name a kind uses, with the role it plays.
 KindControls controlsOf(const NoteKind& kind) {
   KindControls c;
   const NoteBoxes& b = kind.boxes;
@@ -224,6 +253,8 @@ KindControls controlsOf(const ReprintKind& kind) {
   }
   return c;
 }
+
+}  // namespace
 
 QStringList missingControls(const NoteKind& kind, const ui::Form& built) {
   return controlsOf(kind).missing(built);

@@ -1,8 +1,8 @@
 #pragma once
 // The checks of a kind's configuration, written once for the note form's kinds and the reprint
 // form's kinds and run when the form is built:
-// - the control names a kind uses, each with the role it plays there, as each engine lists them
-//   (controlsOf): which of them the built form lacks, and which control is given two roles. A
+// - the control names a kind uses, each with the role it plays there, as each engine lists them:
+//   which of them the built form lacks, and which control is given two roles. A
 //   name that owns its role (a box, a line's box, a button) is listed with owns(); a name that
 //   only refers to a control owning another role (a focus, a required box, the Tab order) with
 //   refers();
@@ -15,54 +15,18 @@
 #include <optional>
 #include <vector>
 
-#include "notes/note_lines.h"
-
 namespace ui {
 class Form;
 }
 
 namespace notes {
 
-struct HeaderBoxes;
 struct NoteKind;
 struct PageLayout;
 struct PrintCommand;
 struct ReprintKind;
 struct SettingsSet;
 
-class KindControls {
- public:
-  void owns(const QString& name, const QString& role);
-  void owns(const std::optional<QString>& name, const QString& role);  // none: nothing listed
-  void refers(const QString& name, const QString& role);
-  void refers(const QStringList& names, const QString& role);
-  // The boxes of `lines`, owned as "line k …" (k from 1): the picker where the line has one, the
-  // seven boxes and the hidden boxes; the deciding box referred to.
-  void ownLines(const std::vector<LineBoxes>& lines);
-
-  // The names `built` has no control of, each once, in the order they were listed.
-  QStringList missing(const ui::Form& built) const;
-  // A control owned in a second role: its name, the role it had first, the other.
-  struct TwoRoles {
-    QString name, first, second;
-  };
-  std::vector<TwoRoles> inTwoRoles() const;
-
- private:
-  struct Use {
-    QString name, role;
-    bool owns;
-  };
-  std::vector<Use> uses_;
-};
-
-// The note-wide boxes, each owning its role (a number shown in the system number's box only
-// refers to it).
-void ownHeaderBoxes(KindControls& controls, const HeaderBoxes& boxes);
-
-// Every control name a kind uses, with the role it plays.
-KindControls controlsOf(const NoteKind& kind);
-KindControls controlsOf(const ReprintKind& kind);
 // The controls of a kind's table that it names but `built` lacks (empty when it is sound).
 QStringList missingControls(const NoteKind& kind, const ui::Form& built);
 QStringList missingControls(const ReprintKind& kind, const ui::Form& built);

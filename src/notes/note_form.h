@@ -180,8 +180,8 @@ struct NoteKind {
 // reads into a Note, and what a reprint form's note view reads back before printing.
 NoteHeader readHeader(const ui::Form& form, const HeaderBoxes& boxes);
 
-// The checks of a kind (controlsOf, missingControls, controlsInTwoRoles, configurationFaults,
-// kindFaults) are kind_check.h's.
+// The checks of a kind (missingControls, controlsInTwoRoles, configurationFaults, kindFaults)
+// are kind_check.h's.
 
 // The current records most kinds copy: the note rows' number column into lastNumber, the
 // customer's gsmc, the own company's lxr and gsmc into maker and company, and, where the kind has
