@@ -46,10 +46,7 @@ queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& to
   // The total stands in the closing text; no closing line of its own.
   return {.columns = std::move(columns),
           .rightRuleX = b6,
-          .totalField = QString(),
-          .totalCaption = QString(),
-          .totalCaptionX = 0,
-          .totalX = 0,
+          .total = std::nullopt,
           .rowsPerPage = kNoteListRowsPerPage,
           .top = 800,
           .rowHeight = kRowHeight,

@@ -86,10 +86,7 @@ ReportLayout statisticsLayout(std::vector<ReportColumn> columns, const QString& 
                               double totalCaptionX, double totalX) {
   return {.columns = std::move(columns),
           .rightRuleX = 10830,
-          .totalField = totalField,
-          .totalCaption = QStringLiteral("总计金额："),
-          .totalCaptionX = totalCaptionX,
-          .totalX = totalX,
+          .total = ReportTotal{totalField, QStringLiteral("总计金额："), totalCaptionX, totalX},
           .rowsPerPage = kReportRowsPerPage,
           .top = kReportTop,
           .rowHeight = kReportRowHeight,
@@ -120,7 +117,7 @@ const ReportLayout& noteQueryReport() {
 
 QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
                    const ReportLayout& layout, const ReportRows& source) {
-  const int totalIndex = layout.totalField.isEmpty() ? -1 : int(layout.columns.size());
+  const int totalIndex = layout.total ? int(layout.columns.size()) : -1;
   const int perPage = std::max(1, layout.rowsPerPage);
   double total = 0;
   int pages = 0;
@@ -155,8 +152,8 @@ QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
   const QString totalText = num::str(total);
   p.setFontSize(layout.cellSize);
   const double y = top + layout.textDrop;
-  p.printAt(layout.totalCaptionX, y, layout.totalCaption);
-  p.printAt(layout.totalX, y, totalText);
+  p.printAt(layout.total->captionX, y, layout.total->caption);
+  p.printAt(layout.total->x, y, totalText);
   return totalText;
 }
 
@@ -164,7 +161,7 @@ QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
                    const ReportLayout& layout, const db::DataSource& result) {
   QStringList fields;
   for (const ReportColumn& c : layout.columns) fields << c.field;
-  if (!layout.totalField.isEmpty()) fields << layout.totalField;
+  if (layout.total) fields << layout.total->field;
   return drawReport(p, heading, layout, [&result, &fields](int from, int count) {
     return resultRows(result, fields, from, count);
   });

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -51,14 +52,17 @@ inline constexpr int kReportRowsPerPage = 30;
 inline constexpr double kReportTop = 1710, kReportRowHeight = 400, kReportTextDrop = 57,
                         kReportBottomRule = 14570, kReportHeadSize = 10, kReportCellSize = 9;
 
+// The closing line's total: `field` summed (by its leading number), printed after `caption`.
+struct ReportTotal {
+  QString field, caption;
+  double captionX, x;
+};
+
 // Every field is named where a layout is made; the statistics reports take statisticsLayout().
 struct ReportLayout {
   std::vector<ReportColumn> columns;
   double rightRuleX;    // the table's right edge
-  QString totalField;   // the field summed for the closing line (by its leading number); empty:
-                        // no total
-  QString totalCaption;
-  double totalCaptionX, totalX;
+  std::optional<ReportTotal> total;  // none: no closing total line
 
   // Rows a page, and where they stand: the head row's top rule at `top`, each row `rowHeight`
   // high, its texts `textDrop` below its top.

@@ -183,10 +183,7 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
   const queries::ReportLayout layout{
       .columns = {{570, "NO。", "", 600}, {1170, "单号", "", 1180}, {2270, "", "", -1, false}},
       .rightRuleX = 5000,
-      .totalField = QString(),
-      .totalCaption = QString(),
-      .totalCaptionX = 0,
-      .totalX = 0,
+      .total = std::nullopt,
       .rowsPerPage = 2,
       .top = 800,
       .rowHeight = 300,
