@@ -19,8 +19,10 @@ Picker::Picker(PickerConfig config) : config_(std::move(config)) {
   build(config_.controls);
   setClientSize(config_.clientWidth, config_.clientHeight);
   const PickerHandles& h = config_.handles;
-  if (!h.searchButton.isEmpty()) onClick(h.searchButton, [this] { search(); });
-  if (!h.refreshButton.isEmpty()) onClick(h.refreshButton, [this] { refresh(); });
+  if (config_.search) {
+    onClick(config_.search->button, [this] { search(); });
+    onClick(config_.search->refreshButton, [this] { refresh(); });
+  }
   onClick(h.confirmButton, [this] { confirm(); });
 }
 
@@ -87,29 +89,29 @@ void Picker::listAll() {
 }
 
 void Picker::search() {
-  if (!list_) return;
+  if (!list_ || !config_.search) return;
   shared::runListSearch(
-      *this, {.box = config_.handles.searchBox,
-              .emptyMessage = config_.emptySearchMessage,
+      *this, {.box = config_.search->box,
+              .emptyMessage = config_.search->emptyMessage,
               .search =
                   [this](const QString& text) {
                     list_->open(db::RecordSource(config_.fullList)
-                                    .where(db::contains(config_.searchColumn, text)));
+                                    .where(db::contains(config_.search->column, text)));
                     if (model_) model_->reset();
                     return !list_->isEmpty();
                   },
               .listAll = [this] { listAll(); },
               .showCurrent = [this] { ShowCurrentRecord(); },
-              .focusAfterNo = config_.handles.searchBox,
+              .focusAfterNo = config_.search->box,
               .notFoundQuestion = shared::kNoCustomerQuestion,
               .focusAfterMatch = QString(),
               .afterYes = {}});
 }
 
 void Picker::refresh() {
-  if (!list_) return;
-  setText(config_.handles.searchBox, QString());
-  focus(config_.handles.searchBox);
+  if (!list_ || !config_.search) return;
+  setText(config_.search->box, QString());
+  focus(config_.search->box);
   listAll();
   ShowCurrentRecord();
 }

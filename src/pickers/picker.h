@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "platform/db/record_source.h"
@@ -49,13 +50,20 @@ struct KeyAction {
   QString focus;                   // the control that gets the focus afterwards
 };
 
-// The controls a picker's handlers sit on; a picker without a search names no search box and no
-// search or refresh button. Both list pickers take listPickerHandles() (picker_window.h).
+// The controls a picker's handlers sit on. Both list pickers take listPickerHandles()
+// (picker_window.h).
 struct PickerHandles {
   QString keyLabel;
-  QString searchBox, searchButton, refreshButton;
   QString confirmButton;
   QString grid;
+};
+
+// A picker's initials search: the column searched, what an empty search box is told, and the
+// controls it sits on. Both list pickers take listPickerSearch() (picker_window.h).
+struct PickerSearch {
+  QString column;        // the initials column ("kczjm")
+  QString emptyMessage;  // shown when the search box is empty
+  QString box, button, refreshButton;
 };
 
 // Every field is named by each picker's configuration (a designated initializer that leaves one
@@ -67,8 +75,7 @@ struct PickerConfig {
   std::vector<ui::Control> controls;  // the window; must hold the handles' controls
   QString dbFile;
   db::RecordSource fullList;                        // the list before any search (kcb whole)
-  QString searchColumn;                             // the initials column ("kczjm")
-  QString emptySearchMessage;                       // shown when the search box is empty
+  std::optional<PickerSearch> search;               // none: the picker has no search
   std::vector<std::pair<QString, QString>> record;  // ShowCurrentRecord: (column, box), in order
   QStringList gridColumns, gridCaptions;
   std::vector<int> gridWidths;  // twips, narrowed to fit the grid; empty: as the grid binds them

@@ -32,11 +32,16 @@ Sources commonSources() {
 
 PickerHandles listPickerHandles() {
   return {.keyLabel = QStringLiteral("Label1"),
-          .searchBox = QStringLiteral("Text5"),
-          .searchButton = QStringLiteral("Command2"),
-          .refreshButton = QStringLiteral("Command3"),
           .confirmButton = QStringLiteral("Command1"),
           .grid = QStringLiteral("DataGrid1")};
+}
+
+PickerSearch listPickerSearch(const QString& column, const QString& emptyMessage) {
+  return {.column = column,
+          .emptyMessage = emptyMessage,
+          .box = QStringLiteral("Text5"),
+          .button = QStringLiteral("Command2"),
+          .refreshButton = QStringLiteral("Command3")};
 }
 
 std::vector<ui::Control> windowTop() {

@@ -25,9 +25,12 @@ void addRecordBox(std::vector<ui::Control>& controls, const QString& labelName,
 // `Text7`, remark `Text6`. Each picker adds what only it offers (stock, initials).
 Sources commonSources();
 
-// The handles of both list pickers: the key label `Label1`, the search box `Text5` with
-// `Command2` and `Command3`, the confirm button `Command1` and the grid `DataGrid1`.
+// The handles of both list pickers: the key label `Label1`, the confirm button `Command1` and the
+// grid `DataGrid1`.
 PickerHandles listPickerHandles();
+// The search of both list pickers over `column`: the search box `Text5`, `Command2` to search,
+// `Command3` to list all again.
+PickerSearch listPickerSearch(const QString& column, const QString& emptyMessage);
 
 // Adds a button of the picker's height.
 void addButton(std::vector<ui::Control>& controls, const QString& name, const QString& caption,

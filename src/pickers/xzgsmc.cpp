@@ -50,8 +50,7 @@ PickerConfig Xzgsmc::configuration() {
           .controls = controls(),
           .dbFile = data::kRecipientDb,
           .fullList = db::RecordSource{QStringLiteral("khb")},
-          .searchColumn = QString(),
-          .emptySearchMessage = QString(),
+          .search = std::nullopt,
           .record = {{"gsmc", "Text1"}},
           .gridColumns = {"gsmc", "dzh", "lxr"},
           .gridCaptions = {"公司名称", "地址", "联系人"},
@@ -59,9 +58,6 @@ PickerConfig Xzgsmc::configuration() {
           .keys = std::move(keys),
           .rereadAtShow = false,
           .handles = {.keyLabel = QStringLiteral("Label2"),
-                      .searchBox = QString(),
-                      .searchButton = QString(),
-                      .refreshButton = QString(),
                       .confirmButton = QStringLiteral("Command1"),
                       .grid = QStringLiteral("DataGrid1")}};
 }
