@@ -21,13 +21,11 @@
 # called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
-PRINT_QUEUE_PREFIX=LedgerPDF
-_pq_prefixes="LedgerPDF LedgerLetter LedgerForm"
+_pq_kinds="PDF Letter Form"   # the run's queues are named Ledger<kind>-<the run's process id>
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-_pq_extra=()   # the run's queues besides the PDF queue
+_pq_queues=()   # the run's queues added so far, the PDF queue first
 _pq_state=/tmp/ledger-print-queue   # shared by all runs: lock, users, scheduler started by a run
-_pq_queue=""
 _pq_out=""
 _pq_sudo=""
 
@@ -55,7 +53,7 @@ _pq_lpadmin() {  # lpadmin without its warning that printer drivers are deprecat
 _pq_remove_stale() {
   local q pid
   for q in $(lpstat -v 2>/dev/null |
-      sed -n -E "s/^device for ((${_pq_prefixes// /|})-[0-9]+):.*/\1/p"); do
+      sed -n -E "s/^device for (Ledger(${_pq_kinds// /|})-[0-9]+):.*/\1/p"); do
     pid=${q##*-}
     if [ ! -e "/proc/$pid" ]; then
       local out
@@ -96,29 +94,27 @@ print_queue_start() {
   _pq_out=$(mktemp -d /tmp/ledger-pdf-out.XXXXXX)
   chmod 1777 "$_pq_out"  # the job's owner writes the file
   export LEDGER_PDF_OUT="$_pq_out"
-  _pq_queue="${PRINT_QUEUE_PREFIX}-$$"
+  local pdf="LedgerPDF-$$" letter="LedgerLetter-$$" form="LedgerForm-$$" q
   # cups-pdf reads the settings of the queue cups-pdf:/NAME from cups-pdf-NAME.conf.
   printf 'Out %s\nAnonDirName %s\nLogType 1\n' "$LEDGER_PDF_OUT" "$LEDGER_PDF_OUT" |
-    $_pq_sudo tee "/etc/cups/cups-pdf-$_pq_queue.conf" >/dev/null
+    $_pq_sudo tee "/etc/cups/cups-pdf-$pdf.conf" >/dev/null
   local ppd
   ppd=$(lpinfo -m 2>/dev/null | awk '$1 ~ /CUPS-PDF_opt/ {print $1}' | head -n 1) || true
   [ -n "$ppd" ] || ppd=$(lpinfo -m 2>/dev/null | awk '$1 ~ /CUPS-PDF/ {print $1}' | head -n 1) || true
   # pdftocairo turns the program's PDF into PostScript with its fonts and their text intact.
-  if ! _pq_lpadmin -p "$_pq_queue" -E -v "cups-pdf:/$_pq_queue" ${ppd:+-m "$ppd"} \
+  if ! _pq_lpadmin -p "$pdf" -E -v "cups-pdf:/$pdf" ${ppd:+-m "$ppd"} \
       -o pdftops-renderer-default=pdftocairo; then
-    echo "print queue: could not add the queue $_pq_queue" >&2
+    echo "print queue: could not add the queue $pdf" >&2
     flock -u "$_pq_lock"
     return 1
   fi
-  $_pq_sudo cupsenable "$_pq_queue" 2>/dev/null || true
-  $_pq_sudo cupsaccept "$_pq_queue" 2>/dev/null || true
+  _pq_queues=("$pdf")
 
   # The printers of other papers, whose files the tests' backend writes.
   if ! cmp -s "$_pq_scripts/print-file-backend" "$_pq_backend"; then
     $_pq_sudo install -m 0755 "$_pq_scripts/print-file-backend" "$_pq_backend.new" &&
       $_pq_sudo mv "$_pq_backend.new" "$_pq_backend"
   fi
-  local letter="LedgerLetter-$$" form="LedgerForm-$$" q
   mkdir -p "$_pq_out/$letter" "$_pq_out/$form"
   chmod 1777 "$_pq_out/$letter" "$_pq_out/$form"  # the backend runs as the scheduler's user
   # The generic PostScript driver's own default paper is Letter; asked for, whatever the locale.
@@ -130,37 +126,33 @@ print_queue_start() {
     flock -u "$_pq_lock"
     return 1
   fi
-  _pq_extra=("$letter" "$form")
-  for q in "${_pq_extra[@]}"; do
+  _pq_queues+=("$letter" "$form")
+  for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
   done
   flock -u "$_pq_lock"
-  for q in "$_pq_queue" "${_pq_extra[@]}"; do
+  for q in "${_pq_queues[@]}"; do
     if ! _pq_wait _pq_accepting "$q"; then
       echo "print queue: $q does not accept jobs" >&2
       return 1
     fi
   done
-  export LPDEST="$_pq_queue"
+  export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form"
-  echo "print queues: $_pq_queue (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
+  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
 }
 
 print_queue_stop() {
   [ -d "$_pq_state/users" ] || return 0
   exec {_pq_lock}>"$_pq_state/lock"
   flock "$_pq_lock"
-  if [ -n "$_pq_queue" ]; then
-    $_pq_sudo lpadmin -x "$_pq_queue" 2>/dev/null || true
-    $_pq_sudo rm -f "/etc/cups/cups-pdf-$_pq_queue.conf"
-    _pq_queue=""
-  fi
   local q
-  for q in "${_pq_extra[@]}"; do
+  for q in "${_pq_queues[@]}"; do
     $_pq_sudo lpadmin -x "$q" 2>/dev/null || true
+    $_pq_sudo rm -f "/etc/cups/cups-pdf-$q.conf"
   done
-  _pq_extra=()
+  _pq_queues=()
   if [ -n "$_pq_out" ]; then
     rm -rf "$_pq_out"
     _pq_out=""
@@ -172,19 +164,19 @@ print_queue_stop() {
     [ -e "$user" ] || continue
     if [ -e "/proc/${user##*/}" ]; then others=1; else rm -f "$user"; fi
   done
-  if [ "$others" = 0 ] && [ -f "$_pq_state/cupsd.pid" ]; then
-    local pid
-    pid=$(cat "$_pq_state/cupsd.pid")
-    if [ "$pid" = systemd ]; then
-      $_pq_sudo systemctl stop cups >/dev/null 2>&1 || true
-    elif [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ] ||
-        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = sudo ]; then
-      $_pq_sudo kill "$pid" 2>/dev/null || true
-      _pq_wait test ! -e "/proc/$pid" || true
-    fi
-    rm -f "$_pq_state/cupsd.pid"
-  fi
   if [ "$others" = 0 ]; then
+    if [ -f "$_pq_state/cupsd.pid" ]; then
+      local pid
+      pid=$(cat "$_pq_state/cupsd.pid")
+      if [ "$pid" = systemd ]; then
+        $_pq_sudo systemctl stop cups >/dev/null 2>&1 || true
+      elif [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ] ||
+          [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = sudo ]; then
+        $_pq_sudo kill "$pid" 2>/dev/null || true
+        _pq_wait test ! -e "/proc/$pid" || true
+      fi
+      rm -f "$_pq_state/cupsd.pid"
+    fi
     $_pq_sudo rm -f "$_pq_backend"
   fi
   flock -u "$_pq_lock"

@@ -592,13 +592,9 @@ void age(const QString& folder) {
 TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   const QString livePreprint = file(data::kPreprintDb);
-  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
-  backupTo(file("b.mdb"));
+  backUpThenChangeTheShopsData();
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
-  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
   db::Database::open(data::kPreprintDb)->exec("update shdmx set shdhm = '2'");
-  ui::FormHost::unloadAll();
-  settle();
   // Version "A" is the backup's, "B" the live files' since.
   const std::map<QString, QStringList> versions = {
       {"A", dump(file("b.mdb")) + dump(file("b.wvfesjk.mdb"), data::kPreprintDb)},

@@ -377,29 +377,29 @@ class UserRoadTest : public ::testing::Test {
       fail("the button " + name.toStdString() + " stayed disabled");
     x_.click(r.center());
   }
-  // Clicks at `at` until what `shows` covers on the screen changes: the first click into a window
-  // just come may reach it before the window takes clicks, and a user clicks again. Whether it
-  // changed.
-  bool clickUntilShown(QPoint at, const QRect& shows) {
-    const std::vector<char> before = x_.pixels(shows);
+  // Clicks at `at`, up to three times, until `shown` holds within `seconds` of a click: the first
+  // click into a window just come may reach it before the window takes clicks, and a user clicks
+  // again. Whether it held.
+  bool clickUntil(QPoint at, const std::function<bool()>& shown, double seconds) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       checkRunning();
       x_.click(at);
-      if (x_.poll([&] { return x_.pixels(shows) != before; }, 2)) return true;
+      if (x_.poll(shown, seconds)) return true;
     }
     return false;
+  }
+  // Clicks at `at` until what `shows` covers on the screen changes (clickUntil). Whether it changed.
+  bool clickUntilShown(QPoint at, const QRect& shows) {
+    const std::vector<char> before = x_.pixels(shows);
+    return clickUntil(at, [&] { return x_.pixels(shows) != before; }, 2);
   }
   // Clicks an option on its round mark, at its left end, until the mark shows it chosen (its
   // middle filled).
   void chooseOption(const XWin& w, const Places& p, const QString& name) {
     const QRect r = p.rect(name);
     const QPoint mark = w.client.topLeft() + QPoint(r.left() + 7, r.center().y());
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      checkRunning();
-      x_.click(mark);
-      if (x_.poll([&] { return x_.isDark(mark); }, 3)) return;
-    }
-    fail("the option " + name.toStdString() + " did not show chosen after three clicks");
+    if (!clickUntil(mark, [&] { return x_.isDark(mark); }, 3))
+      fail("the option " + name.toStdString() + " did not show chosen after three clicks");
   }
   // Clicks a box and types into it once the click has taken the focus there: the box shows it
   // by its frame in the highlight colour, as a user sees it before typing on.
@@ -442,11 +442,16 @@ class UserRoadTest : public ::testing::Test {
     return answered;
   }
   bool said(const QString& title) const { return answered_.contains(title); }
+  // Clicks a control, then answers the message boxes that come as answerUntil does.
+  QStringList clickAndAnswer(const XWin& w, const Places& p, const QString& name, const std::function<bool()>& done,
+                             const QStringList& expected, double seconds) {
+    const auto known = x_.ids();
+    clickOn(w, p, name);
+    return answerUntil(done, expected, known, seconds);
+  }
   void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
     step("leaving it by " + exitButton.toStdString());
-    const auto known = x_.ids();
-    clickOn(w, p, exitButton);
-    answerUntil([&] { return !x_.byId(w.id); }, {}, known, 10);
+    clickAndAnswer(w, p, exitButton, [&] { return !x_.byId(w.id); }, {}, 10);
   }
   // A file dialog opened by `button`: the path typed into its file name box, then Enter.
   void chooseFile(const XWin& w, const Places& p, const QString& button, const QString& path) {
@@ -553,10 +558,8 @@ void UserRoadTest::addProducts() {
     typeInto(w, p, products::Pmgg1::box(3), product.gg);
     chooseOption(w, p, product.unitOption);
     typeInto(w, p, products::Pmgg1::box(5), product.price);
-    const auto known = x_.ids();
-    clickOn(w, p, "Command1");
-    answerUntil([&] { return count("select count(*) from pmgg where hh = ?", {product.hh}) == 1; }, {},
-                known, 10);
+    clickAndAnswer(w, p, "Command1",
+                   [&] { return count("select count(*) from pmgg where hh = ?", {product.hh}) == 1; }, {}, 10);
   }
   closeForm(w, p, "Command2");
   const auto rows = rowsOf(mainDb(), "select hh, pm, gg, dw, dj from pmgg order by rowid");
@@ -639,13 +642,12 @@ QString UserRoadTest::noteRoad(const NoteRoad& road) {
   }
   step("printed by " + k.print.button.toStdString());
   const QStringList pdfsBefore = pdfs();
-  const auto known = x_.ids();
-  clickOn(w, p, k.print.button);
   QStringList expected{k.print.confirmTitle, "提示"};
   if (road.stockChange > 0) expected << "松石账房";
   // The print ends with the box that names the PDF.
-  answerUntil([&] { return said("提示") && count("select count(*) from " + road.table) >= rowsBefore + 3; },
-              expected, known, 30);
+  clickAndAnswer(
+      w, p, k.print.button,
+      [&] { return said("提示") && count("select count(*) from " + road.table) >= rowsBefore + 3; }, expected, 30);
   const QString text = newPdfText(pdfsBefore);
 
   step("the rows saved");
@@ -679,7 +681,7 @@ QString UserRoadTest::noteRoad(const NoteRoad& road) {
     const int want = stockBefore[row[0]] + road.stockChange * road.quantity;
     EXPECT_EQ(row[1].toInt(), want) << k.formName.toStdString() << " stock of " << row[0].toStdString();
   }
-  EXPECT_EQ(rowsOf(mainDb(), "select count(*) from kcb").front().front().toInt(), 3)
+  EXPECT_EQ(count("select count(*) from kcb"), 3)
       << k.formName.toStdString() << " inventory rows";
   closeForm(w, p, k.boxes.exit);
   return rows[0][9];
@@ -691,18 +693,14 @@ void UserRoadTest::reprint(const QString& number) {
   const XWin w = open("单据打印", "Command1", k.caption);
   step("the note number " + number.toStdString() + " typed and found");
   typeInto(w, p, k.handles.numberBox, number);
-  auto known = x_.ids();
   // The note comes into the view: its first line's item number shows (a find that finds nothing
   // asks instead, which fails).
   const QRect firstItem = p.rect(k.lines.front().hh).translated(w.client.topLeft());
   const std::vector<char> empty = x_.pixels(firstItem);
-  clickOn(w, p, k.handles.find);
-  answerUntil([&] { return x_.pixels(firstItem) != empty; }, {}, known, 10);
+  clickAndAnswer(w, p, k.handles.find, [&] { return x_.pixels(firstItem) != empty; }, {}, 10);
   step("reprinted");
   const QStringList before = pdfs();
-  known = x_.ids();
-  clickOn(w, p, k.handles.print);
-  answerUntil([&] { return said("提示"); }, {k.confirmTitle, "提示"}, known, 20);
+  clickAndAnswer(w, p, k.handles.print, [&] { return said("提示"); }, {k.confirmTitle, "提示"}, 20);
   const QString text = newPdfText(before);
   for (const Product& product : kProducts)
     EXPECT_TRUE(text.contains(product.hh)) << "the reprint lacks " << product.hh.toStdString() << ":\n"
@@ -719,15 +717,11 @@ void UserRoadTest::queryAndExport(int rows) {
                        p.rect("Text7").translated(w.client.topLeft())))
     fail("the company box did not change when the list's second customer was clicked");
   step("查询 of the customer's notes of today");
-  auto known = x_.ids();
-  clickOn(w, p, "Command1");
-  answerUntil([&] { return said("提示"); }, {"提示"}, known, 20);
+  clickAndAnswer(w, p, "Command1", [&] { return said("提示"); }, {"提示"}, 20);
   const QString file = tmp_.path() + "/out/stockout.xlsx";
   chooseFile(w, p, "Command6", file);
   step("确认导出");
-  known = x_.ids();
-  clickOn(w, p, "Command7");
-  answerUntil([&] { return said("提示窗口"); }, {"提示窗口"}, known, 20);
+  clickAndAnswer(w, p, "Command7", [&] { return said("提示窗口"); }, {"提示窗口"}, 20);
   // A heading, then the customer's note lines as the query listed them: each with its note's
   // number, the customer, the item and the quantity.
   const auto sheet = testing_support::readXlsxSheet(file);
@@ -751,10 +745,8 @@ void UserRoadTest::backupAndRestore() {
     const XWin w = open("数据操作", launcher, p.title());
     chooseFile(w, p, chooser, backup);
     step("started by Command3");
-    const auto known = x_.ids();
-    clickOn(w, p, "Command3");
     const QString told = QString::fromUtf8(app::kCaption);
-    answerUntil([&] { return said(told); }, {told}, known, 20);
+    clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
     closeForm(w, p, "Command4");
   };
   copyThrough(Places(new app::Sjbf), "Command7", "Command2");

@@ -290,9 +290,7 @@ TEST_F(Shdcx2Test, EveryPageOfTheReportPrintsNinePointsAsNinePoints) {
   const std::vector<QRectF> captions = wordBoxes(file("report.pdf"), "送货单编号");
   ASSERT_GE(captions.size(), 2u);
   for (const QRectF& box : captions) EXPECT_NEAR(box.height(), alone[0].height(), 0.01);
-  if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
-    QFile::copy(file("report.pdf"), keep + "/note-list-report.pdf");
-  }
+  testing_support::keepPdf(file("report.pdf"), "note-list-report");
 }
 
 // Through each queue, on its own default paper, every rule and text of the report stands at its
@@ -313,11 +311,10 @@ TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
     const print::Destination destination = print::destinationFor(q.queue);
     Shdcx2& f = shown<Shdcx2>();
     search(f, "纸张", "2026-05-01", "2026-05-31");
-    jobs_.alsoPrintOn([&destination, &title](const QString&) {
-      return std::make_unique<print::QtPrinter>(title, destination);
-    });
-    click(f, "Command4");
-    jobs_.alsoPrintOn(nullptr);
+    {
+      const AlsoPrinting also(jobs_, title, destination);
+      click(f, "Command4");
+    }
     f.unload();
     const std::vector<PrintOp> ops = jobs_.last().ops;
     const auto extent = std::find_if(ops.begin(), ops.end(),
@@ -325,15 +322,11 @@ TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
     ASSERT_NE(extent, ops.end());
     const double scale = std::min({1.0, q.printable().width() / extent->x,
                                    q.printable().height() / extent->y});
-    const auto items = std::count_if(ops.begin(), ops.end(), [](const PrintOp& op) {
-      return op.kind == PrintOp::Line || (op.kind == PrintOp::Text && !op.text.trimmed().isEmpty());
-    });
+    const int items = countDrawn(ops);
 
     const QString pdf = waitForPaper(q, before, title);
     ASSERT_FALSE(pdf.isEmpty()) << "no file of the report came out of " << q.queue.toStdString();
-    if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
-      QFile::copy(pdf, keep + "/report-" + q.queue + ".pdf");
-    }
+    keepPdf(pdf, "report-" + q.queue);
     const OnPaper on = measureOnPaper(q, pdf, scaledOps(ops, scale), 0.05 * kPointsPerMm);
     tellLargestDeviation(QString("送货单报表 at scale %1").arg(scale), q, on);
     EXPECT_EQ(on.pages, q.paper.height() > 700 ? 1 : 2);

@@ -457,27 +457,21 @@ TEST_F(HalfPageNoteTest, BothCopiesStandAtTheirPlacesOnThePaperOfEachPrinter) {
     SCOPED_TRACE(q.name.toStdString());
     const QStringList before = paperFilesIn(q);
     const print::Destination destination = print::destinationFor(q.queue);
-    jobs_.alsoPrintOn([&destination, &title](const QString&) {
-      return std::make_unique<print::QtPrinter>(title, destination);
-    });
     Rkddy& f = shown<Rkddy>();
-    f.setText("Text29", "zbby");
-    click(f, "Command8");
-    fillTenLines(f);
-    print(f);
-    jobs_.alsoPrintOn(nullptr);
+    {
+      const AlsoPrinting also(jobs_, title, destination);
+      f.setText("Text29", "zbby");
+      click(f, "Command8");
+      fillTenLines(f);
+      print(f);
+    }
     f.unload();
     const std::vector<print::PrintOp> ops = lastJob().ops;
-    const auto items = std::count_if(ops.begin(), ops.end(), [](const print::PrintOp& op) {
-      return op.kind == print::PrintOp::Line ||
-             (op.kind == print::PrintOp::Text && !op.text.trimmed().isEmpty());
-    });
+    const int items = countDrawn(ops);
 
     const QString pdf = waitForPaper(q, before, title);
     ASSERT_FALSE(pdf.isEmpty()) << "no file of the note came out of " << q.queue.toStdString();
-    if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
-      QFile::copy(pdf, keep + "/rkddy-" + q.queue + ".pdf");
-    }
+    keepPdf(pdf, "rkddy-" + q.queue);
     const OnPaper on = measureOnPaper(q, pdf, ops, 0.05 * kPointsPerMm);
     tellLargestDeviation("入库单 (rkddy), both copies", q, on);
     ASSERT_EQ(on.sheets.size(), 1u) << pdf.toStdString();

@@ -95,23 +95,14 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceOnThePaperOfThePrinter) {
   const QString title = QStringLiteral("位置送货单");
   // The note printed on the recording printer and on the destination's; its operations.
   auto printNote = [&](const print::Destination& destination) {
-    jobs_.alsoPrintOn([&destination, &title](const QString&) {
-      return std::make_unique<print::QtPrinter>(title, destination);
-    });
+    const AlsoPrinting also(jobs_, title, destination);
     // Another customer than the test above, whose queued PDFs it finds by 青山建材.
     notes::Stjyx2& f = fillNote("星河");
     prompts_.answer(ui::Answer::Yes);
     click(f, "Command16");
-    jobs_.alsoPrintOn(nullptr);
     f.unload();
     return lastJob().ops;
   };
-  auto keep = [](const QString& pdf, const QString& name) {
-    if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
-      QFile::copy(pdf, keep + "/" + name + ".pdf");
-    }
-  };
-
   {
     SCOPED_TRACE("file in place of a printer");
     const std::vector<print::PrintOp> ops = printNote(print::destinationFor(QString()));
@@ -119,7 +110,7 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceOnThePaperOfThePrinter) {
     const QStringList written = QDir(platform::appFile("prints")).entryList({"*.pdf"});
     ASSERT_EQ(written.size(), 1);
     const QString pdf = QDir(platform::appFile("prints")).filePath(written.first());
-    keep(pdf, "note-file");
+    keepPdf(pdf, "note-file");
     const PdfMarks marks = pdfMarks(pdf, 1);
     ASSERT_TRUE(marks.read) << pdf.toStdString();
     EXPECT_NEAR(marks.page.width(), 595.28, 0.5);  // A4
@@ -137,7 +128,7 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceOnThePaperOfThePrinter) {
     ASSERT_GT(ops.size(), 20u);
     const QString pdf = waitForPaper(q, before, title);
     ASSERT_FALSE(pdf.isEmpty()) << "no file of the note came out of " << q.queue.toStdString();
-    keep(pdf, "note-" + q.queue);
+    keepPdf(pdf, "note-" + q.queue);
     const OnPaper on = measureOnPaper(q, pdf, ops, kTolerance);
     tellLargestDeviation("送货单二", q, on);
     ASSERT_EQ(on.sheets.size(), 1u) << pdf.toStdString();

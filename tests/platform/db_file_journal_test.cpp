@@ -227,10 +227,8 @@ TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
   for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
     installKilledAtTheFirstRename(entries);
-    QFile f(journal());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray text = f.readAll();
-    f.close();
+    QByteArray text = bytesOf(journal());
+    ASSERT_TRUE(text.contains("holds")) << text.toStdString();  // read, and as this version writes it
     text.replace(R"("holds": "mqzosjk.mdb",)", "").replace(R"("holds": "wvfesjk.mdb",)", "");
     ASSERT_FALSE(text.contains("holds")) << text.toStdString();
     write(journal(), text);

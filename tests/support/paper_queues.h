@@ -3,15 +3,19 @@
 // and where a job's items stand on the paper that comes out of one: the file the queue writes,
 // measured from the paper's corner. Header only.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QProcess>
 #include <QRectF>
 #include <iostream>
+#include <memory>
 #include <vector>
 
+#include "platform/print/qtprinter.h"
 #include "support/pdf_marks.h"
 #include "support/pdf_queue.h"
+#include "support/print_jobs.h"
 
 namespace testing_support {
 
@@ -65,19 +69,38 @@ inline QStringList paperFilesIn(const PaperQueue& q) {
 // as PDF (PostScript converted with ps2pdf, beside it); empty when none came.
 inline QString waitForPaper(const PaperQueue& q, const QStringList& before, const QString& title) {
   if (q.cupsPdf) return waitForJob(before, title);
-  QString file;
-  for (const QDeadlineTimer deadline(90 * 1000); file.isEmpty() && !deadline.hasExpired();) {
-    for (const QString& f : paperFilesIn(q)) {
-      if (!before.contains(f) && QFileInfo(f).fileName().startsWith(title + "-job_")) file = f;
-    }
-    if (file.isEmpty()) QThread::msleep(200);
-  }
+  const QString file = waitForFile([&q] { return paperFilesIn(q); }, before, title + "-job_");
   if (!file.endsWith(".ps")) return file;
   const QString pdf = file + ".pdf";
   QProcess ps2pdf;
   ps2pdf.start("ps2pdf", {"-dAutoRotatePages=/None", file, pdf});
   if (!ps2pdf.waitForFinished(120000) || ps2pdf.exitCode() != 0) return {};
   return pdf;
+}
+
+// While it lives, the jobs that `jobs` records also print, titled `title`, on the printer of
+// `destination` (a queue's: print::destinationFor()).
+class AlsoPrinting {
+ public:
+  AlsoPrinting(PrintJobs& jobs, const QString& title, const print::Destination& destination) : jobs_(jobs) {
+    jobs_.alsoPrintOn([title, destination](const QString&) {
+      return std::make_unique<print::QtPrinter>(title, destination);
+    });
+  }
+  ~AlsoPrinting() { jobs_.alsoPrintOn(nullptr); }
+  AlsoPrinting(const AlsoPrinting&) = delete;
+  AlsoPrinting& operator=(const AlsoPrinting&) = delete;
+
+ private:
+  PrintJobs& jobs_;
+};
+
+// A copy of `pdf` as <name>.pdf in the folder LEDGER_KEEP_PDF names, for looking at (none when
+// it names none).
+inline void keepPdf(const QString& pdf, const QString& name) {
+  if (const QString keep = qEnvironmentVariable("LEDGER_KEEP_PDF"); !keep.isEmpty()) {
+    QFile::copy(pdf, keep + "/" + name + ".pdf");
+  }
 }
 
 // A job's operations drawn at `scale` (the statistics report's own, for its extent).

@@ -106,6 +106,15 @@ struct Placement {
   int checked = 0;  // the operations looked for
 };
 
+// Whether placement() looks for an operation: a line, or a text that is not empty.
+inline bool drawsMark(const print::PrintOp& op) {
+  return op.kind == print::PrintOp::Line || (op.kind == print::PrintOp::Text && !op.text.trimmed().isEmpty());
+}
+// How many of `ops` placement() looks for when the paper holds them all.
+inline int countDrawn(const std::vector<print::PrintOp>& ops) {
+  return int(std::count_if(ops.begin(), ops.end(), drawsMark));
+}
+
 inline Placement placement(const std::vector<print::PrintOp>& ops, const PdfMarks& marks,
                            double tolerance, QPointF origin = {}, QSizeF paper = {}) {
   // How far b is from a, along x or along y, whichever is more.
@@ -118,7 +127,8 @@ inline Placement placement(const std::vector<print::PrintOp>& ops, const PdfMark
   };
   Placement result;
   for (const print::PrintOp& op : ops) {
-    if (op.kind == print::PrintOp::Text && !op.text.trimmed().isEmpty()) {
+    if (!drawsMark(op)) continue;
+    if (op.kind == print::PrintOp::Text) {
       const QPointF want = origin + QPointF(op.x / 20, op.y / 20 + kCellAscentEm * op.fontSize);
       if (!onPaper(want)) continue;
       ++result.checked;
@@ -139,7 +149,7 @@ inline Placement placement(const std::vector<print::PrintOp>& ops, const PdfMark
         result.wrong << QString("text '%1' at (%2, %3), nearest glyph %4 right, %5 lower")
                             .arg(op.text).arg(want.x()).arg(want.y()).arg(off.x()).arg(off.y());
       }
-    } else if (op.kind == print::PrintOp::Line) {
+    } else {
       const QPointF a = origin + QPointF(op.x, op.y) / 20, b = origin + QPointF(op.x2, op.y2) / 20;
       if (!onPaper(a) || !onPaper(b)) continue;
       ++result.checked;

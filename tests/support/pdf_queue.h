@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
 namespace testing_support {
 
 // The folders the queue writes into; empty when there is no queue.
@@ -63,19 +65,25 @@ inline QString queuedFileTitle(const QString& title) {
   return bytes.join('_');
 }
 
-// Waits (up to 90 s) for a PDF not in `before` of the job titled `title`; empty when none came.
-// (The queue turns the program's fonts into drawn glyphs, whose text does not always extract, so
-// this finds a job by its title, not by its text.)
-inline QString waitForJob(const QStringList& before, const QString& title) {
-  const QString part = queuedFileTitle(title) + "-job_";
+// Waits (up to 90 s) for a file that `listing` gives, not in `before`, whose name begins with
+// `prefix`; empty when none came.
+inline QString waitForFile(const std::function<QStringList()>& listing, const QStringList& before,
+                           const QString& prefix) {
   const QDeadlineTimer deadline(90 * 1000);
   while (!deadline.hasExpired()) {
-    for (const QString& file : pdfsIn(pdfQueueFolders())) {
-      if (!before.contains(file) && QFileInfo(file).fileName().startsWith(part)) return file;
+    for (const QString& file : listing()) {
+      if (!before.contains(file) && QFileInfo(file).fileName().startsWith(prefix)) return file;
     }
     QThread::msleep(200);
   }
   return {};
+}
+
+// Waits (up to 90 s) for a PDF not in `before` of the job titled `title`; empty when none came.
+// (The queue turns the program's fonts into drawn glyphs, whose text does not always extract, so
+// this finds a job by its title, not by its text.)
+inline QString waitForJob(const QStringList& before, const QString& title) {
+  return waitForFile([] { return pdfsIn(pdfQueueFolders()); }, before, queuedFileTitle(title) + "-job_");
 }
 
 // The number of pages of a PDF (0 when it cannot be read).

@@ -77,11 +77,6 @@ class XUser {
     }
     return out;
   }
-  std::optional<XWin> window(const QString& title) {
-    for (const XWin& w : windows())
-      if (w.title == title) return w;
-    return std::nullopt;
-  }
   std::optional<XWin> byId(unsigned long id) {
     for (const XWin& w : windows())
       if (w.id == id) return w;
@@ -149,68 +144,44 @@ class XUser {
   QImage screenshot() {
     XWindowAttributes a;
     XGetWindowAttributes(d_, root_, &a);
-    XImage* image = XGetImage(d_, root_, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!image) return {};
-    QImage out(a.width, a.height, QImage::Format_RGB32);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) out.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
-    XDestroyImage(image);
-    return out;
+    return grab(QRect(0, 0, a.width, a.height));
   }
 
   // The raw pixels of a rectangle of the screen, row by row.
   std::vector<char> pixels(const QRect& r) {
     std::vector<char> out;
-    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
-                              AllPlanes, ZPixmap);
-    if (!image) return out;
-    const int rowBytes = r.width() * image->bits_per_pixel / 8;
-    for (int y = 0; y < r.height(); ++y) {
-      const char* row = image->data + y * image->bytes_per_line;
-      out.insert(out.end(), row, row + rowBytes);
+    const QImage image = grab(r);
+    for (int y = 0; y < image.height(); ++y) {
+      const char* row = reinterpret_cast<const char*>(image.constScanLine(y));
+      out.insert(out.end(), row, row + image.width() * 4);
     }
-    XDestroyImage(image);
     return out;
   }
 
   // Whether a box of the program's style shows the focus: its frame, at its left edge, drawn in
   // the highlight colour (a blue) rather than grey.
   bool hasFocusFrame(const QRect& box) {
-    const QRect edge(box.left(), box.center().y(), 3, 1);
-    XImage* image = XGetImage(d_, root_, edge.x(), edge.y(), unsigned(edge.width()), 1, AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool blue = false;
-    for (int x = 0; x < edge.width(); ++x) {
-      const unsigned long p = XGetPixel(image, x, 0);
-      const int r = int((p >> 16) & 0xff), b = int(p & 0xff);
-      if (b - r > 60) blue = true;
+    const QImage image = grab(QRect(box.left(), box.center().y(), 3, 1));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, 0);
+      if (qBlue(p) - qRed(p) > 60) return true;
     }
-    XDestroyImage(image);
-    return blue;
+    return false;
   }
 
   // Whether the screen's pixel at `at` is dark (the mark of a chosen option).
   bool isDark(QPoint at) {
-    XImage* image = XGetImage(d_, root_, at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
-    if (!image) return false;
-    const unsigned long p = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < 450;
+    const QImage image = grab(QRect(at, QSize(1, 1)));
+    return !image.isNull() && brightness(image.pixel(0, 0)) < 450;
   }
 
   // Whether a rectangle of the screen holds a dark pixel (the caption of an enabled button).
   bool hasDarkPixel(const QRect& r) {
-    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
-                              AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool dark = false;
-    for (int y = 0; y < r.height() && !dark; ++y)
-      for (int x = 0; x < r.width() && !dark; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        dark = int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < 200;
-      }
-    XDestroyImage(image);
-    return dark;
+    const QImage image = grab(r);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (brightness(image.pixel(x, y)) < 200) return true;
+    return false;
   }
 
   // --- acting ----------------------------------------------------------------------------
@@ -252,6 +223,20 @@ class XUser {
   void escape() { key(XK_Escape); }
 
  private:
+  // A rectangle of the screen as an image (a null one when the server does not give it).
+  QImage grab(const QRect& r) {
+    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage out(r.width(), r.height(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x) out.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+    XDestroyImage(image);
+    return out;
+  }
+  // The sum of a pixel's red, green and blue (0 black .. 765 white).
+  static int brightness(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p); }
+
   std::vector<unsigned long> windowProperty(::Window w, const char* name) {
     std::vector<unsigned long> out;
     Atom type;
