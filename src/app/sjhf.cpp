@@ -91,9 +91,8 @@ void Sjhf::Command3_Click() {
   releaseHiddenForms();
   runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
           QStringLiteral("数据恢复失败："), data::kRestoreJournal,
-          [&](const db::dbfile::Progress& progress) {
-            db::dbfile::replace(
-                files, platform::appFile(QString::fromLatin1(data::kRestoreJournal)), progress);
+          [&](const QString& journal, const db::dbfile::Progress& progress) {
+            db::dbfile::replace(files, journal, progress);
           });
 }
 
