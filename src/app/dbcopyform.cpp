@@ -34,7 +34,7 @@ QString DbCopyForm::preprintBeside(const QString& backup) {
 }
 
 bool DbCopyForm::isLiveFile(const QString& path) {
-  for (const char* name : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
+  for (const char* name : data::kDatabaseFiles) {
     if (db::dbfile::samePath(path, platform::appFile(QString::fromLatin1(name)))) return true;
   }
   return false;
@@ -59,8 +59,8 @@ void DbCopyForm::refuse(const QString& text) {
 }
 
 void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString& done,
-                         const QString& failed, const char* journal,
-                         const std::function<void(const db::dbfile::Progress&)>& work) {
+                         const QString& failed, const char* journal, const CopyWork& work) {
+  const QString journalPath = platform::appFile(QString::fromLatin1(journal));
   if (QProgressBar* b = bar()) {
     b->setRange(0, kSteps);
     b->setValue(0);
@@ -68,7 +68,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
   setText("Command3", busy);
   control("Command3")->repaint();
   try {
-    work([this](int d, int t) { showProgress(d, t); });
+    work(journalPath, [this](int d, int t) { showProgress(d, t); });
     showProgress(kSteps, kSteps);
     setText("Command3", idle);
     ui::prompts().message(done, QString::fromUtf8(kTitle), ui::Icon::None, ui::Buttons::Ok);
@@ -77,7 +77,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
     setText("Command3", idle);
     ui::inform(failed + e.text(), QString::fromUtf8(kTitle), ui::Icon::Warning);
   }
-  db::dbfile::forget(platform::appFile(QString::fromLatin1(journal)));
+  db::dbfile::forget(journalPath);
 }
 
 }  // namespace app

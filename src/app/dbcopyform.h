@@ -37,10 +37,12 @@ class DbCopyForm : public ui::Form {
 
   // Runs `work` with the start button Command3 captioned `busy` and the progress bar following
   // it; on success shows `done`, on failure the error after `failed`. The caption returns to
-  // `idle` either way. The work's journal (the application folder's file `journal`) goes once
-  // the user has been told.
+  // `idle` either way. The work is handed its journal's path (the application folder's file
+  // `journal`), and the journal goes once the user has been told.
+  using CopyWork =
+      std::function<void(const QString& journalPath, const db::dbfile::Progress& progress)>;
   void runCopy(const QString& busy, const QString& idle, const QString& done, const QString& failed,
-               const char* journal, const std::function<void(const db::dbfile::Progress&)>& work);
+               const char* journal, const CopyWork& work);
   // A refusal before anything is copied.
   static void refuse(const QString& text);
 

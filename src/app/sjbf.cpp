@@ -68,9 +68,8 @@ void Sjbf::Command3_Click() {
   if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："), data::kBackupJournal,
-          [&](const db::dbfile::Progress& progress) {
-            db::dbfile::copy(files, platform::appFile(QString::fromLatin1(data::kBackupJournal)),
-                             progress);
+          [&](const QString& journal, const db::dbfile::Progress& progress) {
+            db::dbfile::copy(files, journal, progress);
           });
 }
 

@@ -1,7 +1,6 @@
 #include "app/sjhf.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFileInfo>
 
 #include "platform/ui/controls.h"
@@ -43,14 +42,7 @@ Sjhf::Sjhf() {
 }
 
 QString Sjhf::keptCopyPath(const QString& fileName) {
-  QString base = fileName;
-  if (base.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) base.chop(4);
-  const QString stem =
-      base + '-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString path = platform::appFile(stem + ".mdb");
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = platform::appFile(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
-  return path;
+  return db::dbfile::newDatedCopy(platform::appFolder(), fileName);
 }
 
 void Sjhf::releaseHiddenForms() {
@@ -99,9 +91,8 @@ void Sjhf::Command3_Click() {
   releaseHiddenForms();
   runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
           QStringLiteral("数据恢复失败："), data::kRestoreJournal,
-          [&](const db::dbfile::Progress& progress) {
-            db::dbfile::replace(
-                files, platform::appFile(QString::fromLatin1(data::kRestoreJournal)), progress);
+          [&](const QString& journal, const db::dbfile::Progress& progress) {
+            db::dbfile::replace(files, journal, progress);
           });
 }
 

@@ -49,7 +49,7 @@ void setUpWindowIcon() {
 
 QStringList prepareDataFiles() {
   QStringList problems;
-  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb}) {
+  for (const char* file : data::kDatabaseFiles) {
     try {
       db::Database::open(QString::fromUtf8(file));
     } catch (const db::DbError& e) {
@@ -156,13 +156,17 @@ const CutShortJob kCutShortJobs[] = {
     {data::kBackupJournal, db::dbfile::Places::Set::Backup, kBackupTexts},
 };
 
+QString journalOf(const CutShortJob& job) {
+  return platform::appFile(QString::fromLatin1(job.journal));
+}
+
 // Where the program writes the files that change together.
 db::dbfile::Places placesFor(db::dbfile::Places::Set set) {
   db::dbfile::Places places;
   places.set = set;
   places.folder = platform::appFolder();
   places.pair = {QString::fromLatin1(data::kMainDb), QString::fromLatin1(data::kPreprintDb)};
-  for (const char* file : {data::kMainDb, data::kSecondDb, data::kPreprintDb, data::kRecipientDb})
+  for (const char* file : data::kDatabaseFiles)
     places.live << QString::fromLatin1(file);
   return places;
 }
@@ -174,7 +178,7 @@ CutShortWork resumeCutShortWork() {
   CutShortWork work;
   QStringList messages;
   for (const CutShortJob& job : kCutShortJobs) {
-    const QString journal = platform::appFile(QString::fromLatin1(job.journal));
+    const QString journal = journalOf(job);
     const db::dbfile::Resumed r = db::dbfile::resume(journal, placesFor(job.set));
     if (r.outcome == O::None) continue;
     messages << told(r, journal, job.texts);
@@ -188,12 +192,14 @@ CutShortWork resumeCutShortWork() {
 void endCutShortWork(const CutShortWork& work) {
   for (const QString& journal : work.told) db::dbfile::forget(journal);
   // The files a journal still names stay until it is resolved.
-  if (!QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kRestoreJournal))) &&
-      !QFileInfo::exists(platform::appFile(QString::fromLatin1(data::kBackupJournal))))
-    platform::removeLeftovers(platform::appFolder(),
-                              {QStringLiteral("*.ini"), QStringLiteral("*.mdb"),
-                               QString::fromLatin1(data::kRestoreJournal),
-                               QString::fromLatin1(data::kBackupJournal)},
+  QStringList targets{QStringLiteral("*.ini"), QStringLiteral("*.mdb")};
+  bool pending = false;
+  for (const CutShortJob& job : kCutShortJobs) {
+    targets << QString::fromLatin1(job.journal);
+    pending = pending || QFileInfo::exists(journalOf(job));
+  }
+  if (!pending)
+    platform::removeLeftovers(platform::appFolder(), targets,
                               {QString(), QStringLiteral(".part"), QStringLiteral(".old")});
   platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
                             {QString()});

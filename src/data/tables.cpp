@@ -136,7 +136,7 @@ const std::vector<TableDef>& tablesOf(const QString& fileName) {
 }
 
 const TableDef* tableDef(const QString& table) {
-  for (const char* file : {kMainDb, kSecondDb, kPreprintDb, kRecipientDb}) {
+  for (const char* file : kDatabaseFiles) {
     for (const TableDef& def : tablesOf(QString::fromLatin1(file))) {
       if (def.name.compare(table, Qt::CaseInsensitive) == 0) return &def;
     }

@@ -38,6 +38,10 @@ std::shared_ptr<Database> openFile(const QString& path) {
   }
 }
 
+// SQLite's files beside a database: its write-ahead log and that log's index, its rollback
+// journal.
+const char* const kLogs[] = {"-wal", "-shm", "-journal"};
+
 // A new empty file beside `target` to write the copy into, locked while this process writes it;
 // removed again, with SQLite's files beside it, unless kept.
 class TempBeside {
@@ -51,7 +55,8 @@ class TempBeside {
   }
   ~TempBeside() {
     if (path_.isEmpty()) return;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path_ + suffix);
+    QFile::remove(path_);
+    for (const char* suffix : kLogs) QFile::remove(path_ + suffix);
   }
   TempBeside(const TempBeside&) = delete;
   TempBeside& operator=(const TempBeside&) = delete;
@@ -59,19 +64,10 @@ class TempBeside {
   // The file stays where it is (a journal names it).
   void keep() { path_.clear(); }
 
-  // Gives the temporary file the permissions of `target` (or those of an ordinary new file),
-  // as it is private to its owner while written.
-  void takePermissionsOf(const QString& target) const {
-    QFileInfo existing(target);
-    QFile::setPermissions(path_, existing.exists()
-                                     ? existing.permissions()
-                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                           QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-  }
-
   // Renames the temporary file onto `target` (replacing it at once) and lets it go.
   void renameTo(const QString& target) {
-    takePermissionsOf(target);
+    // Private to its owner while written, it takes the permissions the target has.
+    takePermissionsOf(target, path_);
     syncFile(path_);
     renameOnto(path_, target);
     path_.clear();
@@ -120,10 +116,6 @@ void copyInto(const QString& source, const TempBeside& temp, const Progress& pro
   }
 }
 
-// SQLite's files beside a database: its write-ahead log and that log's index, its rollback
-// journal.
-const char* const kLogs[] = {"-wal", "-shm", "-journal"};
-
 bool logPending(const QString& file) {
   return QFileInfo::exists(file + "-journal") || QFileInfo::exists(file + "-wal");
 }
@@ -146,12 +138,10 @@ void settle(const QString& live) {
 // is kept aside; nothing of SQLite's stays beside it, to be read over the new file. Throws Error
 // (nothing changed) when the log cannot be folded in.
 void clearLogsOf(const QString& target) {
-  if (QFileInfo::exists(target) && logPending(target)) {
-    try {
-      settle(target);
-    } catch (const Error& e) {
-      throw Error(QStringLiteral("无法写入 %1（它旁边的数据库日志无法并入它：%2）").arg(target, e.text()));
-    }
+  try {
+    settle(target);
+  } catch (const Error& e) {
+    throw Error(QStringLiteral("无法写入 %1（它旁边的数据库日志无法并入它：%2）").arg(target, e.text()));
   }
   for (const char* suffix : kLogs) {
     const QString log = target + suffix;
@@ -264,7 +254,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   try {
     for (size_t i = 0; i < files.size(); ++i) {
       const QString target = wholePath(files[i].target);
-      temps[i]->takePermissionsOf(target);
+      takePermissionsOf(target, temps[i]->path());
       Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
               QFileInfo(files[i].source).fileName()};
       if (QFileInfo::exists(target)) {
@@ -344,7 +334,7 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
     for (size_t i = 0; i < files.size(); ++i) {
       const QString live = wholePath(files[i].live);
       Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true, files[i].fileName};
-      temps[i]->takePermissionsOf(live);
+      takePermissionsOf(live, temps[i]->path());
       if (QFileInfo::exists(live)) {
         e.kept = wholePath(files[i].keepAs);
         copyBytes(live, e.kept);

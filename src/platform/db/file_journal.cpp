@@ -194,12 +194,18 @@ bool tempNameOf(const QString& path, const QString& target, const QString& suffi
   return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
 }
 
-// A restore's dated copy of `holds` in `folder`: "mqzosjk-20261212-170501.mdb" (or "-2.mdb").
+// A database file's name without its ".mdb".
+QString stemOf(const QString& name) {
+  QString stem = name;
+  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
+  return stem;
+}
+
+// A restore's dated copy of `holds` in `folder` (see newDatedCopy).
 bool datedCopyOf(const QString& path, const QString& holds, const QString& folder) {
-  QString stem = holds;
-  if (stem.endsWith(QStringLiteral(".mdb"))) stem.chop(4);
   const QRegularExpression name(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(stem) + QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
+      QRegularExpression::escape(stemOf(holds)) +
+      QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
   return plainPath(path) && folderOf(path) == folder && name.match(nameOf(path)).hasMatch();
 }
 
@@ -248,13 +254,17 @@ void syncFolderStep(const QString& folder) {
   platform::syncFolder(folder);
 }
 
-void copyFileBytes(const QString& source, const QString& target) {
-  const QString temp = copyBeside(source, target, QStringLiteral(".part"));
+void takePermissionsOf(const QString& target, const QString& path) {
   const QFileInfo existing(target);
-  QFile::setPermissions(temp, existing.exists()
+  QFile::setPermissions(path, existing.exists()
                                   ? existing.permissions()
                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                         QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+}
+
+void copyFileBytes(const QString& source, const QString& target) {
+  const QString temp = copyBeside(source, target, QStringLiteral(".part"));
+  takePermissionsOf(target, temp);
   try {
     renameOnto(temp, target);
   } catch (...) {
@@ -269,11 +279,18 @@ QString keepAside(const QString& target) {
 
 QString besideBackup(const QString& named, const QString& holds) {
   const QFileInfo info(named);
-  QString stem = info.fileName();
-  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
-  QString other = holds;
-  if (other.endsWith(QStringLiteral(".mdb"))) other.chop(4);
-  return info.path() + '/' + stem + '.' + other + QStringLiteral(".mdb");
+  return info.path() + '/' + stemOf(info.fileName()) + '.' + stemOf(holds) +
+         QStringLiteral(".mdb");
+}
+
+QString newDatedCopy(const QString& folder, const QString& holds) {
+  const QString stem =
+      stemOf(holds) + '-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QDir dir(folder);
+  QString path = dir.filePath(stem + QStringLiteral(".mdb"));
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
+  return path;
 }
 
 QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
@@ -288,22 +305,23 @@ QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
     const Entry& e = entries[i];
     if (!places.pair.contains(e.holds))
       return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
-    // Where the target may be, and what its kept copy may be called.
+    // Where the target may be, and what its kept copy may be called: a restore keeps a dated
+    // copy for good, a backup a copy beside its target until the new one is in place.
     bool targetOurs;
-    bool keptOurs;
     if (restore) {
       targetOurs = e.target == folder + '/' + e.holds;
-      keptOurs = e.keptForGood && (e.kept.isEmpty() || datedCopyOf(e.kept, e.holds, folder));
     } else if (i == 0) {
       bool live = false;
       for (const QString& name : places.live) live = live || e.target == folder + '/' + name;
-      targetOurs = e.holds == places.pair.first() && plainPath(e.target) && !live;
-      keptOurs = !e.keptForGood && (e.kept.isEmpty() || tempNameOf(e.kept, e.target, ".old"));
+      targetOurs = e.holds == places.pair.first() && !live;
     } else {
       targetOurs = e.holds != places.pair.first() &&
                    e.target == besideBackup(entries[0].target, e.holds);
-      keptOurs = !e.keptForGood && (e.kept.isEmpty() || tempNameOf(e.kept, e.target, ".old"));
     }
+    const bool keptOurs =
+        e.keptForGood == restore &&
+        (e.kept.isEmpty() || (restore ? datedCopyOf(e.kept, e.holds, folder)
+                                      : tempNameOf(e.kept, e.target, ".old")));
     if (!targetOurs || !plainPath(e.target))
       return namedAs(e.target, QStringLiteral("要换掉的文件（%1 的数据）").arg(e.holds));
     if (!tempNameOf(e.staged, e.target, ".part"))

@@ -40,6 +40,10 @@ void renameOnto(const QString& from, const QString& to);
 void syncFile(const QString& path);
 // Writes the folder `folder` (the names made, renamed or removed in it) through to the disk.
 void syncFolderStep(const QString& folder);
+// Gives the file `path`, written to take the place of `target`, the permissions of `target`, or
+// those of an ordinary new file (read and write for its owner, read for the others) where there
+// is none yet.
+void takePermissionsOf(const QString& target, const QString& path);
 // Copies the bytes of `source` to `target` through a temporary file beside it, written through
 // to the disk before it is renamed into place. Throws Error (the target then stays as it was).
 void copyFileBytes(const QString& source, const QString& target);
@@ -72,6 +76,10 @@ struct Places {
 
 // The copy of `holds` beside the backup `named`: "b.mdb" has "b.wvfesjk.mdb" beside it.
 QString besideBackup(const QString& named, const QString& holds);
+
+// A restore's dated copy of `holds` in `folder`, under a name not yet taken there:
+// "mqzosjk-20261212-170501.mdb", with a number added when that is taken ("…-170501-2.mdb").
+QString newDatedCopy(const QString& folder, const QString& holds);
 
 // Whether every file the journal's entries name is one the program writes there: "" when so,
 // otherwise which file was named as what.

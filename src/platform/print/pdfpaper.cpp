@@ -7,12 +7,7 @@
 
 namespace print {
 
-bool setPdfPaperSize(const QString& pdfPath, QSizeF paper) {
-  QFile in(pdfPath);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QByteArray pdf = in.readAll();
-  in.close();
-
+bool setPdfPaperSize(QByteArray& pdf, QSizeF paper) {
   // Qt writes "/MediaBox [0 0 W H]", its origin at the bottom-left corner of the page.
   static const QRegularExpression box(
       QStringLiteral(R"re(/MediaBox\s*\[(\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*)\])re"));
@@ -35,7 +30,15 @@ bool setPdfPaperSize(const QString& pdfPath, QSizeF paper) {
     memcpy(pdf.data() + m.capturedStart(1), numbers.constData(), size_t(length));
     changed = true;
   }
-  return !changed || platform::replaceFile(pdfPath, pdf).isEmpty();
+  return changed;
+}
+
+bool setPdfPaperSize(const QString& pdfPath, QSizeF paper) {
+  QFile in(pdfPath);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QByteArray pdf = in.readAll();
+  in.close();
+  return !setPdfPaperSize(pdf, paper) || platform::replaceFile(pdfPath, pdf).isEmpty();
 }
 
 }  // namespace print

@@ -1,8 +1,5 @@
 #include "platform/print/pdftextmap.h"
 
-#include "platform/filewrite.h"
-
-#include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QRawFont>
@@ -108,16 +105,11 @@ void repairCMap(char* data, qsizetype size, const CodeMap& map) {
 
 }  // namespace
 
-bool repairPdfTextMap(const QString& pdfPath, const QString& fontFamily) {
+bool repairPdfTextMap(QByteArray& pdf, const QString& fontFamily) {
   static QHash<QString, CodeMap> cache;
   if (!cache.contains(fontFamily)) cache.insert(fontFamily, replacements(fontFamily));
   const CodeMap& map = cache[fontFamily];
-
-  QFile in(pdfPath);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QByteArray pdf = in.readAll();
-  in.close();
-  if (map.isEmpty()) return true;
+  if (map.isEmpty()) return false;
 
   // The text maps are the streams that fonts name with "/ToUnicode n 0 R"; Qt writes them
   // uncompressed. A compressed one is left alone.
@@ -141,8 +133,7 @@ bool repairPdfTextMap(const QString& pdfPath, const QString& fontFamily) {
     repairCMap(pdf.data() + begin, end - begin, map);
     changed = changed || pdf.mid(begin, end - begin) != before;
   }
-  if (!changed) return true;
-  return platform::replaceFile(pdfPath, pdf).isEmpty();
+  return changed;
 }
 
 }  // namespace print

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 #include "platform/print/cupsjob.h"
 #include "platform/print/pdfpaper.h"
 #include "platform/print/pdftextmap.h"
@@ -254,6 +256,24 @@ void QtPrinter::newPage() {
   y_ = 0;
 }
 
+void QtPrinter::finishPdf() {
+  const QString file = dest_.isPdf() ? pdfPath_ : spool_.fileName();
+  // Left a fraction of a point larger or smaller than the paper, a page would be moved or shrunk
+  // onto it.
+  const bool sizePaper = !dest_.isPdf() && !paperPoints_.isEmpty();
+  QFile in(file);
+  const bool read = in.open(QIODevice::ReadOnly);
+  QByteArray pdf = read ? in.readAll() : QByteArray();
+  in.close();
+  const bool paperSet = read && sizePaper && setPdfPaperSize(pdf, paperPoints_);
+  // The document is complete either way; the text map only makes its text copy and search right.
+  const bool textMapSet = read && repairPdfTextMap(pdf, QString::fromLatin1(kFontFamily));
+  const bool written = !(paperSet || textMapSet) || platform::replaceFile(file, pdf).isEmpty();
+  if (sizePaper && (!read || (paperSet && !written))) {
+    fail(QStringLiteral("无法写入打印临时文件"));
+  }
+}
+
 bool QtPrinter::endDoc() {
   if (ended_) return !failed_;
   ended_ = true;
@@ -266,17 +286,7 @@ bool QtPrinter::endDoc() {
                : QStringLiteral("无法完成打印文档"));
     }
   }
-  // Left a fraction of a point larger or smaller than the paper, a page would be moved or shrunk
-  // onto it.
-  if (!failed_ && !dest_.isPdf() && !paperPoints_.isEmpty() &&
-      !setPdfPaperSize(spool_.fileName(), paperPoints_)) {
-    fail(QStringLiteral("无法写入打印临时文件"));
-  }
-  if (!failed_) {
-    // The document is complete either way; this only makes its text copy and search right.
-    repairPdfTextMap(dest_.isPdf() ? pdfPath_ : spool_.fileName(),
-                     QString::fromLatin1(kFontFamily));
-  }
+  if (!failed_) finishPdf();
   if (!failed_ && !dest_.isPdf()) {
     QString why;
     if (!submitToCups(dest_.queue, spool_.fileName(), jobName_, &why)) {

@@ -95,6 +95,10 @@ class QtPrinter : public Printer {
   // when the destination printer does not exist.
   QPrinter* setUp() const;
   void fail(const QString& message);
+  // Gives the finished PDF (the spool file or the PDF in place of a printer) the paper's exact
+  // size and a repaired text map, read once and written once; fails the job when the size
+  // cannot be set.
+  void finishPdf();
   // A length in twips on the device, at the page extent's scale.
   double toDevice(double twips) const;
   // A position in twips from the printable area's corner on the device, whose origin is the
