@@ -13,15 +13,17 @@
 #                       in $LEDGER_PDF_OUT/<queue name>/ as "<job title>-job_<id>.ps";
 #   LEDGER_FORM_QUEUE   a printer of continuous forms 241 x 140 mm (scripts/form-241x140.ppd,
 #                       printable 5 mm from the left, 4 mm from the top), which takes PDF; what it
-#                       would receive arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.pdf".
-# The last two write their files through a backend of the tests' own (scripts/print-file-backend,
-# installed as /usr/lib/cups/backend/ledger-file while a run uses it).
+#                       would receive arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.pdf";
+#   LEDGER_STOPPED_QUEUE, LEDGER_REJECTING_QUEUE  printers like the Letter one, the first stopped
+#                       (cupsdisable), the second rejecting jobs (cupsreject), each with a reason.
+# All but the PDF queue write their files through a backend of the tests' own
+# (scripts/print-file-backend, installed as /usr/lib/cups/backend/ledger-file while a run uses it).
 # print_queue_stop removes the queues, the settings file and the folder, and stops the scheduler
 # (and removes the backend) when this run started it and no other run still uses it. Both may be
 # called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
-_pq_kinds="PDF Letter Form"   # the run's queues are named Ledger<kind>-<the run's process id>
+_pq_kinds="PDF Letter Form Stopped Rejecting"   # the run's queues are named Ledger<kind>-<the run's process id>
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 _pq_queues=()   # the run's queues added so far, the PDF queue first
@@ -115,18 +117,23 @@ print_queue_start() {
     $_pq_sudo install -m 0755 "$_pq_scripts/print-file-backend" "$_pq_backend.new" &&
       $_pq_sudo mv "$_pq_backend.new" "$_pq_backend"
   fi
-  mkdir -p "$_pq_out/$letter" "$_pq_out/$form"
-  chmod 1777 "$_pq_out/$letter" "$_pq_out/$form"  # the backend runs as the scheduler's user
+  local stopped="LedgerStopped-$$" rejecting="LedgerRejecting-$$"
+  mkdir -p "$_pq_out/$letter" "$_pq_out/$form" "$_pq_out/$stopped" "$_pq_out/$rejecting"
+  # the backend runs as the scheduler's user
+  chmod 1777 "$_pq_out/$letter" "$_pq_out/$form" "$_pq_out/$stopped" "$_pq_out/$rejecting"
   # The generic PostScript driver's own default paper is Letter; asked for, whatever the locale.
-  if ! _pq_lpadmin -p "$letter" -E -v "ledger-file:$_pq_out/$letter" \
-      -m drv:///sample.drv/generic.ppd -o PageSize=Letter -o pdftops-renderer-default=pdftocairo ||
-     ! _pq_lpadmin -p "$form" -E -v "ledger-file:$_pq_out/$form" \
+  for q in "$letter" "$stopped" "$rejecting"; do
+    _pq_lpadmin -p "$q" -E -v "ledger-file:$_pq_out/$q" -m drv:///sample.drv/generic.ppd \
+      -o PageSize=Letter -o pdftops-renderer-default=pdftocairo || break
+    _pq_queues+=("$q")
+  done
+  if [ "${#_pq_queues[@]}" -ne 4 ] || ! _pq_lpadmin -p "$form" -E -v "ledger-file:$_pq_out/$form" \
       -P "$_pq_scripts/form-241x140.ppd"; then
-    echo "print queue: could not add the queues $letter and $form" >&2
+    echo "print queue: could not add the queues $letter, $form, $stopped and $rejecting" >&2
     flock -u "$_pq_lock"
     return 1
   fi
-  _pq_queues+=("$letter" "$form")
+  _pq_queues+=("$form")
   for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
@@ -138,9 +145,13 @@ print_queue_start() {
       return 1
     fi
   done
+  $_pq_sudo cupsdisable -r "卡纸，等待处理" "$stopped" && $_pq_sudo cupsreject -r "停用，等待维修" "$rejecting" ||
+    { echo "print queue: could not stop $stopped and reject on $rejecting" >&2; return 1; }
   export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form"
-  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
+  export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting"
+  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $stopped (stopped)," \
+    "$rejecting (rejecting); files in $LEDGER_PDF_OUT"
 }
 
 print_queue_stop() {

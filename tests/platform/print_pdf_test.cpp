@@ -159,23 +159,26 @@ TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {
   EXPECT_FALSE(QFileInfo::exists(second));
 }
 
-// After a job the form says its own closing text and, when the job became a file because the
-// system has no printer, where that file is; a file that was asked for is no news.
+// After a job the form says its own closing text and, when the job became a file in place of a
+// printer, why and where that file is; a file that was asked for is no news.
 TEST_F(PrintPdfTest, TheEndOfAPrintSaysWhereAFileInPlaceOfAPrinterWent) {
   const QString where = "系统中没有打印机，打印内容已保存为文件：\n";
   const QString saved = folder() + "/prints/a.pdf";
+  const QString down = "打印服务没有运行或连接不上";
   const struct {
-    QString own, written, said;
+    QString own, written, why, said;
   } cases[] = {
-      {"", "", ""},
-      {"打印结束，按确定后退出", "", "打印结束，按确定后退出"},
-      {"", saved, where + QDir::toNativeSeparators(saved)},
-      {"打印结束，按确定后退出", saved,
+      {"", "", "", ""},
+      {"打印结束，按确定后退出", "", down, "打印结束，按确定后退出"},
+      {"", saved, "", where + QDir::toNativeSeparators(saved)},
+      {"打印结束，按确定后退出", saved, "",
        "打印结束，按确定后退出\n" + where + QDir::toNativeSeparators(saved)},
+      {"", saved, down, down + "，打印内容已保存为文件：\n" + QDir::toNativeSeparators(saved)},
   };
   for (const auto& c : cases) {
     print::RecordingPrinter p;
     p.writtenFile = c.written;
+    if (!c.why.isEmpty()) p.writtenBecause = c.why;
     p.print("x");
     ASSERT_TRUE(p.endDoc());
     EXPECT_EQ(print::endOfPrintText(p, c.own), c.said) << c.own.toStdString();
@@ -227,6 +230,36 @@ TEST_F(PrintPdfTest, FailuresAreReportedNotSwallowed) {
     EXPECT_FALSE(p.failed());
     EXPECT_FALSE(QFileInfo::exists(platform::appFile("prints")));
   }
+}
+
+// Where a job goes for what the print system found as the default printer: its queue; a file in
+// prints/ that says why when there is no printer or no print service; nowhere, with the reason as
+// the job's failure, when there are printers but none is the default.
+TEST_F(PrintPdfTest, TheDefaultPrinterFoundDecidesWhereAJobGoes) {
+  using print::DefaultQueue;
+  const QString prints = platform::appFile("prints");
+  const struct {
+    DefaultQueue found;
+    QString queue, pdfFolder, why, refused;
+  } cases[] = {
+      {{DefaultQueue::Found, "shop/copy", {}}, "shop/copy", "", "", ""},
+      {{DefaultQueue::NoPrinter, {}, {}}, "", prints, "系统中没有打印机", ""},
+      {{DefaultQueue::Unreachable, {}, "打印服务没有运行或连接不上"}, "", prints, "打印服务没有运行或连接不上", ""},
+      {{DefaultQueue::NotChosen, {}, "没有选定默认打印机"}, "", "", "", "没有选定默认打印机"},
+  };
+  for (const auto& c : cases) {
+    const Destination d = print::destinationFor(c.found);
+    EXPECT_EQ(d.queue, c.queue);
+    EXPECT_EQ(d.pdfFolder, c.pdfFolder);
+    EXPECT_EQ(d.inPlaceOfPrinter, c.why);
+    EXPECT_EQ(d.refused, c.refused);
+  }
+  QtPrinter p("job", print::destinationFor(cases[3].found));
+  p.print("x");
+  EXPECT_TRUE(p.failed());
+  EXPECT_EQ(p.lastError(), "没有选定默认打印机");
+  EXPECT_FALSE(p.endDoc());
+  EXPECT_FALSE(QFileInfo::exists(prints));
 }
 
 TEST_F(PrintPdfTest, AJobLeftOpenIsEndedWhenThePrinterGoes) {

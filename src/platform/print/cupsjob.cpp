@@ -1,20 +1,16 @@
 #include "platform/print/cupsjob.h"
 
 #include <QFile>
+#include <QPageSize>
 #include <QRegularExpression>
-#include <iterator>
+#include <QStringList>
+#include <cmath>
+#include <vector>
 
 #include "platform/runtime_library.h"
 
 namespace print {
 namespace {
-
-// The few libcups calls this needs, by their documented C signatures.
-using PrintFileFn = int (*)(const char* name, const char* filename, const char* title,
-                            int num_options, void* options);
-using LastErrorFn = int (*)();  // ipp_status_t
-using LastErrorStringFn = const char* (*)();
-using GetPpdFn = const char* (*)(const char* name);
 
 // cups_option_t
 struct Option {
@@ -22,42 +18,188 @@ struct Option {
   const char* value;
 };
 
+// cups_dest_t
+struct Dest {
+  char* name;
+  char* instance;
+  int isDefault;
+  int numOptions;
+  Option* options;
+};
+
+// The few libcups calls this needs, by their documented C signatures. A null http_t is the
+// default connection (CUPS_HTTP_DEFAULT); ipp_t and ipp_attribute_t are opaque.
+using PrintFileFn = int (*)(const char* name, const char* filename, const char* title,
+                            int num_options, Option* options);
+using LastErrorFn = int (*)();  // ipp_status_t
+using LastErrorStringFn = const char* (*)();
+using GetPpdFn = const char* (*)(const char* name);
+using GetNamedDestFn = Dest* (*)(void* http, const char* name, const char* instance);
+using GetDestsFn = int (*)(void* http, Dest** dests);
+using FreeDestsFn = void (*)(int num_dests, Dest* dests);
+using GetOptionFn = const char* (*)(const char* name, int num_options, Option* options);
+using IppNewRequestFn = void* (*)(int op);
+using IppAddStringFn = void* (*)(void* ipp, int group, int value_tag, const char* name,
+                                 const char* language, const char* value);
+using DoRequestFn = void* (*)(void* http, void* request, const char* resource);
+using IppFindAttributeFn = void* (*)(void* ipp, const char* name, int value_tag);
+using IppGetStringFn = const char* (*)(void* attr, int element, const char** language);
+using IppDeleteFn = void (*)(void* ipp);
+
 struct Cups {
   PrintFileFn printFile;
   LastErrorFn lastError;
   LastErrorStringFn lastErrorString;
   GetPpdFn getPpd;
+  GetNamedDestFn getNamedDest;
+  GetDestsFn getDests;
+  FreeDestsFn freeDests;
+  GetOptionFn getOption;
+  IppNewRequestFn ippNewRequest;
+  IppAddStringFn ippAddString;
+  DoRequestFn doRequest;
+  IppFindAttributeFn ippFindAttribute;
+  IppGetStringFn ippGetString;
+  IppDeleteFn ippDelete;
 };
+
+// IPP's numbers that these calls take and give.
+constexpr int kGetPrinterAttributes = 0x000B;
+constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45;
+constexpr int kPrinterStopped = 5;
+constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
 
 // A queue name may carry an instance ("queue/instance"); the server knows the queue only.
 QByteArray queueName(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0).toUtf8(); }
+QByteArray instanceName(const QString& queue) { return queue.section(QLatin1Char('/'), 1).toUtf8(); }
 
-const Cups* cups() {
+const Cups* cups(QString* missing = nullptr) {
   static platform::LazyLibrary<Cups> library(
       "libcups.so.2", "libcups2", [](platform::RuntimeLibrary& lib, Cups& c) {
         lib.resolve("cupsPrintFile", c.printFile);
         lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
         lib.resolve("cupsGetPPD", c.getPpd);
+        lib.resolve("cupsGetNamedDest", c.getNamedDest);
+        lib.resolve("cupsGetDests2", c.getDests);
+        lib.resolve("cupsFreeDests", c.freeDests);
+        lib.resolve("cupsGetOption", c.getOption);
+        lib.resolve("ippNewRequest", c.ippNewRequest);
+        lib.resolve("ippAddString", c.ippAddString);
+        lib.resolve("cupsDoRequest", c.doRequest);
+        lib.resolve("ippFindAttribute", c.ippFindAttribute);
+        lib.resolve("ippGetString", c.ippGetString);
+        lib.resolve("ippDelete", c.ippDelete);
       });
-  return library.calls(nullptr);
+  return library.calls(missing);
+}
+
+QString lastWords(const Cups& c) {
+  const char* words = c.lastErrorString();
+  return words ? QString::fromUtf8(words) : QString();
+}
+
+// The queue's destination as the print system gives it (the server's attributes and the
+// options of the user's and the system's options files); nullptr when it cannot tell.
+struct NamedDest {
+  const Cups& c;
+  Dest* dest;
+  NamedDest(const Cups& cups, const QString& queue)
+      : c(cups),
+        dest(c.getNamedDest(nullptr, queueName(queue).constData(),
+                            instanceName(queue).isEmpty() ? nullptr : instanceName(queue).constData())) {}
+  ~NamedDest() {
+    if (dest) c.freeDests(1, dest);
+  }
+  NamedDest(const NamedDest&) = delete;
+  NamedDest& operator=(const NamedDest&) = delete;
+  QString option(const char* name) const {
+    const char* value = dest ? c.getOption(name, dest->numOptions, dest->options) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+  }
+};
+
+// The printer's printer-state-message (the destination's options do not carry it).
+QString stateMessage(const Cups& c, const QString& printerUri) {
+  if (printerUri.isEmpty()) return {};
+  void* request = c.ippNewRequest(kGetPrinterAttributes);
+  if (!request) return {};
+  c.ippAddString(request, kTagOperation, kTagUri, "printer-uri", nullptr, printerUri.toUtf8().constData());
+  c.ippAddString(request, kTagOperation, 0x44 /* keyword */, "requested-attributes", nullptr,
+                 "printer-state-message");
+  void* response = c.doRequest(nullptr, request, "/");  // takes the request
+  if (!response) return {};
+  void* attr = c.ippFindAttribute(response, "printer-state-message", kTagAny);
+  const char* text = attr ? c.ippGetString(attr, 0, nullptr) : nullptr;
+  const QString message = text ? QString::fromUtf8(text).trimmed() : QString();
+  c.ippDelete(response);
+  return message;
 }
 
 }  // namespace
 
+QString printServiceUnreachable() { return QStringLiteral("打印服务没有运行或连接不上"); }
+
+DefaultQueue cupsDefaultQueue() {
+  QString missing;
+  const Cups* c = cups(&missing);
+  if (!c) return {DefaultQueue::Unreachable, {}, missing};
+  if (Dest* d = c->getNamedDest(nullptr, nullptr, nullptr)) {
+    QString queue = QString::fromUtf8(d->name);
+    if (d->instance && *d->instance) queue += QLatin1Char('/') + QString::fromUtf8(d->instance);
+    c->freeDests(1, d);
+    return {DefaultQueue::Found, queue, {}};
+  }
+  // No default: the print system says "not found" alike when it has printers but none is the
+  // default, when it has none, and when it cannot be reached; the list of printers tells apart.
+  const QString words = lastWords(*c);
+  Dest* all = nullptr;
+  const int count = c->getDests(nullptr, &all);
+  const int status = c->lastError();
+  if (all) c->freeDests(count, all);
+  if (count > 0) {
+    return {DefaultQueue::NotChosen, {},
+            QStringLiteral("系统中有打印机，但没有选定默认打印机，请在系统的打印机设置中选定一台（%1）")
+                .arg(words)};
+  }
+  if (status == 0 || status == kNotFound) return {DefaultQueue::NoPrinter, {}, {}};
+  return {DefaultQueue::Unreachable, {}, cupsFailureReason(status, lastWords(*c))};
+}
+
+QueueState cupsQueueState(const QString& queue) {
+  QueueState state;
+  const Cups* c = cups();
+  if (!c) return state;
+  const NamedDest d(*c, queue);
+  if (!d.dest) return state;
+  state.known = true;
+  state.stopped = d.option("printer-state").toInt() == kPrinterStopped;
+  state.accepting = d.option("printer-is-accepting-jobs") != QLatin1String("false");
+  if (state.stopped || !state.accepting) {
+    state.reason = stateMessage(*c, d.option("printer-uri-supported"));
+    if (state.reason.isEmpty()) {
+      QStringList reasons = d.option("printer-state-reasons").split(QLatin1Char(','), Qt::SkipEmptyParts);
+      reasons.removeAll(QStringLiteral("none"));
+      reasons.removeAll(QStringLiteral("paused"));
+      state.reason = reasons.join(QStringLiteral(", "));
+    }
+  }
+  return state;
+}
+
 QString cupsFailureReason(int status, const QString& libraryWords) {
   // IPP status codes.
   switch (status) {
-    case 0x0506:  // server-error-not-accepting-jobs
+    case kNotAcceptingJobs:
       return QStringLiteral("打印机现在不接受打印任务（已被设为拒绝接收），请在打印机设置中让它接受任务");
-    case 0x0406:  // client-error-not-found
+    case kNotFound:  // client-error-not-found
       return QStringLiteral("找不到这台打印机");
     case 0x0401:  // client-error-forbidden
     case 0x0402:  // client-error-not-authenticated
     case 0x0403:  // client-error-not-authorized
       return QStringLiteral("没有使用这台打印机的权限");
-    case 0x0502:  // server-error-service-unavailable
-      return QStringLiteral("打印服务没有运行或连接不上");
+    case kServiceUnavailable:  // server-error-service-unavailable
+      return printServiceUnreachable();
     case 0x0507:  // server-error-busy
       return QStringLiteral("打印机正忙，请稍后再试");
     default:
@@ -68,30 +210,33 @@ QString cupsFailureReason(int status, const QString& libraryWords) {
 }
 
 bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
-                  QString* error) {
-  const Cups* c = cups();
+                  const QString& paper, QString* error) {
+  QString missing;
+  const Cups* c = cups(&missing);
   if (!c) {
-    if (error) *error = QStringLiteral("找不到打印系统（libcups）");
+    if (error) *error = missing;
     return false;
   }
   // The document's pages are the queue's paper already: nothing is to be fitted or scaled, and
-  // what lies beyond the paper is cut.
-  static const Option asIs[] = {{"print-scaling", "none"}, {"fit-to-page", "false"}};
-  const int job = c->printFile(queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
-                               title.toUtf8().constData(), int(std::size(asIs)),
-                               const_cast<Option*>(asIs));
-  if (job > 0) return true;
-  if (error) {
-    const int status = c->lastError();
-    const char* why = c->lastErrorString();
-    *error = cupsFailureReason(status, why ? QString::fromUtf8(why) : QString());
+  // what lies beyond the paper is cut. The job names that paper: the queue would take its own
+  // default paper otherwise, which the user's options (read by the program, not by the queue)
+  // may have changed.
+  const QByteArray paperName = paper.toUtf8();
+  std::vector<Option> options = {{"print-scaling", "none"}, {"fit-to-page", "false"}};
+  if (!paperName.isEmpty()) {
+    options.push_back({"PageSize", paperName.constData()});
+    options.push_back({"media", paperName.constData()});
   }
+  const int job = c->printFile(queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
+                               title.toUtf8().constData(), int(options.size()), options.data());
+  if (job > 0) return true;
+  if (error) *error = cupsFailureReason(c->lastError(), lastWords(*c));
   return false;
 }
 
-QSizeF cupsPaperSize(const QString& queue, const QString& paper) {
+QueuePaper cupsPaper(const QString& queue, const QPageSize& paper) {
   const Cups* c = cups();
-  if (!c || paper.isEmpty()) return {};
+  if (!c || !paper.isValid()) return {};
   const char* got = c->getPpd(queueName(queue).constData());
   if (!got) return {};
   // The caller owns the copy the print system made of the description (it may be a link to the
@@ -101,15 +246,24 @@ QSizeF cupsPaperSize(const QString& queue, const QString& paper) {
   const QByteArray ppd = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   file.close();
   QFile::remove(path);
-  // *PaperDimension Key/Its Name: "width length"
-  const QRegularExpression dimension(
-      QStringLiteral(R"re(^\*PaperDimension\s+%1(?:/[^:\n]*)?:\s*"\s*([0-9.]+)\s+([0-9.]+)\s*")re")
-          .arg(QRegularExpression::escape(paper)),
+  // *PaperDimension Key/Its Name: "width length". Qt gives a paper of the description its key,
+  // unless its size is one that Qt knows by another key; its size is rounded to whole points.
+  static const QRegularExpression dimension(
+      QStringLiteral(R"re(^\*PaperDimension\s+([^/:\s]+)(?:/[^:\n]*)?:\s*"\s*([0-9.]+)\s+([0-9.]+)\s*")re"),
       QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch m = dimension.match(QString::fromLatin1(ppd));
-  if (!m.hasMatch()) return {};
-  const QSizeF size(m.captured(1).toDouble(), m.captured(2).toDouble());
-  return size.width() > 0 && size.height() > 0 ? size : QSizeF();
+  const QSizeF rounded = paper.size(QPageSize::Point);
+  QueuePaper bySize;
+  for (auto it = dimension.globalMatch(QString::fromLatin1(ppd)); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QueuePaper found{m.captured(1), QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble())};
+    if (std::abs(found.points.width() - rounded.width()) >= 1 ||
+        std::abs(found.points.height() - rounded.height()) >= 1) {
+      continue;
+    }
+    if (found.name == paper.key()) return found;
+    if (bySize.name.isEmpty()) bySize = found;
+  }
+  return bySize;
 }
 
 }  // namespace print

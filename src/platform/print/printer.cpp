@@ -10,6 +10,10 @@ PrinterFactory& factory() {
   static PrinterFactory installed;
   return installed;
 }
+PrinterQuestion& question() {
+  static PrinterQuestion installed;
+  return installed;
+}
 }  // namespace
 
 std::unique_ptr<Printer> newJob(const QString& jobName) {
@@ -22,9 +26,15 @@ void setPrinterFactory(PrinterFactory f) { factory() = std::move(f); }
 QString endOfPrintText(const Printer& printer, const QString& ownText) {
   const QString file = printer.fileInPlaceOfPrinter();
   if (file.isEmpty()) return ownText;
-  const QString where = QStringLiteral("系统中没有打印机，打印内容已保存为文件：\n%1")
-                            .arg(QDir::toNativeSeparators(file));
+  const QString where = QStringLiteral("%1，打印内容已保存为文件：\n%2")
+                            .arg(printer.whyInPlaceOfPrinter(), QDir::toNativeSeparators(file));
   return ownText.isEmpty() ? where : ownText + QLatin1Char('\n') + where;
+}
+
+void setPrinterQuestion(PrinterQuestion q) { question() = std::move(q); }
+
+bool askAboutPrinter(const QString& text, const QString& title) {
+  return question() && question()(text, title);
 }
 
 }  // namespace print

@@ -37,9 +37,13 @@ class Printer {
   // Whether anything went wrong since the document began (a failed start counts).
   virtual bool failed() const = 0;
   virtual QString lastError() const = 0;
-  // The PDF file the job was written to in place of a printer, because the system has none;
-  // empty when the job went to a printer (or to a file that was asked for).
+  // The PDF file the job was written to in place of a printer, because the system has none or
+  // its print service cannot be reached; empty when the job went to a printer (or to a file that
+  // was asked for).
   virtual QString fileInPlaceOfPrinter() const = 0;
+  // Why there was no printer to print on, for the user (Chinese: "系统中没有打印机", "打印服务
+  // 没有运行或连接不上"); meaningful while fileInPlaceOfPrinter() names a file.
+  virtual QString whyInPlaceOfPrinter() const = 0;
 
   // Convenience: set x and y, then print.
   void printAt(double x, double y, const QString& text) {
@@ -73,8 +77,9 @@ class RecordingPrinter : public Printer {
   // What printableArea() answers: a sheet of A4 with no unprintable margin, unless a test sets
   // another.
   QSizeF printable{11906, 16838};
-  // What fileInPlaceOfPrinter() answers once the document has ended well.
+  // What fileInPlaceOfPrinter() answers once the document has ended well, and why.
   QString writtenFile;
+  QString writtenBecause = QStringLiteral("系统中没有打印机");
   // One line at the given font size: 1.2 × the size, in twips (20 twips a point).
   static double lineHeight(double points) { return points * 20 * 1.2; }
 
@@ -95,6 +100,7 @@ class RecordingPrinter : public Printer {
   bool failed() const override;
   QString lastError() const override;
   QString fileInPlaceOfPrinter() const override;
+  QString whyInPlaceOfPrinter() const override { return writtenBecause; }
   // The texts printed, in order.
   std::vector<QString> texts() const;
 
@@ -117,8 +123,15 @@ using PrinterFactory = std::function<std::unique_ptr<Printer>(const QString& job
 void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real printer
 
 // What a form says when a job has ended well: its own text (may be empty), then, when the job
-// was written to a PDF file because the system has no printer, where that file is. Empty when
-// there is nothing to say.
+// was written to a PDF file in place of a printer, why and where that file is. Empty when there
+// is nothing to say.
 QString endOfPrintText(const Printer& printer, const QString& ownText);
+
+// A question the real printer asks the user before it hands a job over (whether to send a job to
+// a stopped queue, to wait there): true for yes. The forms' layer answers it through its prompts
+// (platform/ui/print_end.h); until one is installed the answer is no, and the job fails.
+using PrinterQuestion = std::function<bool(const QString& text, const QString& title)>;
+void setPrinterQuestion(PrinterQuestion question);
+bool askAboutPrinter(const QString& text, const QString& title);
 
 }  // namespace print

@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
-#include <cmath>
 
 #include "platform/appfolder.h"
 #include "platform/filewrite.h"
@@ -56,15 +55,27 @@ QString uniquePdfPath(const QString& folder, const QString& jobName) {
   return path;
 }
 
-Destination destinationFor(const QString& defaultQueue) {
+Destination destinationFor(const DefaultQueue& found) {
   Destination d;
-  if (defaultQueue.isEmpty()) {
-    d.pdfFolder = platform::appFile(QStringLiteral("prints"));
-    d.noPrinter = true;
-  } else {
-    d.queue = defaultQueue;
+  switch (found.kind) {
+    case DefaultQueue::Found:
+      d.queue = found.queue;
+      break;
+    case DefaultQueue::NotChosen:
+      d.refused = found.why;
+      break;
+    case DefaultQueue::NoPrinter:
+    case DefaultQueue::Unreachable:
+      d.pdfFolder = platform::appFile(QStringLiteral("prints"));
+      d.inPlaceOfPrinter = found.kind == DefaultQueue::NoPrinter ? QStringLiteral("系统中没有打印机") : found.why;
+      break;
   }
   return d;
+}
+
+Destination destinationFor(const QString& defaultQueue) {
+  return destinationFor(defaultQueue.isEmpty() ? DefaultQueue{DefaultQueue::NoPrinter, {}, {}}
+                                               : DefaultQueue{DefaultQueue::Found, defaultQueue, {}});
 }
 
 Destination defaultDestination() {
@@ -78,7 +89,7 @@ Destination defaultDestination() {
     }
     return d;
   }
-  return destinationFor(QPrinterInfo::defaultPrinterName());
+  return destinationFor(cupsDefaultQueue());
 }
 
 QtPrinter::QtPrinter(const QString& jobName, Destination destination)
@@ -129,16 +140,15 @@ QPrinter* QtPrinter::setUp() const {
     // drawn into a PDF that the queue receives at endDoc(). (A printer made for a queue keeps the
     // paper it began with, the locale's, wherever the queue has that paper too.)
     printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt reads the default paper as the desktop sets it (the queue's, or the one the user's options
+    // choose); the job names it to the queue (paperName_).
     const QPageSize paper = info.defaultPageSize();
     if (paper.isValid()) {
       printer_->setPageSize(paper);
-      // The same paper to the fraction of a point, or nothing to go by.
-      const QSizeF exact = cupsPaperSize(dest_.queue, paper.key());
-      const QSizeF rounded = paper.size(QPageSize::Point);
-      if (std::abs(exact.width() - rounded.width()) < 1 &&
-          std::abs(exact.height() - rounded.height()) < 1) {
-        paperPoints_ = exact;
-      }
+      // The queue's name for the same paper, and its size to the fraction of a point.
+      const QueuePaper exact = cupsPaper(dest_.queue, paper);
+      paperName_ = exact.name;
+      paperPoints_ = exact.points;
     }
     QPageLayout layout = printer_->pageLayout();
     layout.setUnits(QPageLayout::Point);
@@ -182,6 +192,10 @@ bool QtPrinter::startDocument() {
   if (started_) return true;
   started_ = true;
 
+  if (!dest_.refused.isEmpty()) {
+    fail(dest_.refused);
+    return false;
+  }
   if (!setUp()) {
     fail(QStringLiteral("找不到打印机：%1").arg(dest_.queue));
     return false;
@@ -241,7 +255,7 @@ void QtPrinter::line(double x1, double y1, double x2, double y2) {
 }
 
 QString QtPrinter::fileInPlaceOfPrinter() const {
-  return dest_.noPrinter && ended_ && !failed_ ? pdfPath_ : QString();
+  return !dest_.inPlaceOfPrinter.isEmpty() && ended_ && !failed_ ? pdfPath_ : QString();
 }
 
 void QtPrinter::newPage() {
@@ -274,6 +288,25 @@ void QtPrinter::finishPdf() {
   }
 }
 
+bool QtPrinter::queueTakesJob() {
+  const QueueState state = cupsQueueState(dest_.queue);
+  const QString said = state.reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(state.reason);
+  if (state.known && !state.accepting) {
+    fail(QStringLiteral("打印机 %1 未能接收打印文档：%2%3")
+             .arg(dest_.queue, cupsFailureReason(kNotAcceptingJobs, QString()), said));
+    return false;
+  }
+  if (state.known && state.stopped &&
+      !askAboutPrinter(QStringLiteral("打印机 %1 已停止%2，现在不会打印。\n"
+                                      "是否仍把打印内容送进它的队列，等打印机恢复后再打印？")
+                           .arg(dest_.queue, said),
+                       QStringLiteral("打印机已停止"))) {
+    fail(QStringLiteral("打印机 %1 已停止%2，打印内容没有送出").arg(dest_.queue, said));
+    return false;
+  }
+  return true;
+}
+
 bool QtPrinter::endDoc() {
   if (ended_) return !failed_;
   ended_ = true;
@@ -287,9 +320,9 @@ bool QtPrinter::endDoc() {
     }
   }
   if (!failed_) finishPdf();
-  if (!failed_ && !dest_.isPdf()) {
+  if (!failed_ && !dest_.isPdf() && queueTakesJob()) {
     QString why;
-    if (!submitToCups(dest_.queue, spool_.fileName(), jobName_, &why)) {
+    if (!submitToCups(dest_.queue, spool_.fileName(), jobName_, paperName_, &why)) {
       fail(QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, why));
     }
   }

@@ -1,10 +1,11 @@
 #pragma once
 // The real printer. It draws with QPainter into a PDF document on the default paper of the
 // system's default print queue (CUPS), a page of that paper's exact size, and at endDoc() hands
-// the document to the queue, to be printed as it is (not fitted, not scaled), and checks that the
-// queue took it: what lies beyond the paper is cut, never shrunk onto it. Where the system has no
-// printer, the document is kept as an A4 PDF file in prints/ of the application folder instead,
-// so that nothing printed is lost.
+// the document to the queue, to be printed as it is (not fitted, not scaled) on that paper, and
+// checks that the queue took it: what lies beyond the paper is cut, never shrunk onto it. A queue
+// that does not accept jobs fails the job; a stopped one takes it only when the user says so.
+// Where the system has no printer or its print service cannot be reached, the document is kept
+// as an A4 PDF file in prints/ of the application folder instead, so that nothing printed is lost.
 //
 // Units: positions are twips from the top-left corner of the printable area, converted with the
 // printer's resolution. The printable area is what the printer can print: its page margins are
@@ -23,6 +24,7 @@
 #include <QTemporaryFile>
 #include <memory>
 
+#include "platform/print/cupsjob.h"
 #include "platform/print/printer.h"
 
 class QPainter;
@@ -30,12 +32,15 @@ class QPrinter;
 
 namespace print {
 
-// Where a job goes: exactly one of the three is set.
+// Where a job goes: exactly one of the first three is set, or none and refused says why the job
+// can go nowhere.
 struct Destination {
   QString queue;      // a print queue of the system
   QString pdfFile;    // a PDF file, replaced when it exists
   QString pdfFolder;  // a folder that receives each job as a new PDF file (see uniquePdfPath)
-  bool noPrinter = false;  // the PDF stands in for a printer that the system does not have
+  // The PDF stands in for a printer: why ("系统中没有打印机", the print service out of reach).
+  QString inPlaceOfPrinter;
+  QString refused;  // why the job cannot be printed (no default printer chosen among several)
   bool isPdf() const { return queue.isEmpty(); }
 };
 
@@ -48,13 +53,16 @@ inline constexpr char kPrintToPdfVariable[] = "LEDGER_PRINT_TO_PDF";
 // cannot stand in a file name replaced by "_"), then ".pdf"; "-2", "-3" … before ".pdf" if needed.
 QString uniquePdfPath(const QString& folder, const QString& jobName);
 
-// The destination of a job when the system's default print queue is defaultQueue: that queue, or,
-// when defaultQueue is empty (the system has no printer), the folder prints/ of the application
-// folder (created when the first job is written).
+// The destination of a job when the print system found the default printer `found`
+// (cupsDefaultQueue): its queue; where the system has no printer or its print service cannot be
+// reached, the folder prints/ of the application folder (created when the first job is written),
+// saying why; where there are printers but none is the default, no destination.
+Destination destinationFor(const DefaultQueue& found);
+// The same for a default queue by its name; an empty name: the system has no printer.
 Destination destinationFor(const QString& defaultQueue);
 
 // What newJob() uses: LEDGER_PRINT_TO_PDF when set, else destinationFor() with the default
-// printer that the system reports now.
+// printer as the print system finds it now.
 Destination defaultDestination();
 
 class QtPrinter : public Printer {
@@ -84,6 +92,7 @@ class QtPrinter : public Printer {
   bool failed() const override { return failed_; }
   QString lastError() const override { return error_; }
   QString fileInPlaceOfPrinter() const override;
+  QString whyInPlaceOfPrinter() const override { return dest_.inPlaceOfPrinter; }
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
@@ -95,6 +104,9 @@ class QtPrinter : public Printer {
   // when the destination printer does not exist.
   QPrinter* setUp() const;
   void fail(const QString& message);
+  // Whether the queue is to get the job: a queue that does not accept jobs fails it; for a
+  // stopped one the user is asked whether it is to wait in the queue (No fails it).
+  bool queueTakesJob();
   // Gives the finished PDF (the spool file or the PDF in place of a printer) the paper's exact
   // size and a repaired text map, read once and written once; fails the job when the size
   // cannot be set.
@@ -112,6 +124,7 @@ class QtPrinter : public Printer {
   QString pdfPath_;
   mutable std::unique_ptr<QPrinter> printer_;
   mutable QSizeF paperPoints_;  // the queue's paper to the fraction of a point; empty: as Qt has it
+  mutable QString paperName_;   // the queue's name for the paper laid out on; empty: its default
   mutable QRectF area_;         // the printable area on the paper, in points from its corner
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it

@@ -1,5 +1,7 @@
 #pragma once
-// What the user is told when a print job has ended well.
+// What the user is told when a print job has ended well. The real printer's questions
+// (print::askAboutPrinter: whether to send a job to a stopped printer) are asked through the
+// prompts too, with No the default button.
 #include <QString>
 
 #include "platform/ui/prompts.h"

@@ -1,0 +1,239 @@
+// A delivery note printed on the printer the desktop's settings name, as a shop sets them: the
+// user's options choosing another paper of a queue, an options file that names a queue without
+// making it the default, a stopped queue, one that rejects jobs, the print service out of reach.
+// Each case is measured on the paper that comes out (or told why none did).
+//
+// The print system reads the user's home folder and the print server's address once per process
+// and keeps them, so each case runs in a process of its own: this program started again for that
+// one case, with the case's home folder and variables. Needs ./test's print queues.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "note_test_support.h"
+#include "notes/delivery/stjyx2.h"
+#include "platform/appfolder.h"
+#include "platform/print/qtprinter.h"
+#include "support/paper_queues.h"
+
+using namespace note_testing;
+using namespace testing_support;
+
+namespace {
+
+constexpr char kCaseVariable[] = "LEDGER_PRINTER_CASE";
+const QString kTitle = QStringLiteral("设置送货单");
+const QString kPrintAsked = QStringLiteral("是否确认打印？");
+const QString kNotPrinted = QStringLiteral("打印没有完成，送货单没有保存，库存没有改变。\n");
+
+struct Case {
+  const char* name;
+  // In each text, {letter}, {stopped} and {rejecting} stand for the run's queues.
+  const char* userOptions;    // ~/.cups/lpoptions of the case's home folder ("": none)
+  const char* systemOptions;  // lpoptions of the system's options folder ("": none)
+  const char* lpdest;         // nullptr: LPDEST unset
+  bool serviceDown;           // the print server's address is a socket that does not exist
+  ui::Answer stoppedAnswer;   // to the question about a stopped printer, when it is asked
+  // What comes of it: the paper on the Letter queue (generic driver: 12 points unprintable at
+  // every edge), "file" for an A4 PDF in prints/, or "" for nothing printed.
+  const char* paper;
+  const char* queue;  // where it comes out, or waits
+  const char* told;   // after the print question, in order ({file}: the PDF written)
+  bool saved;
+};
+
+const Case kCases[] = {
+    {"the user's A4 on the Letter queue", "Default {letter} PageSize=A4\n", "", nullptr, false,
+     ui::Answer::No, "A4", "{letter}", "", true},
+    {"the user's Legal on the Letter queue", "Default {letter} PageSize=Legal\n", "", nullptr,
+     false, ui::Answer::No, "Legal", "{letter}", "", true},
+    {"a Dest line without Default, LPDEST naming its queue", "Dest {letter} PageSize=A4\n", "",
+     "{letter}", false, ui::Answer::No, "A4", "{letter}", "", true},
+    {"a Dest line without Default, the default from the system's options",
+     "Dest {letter} PageSize=Legal\n", "Default {letter}\n", nullptr, false, ui::Answer::No,
+     "Legal", "{letter}", "", true},
+    {"a Dest line without Default, no default anywhere", "Dest {letter} PageSize=A4\n", "",
+     nullptr, false, ui::Answer::No, "", "",
+     "系统中有打印机，但没有选定默认打印机，请在系统的打印机设置中选定一台（No default destination.）",
+     false},
+    {"a stopped queue, the job not sent", "", "", "{stopped}", false, ui::Answer::No, "", "{stopped}",
+     "打印机 {stopped} 已停止（卡纸，等待处理），打印内容没有送出", false},
+    {"a stopped queue, the job sent to wait", "", "", "{stopped}", false, ui::Answer::Yes,
+     "Letter", "{stopped}", "", true},
+    {"a queue that rejects jobs", "", "", "{rejecting}", false, ui::Answer::No, "", "{rejecting}",
+     "打印机 {rejecting} 未能接收打印文档："
+     "打印机现在不接受打印任务（已被设为拒绝接收），请在打印机设置中让它接受任务（停用，等待维修）",
+     false},
+    {"the print service out of reach", "", "", "{letter}", true, ui::Answer::No, "file", "",
+     "打印服务没有运行或连接不上，打印内容已保存为文件：\n{file}", true},
+};
+
+QString withQueues(QString text) {
+  return text.replace("{letter}", qEnvironmentVariable("LEDGER_LETTER_QUEUE"))
+      .replace("{stopped}", qEnvironmentVariable("LEDGER_STOPPED_QUEUE"))
+      .replace("{rejecting}", qEnvironmentVariable("LEDGER_REJECTING_QUEUE"));
+}
+
+bool haveQueues() {
+  return !qEnvironmentVariableIsEmpty("LEDGER_PDF_OUT") &&
+         !qEnvironmentVariableIsEmpty("LEDGER_STOPPED_QUEUE") &&
+         !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE");
+}
+
+// The generic driver's papers, 12 points unprintable at every edge.
+PaperQueue letterDriverQueue(const QString& queue, const QString& paper) {
+  const QSizeF size = paper == "A4" ? QSizeF(595, 842) : paper == "Legal" ? QSizeF(612, 1008) : QSizeF(612, 792);
+  return {queue + " on " + paper, queue, size, {12, 12, 12, 12},
+          QDir(qEnvironmentVariable("LEDGER_PDF_OUT")).filePath(queue), false};
+}
+
+QStringList queuedJobs(const QString& queue) {
+  QProcess lpstat;
+  lpstat.start("lpstat", {"-o", queue});
+  lpstat.waitForFinished(30000);
+  return QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+class PrinterSettingsTest : public NoteFormTest {};
+
+// Each case in a process of its own (see the top of this file).
+TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
+  if (!haveQueues()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir place;
+    ASSERT_TRUE(QDir().mkpath(place.filePath("home/.cups")) && QDir().mkpath(place.filePath("system")));
+    auto write = [](const QString& path, const QString& text) {
+      QFile f(path);
+      return text.isEmpty() || (f.open(QIODevice::WriteOnly) && f.write(withQueues(text).toUtf8()) >= 0);
+    };
+    ASSERT_TRUE(write(place.filePath("home/.cups/lpoptions"), c.userOptions));
+    ASSERT_TRUE(write(place.filePath("system/lpoptions"), c.systemOptions));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kCaseVariable, c.name);
+    env.insert("HOME", place.filePath("home"));
+    env.insert("CUPS_SERVERROOT", place.filePath("system"));  // the system's options file
+    env.remove("PRINTER");
+    if (c.lpdest) env.insert("LPDEST", withQueues(c.lpdest)); else env.remove("LPDEST");
+    if (c.serviceDown) env.insert("CUPS_SERVER", place.filePath("no-print-service.sock"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=PrinterSettingsTest.OneCaseInAProcessOfItsOwn"});
+    ASSERT_TRUE(child.waitForFinished(240000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    for (const QString& line : out.split('\n')) {
+      if (line.startsWith("[ on paper ]") || line.startsWith("[ told ]")) std::cout << line.toStdString() << std::endl;
+    }
+  }
+}
+
+TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
+  const QString name = qEnvironmentVariable(kCaseVariable);
+  if (name.isEmpty()) GTEST_SKIP() << "runs as a case of EachDesktopSettingPrintsAsTheDesktopSays";
+  const Case* found = nullptr;
+  for (const Case& c : kCases) {
+    if (name == c.name) found = &c;
+  }
+  ASSERT_TRUE(found) << name.toStdString();
+  const Case& c = *found;
+  const QString paper = c.paper;
+  const QString queue = withQueues(c.queue);
+  if (!c.saved && paper.isEmpty() && QString(c.told).contains("没有选定默认打印机")) {
+    // The print server's own default would be found first.
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-d"});
+    lpstat.waitForFinished(30000);
+    if (!lpstat.readAllStandardOutput().startsWith("no system default"))
+      GTEST_SKIP() << "the print server has a default printer of its own";
+  }
+  const PaperQueue q = letterDriverQueue(queue, paper);
+  const QStringList before = queue.isEmpty() ? QStringList() : paperFilesIn(q);
+  const int jobsBefore = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
+
+  // The note printed on the recording printer and on the default printer as the system finds it.
+  QSizeF laidOut;
+  jobs_.alsoPrintOn([&laidOut](const QString&) {
+    auto real = std::make_unique<print::QtPrinter>(kTitle, print::defaultDestination());
+    laidOut = real->printableArea();
+    return real;
+  });
+  notes::Stjyx2& f = ui::form<notes::Stjyx2>();
+  f.show();
+  f.setText("Text29", "星河");
+  click(f, "Command5");
+  pickInto(f, "Command1", "A01");
+  f.setText("Text9", "12");
+  click(f, "Option3");
+  prompts_.answer(ui::Answer::Yes).answer(c.stoppedAnswer);
+  click(f, "Command16");
+  const std::vector<print::PrintOp> ops = lastJob().ops;
+
+  // What the user was asked and told.
+  std::vector<QString> told = prompts_.messages();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), kPrintAsked);
+  told.erase(told.begin());
+  const QStringList written = QDir(platform::appFile("prints")).entryList({"*.pdf"});
+  const QString file = written.isEmpty() ? QString() : QDir(platform::appFile("prints")).filePath(written.first());
+  std::vector<QString> expected;
+  if (QString(c.queue) == "{stopped}") {
+    expected.push_back(withQueues("打印机 {stopped} 已停止（卡纸，等待处理），现在不会打印。\n"
+                                  "是否仍把打印内容送进它的队列，等打印机恢复后再打印？"));
+  }
+  if (*c.told) {
+    expected.push_back((c.saved ? QString() : kNotPrinted) +
+                       withQueues(c.told).replace("{file}", QDir::toNativeSeparators(file)));
+  }
+  EXPECT_EQ(told, expected);
+  for (const QString& t : told) std::cout << "[ told ] " << c.name << ": " << t.toStdString() << std::endl;
+  EXPECT_EQ(count("ckb") > 1, c.saved) << "the note saved";
+  EXPECT_EQ(stockOf("A01"), c.saved ? "88" : "100");
+  EXPECT_EQ(written.size(), paper == "file" ? 1 : 0) << "files in prints/";
+
+  constexpr double kTolerance = 0.05 * kPointsPerMm;
+  if (paper == "file") {
+    const PdfMarks marks = pdfMarks(file, 1);
+    ASSERT_TRUE(marks.read) << file.toStdString();
+    EXPECT_NEAR(marks.page.width(), 595.28, 0.5);  // A4, all of it printable
+    EXPECT_NEAR(marks.page.height(), 841.89, 0.5);
+    const Placement placed = placement(ops, marks, kTolerance, {}, marks.page);
+    EXPECT_TRUE(placed.wrong.isEmpty()) << placed.wrong.join("\n").toStdString();
+    std::cout << "[ on paper ] " << c.name << ": laid out " << laidOut.width() / 20 / kPointsPerMm
+              << " x " << laidOut.height() / 20 / kPointsPerMm << " mm printable; " << placed.checked
+              << " items, largest deviation " << placed.largest / kPointsPerMm << " mm" << std::endl;
+  } else if (paper.isEmpty()) {
+    // Nothing was handed to the queue.
+    if (!queue.isEmpty()) {
+      EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore);
+    }
+    std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
+  } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE")) {
+    // The job waits in the stopped queue; it is taken away again.
+    EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore + 1);
+    QProcess::execute("cancel", {"-a", queue});
+    std::cout << "[ on paper ] " << c.name << ": laid out " << laidOut.width() / 20 / kPointsPerMm
+              << " x " << laidOut.height() / 20 / kPointsPerMm << " mm printable; the job waits in "
+              << queue.toStdString() << std::endl;
+  } else {
+    EXPECT_NEAR(laidOut.width(), q.printable().width(), 1);
+    EXPECT_NEAR(laidOut.height(), q.printable().height(), 1);
+    const QString pdf = waitForPaper(q, before, kTitle);
+    ASSERT_FALSE(pdf.isEmpty()) << "no file of the note came out of " << queue.toStdString();
+    keepPdf(pdf, QString("settings-%1").arg(&c - kCases));
+    const OnPaper on = measureOnPaper(q, pdf, ops, kTolerance);
+    tellLargestDeviation(QString::fromUtf8(c.name) + QString(", laid out %1 x %2 mm printable")
+                                                         .arg(laidOut.width() / 20 / kPointsPerMm, 0, 'f', 1)
+                                                         .arg(laidOut.height() / 20 / kPointsPerMm, 0, 'f', 1),
+                         q, on);
+    ASSERT_EQ(on.sheets.size(), 1u) << pdf.toStdString();
+    EXPECT_NEAR(on.sheets[0].width(), q.paper.width(), 0.01);
+    EXPECT_NEAR(on.sheets[0].height(), q.paper.height(), 0.01);
+    EXPECT_GT(on.placed.checked, 20);
+    EXPECT_TRUE(on.placed.wrong.isEmpty()) << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
+  }
+}
+
+}  // namespace
