@@ -47,6 +47,8 @@ const Case kCases[] = {
      ui::Answer::No, "A4", "{letter}", "", true},
     {"the user's Legal on the Letter queue", "Default {letter} PageSize=Legal\n", "", nullptr,
      false, ui::Answer::No, "Legal", "{letter}", "", true},
+    {"the user's Legal as media on the Letter queue", "Default {letter} media=Legal\n", "",
+     nullptr, false, ui::Answer::No, "Legal", "{letter}", "", true},
     {"a Dest line without Default, LPDEST naming its queue", "Dest {letter} PageSize=A4\n", "",
      "{letter}", false, ui::Answer::No, "A4", "{letter}", "", true},
     {"a Dest line without Default, the default from the system's options",
@@ -54,7 +56,7 @@ const Case kCases[] = {
      "Legal", "{letter}", "", true},
     {"a Dest line without Default, no default anywhere", "Dest {letter} PageSize=A4\n", "",
      nullptr, false, ui::Answer::No, "", "",
-     "系统中有打印机，但没有选定默认打印机，请在系统的打印机设置中选定一台（No default destination.）",
+     "系统中有打印机，但找不到默认打印机，请在系统的打印机设置中选定一台（No default destination.）",
      false},
     {"a stopped queue, the job not sent", "", "", "{stopped}", false, ui::Answer::No, "", "{stopped}",
      "打印机 {stopped} 已停止（卡纸，等待处理），打印内容没有送出", false},
@@ -113,6 +115,7 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
     env.insert(kCaseVariable, c.name);
     env.insert("HOME", place.filePath("home"));
     env.insert("CUPS_SERVERROOT", place.filePath("system"));  // the system's options file
+    env.insert("LC_MESSAGES", "C");  // the print system's own words in English
     env.remove("PRINTER");
     if (c.lpdest) env.insert("LPDEST", withQueues(c.lpdest)); else env.remove("LPDEST");
     if (c.serviceDown) env.insert("CUPS_SERVER", place.filePath("no-print-service.sock"));
@@ -141,7 +144,7 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   const Case& c = *found;
   const QString paper = c.paper;
   const QString queue = withQueues(c.queue);
-  if (!c.saved && paper.isEmpty() && QString(c.told).contains("没有选定默认打印机")) {
+  if (!c.saved && paper.isEmpty() && QString(c.told).contains("找不到默认打印机")) {
     // The print server's own default would be found first.
     QProcess lpstat;
     lpstat.start("lpstat", {"-d"});
@@ -187,8 +190,10 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     expected.push_back((c.saved ? QString() : kNotPrinted) +
                        withQueues(c.told).replace("{file}", QDir::toNativeSeparators(file)));
   }
-  EXPECT_EQ(told, expected);
-  for (const QString& t : told) std::cout << "[ told ] " << c.name << ": " << t.toStdString() << std::endl;
+  const QString separator = QStringLiteral("\n---\n");
+  EXPECT_EQ(QStringList(told.begin(), told.end()).join(separator).toStdString(),
+            QStringList(expected.begin(), expected.end()).join(separator).toStdString());
+  for (QString t : told) std::cout << "[ told ] " << c.name << ": " << t.replace('\n', "\\n").toStdString() << std::endl;
   EXPECT_EQ(count("ckb") > 1, c.saved) << "the note saved";
   EXPECT_EQ(stockOf("A01"), c.saved ? "88" : "100");
   EXPECT_EQ(written.size(), paper == "file" ? 1 : 0) << "files in prints/";
@@ -206,10 +211,9 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
               << " items, largest deviation " << placed.largest / kPointsPerMm << " mm" << std::endl;
   } else if (paper.isEmpty()) {
     // Nothing was handed to the queue.
-    if (!queue.isEmpty()) {
-      EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore);
-    }
-    std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
+    const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
+    EXPECT_EQ(jobs, jobsBefore);
+    if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE")) {
     // The job waits in the stopped queue; it is taken away again.
     EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore + 1);

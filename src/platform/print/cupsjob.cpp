@@ -159,7 +159,7 @@ DefaultQueue cupsDefaultQueue() {
   if (all) c->freeDests(count, all);
   if (count > 0) {
     return {DefaultQueue::NotChosen, {},
-            QStringLiteral("系统中有打印机，但没有选定默认打印机，请在系统的打印机设置中选定一台（%1）")
+            QStringLiteral("系统中有打印机，但找不到默认打印机，请在系统的打印机设置中选定一台（%1）")
                 .arg(words)};
   }
   if (status == 0 || status == kNotFound) return {DefaultQueue::NoPrinter, {}, {}};
