@@ -14,8 +14,8 @@
 // beyond its client area). A grid's row: under its header, 255 twips a row.
 //
 // The print: no printer is seen (LPDEST and PRINTER unset, CUPS asked at a socket that does not
-// exist), so the program writes each print as prints/*.pdf in its application folder and says
-// so in a message box.
+// exist: the print service out of reach), so the program writes each print as prints/*.pdf in
+// its application folder and says so in a message box.
 //
 // The road: customers (客户添加) and products (品名规格添加) added; a stock-in note (入库单打印)
 // and a stocktaking gain (仓库盘盈) of three lines each through the catalogue picker; the
