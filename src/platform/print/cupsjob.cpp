@@ -65,7 +65,7 @@ struct Cups {
 
 // IPP's numbers that these calls take and give.
 constexpr int kGetPrinterAttributes = 0x000B;
-constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45;
+constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword = 0x44;
 constexpr int kPrinterStopped = 5;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
 
@@ -125,7 +125,7 @@ QString stateMessage(const Cups& c, const QString& printerUri) {
   void* request = c.ippNewRequest(kGetPrinterAttributes);
   if (!request) return {};
   c.ippAddString(request, kTagOperation, kTagUri, "printer-uri", nullptr, printerUri.toUtf8().constData());
-  c.ippAddString(request, kTagOperation, 0x44 /* keyword */, "requested-attributes", nullptr,
+  c.ippAddString(request, kTagOperation, kTagKeyword, "requested-attributes", nullptr,
                  "printer-state-message");
   void* response = c.doRequest(nullptr, request, "/");  // takes the request
   if (!response) return {};

@@ -67,7 +67,8 @@ Destination destinationFor(const DefaultQueue& found) {
     case DefaultQueue::NoPrinter:
     case DefaultQueue::Unreachable:
       d.pdfFolder = platform::appFile(QStringLiteral("prints"));
-      d.inPlaceOfPrinter = found.kind == DefaultQueue::NoPrinter ? QStringLiteral("系统中没有打印机") : found.why;
+      d.inPlaceOfPrinter =
+          found.kind == DefaultQueue::NoPrinter ? QStringLiteral("系统中没有打印机") : found.why;
       break;
   }
   return d;
