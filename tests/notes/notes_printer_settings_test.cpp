@@ -49,6 +49,8 @@ const Case kCases[] = {
      false, ui::Answer::No, "Legal", "{letter}", "", true},
     {"the user's Legal as media on the Letter queue", "Default {letter} media=Legal\n", "",
      nullptr, false, ui::Answer::No, "Legal", "{letter}", "", true},
+    {"the user's Legal on an instance of the Letter queue", "Default {letter}/shop PageSize=Legal\n",
+     "", nullptr, false, ui::Answer::No, "Legal", "{letter}", "", true},
     {"a Dest line without Default, LPDEST naming its queue", "Dest {letter} PageSize=A4\n", "",
      "{letter}", false, ui::Answer::No, "A4", "{letter}", "", true},
     {"a Dest line without Default, the default from the system's options",
@@ -94,6 +96,12 @@ QStringList queuedJobs(const QString& queue) {
   lpstat.start("lpstat", {"-o", queue});
   lpstat.waitForFinished(30000);
   return QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Whether the stopped queue, holding one job more than `jobsBefore`, was started again.
+bool startedAgain(const QString& queue, int jobsBefore) {
+  EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore + 1) << "the job waits in its queue";
+  return QProcess::execute("cupsenable", {queue}) == 0;
 }
 
 class PrinterSettingsTest : public NoteFormTest {};
@@ -214,14 +222,20 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
     EXPECT_EQ(jobs, jobsBefore);
     if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
-  } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE")) {
-    // The job waits in the stopped queue; it is taken away again.
-    EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore + 1);
+  } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
+    // Where the queue cannot be started again (no right to), the waiting job is taken away.
     QProcess::execute("cancel", {"-a", queue});
-    std::cout << "[ on paper ] " << c.name << ": laid out " << laidOut.width() / 20 / kPointsPerMm
-              << " x " << laidOut.height() / 20 / kPointsPerMm << " mm printable; the job waits in "
-              << queue.toStdString() << std::endl;
+    std::cout << "[ on paper ] " << c.name << ": the job waits in " << queue.toStdString() << std::endl;
   } else {
+    // The job comes out on the paper laid out (a stopped queue once started again, and stopped
+    // once more for the next case).
+    struct StopAgain {
+      QString queue;
+      ~StopAgain() {
+        if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE"))
+          QProcess::execute("cupsdisable", {"-r", "卡纸，等待处理", queue});
+      }
+    } stopAgain{queue};
     EXPECT_NEAR(laidOut.width(), q.printable().width(), 1);
     EXPECT_NEAR(laidOut.height(), q.printable().height(), 1);
     const QString pdf = waitForPaper(q, before, kTitle);
