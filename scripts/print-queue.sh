@@ -117,23 +117,31 @@ print_queue_start() {
     $_pq_sudo install -m 0755 "$_pq_scripts/print-file-backend" "$_pq_backend.new" &&
       $_pq_sudo mv "$_pq_backend.new" "$_pq_backend"
   fi
-  local stopped="LedgerStopped-$$" rejecting="LedgerRejecting-$$"
-  mkdir -p "$_pq_out/$letter" "$_pq_out/$form" "$_pq_out/$stopped" "$_pq_out/$rejecting"
-  # the backend runs as the scheduler's user
-  chmod 1777 "$_pq_out/$letter" "$_pq_out/$form" "$_pq_out/$stopped" "$_pq_out/$rejecting"
+  mkdir -p "$_pq_out/$letter" "$_pq_out/$form"
+  chmod 1777 "$_pq_out/$letter" "$_pq_out/$form"  # the backend runs as the scheduler's user
   # The generic PostScript driver's own default paper is Letter; asked for, whatever the locale.
-  for q in "$letter" "$stopped" "$rejecting"; do
-    _pq_lpadmin -p "$q" -E -v "ledger-file:$_pq_out/$q" -m drv:///sample.drv/generic.ppd \
-      -o PageSize=Letter -o pdftops-renderer-default=pdftocairo || break
-    _pq_queues+=("$q")
-  done
-  if [ "${#_pq_queues[@]}" -ne 4 ] || ! _pq_lpadmin -p "$form" -E -v "ledger-file:$_pq_out/$form" \
+  if ! _pq_lpadmin -p "$letter" -E -v "ledger-file:$_pq_out/$letter" \
+      -m drv:///sample.drv/generic.ppd -o PageSize=Letter -o pdftops-renderer-default=pdftocairo ||
+     ! _pq_lpadmin -p "$form" -E -v "ledger-file:$_pq_out/$form" \
       -P "$_pq_scripts/form-241x140.ppd"; then
-    echo "print queue: could not add the queues $letter, $form, $stopped and $rejecting" >&2
+    echo "print queue: could not add the queues $letter and $form" >&2
     flock -u "$_pq_lock"
     return 1
   fi
-  _pq_queues+=("$form")
+  _pq_queues+=("$letter" "$form")
+  # A stopped printer and one that rejects jobs, on the Letter printer's driver (stopped and
+  # rejecting, each with its reason, once every queue accepts jobs).
+  local stopped="LedgerStopped-$$" rejecting="LedgerRejecting-$$"
+  for q in "$stopped" "$rejecting"; do
+    mkdir -p "$_pq_out/$q" && chmod 1777 "$_pq_out/$q"
+    if ! _pq_lpadmin -p "$q" -E -v "ledger-file:$_pq_out/$q" -m drv:///sample.drv/generic.ppd \
+        -o PageSize=Letter -o pdftops-renderer-default=pdftocairo; then
+      echo "print queue: could not add the queue $q" >&2
+      flock -u "$_pq_lock"
+      return 1
+    fi
+    _pq_queues+=("$q")
+  done
   for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
@@ -145,13 +153,15 @@ print_queue_start() {
       return 1
     fi
   done
-  $_pq_sudo cupsdisable -r "卡纸，等待处理" "$stopped" && $_pq_sudo cupsreject -r "停用，等待维修" "$rejecting" ||
-    { echo "print queue: could not stop $stopped and reject on $rejecting" >&2; return 1; }
+  if ! $_pq_sudo cupsdisable -r "卡纸，等待处理" "$stopped" || ! $_pq_sudo cupsreject -r "停用，等待维修" "$rejecting"; then
+    echo "print queue: could not stop $stopped or make $rejecting reject jobs" >&2
+    return 1
+  fi
+  export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting"
   export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form"
-  export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting"
-  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $stopped (stopped)," \
-    "$rejecting (rejecting); files in $LEDGER_PDF_OUT"
+  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
+  echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
 }
 
 print_queue_stop() {
