@@ -4,12 +4,12 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
+#include "platform/print/cupsjob.h"
 #include "platform/print/printer.h"
 #include "support/test_support.h"
 
@@ -22,7 +22,7 @@ class PrintCupsTest : public testing_support::AppFolderTest {};
 TEST_F(PrintCupsTest, TestPageWithChineseTextArrivesFromTheDefaultPrinter) {
   const QString out = qEnvironmentVariable("LEDGER_PDF_OUT");
   if (out.isEmpty()) GTEST_SKIP() << "no PDF print queue (run the tests with ./test)";
-  ASSERT_FALSE(QPrinterInfo::defaultPrinterName().isEmpty())
+  ASSERT_EQ(print::cupsDefaultQueue().queue, qEnvironmentVariable("LPDEST"))
       << "the print queue is not the default";
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils missing";
