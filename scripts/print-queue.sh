@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Real CUPS queues for the print tests: a PDF printer (cups-pdf) that is the default printer of
-# everything the test run starts, and two printers of other papers that tests print on by name.
+# everything the test run starts, and three printers of other papers that tests print on by name.
 #
 # print_queue_start starts the CUPS scheduler when it is not running, adds the queues of its own
 # (one set per run, so that runs side by side do not disturb each other), points the queues'
@@ -13,15 +13,16 @@
 #                       in $LEDGER_PDF_OUT/<queue name>/ as "<job title>-job_<id>.ps";
 #   LEDGER_FORM_QUEUE   a printer of continuous forms 241 x 140 mm (scripts/form-241x140.ppd,
 #                       printable 5 mm from the left, 4 mm from the top), which takes PDF; what it
-#                       would receive arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.pdf".
-# The last two write their files through a backend of the tests' own (scripts/print-file-backend,
+#                       would receive arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.pdf";
+#   LEDGER_FORM93_QUEUE the same for forms 241 x 93 mm (scripts/form-241x93.ppd).
+# The last three write their files through a backend of the tests' own (scripts/print-file-backend,
 # installed as /usr/lib/cups/backend/ledger-file while a run uses it).
 # print_queue_stop removes the queues, the settings file and the folder, and stops the scheduler
 # (and removes the backend) when this run started it and no other run still uses it. Both may be
 # called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
-_pq_kinds="PDF Letter Form"   # the run's queues are named Ledger<kind>-<the run's process id>
+_pq_kinds="PDF Letter Form Form93"   # the run's queues are named Ledger<kind>-<the run's process id>
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 _pq_queues=()   # the run's queues added so far, the PDF queue first
@@ -127,6 +128,14 @@ print_queue_start() {
     return 1
   fi
   _pq_queues+=("$letter" "$form")
+  local form93="LedgerForm93-$$"
+  mkdir -p "$_pq_out/$form93" && chmod 1777 "$_pq_out/$form93"
+  if ! _pq_lpadmin -p "$form93" -E -v "ledger-file:$_pq_out/$form93" -P "$_pq_scripts/form-241x93.ppd"; then
+    echo "print queue: could not add the queue $form93" >&2
+    flock -u "$_pq_lock"
+    return 1
+  fi
+  _pq_queues+=("$form93")
   for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
@@ -139,8 +148,8 @@ print_queue_start() {
     fi
   done
   export LPDEST="$pdf"
-  export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form"
-  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
+  export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form" LEDGER_FORM93_QUEUE="$form93"
+  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
 }
 
 print_queue_stop() {
