@@ -130,10 +130,10 @@ TEST_F(PrintPdfTest, APageTakesThePapersExactSizeFromItsTopLeftCorner) {
 }
 
 // A PDF laid out as a PDF writer lays it out: catalog, page tree (with `treeEntries`), one page
-// a dictionary of `pages` (its box entries as given), an empty content stream each, a classic
-// cross-reference table, and the trailer (with `trailerEntries`).
+// a dictionary of `pages` (its box entries as given), a content stream each (`content`), a
+// classic cross-reference table, and the trailer (with `trailerEntries`).
 QByteArray pdfOfPages(const std::vector<QByteArray>& pages, const QByteArray& treeEntries = {},
-                      const QByteArray& trailerEntries = {}) {
+                      const QByteArray& trailerEntries = {}, const QByteArray& content = {}) {
   QByteArray pdf = "%PDF-1.4\n";
   std::vector<qsizetype> places;
   auto object = [&](const QByteArray& body) {
@@ -148,7 +148,8 @@ QByteArray pdfOfPages(const std::vector<QByteArray>& pages, const QByteArray& tr
   for (size_t i = 0; i < pages.size(); ++i) {
     object("<<\n/Type /Page\n/Parent 2 0 R\n/Contents " + QByteArray::number(4 + 2 * i) +
            " 0 R\n" + pages[i] + "\n>>");
-    object("<<\n/Length 0\n>>\nstream\n\nendstream");
+    object("<<\n/Length " + QByteArray::number(content.size()) + "\n>>\nstream\n" + content +
+           "\nendstream");
   }
   const qsizetype table = pdf.size();
   pdf += "xref\n0 " + QByteArray::number(places.size() + 1) + "\n0000000000 65535 f \n";
@@ -209,28 +210,30 @@ TEST_F(PrintPdfTest, EveryPageBoxOfEveryFormTakesThePapersExactSize) {
   const struct {
     const char* form;
     std::vector<QByteArray> pages;
-    QByteArray tree, trailer;
+    QByteArray tree, trailer, content;
     bool sets;  // every page then has the paper's size
     const char* boxes;  // the boxes each page has afterwards
   } cases[] = {
-      {"whole points", {"/MediaBox [0 0 683 264]"}, {}, {}, true, "MediaBox"},
-      {"real points, six places", {"/MediaBox [0 0 683.000000 264.000000]"}, {}, {}, true, "MediaBox"},
-      {"real points, fewer places", {"/MediaBox [0 0 683.2 264.0]"}, {}, {}, true, "MediaBox"},
-      {"every box", {allBoxes, allBoxes}, {}, {}, true, "MediaBox CropBox BleedBox TrimBox ArtBox"},
-      {"no spaces", {"/MediaBox[0 0 683 264]/CropBox[0 0 683.0 264.0]"}, {}, {}, true, "MediaBox CropBox"},
-      {"lines and tabs", {"/MediaBox\n[\n0\t0\r\n683 264 ]"}, {}, {}, true, "MediaBox"},
-      {"a corner away from 0", {"/MediaBox [-10 20 673 284]"}, {}, {}, true, "MediaBox"},
-      {"inherited from the page tree", {"", ""}, "/MediaBox [0 0 683 264]\n", {}, true, "MediaBox"},
-      {"no box", {"/Rotate 0"}, {}, {}, false, ""},
-      {"three numbers", {"/MediaBox [0 0 683]"}, {}, {}, false, ""},
-      {"a box by reference", {"/MediaBox 9 0 R"}, {}, {}, false, ""},
-      {"one page of two without a box", {"/MediaBox [0 0 683 264]", ""}, {}, {}, false, ""},
-      {"an updated file whose table moves", {"/MediaBox [0 0 683 264]"}, {}, "/Prev 9\n", false, ""},
+      {"whole points", {"/MediaBox [0 0 683 264]"}, {}, {}, {}, true, "MediaBox"},
+      {"real points, six places", {"/MediaBox [0 0 683.000000 264.000000]"}, {}, {}, {}, true, "MediaBox"},
+      {"real points, fewer places", {"/MediaBox [0 0 683.2 264.0]"}, {}, {}, {}, true, "MediaBox"},
+      {"every box", {allBoxes, allBoxes}, {}, {}, {}, true, "MediaBox CropBox BleedBox TrimBox ArtBox"},
+      {"no spaces", {"/MediaBox[0 0 683 264]/CropBox[0 0 683.0 264.0]"}, {}, {}, {}, true, "MediaBox CropBox"},
+      {"lines and tabs", {"/MediaBox\n[\n0\t0\r\n683 264 ]"}, {}, {}, {}, true, "MediaBox"},
+      {"a corner away from 0", {"/MediaBox [-10 20 673 284]"}, {}, {}, {}, true, "MediaBox"},
+      {"inherited from the page tree", {"", ""}, "/MediaBox [0 0 683 264]\n", {}, {}, true, "MediaBox"},
+      {"a box's name inside a page's drawing", {"/MediaBox [0 0 683 264]"}, {}, {},
+       "(/MediaBox [0 0 1]) Tj", true, "MediaBox"},
+      {"no box", {"/Rotate 0"}, {}, {}, {}, false, ""},
+      {"three numbers", {"/MediaBox [0 0 683]"}, {}, {}, {}, false, ""},
+      {"a box by reference", {"/MediaBox 9 0 R"}, {}, {}, {}, false, ""},
+      {"one page of two without a box", {"/MediaBox [0 0 683 264]", ""}, {}, {}, {}, false, ""},
+      {"an updated file whose table moves", {"/MediaBox [0 0 683 264]"}, {}, "/Prev 9\n", {}, false, ""},
   };
   const bool poppler = !QStandardPaths::findExecutable("pdfinfo").isEmpty();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
-    const QByteArray original = pdfOfPages(c.pages, c.tree, c.trailer);
+    const QByteArray original = pdfOfPages(c.pages, c.tree, c.trailer, c.content);
     ASSERT_TRUE(crossReferenceFaults(original).isEmpty()) << original.toStdString();
     QByteArray pdf = original;
     bool changed = false;

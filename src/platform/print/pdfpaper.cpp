@@ -26,36 +26,13 @@ QByteArray pdfNumber(double v) {
   return n == "-0" ? QByteArray("0") : n;
 }
 
-// Whether the file has pages and each of them a media box, its own or its page tree's.
-bool everyPageHasABox(const QString& text) {
+// The edits that give every page box the paper's size, looked for in the objects' dictionaries
+// (never in their streams). None when a page's size cannot be set: the file has no page, a page
+// has no media box of its own or of the page tree, or a box is not four numbers.
+std::optional<std::vector<Edit>> boxEdits(const QString& text, QSizeF paper) {
   static const QRegularExpression object(QStringLiteral(R"((?<![0-9])\d+\s+\d+\s+obj\b)"));
   static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![A-Za-z0-9]))"));
   static const QRegularExpression tree(QStringLiteral(R"(/Type\s*/Pages(?![A-Za-z0-9]))"));
-  static const QRegularExpression mediaBox(QStringLiteral(R"(/MediaBox(?![A-Za-z0-9]))"));
-  int pages = 0, bare = 0;
-  bool treeBox = false;
-  for (auto it = object.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    qsizetype end = text.indexOf(QLatin1String("endobj"), m.capturedEnd());
-    if (end < 0) end = text.size();
-    // The object's dictionary: what stands before its stream, if it has one.
-    QString dictionary = text.mid(m.capturedEnd(), end - m.capturedEnd());
-    if (const qsizetype stream = dictionary.indexOf(QLatin1String("stream")); stream >= 0) {
-      dictionary.truncate(stream);
-    }
-    const bool hasBox = mediaBox.match(dictionary).hasMatch();
-    if (page.match(dictionary).hasMatch()) {
-      ++pages;
-      if (!hasBox) ++bare;
-    } else if (hasBox && tree.match(dictionary).hasMatch()) {
-      treeBox = true;
-    }
-  }
-  return pages > 0 && (bare == 0 || treeBox);
-}
-
-// The edits that give every page box the paper's size; none when a box is not four numbers.
-std::optional<std::vector<Edit>> boxEdits(const QString& text, QSizeF paper) {
   static const QRegularExpression key(
       QStringLiteral(R"(/(?:MediaBox|CropBox|BleedBox|TrimBox|ArtBox)(?![A-Za-z0-9]))"));
   // Four numbers as PDF writes numbers: whole or real, signed or not, and any white space.
@@ -63,28 +40,51 @@ std::optional<std::vector<Edit>> boxEdits(const QString& text, QSizeF paper) {
       QStringLiteral(R"(\G\s*(\[)\s*%1\s+%1\s+%1\s+%1\s*\])")
           .arg(QStringLiteral(R"(([-+]?(?:\d+\.?\d*|\.\d+)))")));
   std::vector<Edit> edits;
-  for (auto it = key.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch k = it.next();
-    const QRegularExpressionMatch m = numbers.match(text, k.capturedEnd());
-    if (!m.hasMatch()) return std::nullopt;
-    double v[4];
-    for (int i = 0; i < 4; ++i) v[i] = m.captured(2 + i).toDouble();
-    if (!std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) {
-      return std::nullopt;
+  int pages = 0, bare = 0;
+  bool treeBox = false;
+  for (auto it = object.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch o = it.next();
+    const qsizetype from = o.capturedEnd();
+    qsizetype end = text.indexOf(QLatin1String("endobj"), from);
+    if (end < 0) end = text.size();
+    // The object's dictionary: what stands before its stream, if it has one.
+    QStringView body = QStringView(text).mid(from, end - from);
+    if (const qsizetype stream = body.indexOf(QLatin1String("stream")); stream >= 0) {
+      body.truncate(stream);
     }
-    // PDF counts upwards from the bottom-left corner: the top-left corner stays.
-    const double left = std::min(v[0], v[2]), top = std::max(v[1], v[3]);
-    if (std::abs(std::abs(v[2] - v[0]) - paper.width()) < 0.0005 &&
-        std::abs(std::abs(v[3] - v[1]) - paper.height()) < 0.0005) {
-      continue;
+    const QString dictionary = body.toString();
+    bool mediaBox = false;
+    for (auto k = key.globalMatch(dictionary); k.hasNext();) {
+      const QRegularExpressionMatch found = k.next();
+      mediaBox = mediaBox || found.captured() == QLatin1String("/MediaBox");
+      const QRegularExpressionMatch m = numbers.match(dictionary, found.capturedEnd());
+      if (!m.hasMatch()) return std::nullopt;
+      double v[4];
+      for (int i = 0; i < 4; ++i) v[i] = m.captured(2 + i).toDouble();
+      if (!std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) {
+        return std::nullopt;
+      }
+      if (std::abs(std::abs(v[2] - v[0]) - paper.width()) < 0.0005 &&
+          std::abs(std::abs(v[3] - v[1]) - paper.height()) < 0.0005) {
+        continue;
+      }
+      // PDF counts upwards from the bottom-left corner: the top-left corner stays.
+      const double left = std::min(v[0], v[2]), top = std::max(v[1], v[3]);
+      QByteArray box = '[' + pdfNumber(left) + ' ' + pdfNumber(top - paper.height()) + ' ' +
+                       pdfNumber(left + paper.width()) + ' ' + pdfNumber(top);
+      const qsizetype start = m.capturedStart(1), length = m.capturedEnd() - start;
+      // Where it fits, the box keeps its length and the rest of the file stays where it is.
+      if (box.size() + 1 < length) box += QByteArray(length - box.size() - 1, ' ');
+      edits.push_back({from + start, length, box + ']'});
     }
-    QByteArray box = '[' + pdfNumber(left) + ' ' + pdfNumber(top - paper.height()) + ' ' +
-                     pdfNumber(left + paper.width()) + ' ' + pdfNumber(top);
-    const qsizetype start = m.capturedStart(1), length = m.capturedEnd() - start;
-    // Where it fits, the box keeps its length and the rest of the file stays where it is.
-    if (box.size() + 1 < length) box += QByteArray(length - box.size() - 1, ' ');
-    edits.push_back({start, length, box + ']'});
+    if (page.match(dictionary).hasMatch()) {
+      ++pages;
+      if (!mediaBox) ++bare;
+    } else if (mediaBox && tree.match(dictionary).hasMatch()) {
+      treeBox = true;
+    }
   }
+  if (pages == 0 || (bare > 0 && !treeBox)) return std::nullopt;
   return edits;
 }
 
@@ -177,9 +177,7 @@ bool setPdfPaperSize(QByteArray& pdf, QSizeF paper, bool* changed) {
     return false;
   }
   // Latin-1 keeps one character a byte, so places in the text are places in the file.
-  const QString text = QString::fromLatin1(pdf);
-  if (!everyPageHasABox(text)) return false;
-  const std::optional<std::vector<Edit>> edits = boxEdits(text, paper);
+  const std::optional<std::vector<Edit>> edits = boxEdits(QString::fromLatin1(pdf), paper);
   if (!edits) return false;
   if (edits->empty()) return true;
   const bool sameLength = std::all_of(edits->begin(), edits->end(),
