@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Real CUPS queues for the print tests: a PDF printer (cups-pdf) that is the default printer of
-# everything the test run starts, and two printers of other papers that tests print on by name.
+# everything the test run starts, and three printers of other papers that tests print on by name.
 #
 # print_queue_start starts the CUPS scheduler when it is not running, adds the queues of its own
 # (one set per run, so that runs side by side do not disturb each other), points the queues'
@@ -14,6 +14,7 @@
 #   LEDGER_FORM_QUEUE   a printer of continuous forms 241 x 140 mm (scripts/form-241x140.ppd,
 #                       printable 5 mm from the left, 4 mm from the top), which takes PDF; what it
 #                       would receive arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.pdf";
+#   LEDGER_FORM93_QUEUE the same for forms 241 x 93 mm (scripts/form-241x93.ppd).
 #   LEDGER_STOPPED_QUEUE, LEDGER_REJECTING_QUEUE  printers like the Letter one, the first stopped
 #                       (cupsdisable), the second rejecting jobs (cupsreject), each with a reason.
 # All but the PDF queue write their files through a backend of the tests' own
@@ -23,7 +24,7 @@
 # called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
-_pq_kinds="PDF Letter Form Stopped Rejecting"   # the run's queues are named Ledger<kind>-<the run's process id>
+_pq_kinds="PDF Letter Form Form93 Stopped Rejecting"   # the run's queues are named Ledger<kind>-<the run's process id>
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 _pq_queues=()   # the run's queues added so far, the PDF queue first
@@ -129,6 +130,14 @@ print_queue_start() {
     return 1
   fi
   _pq_queues+=("$letter" "$form")
+  local form93="LedgerForm93-$$"
+  mkdir -p "$_pq_out/$form93" && chmod 1777 "$_pq_out/$form93"
+  if ! _pq_lpadmin -p "$form93" -E -v "ledger-file:$_pq_out/$form93" -P "$_pq_scripts/form-241x93.ppd"; then
+    echo "print queue: could not add the queue $form93" >&2
+    flock -u "$_pq_lock"
+    return 1
+  fi
+  _pq_queues+=("$form93")
   # A stopped printer and one that rejects jobs, on the Letter printer's driver (stopped and
   # rejecting, each with its reason, once every queue accepts jobs).
   local stopped="LedgerStopped-$$" rejecting="LedgerRejecting-$$"
@@ -159,8 +168,8 @@ print_queue_start() {
   fi
   export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting"
   export LPDEST="$pdf"
-  export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form"
-  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm); files in $LEDGER_PDF_OUT"
+  export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form" LEDGER_FORM93_QUEUE="$form93"
+  echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
   echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
 }
 

@@ -1,7 +1,5 @@
 #include "lookup/note_list_report.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "platform/print/printer.h"
@@ -60,6 +58,7 @@ queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& to
           .headingRules = {{570, 800, 9800, 800}},
           .pageWidth = kPageWidth,
           .pageHeight = kPageHeight,
+          .smallestScale = kNoteListSmallestScale,
           .closingRules = {{570, 600, b6, 600}},
           .closingTexts = {{870, 400, 10,
                             QStringLiteral("打印日期和时间:") +
@@ -75,19 +74,10 @@ std::vector<queries::ReportText> noteListHeading(const QString& from, const QStr
            QStringLiteral("开始日期： ") + from + QStringLiteral("结束日期： ") + to, true}};
 }
 
-int noteListRowsPerPage(const QSizeF& printableArea) {
-  if (printableArea.isEmpty()) return kNoteListRowsPerPage;
-  const double scale = std::min(1.0, printableArea.width() / kPageWidth);
-  // A page of n rows and the caption row is kPageHeight + kRowHeight × (n + 1) high.
-  const double rows = std::floor((printableArea.height() / scale - kPageHeight) / kRowHeight) - 1;
-  return int(std::clamp(rows, 1.0, double(kNoteListRowsPerPage)));
-}
-
 bool printNoteList(const ui::CellGrid& list, const QString& from, const QString& to,
                    const QString& total) {
   std::unique_ptr<print::Printer> printer = print::newJob(QStringLiteral("送货单报表"));
-  queries::ReportLayout layout = noteListLayout(list, total, QDateTime::currentDateTime());
-  layout.rowsPerPage = noteListRowsPerPage(printer->printableArea());
+  const queries::ReportLayout layout = noteListLayout(list, total, QDateTime::currentDateTime());
   queries::drawReport(*printer, noteListHeading(from, to), layout, [&list, &layout](int from, int count) {
     std::vector<QStringList> rows;
     for (int r = 1 + from; r < list.rows() && r < 1 + from + count; ++r) {

@@ -2,12 +2,12 @@
 // The report of the delivery-note list (打印报表 of 送货单查询): the list as its grid holds it,
 // caption row first, under a bold heading with the two dates, column borders that follow the
 // grid's column widths, and a closing line with the time of printing and the total. The page's
-// extent is set to fit the rows (10000 twips wide, 300 a row plus 4360 high). A list of more rows
-// than fit on the printer's sheet at their own size goes on over further pages, each with the
-// heading and the caption row again, and every page at the first page's extent: the same scale
-// on every page, 9 points printed as 9 points where the sheet is 10000 twips wide.
+// extent is set to fit the rows (10000 twips wide, 300 a row plus 4360 high): the whole report is
+// one page, drawn smaller where the printer's sheet is smaller, down to two-thirds of its size
+// (9 points printed as 6). A list too long for one sheet at that size goes on over further pages
+// of that size, each with the heading and the caption row again, the closing line on the last;
+// every page at the first page's extent, so all are drawn at one scale.
 #include <QDateTime>
-#include <QSizeF>
 #include <QString>
 
 #include "queries/statistics_report.h"
@@ -20,11 +20,8 @@ namespace lookup {
 
 // Data rows a page at most: the page's height stays within 32767 twips.
 inline constexpr int kNoteListRowsPerPage = 93;
-
-// Data rows a page on a printable area of this size (twips): as many as its height holds at the
-// scale its width gives the page (1 where it is 10000 twips wide or more), 1 to
-// kNoteListRowsPerPage.
-int noteListRowsPerPage(const QSizeF& printableArea);
+// How small the report may be drawn to fit the sheet: its text at two-thirds of its size.
+inline constexpr double kNoteListSmallestScale = 2.0 / 3;
 
 queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& total,
                                      const QDateTime& printedAt);

@@ -231,6 +231,11 @@ void NoteForm::LoadPrintSettings() {
   const SettingsSet& set = kind_.settings;
   settings_ = notes::LoadPrintSettings(set);
   for (const auto& [box, suffix] : set.noteTexts) setText(box, settings_.text(suffix));
+  showSettings();
+}
+
+void NoteForm::showSettings() {
+  const SettingsSet& set = kind_.settings;
   for (const Setting& setting : set.settings) {
     if (!setting.box) continue;
     const QString suffix = setting.key.mid(set.prefix.size());
@@ -262,6 +267,9 @@ void NoteForm::SavePrintSettings() {
     return;
   }
   settings_ = next;
+  // The tab shows what was stored, as the next load would: "abc" typed for an offset shows the
+  // 0 that was saved.
+  showSettings();
   enableSettings(false);
   if (!*set.saveFillsNote) return;
   if (set.remarkKey) {

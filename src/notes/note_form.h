@@ -202,6 +202,7 @@ class NoteForm : public NoteWindow {
   // The form's steps, by the names of the form's description.
   void LoadCurrentRecords();
   void LoadPrintSettings();
+  void showSettings();           // the settings boxes from the settings as held
   void SavePrintSettings();      // settings 保存
   void enableSettings(bool on);  // settings 修改 and activation
   void printAndSave();           // the print button: print, book and save the note

@@ -1,6 +1,7 @@
 #include "queries/statistics_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/db/database.h"
@@ -100,6 +101,7 @@ ReportLayout statisticsLayout(std::vector<ReportColumn> columns, const QString& 
           .headingRules = {},
           .pageWidth = 0,
           .pageHeight = 0,
+          .smallestScale = 0,
           .closingRules = {},
           .closingTexts = {}};
 }
@@ -115,10 +117,20 @@ const ReportLayout& noteQueryReport() {
   return layout;
 }
 
+int reportRowsPerPage(const ReportLayout& layout, QSizeF printableArea) {
+  const int most = std::max(1, layout.rowsPerPage);
+  if (layout.smallestScale <= 0 || layout.pageWidth <= 0 || printableArea.isEmpty()) return most;
+  const double scale = std::min(layout.smallestScale, printableArea.width() / layout.pageWidth);
+  // A page of n rows and the head row is pageHeight + rowHeight × (n + 1) high.
+  const double rows =
+      std::floor((printableArea.height() / scale - layout.pageHeight) / layout.rowHeight) - 1;
+  return int(std::clamp(rows, 1.0, double(most)));
+}
+
 QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
                    const ReportLayout& layout, const ReportRows& source) {
   const int totalIndex = layout.total ? int(layout.columns.size()) : -1;
-  const int perPage = std::max(1, layout.rowsPerPage);
+  const int perPage = reportRowsPerPage(layout, p.printableArea());
   double total = 0;
   int pages = 0;
   double top = 0;  // the top rule of the next row

@@ -8,6 +8,7 @@
 // places, bold or not) and the layout: the columns (left rule, head, field, where the text
 // stands), and the table's geometry (rows a page, row height, the frame, the rules of each row,
 // the page extent, what closes the table), which the statistics reports share.
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -81,6 +82,13 @@ struct ReportLayout {
   // Above 0: the first page declares the extent of every page, `pageWidth` by `pageHeight` +
   // rowHeight for each row on it, the head row included.
   double pageWidth, pageHeight;
+  // Above 0, with a page extent: how much smaller than its own size a page may be drawn to fit
+  // the printer's printable area (2/3: its text at two-thirds of its size at the least). A page
+  // then takes as many rows (up to rowsPerPage) as fit on the sheet at that size, so a report
+  // that fits at that size is one page drawn smaller to fit, and a longer one goes on over pages
+  // of that size. A sheet narrower than the page at that size draws it smaller still, to its
+  // width. 0: rowsPerPage rows a page, whatever the sheet.
+  double smallestScale;
   // What closes the table after the last row, placed by their y below its bottom rule.
   std::vector<ReportRule> closingRules;
   std::vector<ReportText> closingTexts;
@@ -106,6 +114,9 @@ ReportText reportTitle();
 std::vector<ReportText> noteQueryHeading(const QString& company, const QString& from,
                                          const QString& to);
 const ReportLayout& noteQueryReport();
+
+// The rows a page of `layout` takes on a printable area of this size (twips): see smallestScale.
+int reportRowsPerPage(const ReportLayout& layout, QSizeF printableArea);
 
 // Draws the report of every row on `printer` and returns the total printed (its text); ends no
 // document. Throws db::DbError.

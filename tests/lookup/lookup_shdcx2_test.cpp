@@ -186,10 +186,6 @@ TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
   EXPECT_EQ(line.x2, b6);
 }
 
-// A list longer than a sheet holds at the report's own size goes on over further pages, as many
-// rows a page as the printer's printable area holds: every page at the one extent the first page
-// sets, which falls on the sheet at full size where the sheet is 10000 twips wide (9 points print
-// as 9 points), and at the one scale its width allows where it is narrower.
 // The report says nothing when it ends, unless it was written to a PDF because the system has no
 // printer: then where the file went.
 TEST_F(Shdcx2Test, WithoutAPrinterTheReportSaysWhereTheFileWent) {
@@ -202,26 +198,42 @@ TEST_F(Shdcx2Test, WithoutAPrinterTheReportSaysWhereTheFileWent) {
                                                       QDir::toNativeSeparators(file("prints/list.pdf"))});
 }
 
-TEST_F(Shdcx2Test, ALongListGoesOnOverFurtherPagesAtOneScaleWithoutLosingARow) {
+// The report on a sheet of each size: a list that fits on one sheet at two-thirds of its size is
+// one page drawn smaller to fit; a longer one goes on over pages that each hold as many rows as fit
+// at that size (so one more would not), each with the heading and the caption row, the closing
+// line on the last. Every page is drawn at the one scale of the extent the first page sets, never
+// smaller than two-thirds where the sheet is as wide as two-thirds of the report.
+TEST_F(Shdcx2Test, TheReportIsOnePageDrawnToFitOrPagesAtTwoThirdsOfItsSize) {
   db::Transaction t(*db_);
-  for (int i = 1; i <= 150; ++i) addNote({QString("L%1").arg(i), "长单公司", "2026-04-01"});
+  // 5 notes on the 1st of April, 40 to the 2nd, 150 to the 3rd.
+  for (int i = 1; i <= 150; ++i) {
+    addNote({QString("L%1").arg(i), "长单公司", i <= 5 ? "2026-04-01" : i <= 40 ? "2026-04-02" : "2026-04-03"});
+  }
   t.commit();
   Shdcx2& f = shown<Shdcx2>();
   // Before any search the report prints what the list holds and nothing breaks.
   click(f, "Command4");
   EXPECT_EQ(jobs_.size(), 1u);
-  search(f, "长单", "2026-04-01", "2026-04-01");
+  // Printable areas in twips, as the queues' drivers give them.
+  const QSizeF form93(13039, 4876), form279(13039, 15421), a5(8391, 11906);
   const struct {
     const char* sheet;
-    QSizeF printable;  // twips
-    int rowsPerPage;
+    QSizeF printable;
+    int notes;
+    int pages;
   } cases[] = {
-      {"A4, all of it printable", {11906, 16838}, 40},
-      {"Letter less a quarter inch each side", {11520, 15120}, 34},
-      {"A5, narrower than the report", {8391, 11906}, 31},
+      {"241 x 93 mm form, 5 notes", form93, 5, 1},
+      {"241 x 93 mm form, 40 notes", form93, 40, 5},
+      {"A5, narrower than the report, 40 notes", a5, 40, 1},
+      {"241 x 279 mm form, 40 notes", form279, 40, 1},
+      {"A4, all of it printable, 150 notes", {11906, 16838}, 150, 3},
+      {"Letter less a quarter inch each side, 150 notes", {11520, 15120}, 150, 3},
+      {"A5, 150 notes", a5, 150, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sheet);
+    search(f, "长单", "2026-04-01", c.notes == 5 ? "2026-04-01" : c.notes == 40 ? "2026-04-02" : "2026-04-03");
+    ASSERT_EQ(f.list().rows(), c.notes + 1);
     jobs_.alsoPrintOn([&c](const QString&) {
       auto sheet = std::make_unique<print::RecordingPrinter>();
       sheet->printable = c.printable;
@@ -230,38 +242,51 @@ TEST_F(Shdcx2Test, ALongListGoesOnOverFurtherPagesAtOneScaleWithoutLosingARow) {
     click(f, "Command4");
     const std::vector<PrintOp>& ops = jobs_.last().ops;
     QStringList numbers;
-    int pages = 1, headings = 0, captions = 0;
+    std::vector<int> rowsOn(1), headings(1), captions(1), closings(1);
     std::vector<PrintOp> extents;
     for (const PrintOp& op : ops) {
-      if (op.kind == PrintOp::NewPage) ++pages;
+      if (op.kind == PrintOp::NewPage) {
+        for (auto* count : {&rowsOn, &headings, &captions, &closings}) count->push_back(0);
+      }
       if (op.kind == PrintOp::PageExtent) extents.push_back(op);
-      if (op.text == "送货帐务清单") ++headings;
-      if (op.text == "送货单编号") ++captions;
-      if (op.kind == PrintOp::Text && op.text.startsWith("L")) numbers << op.text;
+      if (op.text == "送货帐务清单") ++headings.back();
+      if (op.text == "送货单编号") ++captions.back();
+      if (op.text.startsWith("打印日期和时间:")) ++closings.back();
+      if (op.kind == PrintOp::Text && op.text.startsWith("L")) {
+        numbers << op.text;
+        ++rowsOn.back();
+      }
     }
-    const int wantPages = (150 + c.rowsPerPage - 1) / c.rowsPerPage;
-    EXPECT_EQ(pages, wantPages);
-    EXPECT_EQ(headings, wantPages);
-    EXPECT_EQ(captions, wantPages);
-    // One extent, set before the first page, for every page.
+    EXPECT_EQ(int(rowsOn.size()), c.pages);
+    EXPECT_EQ(headings, std::vector<int>(rowsOn.size(), 1));
+    EXPECT_EQ(captions, std::vector<int>(rowsOn.size(), 1));
+    std::vector<int> closingOnLast(rowsOn.size(), 0);
+    closingOnLast.back() = 1;
+    EXPECT_EQ(closings, closingOnLast);
+    ASSERT_EQ(numbers.size(), c.notes);
+    for (int i = 0; i < c.notes; ++i) EXPECT_EQ(numbers[i], QString("L%1").arg(i + 1));
+    // One extent, set before the first page, for every page: the first page's rows.
     ASSERT_EQ(extents.size(), 1u);
     EXPECT_EQ(ops.front().kind, PrintOp::PageExtent);
     EXPECT_EQ(extents[0].x, 10000);
-    EXPECT_EQ(extents[0].y, 4360 + 300 * (c.rowsPerPage + 1));
-    const double scale = std::min(1.0, c.printable.width() / 10000);
-    EXPECT_LE(extents[0].y * scale, c.printable.height());
-    EXPECT_GT((extents[0].y + 300) * scale, c.printable.height());  // no room for one more row
-    ASSERT_EQ(numbers.size(), 150);
-    for (int i = 0; i < 150; ++i) EXPECT_EQ(numbers[i], QString("L%1").arg(i + 1));
+    EXPECT_EQ(extents[0].y, 4360 + 300 * (rowsOn[0] + 1));
+    const double scale = std::min({1.0, c.printable.width() / extents[0].x,
+                                   c.printable.height() / extents[0].y});
+    EXPECT_GE(scale, 2.0 / 3);  // 9 points print as 6 at the least
+    if (c.pages > 1) {
+      EXPECT_GT((extents[0].y + 300) * 2 / 3, c.printable.height());  // no room for one more row
+      for (size_t page = 1; page + 1 < rowsOn.size(); ++page) EXPECT_EQ(rowsOn[page], rowsOn[0]);
+    }
     for (const PrintOp& op : ops) EXPECT_LE(op.y, 32767);
   }
   jobs_.alsoPrintOn(nullptr);
 }
 
-// The report of 135 notes as the real printer writes it into a PDF: on every page a 9-point
-// caption is as tall as 9-point text printed on its own. (LEDGER_KEEP_PDF names a folder that
+// The report of 135 notes as the real printer writes it into an A4 PDF: two pages, and on each a
+// 9-point caption is as tall as 9-point text printed on its own, times the one scale of the
+// report's extent, which is no less than two-thirds. (LEDGER_KEEP_PDF names a folder that
 // receives a copy, for looking at.)
-TEST_F(Shdcx2Test, EveryPageOfTheReportPrintsNinePointsAsNinePoints) {
+TEST_F(Shdcx2Test, EveryPageOfTheReportPrintsItsTextAtOneScaleOfAtLeastTwoThirds) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
   db::Transaction t(*db_);
   for (int i = 1; i <= 135; ++i) addNote({QString("P%1").arg(i), "长单公司", "2026-04-01", "已打印", "1"});
@@ -282,39 +307,70 @@ TEST_F(Shdcx2Test, EveryPageOfTheReportPrintsNinePointsAsNinePoints) {
 
   Shdcx2& f = shown<Shdcx2>();
   search(f, "长单", "2026-04-01", "2026-04-01");
-  jobs_.alsoPrintOn([&pdfOf](const QString& name) {
-    return std::make_unique<print::QtPrinter>(name, pdfOf("report.pdf"));
+  QSizeF printable;
+  jobs_.alsoPrintOn([&pdfOf, &printable](const QString& name) {
+    auto sheet = std::make_unique<print::QtPrinter>(name, pdfOf("report.pdf"));
+    printable = sheet->printableArea();
+    return sheet;
   });
   click(f, "Command4");
   jobs_.alsoPrintOn(nullptr);
+  const PrintOp extent = jobs_.last().ops.front();
+  ASSERT_EQ(extent.kind, PrintOp::PageExtent);
+  const double scale = std::min({1.0, printable.width() / extent.x, printable.height() / extent.y});
+  EXPECT_GE(scale, 2.0 / 3);
+  EXPECT_LT(scale, 1.0);
   const std::vector<QRectF> captions = wordBoxes(file("report.pdf"), "送货单编号");
-  ASSERT_GE(captions.size(), 2u);
-  for (const QRectF& box : captions) EXPECT_NEAR(box.height(), alone[0].height(), 0.01);
+  ASSERT_EQ(captions.size(), 2u);
+  // The font's size goes to whole pixels of the printer's resolution: within half a percent.
+  for (const QRectF& box : captions) {
+    EXPECT_NEAR(box.height(), alone[0].height() * scale, alone[0].height() * scale * 0.005);
+  }
+  EXPECT_NEAR(captions[0].height(), captions[1].height(), 0.001);
   testing_support::keepPdf(file("report.pdf"), "note-list-report");
 }
 
-// Through each queue, on its own default paper, every rule and text of the report stands at its
-// place from the corner of the printable area, at the report's own scale for its extent (the one
-// scale it sets) and at no other: on A4, on Letter, and on a form 241 × 140 mm, where its rows go
-// on over more pages. (LEDGER_KEEP_PDF names a folder that receives the files, for looking at.)
+// Through each queue, on its own default paper, the report of 5 and of 40 notes: every rule and
+// text stands at its place from the corner of the printable area, at the report's own scale for
+// its extent (the one scale it sets) and at no other, on the pages it should take, each the
+// paper's exact size. (LEDGER_KEEP_PDF names a folder that receives the files, for looking at.)
 TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
   using namespace testing_support;
   const std::vector<PaperQueue> queues = paperQueues();
-  if (queues.empty()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  const std::optional<PaperQueue> shortForm = shortFormQueue();
+  if (queues.empty() || !shortForm) GTEST_SKIP() << "no print queues (./test sets them up)";
+  auto queue = [&queues](const QString& name) {
+    return *std::find_if(queues.begin(), queues.end(), [&](const PaperQueue& q) { return q.name.startsWith(name); });
+  };
+  const PaperQueue a4 = queue("A4"), letter = queue("Letter"), form140 = queue("241 x 140");
   db::Transaction t(*db_);
-  for (int i = 1; i <= 14; ++i) addNote({QString("Z%1").arg(i), "纸张公司", "2026-05-02", "已打印", "3"});
+  for (int i = 1; i <= 40; ++i) {
+    addNote({QString("Z%1").arg(i), "纸张公司", i <= 5 ? "2026-05-02" : "2026-05-03", "已打印", "3"});
+  }
   t.commit();
-  const QString title = QStringLiteral("位置报表");
-  for (const PaperQueue& q : queues) {
-    SCOPED_TRACE(q.name.toStdString());
+  const struct {
+    const PaperQueue& queue;
+    int notes;
+    int pages;
+  } cases[] = {
+      {*shortForm, 5, 1}, {*shortForm, 40, 5}, {form140, 5, 1}, {form140, 40, 2},
+      {letter, 40, 1},    {a4, 40, 1},
+  };
+  for (const auto& c : cases) {
+    const PaperQueue& q = c.queue;
+    SCOPED_TRACE(q.name.toStdString() + ", " + std::to_string(c.notes) + " notes");
+    // The PDF queue names its file by the title (ASCII as it is, the rest in octal, 64 characters
+    // at most): five Chinese characters.
+    const QString title = c.notes == 5 ? QStringLiteral("位置报表甲") : QStringLiteral("位置报表乙");
     const QStringList before = paperFilesIn(q);
     const print::Destination destination = print::destinationFor(q.queue);
     Shdcx2& f = shown<Shdcx2>();
-    search(f, "纸张", "2026-05-01", "2026-05-31");
+    search(f, "纸张", "2026-05-01", c.notes == 5 ? "2026-05-02" : "2026-05-31");
     {
       const AlsoPrinting also(jobs_, title, destination);
       click(f, "Command4");
     }
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
     f.unload();
     const std::vector<PrintOp> ops = jobs_.last().ops;
     const auto extent = std::find_if(ops.begin(), ops.end(),
@@ -322,14 +378,15 @@ TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
     ASSERT_NE(extent, ops.end());
     const double scale = std::min({1.0, q.printable().width() / extent->x,
                                    q.printable().height() / extent->y});
+    EXPECT_GE(scale, 2.0 / 3);
     const int items = countDrawn(ops);
 
     const QString pdf = waitForPaper(q, before, title);
     ASSERT_FALSE(pdf.isEmpty()) << "no file of the report came out of " << q.queue.toStdString();
-    keepPdf(pdf, "report-" + q.queue);
+    keepPdf(pdf, QString("report-%1-%2").arg(q.queue).arg(c.notes));
     const OnPaper on = measureOnPaper(q, pdf, scaledOps(ops, scale), 0.05 * kPointsPerMm);
-    tellLargestDeviation(QString("送货单报表 at scale %1").arg(scale), q, on);
-    EXPECT_EQ(on.pages, q.paper.height() > 700 ? 1 : 2);
+    tellLargestDeviation(QString("送货单报表 of %1 notes at scale %2").arg(c.notes).arg(scale), q, on);
+    EXPECT_EQ(on.pages, c.pages);
     ASSERT_EQ(int(on.sheets.size()), on.pages) << pdf.toStdString();
     for (const QSizeF& sheet : on.sheets) {
       EXPECT_NEAR(sheet.width(), q.paper.width(), 0.01);

@@ -165,7 +165,7 @@ class SettingsRoundTrip : public note_testing::NoteFormTest {
 
 // Each kind: what the file holds shows in the boxes (offsets in millimetres, a text not set
 // empty, a carried text as stored); 修改 opens exactly the editable boxes and 保存 closes them
-// again; 保存 writes every key the set writes, each once, after the keys the file held and no key
+// again, showing what it stored as a fresh load shows it; 保存 writes every key the set writes, each once, after the keys the file held and no key
 // the set only reads, offsets in twips; the default remark goes into the note where the set says
 // so; the next form over the same keys shows what was saved.
 TEST_F(SettingsRoundTrip, EveryKindShowsSavesAndReadsBackItsSettings) {
@@ -236,15 +236,15 @@ TEST_F(SettingsRoundTrip, EveryKindShowsSavesAndReadsBackItsSettings) {
        {{"Text33", "10"}, {"Text34", "10.5"}, {"Text5", "-3"}, {"Text39", "1.75438596491228"},
         {"Text1", "0"}, {"Text48", "货到付款"}, {"Text36", "货到付款"}},
        {},
-       {{"Text33", "1"}, {"Text34", "12abc"}, {"Text4", ""}, {"Text37", "-0.5"},
+       {{"Text33", "1"}, {"Text34", "12abc"}, {"Text4", ""}, {"Text5", "abc"}, {"Text37", "-0.5"},
         {"Text48", "新备注"}, {"Text36", "这张单的备注"}},
        "Option2",
        {{"Text36", "这张单的备注"}},
-       {{"text57", "57"}, {"text58", "684"}, {"text60", "0"}, {"text61", "-171"},
+       {{"text57", "57"}, {"text58", "684"}, {"text60", "0"}, {"text61", "0"},
         {"text92", "-28.5"}, {"text94", "100"}, {"text97", "0"}, {"text105", "0"},
         {"text106", "新备注"}},
        {{"stjyx6", opener<notes::Stjyx6>(),
-         {{"Text33", "1"}, {"Text34", "12"}, {"Text4", "0"}, {"Text37", "-0.5"},
+         {{"Text33", "1"}, {"Text34", "12"}, {"Text4", "0"}, {"Text5", "0"}, {"Text37", "-0.5"},
           {"Text48", "新备注"}, {"Text36", "新备注"}}}}},
       // A set with a key it only reads.
       {"tenline", kind<note_testing::TenLine>(),
@@ -285,6 +285,12 @@ TEST_F(SettingsRoundTrip, EveryKindShowsSavesAndReadsBackItsSettings) {
     EXPECT_TRUE(prompts_.messages().empty());
     expectEnabled(false);
     for (auto [box, text] : c.afterSave) EXPECT_EQ(g.text(box).toStdString(), text) << box;
+    // The tab shows what was stored, as the form loaded afresh shows it ("abc" typed for an
+    // offset: the 0 saved).
+    std::vector<std::pair<QString, QString>> tab;
+    for (const notes::Setting& s : set.settings) {
+      if (s.box) tab.emplace_back(*s.box, g.text(*s.box));
+    }
 
     for (auto [key, value] : c.stored) {
       EXPECT_EQ(ini::read(set.file, "Myapp", key, key).toStdString(), value) << key;
@@ -296,6 +302,11 @@ TEST_F(SettingsRoundTrip, EveryKindShowsSavesAndReadsBackItsSettings) {
     }
     EXPECT_EQ(keysIn(set.file), keys);
     close(g);
+    notes::NoteForm& loaded = c.kind.open();
+    for (const auto& [box, text] : tab) {
+      EXPECT_EQ(text.toStdString(), loaded.text(box).toStdString()) << "after 保存: " << box.toStdString();
+    }
+    close(loaded);
 
     for (const Reopened& next : c.reopened) {
       SCOPED_TRACE(next.form);

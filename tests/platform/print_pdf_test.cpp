@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <map>
 
 #include "platform/appfolder.h"
 #include "platform/print/pdfpaper.h"
@@ -126,6 +127,152 @@ TEST_F(PrintPdfTest, APageTakesThePapersExactSizeFromItsTopLeftCorner) {
   ASSERT_TRUE(print::setPdfPaperSize(file("page.pdf"), form));
   EXPECT_EQ(readAll(file("page.pdf")), before);
   EXPECT_FALSE(print::setPdfPaperSize(file("missing.pdf"), form));
+}
+
+// A PDF laid out as a PDF writer lays it out: catalog, page tree (with `treeEntries`), one page
+// a dictionary of `pages` (its box entries as given), a content stream each (`content`), a
+// classic cross-reference table, and the trailer (with `trailerEntries`).
+QByteArray pdfOfPages(const std::vector<QByteArray>& pages, const QByteArray& treeEntries = {},
+                      const QByteArray& trailerEntries = {}, const QByteArray& content = {}) {
+  QByteArray pdf = "%PDF-1.4\n";
+  std::vector<qsizetype> places;
+  auto object = [&](const QByteArray& body) {
+    places.push_back(pdf.size());
+    pdf += QByteArray::number(places.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object("<<\n/Type /Catalog\n/Pages 2 0 R\n>>");
+  QByteArray kids;
+  for (size_t i = 0; i < pages.size(); ++i) kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+  object("<<\n/Type /Pages\n/Kids [" + kids + "]\n/Count " + QByteArray::number(pages.size()) +
+         "\n" + treeEntries + ">>");
+  for (size_t i = 0; i < pages.size(); ++i) {
+    object("<<\n/Type /Page\n/Parent 2 0 R\n/Contents " + QByteArray::number(4 + 2 * i) +
+           " 0 R\n" + pages[i] + "\n>>");
+    object("<<\n/Length " + QByteArray::number(content.size()) + "\n>>\nstream\n" + content +
+           "\nendstream");
+  }
+  const qsizetype table = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(places.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype place : places) pdf += QByteArray::number(place).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<<\n/Size " + QByteArray::number(places.size() + 1) + "\n/Root 1 0 R\n" +
+         trailerEntries + ">>\nstartxref\n" + QByteArray::number(table) + " \n%%EOF\n";
+  return pdf;
+}
+
+// What is wrong with the file's cross-reference table: every object in use must begin where the
+// table says, and the table where startxref says.
+QStringList crossReferenceFaults(const QByteArray& pdf) {
+  QStringList faults;
+  const QRegularExpression end(R"(startxref\s+(\d+)\s+%%EOF\s*$)");
+  const QRegularExpressionMatch m = end.match(QString::fromLatin1(pdf));
+  if (!m.hasMatch()) return {"no startxref"};
+  const qsizetype table = m.captured(1).toLongLong();
+  if (pdf.mid(table, 4) != "xref") return {"startxref does not point at the table"};
+  const QRegularExpression entry(R"((\d{10}) (\d{5}) n)");
+  const QString tableText = QString::fromLatin1(pdf.mid(table, pdf.indexOf("trailer", table) - table));
+  int number = 0;
+  for (const QString& line : tableText.split('\n').mid(3)) {
+    ++number;
+    const QRegularExpressionMatch e = entry.match(line);
+    if (!e.hasMatch()) continue;
+    const QByteArray head = QByteArray::number(number) + " 0 obj";
+    if (pdf.mid(e.captured(1).toLongLong(), head.size()) != head) faults << "object " + QString::number(number);
+  }
+  return faults;
+}
+
+// The boxes of each page as poppler reads them ("MediaBox" → {x1, y1, x2, y2}).
+std::vector<std::map<QString, QRectF>> popplerBoxes(const QString& path) {
+  QProcess p;
+  p.start("pdfinfo", {"-box", "-f", "1", "-l", "99", path});
+  p.waitForFinished(30000);
+  std::vector<std::map<QString, QRectF>> pages;
+  const QRegularExpression box(R"(Page\s+(\d+)\s+(\w+Box):\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))");
+  for (auto it = box.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const size_t page = m.captured(1).toUInt();
+    if (pages.size() < page) pages.resize(page);
+    pages[page - 1][m.captured(2)] = QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                           QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+  }
+  return pages;
+}
+
+// Every page box in every form Qt versions write (whole numbers, real numbers, the boxes besides
+// the media box, any spacing, a box the pages inherit from their tree) takes the paper's exact
+// size from its own top-left corner, longer numbers moving the rest of the file with its table;
+// a page whose size cannot be set leaves the file as it was and says so.
+TEST_F(PrintPdfTest, EveryPageBoxOfEveryFormTakesThePapersExactSize) {
+  const QSizeF form(683.15, 263.62);  // 241 x 93 mm
+  const QByteArray allBoxes =
+      "/MediaBox [0 0 683 264]\n/CropBox [0 0 683 264]\n/BleedBox [0 0 683 264]\n"
+      "/TrimBox [0 0 683 264]\n/ArtBox [0 0 683 264]";
+  const struct {
+    const char* form;
+    std::vector<QByteArray> pages;
+    QByteArray tree, trailer, content;
+    bool sets;  // every page then has the paper's size
+    const char* boxes;  // the boxes each page has afterwards
+  } cases[] = {
+      {"whole points", {"/MediaBox [0 0 683 264]"}, {}, {}, {}, true, "MediaBox"},
+      {"real points, six places", {"/MediaBox [0 0 683.000000 264.000000]"}, {}, {}, {}, true, "MediaBox"},
+      {"real points, fewer places", {"/MediaBox [0 0 683.2 264.0]"}, {}, {}, {}, true, "MediaBox"},
+      {"every box", {allBoxes, allBoxes}, {}, {}, {}, true, "MediaBox CropBox BleedBox TrimBox ArtBox"},
+      {"no spaces", {"/MediaBox[0 0 683 264]/CropBox[0 0 683.0 264.0]"}, {}, {}, {}, true, "MediaBox CropBox"},
+      {"lines and tabs", {"/MediaBox\n[\n0\t0\r\n683 264 ]"}, {}, {}, {}, true, "MediaBox"},
+      {"a corner away from 0", {"/MediaBox [-10 20 673 284]"}, {}, {}, {}, true, "MediaBox"},
+      {"inherited from the page tree", {"", ""}, "/MediaBox [0 0 683 264]\n", {}, {}, true, "MediaBox"},
+      {"a box's name inside a page's drawing", {"/MediaBox [0 0 683 264]"}, {}, {},
+       "(/MediaBox [0 0 1]) Tj", true, "MediaBox"},
+      {"no box", {"/Rotate 0"}, {}, {}, {}, false, ""},
+      {"three numbers", {"/MediaBox [0 0 683]"}, {}, {}, {}, false, ""},
+      {"a box by reference", {"/MediaBox 9 0 R"}, {}, {}, {}, false, ""},
+      {"one page of two without a box", {"/MediaBox [0 0 683 264]", ""}, {}, {}, {}, false, ""},
+      {"an updated file whose table moves", {"/MediaBox [0 0 683 264]"}, {}, "/Prev 9\n", {}, false, ""},
+  };
+  const bool poppler = !QStandardPaths::findExecutable("pdfinfo").isEmpty();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const QByteArray original = pdfOfPages(c.pages, c.tree, c.trailer, c.content);
+    ASSERT_TRUE(crossReferenceFaults(original).isEmpty()) << original.toStdString();
+    QByteArray pdf = original;
+    bool changed = false;
+    EXPECT_EQ(print::setPdfPaperSize(pdf, form, &changed), c.sets);
+    if (!c.sets) {
+      EXPECT_EQ(pdf, original);
+      EXPECT_FALSE(changed);
+      continue;
+    }
+    EXPECT_TRUE(changed);
+    const QStringList faults = crossReferenceFaults(pdf);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(", ").toStdString() << "\n" << pdf.toStdString();
+    // Set again: nothing left to change.
+    QByteArray again = pdf;
+    EXPECT_TRUE(print::setPdfPaperSize(again, form, &changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(again, pdf);
+    if (!poppler) continue;
+    QFile out(file("boxes.pdf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(pdf);
+    out.close();
+    const std::vector<std::map<QString, QRectF>> pages = popplerBoxes(file("boxes.pdf"));
+    ASSERT_EQ(pages.size(), c.pages.size());
+    const bool away = QByteArray(c.form).startsWith("a corner");
+    const double left = away ? -10 : 0, top = away ? 284 : 264;
+    for (const auto& boxes : pages) {
+      for (const QString& name : QString(c.boxes).split(' ')) {
+        ASSERT_TRUE(boxes.count(name)) << name.toStdString();
+        const QRectF b = boxes.at(name);
+        EXPECT_NEAR(b.left(), left, 0.006) << name.toStdString();
+        EXPECT_NEAR(b.bottom(), top, 0.006) << name.toStdString();  // y2: the top edge kept
+        EXPECT_NEAR(b.width(), form.width(), 0.006) << name.toStdString();
+        EXPECT_NEAR(b.height(), form.height(), 0.006) << name.toStdString();
+      }
+    }
+  }
+  QByteArray pdf = pdfOfPages({"/MediaBox [0 0 683 264]"});
+  EXPECT_FALSE(print::setPdfPaperSize(pdf, QSizeF(0, 264)));  // no paper
 }
 
 TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {

@@ -197,6 +197,7 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
       .headingRules = {{570, 800, 9800, 800}},
       .pageWidth = 10000,
       .pageHeight = 4360,
+      .smallestScale = 0,
       .closingRules = {{570, 600, 5000, 600}},
       .closingTexts = {{870, 400, 10, "总计"}}};
   const std::vector<queries::ReportText> heading = {{600, 600, 10, "送货帐务清单", true}};

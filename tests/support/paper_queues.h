@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/print/qtprinter.h"
@@ -54,6 +55,17 @@ inline std::vector<PaperQueue> paperQueues() {
   queues.push_back({"241 x 140 mm form queue", form, {683.15, 396.85},
                     {14.17, 396.85 - 385.51, 683.15 - 666.14, 8.5}, QDir(out).filePath(form), false});
   return queues;
+}
+
+// The printer of continuous forms 241 × 93 mm (printable from 5 mm left, 4 mm top, 6 mm right,
+// 3 mm bottom: scripts/form-241x93.ppd), apart from paperQueues() because a note's page does not
+// fit on it; none without ./test's queues.
+inline std::optional<PaperQueue> shortFormQueue() {
+  const QString out = qEnvironmentVariable("LEDGER_PDF_OUT");
+  const QString form = qEnvironmentVariable("LEDGER_FORM93_QUEUE");
+  if (out.isEmpty() || form.isEmpty()) return std::nullopt;
+  return PaperQueue{"241 x 93 mm form queue", form, {683.15, 263.62},
+                    {14.17, 263.62 - 252.28, 683.15 - 666.14, 8.5}, QDir(out).filePath(form), false};
 }
 
 // The files that have arrived from a queue.

@@ -280,13 +280,22 @@ void QtPrinter::finishPdf() {
   const bool read = in.open(QIODevice::ReadOnly);
   QByteArray pdf = read ? in.readAll() : QByteArray();
   in.close();
-  const bool paperSet = read && sizePaper && setPdfPaperSize(pdf, paperPoints_);
+  if (sizePaper && !read) {
+    fail(QStringLiteral("无法读取打印临时文件"));
+    return;
+  }
+  bool paperSet = false;  // a page's box changed
+  if (sizePaper && !setPdfPaperSize(pdf, paperPoints_, &paperSet)) {
+    // Sent at Qt's whole points, the page would be moved or shrunk on the paper without a word.
+    auto mm = [](double points) { return QString::number(std::round(points / 72 * 254) / 10, 'g', 6); };
+    fail(QStringLiteral("打印文档的页面无法设为纸张的大小（%1 × %2 毫米），没有送到打印机")
+             .arg(mm(paperPoints_.width()), mm(paperPoints_.height())));
+    return;
+  }
   // The document is complete either way; the text map only makes its text copy and search right.
   const bool textMapSet = read && repairPdfTextMap(pdf, QString::fromLatin1(kFontFamily));
   const bool written = !(paperSet || textMapSet) || platform::replaceFile(file, pdf).isEmpty();
-  if (sizePaper && (!read || (paperSet && !written))) {
-    fail(QStringLiteral("无法写入打印临时文件"));
-  }
+  if (paperSet && !written) fail(QStringLiteral("无法写入打印临时文件"));
 }
 
 bool QtPrinter::queueTakesJob() {
