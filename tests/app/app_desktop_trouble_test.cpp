@@ -1,0 +1,101 @@
+// The built program when the desktop around it is in trouble, driven from outside as a user
+// drives it (support/program_user.h): its window manager ended under it, and its cache of the
+// main window's background figures cut short in place while it runs. Neither may freeze it nor
+// end it.
+//
+// The window manager ended is the one scripts/under-x.sh started for this run (its pid in
+// LEDGER_X_WM_PID, checked to be an openbox on this test's display), never another run's; without
+// it the test skips. It runs last: once the manager has ended, no later test has one.
+//
+// Runs on the X platform (CTest entry app_desktop_trouble_on_x_screen); elsewhere it is skipped.
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "customers/customer_query_form.h"
+
+// Last: Xlib's macros.
+#include "support/program_user.h"
+
+namespace {
+
+using testing_support::Places;
+using testing_support::RoadFailure;
+using testing_support::XWin;
+
+// The window manager scripts/under-x.sh started for this run, when it is there: an openbox whose
+// display is this test's (a pid the system has since given to another program is left alone);
+// else 0.
+pid_t thisRunsWindowManager() {
+  const pid_t pid = pid_t(qEnvironmentVariableIntValue("LEDGER_X_WM_PID"));
+  if (pid <= 0) return 0;
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+  if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "openbox") return 0;
+  QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+  if (!environment.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY");
+  for (const QByteArray& entry : environment.readAll().split('\0'))
+    if (entry == display) return pid;
+  return 0;
+}
+
+class DesktopTroubleTest : public testing_support::ProgramUserTest {
+ protected:
+  // Clicks `exitButton` of form `w` once it shows enabled; the milliseconds from the click to
+  // the form off the screen.
+  qint64 closeTimed(const XWin& w, const Places& p, const QString& exitButton) {
+    step("leaving it by " + exitButton.toStdString());
+    checkRunning();
+    const QRect button = p.rect(exitButton).translated(w.client.topLeft());
+    if (!x_.poll([&] { return x_.hasDarkPixel(button.adjusted(3, 3, -3, -3)); }, 10))
+      fail("the button " + exitButton.toStdString() + " stayed disabled");
+    QElapsedTimer clock;
+    clock.start();
+    x_.click(button.center());
+    while (x_.viewable(w.id)) {
+      if (clock.elapsed() > 10000) fail("the form was still on the screen 10 s after the click");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return clock.elapsed();
+  }
+};
+
+// With the window manager ended under the running program (as when it crashes or is restarted
+// without a successor), a form closed goes off the screen at once, and so it does opened again
+// and closed once more: the program no longer waits for a manager that cannot answer.
+TEST_F(DesktopTroubleTest, AFormClosedAndOpenedAgainAnswersAtOnceOnceTheWindowManagerHasEnded) {
+  const pid_t manager = thisRunsWindowManager();
+  if (!manager) GTEST_SKIP() << "needs the window manager scripts/under-x.sh started (LEDGER_X_WM_PID)";
+  try {
+    start();
+    const Places p(new customers::CustomerQueryForm);
+    XWin w = open("客户设置", "Command34", p.title());
+    const qint64 underManager = closeTimed(w, p, "Command5");
+    std::cerr << "客户查询 off the screen " << underManager << " ms after 退出, under the window manager\n";
+
+    form_ = "主窗口";
+    step("the window manager ended");
+    if (::kill(manager, SIGTERM) != 0) fail("the window manager could not be ended");
+    if (!x_.poll([&] { return x_.managerWindow() == 0; }, 10)) fail("the window manager stayed 10 s");
+    // The main window stands where the manager's frame stood.
+    const auto main = x_.byId(main_.id);
+    if (!main) fail("the main window went with the window manager");
+    placeMainWindow(*main);
+
+    for (int round = 1; round <= 2; ++round) {
+      w = open("客户设置", "Command34", p.title());
+      const qint64 ms = closeTimed(w, p, "Command5");
+      std::cerr << "客户查询 off the screen " << ms << " ms after 退出, with no window manager (round "
+                << round << ")\n";
+      EXPECT_LT(ms, 500) << "round " << round << ": 客户查询 stayed on the screen " << ms
+                         << " ms after 退出 with no window manager (" << underManager
+                         << " ms under one)";
+    }
+    checkRunning();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+}  // namespace
