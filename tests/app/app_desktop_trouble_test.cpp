@@ -59,7 +59,60 @@ class DesktopTroubleTest : public testing_support::ProgramUserTest {
     }
     return clock.elapsed();
   }
+
+  // The cache file of the background figures the program left (one), or fails.
+  QString backgroundCache() {
+    const QDir folder(tmp_.path() + "/home/.cache/qinghe-ledger");
+    const QStringList files = folder.entryList({"background-*.raw"}, QDir::Files);
+    if (files.size() != 1) fail("the program left " + std::to_string(files.size()) + " background caches, not one");
+    return folder.filePath(files.front());
+  }
 };
+
+// The cache of the background figures cut short in place while the program runs (another program,
+// a full disk, an I/O error), then the main window painted anew: its groups shown from the
+// sidebar, then maximised by a double click on its title bar (the whole client area painted
+// afresh at its new size). The program runs on and paints the titles as before.
+TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNothing) {
+  try {
+    start();  // draws the figures and leaves them in the cache
+    const QString cache = backgroundCache();
+    kill();
+    start();  // takes them from the cache
+    // The title band, under the menu bar, as far as the window shows it at first.
+    const int menuBar = main_.client.height() - ui::px(8220);
+    const QSize band(std::min(1024, main_.client.width()), 86);
+    const auto titleBand = [&] { return QRect(main_.client.topLeft() + QPoint(0, menuBar), band); };
+    const std::vector<char> title = x_.pixels(titleBand());
+
+    step("the cache cut short to 4096 bytes");
+    if (!QFile::resize(cache, 4096)) fail("the cache could not be cut short");
+    for (const char* group : {"客户设置", "单据打印", "数据操作"}) {
+      step(std::string("the sidebar group ") + group + " shown");
+      showGroup(QString::fromUtf8(group));
+      checkRunning();
+    }
+    step("the main window maximised by a double click on its title bar");
+    const QSize before = main_.client.size();
+    x_.doubleClick(QPoint(main_.frame.center().x(), (main_.frame.top() + main_.client.top()) / 2));
+    if (!x_.poll(
+            [&] {
+              const auto w = x_.byId(main_.id);
+              if (w && w->client.size() != before) placeMainWindow(*w);
+              return w && w->client.size() != before;
+            },
+            10)) {
+      checkRunning();
+      fail("the main window kept its size");
+    }
+    step("the title band painted anew");
+    if (!x_.poll([&] { return x_.pixels(titleBand()) == title; }, 5))
+      fail("the title band differs from what it showed before the cache was cut short");
+    checkRunning();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
 
 // With the window manager ended under the running program (as when it crashes or is restarted
 // without a successor), a form closed goes off the screen at once, and so it does opened again
