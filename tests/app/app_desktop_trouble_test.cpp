@@ -11,9 +11,9 @@
 #include <QElapsedTimer>
 
 #include <csignal>
-#include <sys/types.h>
 
 #include "customers/customer_query_form.h"
+#include "support/test_support.h"
 
 // Last: Xlib's macros.
 #include "support/program_user.h"
@@ -23,22 +23,6 @@ namespace {
 using testing_support::Places;
 using testing_support::RoadFailure;
 using testing_support::XWin;
-
-// The window manager scripts/under-x.sh started for this run, when it is there: an openbox whose
-// display is this test's (a pid the system has since given to another program is left alone);
-// else 0.
-pid_t thisRunsWindowManager() {
-  const pid_t pid = pid_t(qEnvironmentVariableIntValue("LEDGER_X_WM_PID"));
-  if (pid <= 0) return 0;
-  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-  if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "openbox") return 0;
-  QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
-  if (!environment.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY");
-  for (const QByteArray& entry : environment.readAll().split('\0'))
-    if (entry == display) return pid;
-  return 0;
-}
 
 class DesktopTroubleTest : public testing_support::ProgramUserTest {
  protected:
@@ -118,7 +102,7 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
 // without a successor), a form closed goes off the screen at once, and so it does opened again
 // and closed once more: the program no longer waits for a manager that cannot answer.
 TEST_F(DesktopTroubleTest, AFormClosedAndOpenedAgainAnswersAtOnceOnceTheWindowManagerHasEnded) {
-  const pid_t manager = thisRunsWindowManager();
+  const pid_t manager = testing_support::underXWindowManager();
   if (!manager) GTEST_SKIP() << "needs the window manager scripts/under-x.sh started (LEDGER_X_WM_PID)";
   try {
     start();
