@@ -200,7 +200,9 @@ QString backgroundCacheFile() {
 // program at the next paint should the file be cut short meanwhile.
 bool readCachedPieces(const QString& file, std::vector<Background::Piece>* pieces) {
   QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return false;
+  // Each read straight into its place: Qt's buffer would copy the pixels in small pieces, some
+  // fifty times slower.
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
   const qint64 size = in.size();
   const auto read = [&](void* to, qint64 length) {
     return in.read(static_cast<char*>(to), length) == length;
