@@ -1,7 +1,7 @@
 // The built program when the desktop around it is in trouble, driven from outside as a user
 // drives it (support/program_user.h): its window manager ended under it, and its cache of the
 // main window's background figures cut short in place while it runs. Neither may freeze it nor
-// end it.
+// end it. And the user itself (support/x_user.h) looks past a window that goes away meanwhile.
 //
 // The window manager ended is the one scripts/under-x.sh started for this run (its pid in
 // LEDGER_X_WM_PID, checked to be an openbox on this test's display), never another run's; without
@@ -96,6 +96,48 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
   } catch (const RoadFailure& e) {
     ADD_FAILURE() << e.what();
   }
+}
+
+// The user lists the window manager's windows and asks each for its place: a window gone in
+// between (a message box that closed, here one listed after it was destroyed) is not there, and
+// the test goes on. Xlib's own error handler, which ends the process, stands meanwhile, as in a
+// process without Qt's platform for X (which sets one that ignores every error).
+TEST_F(DesktopTroubleTest, TheUserLooksPastAWindowGoneWhileLooking) {
+  struct XlibsOwnHandler {
+    XErrorHandler before = XSetErrorHandler(nullptr);
+    ~XlibsOwnHandler() { XSetErrorHandler(before); }
+  } xlibsOwn;
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const ::Window root = DefaultRootWindow(d);
+  const ::Window gone = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  // The manager's list as it is, with the gone window put first.
+  const Atom list = XInternAtom(d, "_NET_CLIENT_LIST", False);
+  std::vector<unsigned long> ids{gone};
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, root, list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success && data && format == 32) {
+    auto* values = reinterpret_cast<unsigned long*>(data);
+    ids.insert(ids.end(), values, values + count);
+  }
+  if (data) XFree(data);
+  XChangeProperty(d, root, list, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(ids.data()), int(ids.size()));
+  XSync(d, False);
+
+  for (const XWin& w : x_.windows()) EXPECT_NE(w.id, gone) << "a window that is gone was listed";
+  EXPECT_FALSE(x_.byId(gone));
+  EXPECT_FALSE(x_.viewable(gone));
+  EXPECT_TRUE(x_.problems().empty()) << x_.problems().front();
+
+  ids.erase(ids.begin());
+  XChangeProperty(d, root, list, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(ids.data()), int(ids.size()));
+  XCloseDisplay(d);
 }
 
 // With the window manager ended under the running program (as when it crashes or is restarted
