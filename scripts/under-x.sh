@@ -30,6 +30,8 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
+# The tests that end the window manager under a running program end this one, and no other.
+export LEDGER_X_WM_PID="$wm"
 # The window manager has taken the screen once it names itself on the root window.
 for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

@@ -39,7 +39,8 @@ About::About(QWidget* parent) : ui::Form(parent) {
       ui::rule("Line1", 120, 2640, 5684, 2640),
       ControlRow(Kind::Button, "cmdOK", "确定", 4200, 3000, 1260, 345),
   });
-  setClientSize(5880, 3495);
+  // As wide as the banner (400 pixels), which a narrower box would cut at its right end.
+  setClientSize(6000, 3495);
 
   if (auto* banner = ctl<QLabel>("Image1")) banner->setPixmap(bannerPicture());
   if (auto* logo = ctl<QLabel>("Image2")) logo->setPixmap(logoPicture(32));

@@ -195,39 +195,46 @@ QString backgroundCacheFile() {
          QStringLiteral(".raw");
 }
 
-// The pieces the cache file `in` holds, or false when it holds none whole. Their pixels stay in
-// the file's mapped pages (`in` must stay open while they are used): a start reads only the pages
-// it paints, where copying them would first have to fill as much fresh memory.
-bool mapCachedPieces(QFile& in, std::vector<Background::Piece>* pieces) {
-  if (!in.open(QIODevice::ReadOnly)) return false;
+// The pieces the cache file `file` holds, or false when it holds none whole. Their pixels are read
+// into memory of the program's own (0.6 MB): pixels left in the file's mapped pages would end the
+// program at the next paint should the file be cut short meanwhile.
+bool readCachedPieces(const QString& file, std::vector<Background::Piece>* pieces) {
+  QFile in(file);
+  // Each read straight into its place: Qt's buffer would copy the pixels in small pieces, some
+  // fifty times slower.
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
   const qint64 size = in.size();
-  const uchar* bytes = size >= 8 ? in.map(0, size) : nullptr;
-  if (!bytes) return false;
-  qint64 at = 0;
-  const auto word = [&] {
-    const quint32 w = qFromBigEndian<quint32>(bytes + at);
-    at += 4;
-    return w;
+  const auto read = [&](void* to, qint64 length) {
+    return in.read(static_cast<char*>(to), length) == length;
   };
-  const quint32 magic = word(), count = word();
-  if (magic != kCacheMagic || count > 16) return false;
-  std::vector<Background::Piece> read;
+  quint32 words[4];
+  const auto readWords = [&](int count) {
+    if (!read(words, count * 4)) return false;
+    for (int i = 0; i < count; ++i) words[i] = qFromBigEndian(words[i]);
+    return true;
+  };
+  if (!readWords(2) || words[0] != kCacheMagic || words[1] > 16) return false;
+  const quint32 count = words[1];
+  std::vector<Background::Piece> got;
   for (quint32 i = 0; i < count; ++i) {
-    if (size - at < 16) return false;
-    const quint32 x = word(), y = word(), width = word(), height = word();
-    if (x + width > quint32(kBackgroundSize.width()) ||
+    if (!readWords(4)) return false;
+    const quint32 x = words[0], y = words[1], width = words[2], height = words[3];
+    if (width == 0 || height == 0 || x + width > quint32(kBackgroundSize.width()) ||
         y + height > quint32(kBackgroundSize.height())) {
       return false;
     }
     const qint64 length = qint64(width) * height * 4;
-    if (size - at < length) return false;
-    read.push_back({QPoint(int(x), int(y)),
-                    QImage(bytes + at, int(width), int(height), int(width) * 4,
-                           QImage::Format_RGB32)});
-    at += length;
+    if (size - in.pos() < length) return false;
+    QImage pixels(int(width), int(height), QImage::Format_RGB32);
+    if (pixels.isNull() || pixels.sizeInBytes() != length || !read(pixels.bits(), length)) {
+      return false;
+    }
+    got.push_back({QPoint(int(x), int(y)), std::move(pixels)});
   }
-  if (at != size) return false;
-  *pieces = std::move(read);
+  // Nothing beyond the pieces (a file that grew is not one this program wrote).
+  char beyond;
+  if (in.pos() != size || in.read(&beyond, 1) != 0) return false;
+  *pieces = std::move(got);
   return true;
 }
 
@@ -275,10 +282,10 @@ QRect differingPixels(const QImage& a, const QImage& b, const QRect& area) {
 
 QPixmap backgroundPicture() { return QPixmap::fromImage(picture(true)); }
 
-Background::Background() : cache_(std::make_unique<QFile>(backgroundCacheFile())) {
-  const QString file = cache_->fileName();
-  if (!file.isEmpty() && mapCachedPieces(*cache_, &pieces_)) return;
-  cache_.reset();
+Background::Background() {
+  const QString file = backgroundCacheFile();
+  if (!file.isEmpty() && readCachedPieces(file, &pieces_)) return;
+  pieces_.clear();
   const QImage whole = picture(true);
   const QImage solid = picture(false);
   for (const QRect& area : figureAreas()) {

@@ -4,10 +4,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
-#include <memory>
 #include <vector>
 
-class QFile;
 class QPainter;
 class QRegion;
 
@@ -20,7 +18,8 @@ QPixmap backgroundPicture();
 // parts (the colour rows, the title band) filled there, and the figures on them (the program's
 // name and the line under it, the logo, the sidebar's panel, the spruces) copied from the
 // picture's pixels where they stand, as an earlier start left them in the user's cache folder
-// (drawn and left there when missing). A start so neither draws the titles (the font at two more
+// (drawn and left there when missing; read whole into memory, so that the file may change or be
+// cut short while the program runs). A start so neither draws the titles (the font at two more
 // sizes, every glyph rendered) nor holds the whole picture in memory (3 MB, dear to fill on a
 // start), and no smoothed shape is drawn, which Qt would hand to its thread pool; what it paints
 // is the picture's own pixels. The cache is named by what the figures depend on (the drawing's
@@ -41,7 +40,6 @@ class Background {
   };
 
  private:
-  std::unique_ptr<QFile> cache_;  // the cache file whose mapped pages the pieces show
   std::vector<Piece> pieces_;
 };
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/about.h"
+#include "app/artwork.h"
 #include "platform/appfolder.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
@@ -31,7 +32,7 @@ TEST_F(AboutTest, ShowsTitleVersionAndLinkAsRegisteredForm) {
     ran = true;
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
     EXPECT_EQ(f.windowTitle(), "关于青禾云杉账本");
-    EXPECT_EQ(f.size(), QSize(392, 233));
+    EXPECT_EQ(f.size(), QSize(400, 233));
     EXPECT_EQ(f.text("lblTitle"), "青禾云杉账本软件");
     EXPECT_TRUE(f.ctl<QLabel>("lblTitle")->font().bold());
     EXPECT_EQ(f.text("lblVersion"), "版本 1.1.0(20190106)");
@@ -48,10 +49,14 @@ TEST_F(AboutTest, ShowsTitleVersionAndLinkAsRegisteredForm) {
   EXPECT_FALSE(ui::isLoaded<app::About>());
 }
 
-TEST_F(AboutTest, TheGreyRuleIsDrawnAcrossTheBox) {
+TEST_F(AboutTest, TheBannerWholeAndTheGreyRuleAreDrawnAcrossTheBox) {
   app::About& f = ui::form<app::About>();
   f.show();
-  const QImage image = f.grab().toImage();
+  const QImage image = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The banner from edge to edge, none of it cut.
+  const QImage banner = app::bannerPicture().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_GE(image.width(), banner.width());
+  EXPECT_EQ(image.copy(QRect(QPoint(0, 0), banner.size())), banner);
   // The rule runs from (120, 2640) to (5684, 2640) twips: 8 to 379 pixels across, at 176 down.
   int grey = 0;
   for (int x = 8; x < 379; ++x) {

@@ -147,16 +147,20 @@ inline QStringList layoutProblems(QWidget& form) {
           b->width())
         out << name + " is too narrow for its caption";
     }
-    // A ruled line separates fields: it crosses no box, button or option.
-    if (auto* line = qobject_cast<QFrame*>(w);
-        line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)) {
+    // A ruled line separates fields: it crosses no box, button or option, and no label with a
+    // background of its own (which would hide that part of the rule).
+    if (isRule(w)) {
       for (QWidget* other : form.findChildren<QWidget*>()) {
-        if (other->objectName().isEmpty() || !other->isVisibleTo(&form) ||
-            !(qobject_cast<QLineEdit*>(other) || qobject_cast<QPlainTextEdit*>(other) ||
-              qobject_cast<QAbstractButton*>(other)))
-          continue;
-        if (QRect(other->mapTo(&form, QPoint(0, 0)), other->size()).intersects(onForm))
-          out << name + " crosses " + other->objectName();
+        if (other->objectName().isEmpty() || !other->isVisibleTo(&form)) continue;
+        QRect area;
+        if (qobject_cast<QLineEdit*>(other) || qobject_cast<QPlainTextEdit*>(other) ||
+            qobject_cast<QAbstractButton*>(other)) {
+          area = QRect(other->mapTo(&form, QPoint(0, 0)), other->size());
+        } else if (auto* l = qobject_cast<QLabel*>(other);
+                   l && (l->autoFillBackground() || l->styleSheet().contains("background"))) {
+          area = QRect(other->mapTo(&form, QPoint(0, 0)), other->size());
+        }
+        if (area.intersects(onForm)) out << name + " crosses " + other->objectName();
       }
     }
   }

@@ -111,4 +111,17 @@ StatementTrace::~StatementTrace() {
   liveTrace = nullptr;
 }
 
+pid_t underXWindowManager() {
+  const pid_t pid = pid_t(qEnvironmentVariableIntValue("LEDGER_X_WM_PID"));
+  if (pid <= 0) return 0;
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+  if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "openbox") return 0;
+  QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+  if (!environment.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY");
+  for (const QByteArray& entry : environment.readAll().split('\0'))
+    if (entry == display) return pid;
+  return 0;
+}
+
 }  // namespace testing_support

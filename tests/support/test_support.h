@@ -10,6 +10,8 @@ namespace db {
 class Database;
 }
 
+#include <sys/types.h>
+
 namespace testing_support {
 
 // Points the application folder at a fresh temporary folder for the test's lifetime.
@@ -66,5 +68,10 @@ class StatementTrace {
   void clear() { statements.clear(); }
   QStringList statements;
 };
+
+// The window manager scripts/under-x.sh started for this run (LEDGER_X_WM_PID), when it is there:
+// an openbox whose display is this test's, so that a test that stops or ends it touches no other
+// run's (nor a pid the system has since given to another program); else 0.
+pid_t underXWindowManager();
 
 }  // namespace testing_support

@@ -7,6 +7,14 @@
 // Windows are the window manager's clients (_NET_CLIENT_LIST) that are mapped, named by their
 // title (_NET_WM_NAME, else WM_NAME); a window's client area is found with XTranslateCoordinates,
 // its frame (the window manager's title bar around it) as the client's child-of-root ancestor.
+// Once the window manager has ended (its list stays behind on the root window, naming windows that
+// are gone), the windows are the mapped children of the root that have a title.
+//
+// Windows come and go while the user looks (a message box closes): every lookup runs under an X
+// error handler of its own (set for the lookup, the one before restored after it), so that a
+// window gone in between counts as not there instead of ending the test run through Xlib's
+// default handler. Any other X error is kept with the step that met it (`problems()`), for the
+// test's failure message.
 // Header only; link X11 and Xtst.
 #include <QImage>
 #include <QPoint>
@@ -18,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +49,52 @@ struct XWin {
   bool operator<(const XWin& o) const { return id < o.id; }
 };
 
+// The X errors met while it stands, kept instead of Xlib's default handler (which ends the
+// process); the handler before is restored when it ends (a scope within another hands the
+// errors back to the outer one then).
+class XErrorScope {
+ public:
+  explicit XErrorScope(Display* d) : d_(d) {
+    XSync(d_, False);  // errors of earlier requests are not this scope's
+    outer_ = current();
+    current() = this;
+    previous_ = XSetErrorHandler(&XErrorScope::handle);
+  }
+  ~XErrorScope() {
+    XSync(d_, False);  // the errors of this scope's requests reach it
+    XSetErrorHandler(previous_);
+    current() = outer_;
+  }
+  XErrorScope(const XErrorScope&) = delete;
+  XErrorScope& operator=(const XErrorScope&) = delete;
+
+  // Each error met so far, as Xlib names it, with the request's numbers.
+  std::vector<std::string> errors;
+  // Whether every error met was about a window (or its drawable) that is not there any more.
+  bool onlyGoneWindows() const { return onlyGone_; }
+
+ private:
+  static XErrorScope*& current() {
+    static XErrorScope* scope = nullptr;
+    return scope;
+  }
+  static int handle(Display* d, XErrorEvent* e) {
+    char text[256] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    if (XErrorScope* s = current()) {
+      s->errors.push_back(std::string(text) + " (request " + std::to_string(e->request_code) + "." +
+                          std::to_string(e->minor_code) + ", resource " +
+                          std::to_string(e->resourceid) + ")");
+      if (e->error_code != BadWindow && e->error_code != BadDrawable) s->onlyGone_ = false;
+    }
+    return 0;
+  }
+  Display* d_;
+  XErrorScope* outer_ = nullptr;
+  XErrorHandler previous_ = nullptr;
+  bool onlyGone_ = true;
+};
+
 class XUser {
  public:
   using Clock = std::chrono::steady_clock;
@@ -59,24 +114,61 @@ class XUser {
 
   // --- looking ---------------------------------------------------------------------------
 
-  // The mapped windows of the window manager's list, bottom to top.
+  // The mapped windows of the window manager's list, bottom to top; once no manager runs, the
+  // mapped children of the root that have a title.
   std::vector<XWin> windows() {
     std::vector<XWin> out;
-    for (unsigned long id : windowProperty(root_, "_NET_CLIENT_LIST")) {
+    const bool managed = managerWindow() != 0;
+    const std::vector<unsigned long> ids =
+        managed ? windowProperty(root_, "_NET_CLIENT_LIST") : rootChildren();
+    for (unsigned long id : ids) {
+      XErrorScope errors(d_);
+      const std::string step = "looking at window " + std::to_string(id);
       XWindowAttributes a;
-      if (!XGetWindowAttributes(d_, id, &a) || a.map_state != IsViewable) continue;
+      if (!XGetWindowAttributes(d_, id, &a)) {
+        looked(errors, step);
+        continue;
+      }
+      if (a.map_state != IsViewable) continue;
       XWin w;
       w.id = id;
       w.title = titleOf(id);
+      if (!managed && (w.title.isEmpty() || a.override_redirect)) continue;
       int x = 0, y = 0;
       ::Window child;
       XTranslateCoordinates(d_, id, root_, 0, 0, &x, &y, &child);
       w.client = QRect(x, y, a.width, a.height);
       w.frame = frameOf(id);
+      // A window that went away meanwhile is not there.
+      if (!looked(errors, step)) continue;
       out.push_back(w);
     }
     return out;
   }
+
+  // The window manager's own window when a manager runs (the root names it as
+  // _NET_SUPPORTING_WM_CHECK and it names itself so), else 0. The root's name stays behind when
+  // the manager ends.
+  unsigned long managerWindow() {
+    const std::vector<unsigned long> named = windowProperty(root_, "_NET_SUPPORTING_WM_CHECK");
+    if (named.empty() || !named.front()) return 0;
+    XErrorScope errors(d_);
+    const std::vector<unsigned long> self = windowProperty(named.front(), "_NET_SUPPORTING_WM_CHECK");
+    if (!looked(errors, "looking at the window manager's window")) return 0;
+    return !self.empty() && self.front() == named.front() ? named.front() : 0;
+  }
+
+  // Whether window `id` is mapped and viewable (false once it is gone).
+  bool viewable(unsigned long id) {
+    XErrorScope errors(d_);
+    XWindowAttributes a;
+    const bool shown = XGetWindowAttributes(d_, id, &a) && a.map_state == IsViewable;
+    return looked(errors, "looking at window " + std::to_string(id)) && shown;
+  }
+
+  // The X errors met other than a window gone, each with the step that met it.
+  const std::vector<std::string>& problems() const { return problems_; }
+
   std::optional<XWin> byId(unsigned long id) {
     for (const XWin& w : windows())
       if (w.id == id) return w;
@@ -105,16 +197,18 @@ class XUser {
     }
   }
 
-  // A window that is not among `before`, titled `title` (any title when empty), mapped, active,
-  // and standing still (the same place twice over a short while), within `seconds`.
+  // A window that is not among `before`, titled `title` (any title when empty), mapped, active
+  // (when a window manager runs, which makes it so), and standing still (the same place twice
+  // over a short while), within `seconds`.
   std::optional<XWin> waitNew(const QString& title, const std::set<unsigned long>& before,
                               double seconds) {
     std::optional<XWin> found, last;
     poll(
         [&] {
+          const bool managed = managerWindow() != 0;
           for (const XWin& w : windows()) {
             if (before.count(w.id) || (!title.isEmpty() && w.title != title)) continue;
-            if (activeWindow() != w.id) continue;
+            if (managed && activeWindow() != w.id) continue;
             if (last && last->id == w.id && last->client == w.client && last->frame == w.frame) {
               found = w;
               return true;
@@ -196,6 +290,11 @@ class XUser {
     XTestFakeButtonEvent(d_, 1, False, CurrentTime);
     XSync(d_, False);
   }
+  void doubleClick(QPoint at) {
+    click(at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    click(at);
+  }
   // One key (a keysym), with Shift, Control or Alt held when asked.
   void key(unsigned long keysym, bool shift = false, bool control = false, bool alt = false) {
     const KeyCode code = XKeysymToKeycode(d_, keysym);
@@ -225,9 +324,13 @@ class XUser {
  private:
   // A rectangle of the screen as an image (a null one when the server does not give it).
   QImage grab(const QRect& r) {
+    XErrorScope errors(d_);
     XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
                               AllPlanes, ZPixmap);
-    if (!image) return {};
+    if (!image) {
+      looked(errors, "taking the screen's pixels");
+      return {};
+    }
     QImage out(r.width(), r.height(), QImage::Format_RGB32);
     for (int y = 0; y < r.height(); ++y)
       for (int x = 0; x < r.width(); ++x) out.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
@@ -236,6 +339,27 @@ class XUser {
   }
   // The sum of a pixel's red, green and blue (0 black .. 765 white).
   static int brightness(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p); }
+
+  // Whether a lookup met no error: a window gone is not a problem, other errors are kept with
+  // the step.
+  bool looked(XErrorScope& errors, const std::string& step) {
+    XSync(d_, False);
+    if (errors.errors.empty()) return true;
+    if (!errors.onlyGoneWindows())
+      for (const std::string& e : errors.errors) problems_.push_back(step + ": " + e);
+    return false;
+  }
+  // The root's children, bottom to top.
+  std::vector<unsigned long> rootChildren() {
+    std::vector<unsigned long> out;
+    ::Window rootReturn, parent;
+    ::Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(d_, root_, &rootReturn, &parent, &children, &n) && children)
+      out.assign(children, children + n);
+    if (children) XFree(children);
+    return out;
+  }
 
   std::vector<unsigned long> windowProperty(::Window w, const char* name) {
     std::vector<unsigned long> out;
@@ -292,6 +416,7 @@ class XUser {
   Display* d_ = nullptr;
   ::Window root_ = 0;
   bool xtest_ = false;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace testing_support

@@ -81,7 +81,7 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   number.readOnly = true;
   c.push_back(number);
   ControlRow customerLabel =
-      ui::label("Label17", "客  户:", 720 + d, 2760 + d, 735).withFont({kSong, 10.5});
+      ui::label("Label17", "客  户:", 750 + d, 2760 + d, 735).withFont({kSong, 10.5});
   if (w.blueCustomerLabel) customerLabel.colored(blue);
   c.push_back(customerLabel);
   ControlRow customer = ui::box("Text3", 1560 + d, 2640 + d, 2970).withFont({kSong, 11.25});
@@ -102,8 +102,9 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   for (const Control& box : viewRows(deliveryViewLines(), reprintColumns(), 720 + d, 3600 + d))
     c.push_back(box);
 
-  // Below the rows.
-  c.push_back(ui::label("Label50", "金额大写：", 720 + d, 7320 + d, 975));
+  // Below the rows. The captions stand inside the frame's cells, clear of its rules, which
+  // their backgrounds would otherwise hide: right of the left edge and above the rules under them.
+  c.push_back(ui::label("Label50", "金额大写：", 750 + d, 7230 + d, 975));
   c.push_back(ui::box("Text98", 1800 + d, 7200 + d, 3615).withFont({kSong, 10.5}));
   // The total's caption stands on its box's row, clear of the remark box below.
   ControlRow totalLabel =
@@ -112,7 +113,7 @@ std::vector<Control> deliveryWindowControls(const DeliveryWindow& w) {
   c.push_back(totalLabel);
   c.push_back(
       ui::box("Text99", 6480 + d, 7200 + d, 1095).withFont({kSong, 10.5}).aligned(Qt::AlignCenter));
-  c.push_back(ui::label("Label44", "备注：", 840 + d, 7680 + d, 735));
+  c.push_back(ui::label("Label44", "备注：", 840 + d, 7605 + d, 735));
   c.push_back(ui::box("Text36", 1920 + d, 7560 + d, 7815).withFont({kSong, 10.5}));
   c.push_back(ui::label("Label46", "客户签名、盖章", 480 + d, 8160 + d, 2055, 375));
   c.push_back(ui::label("Label45", "制单人签名、盖章：", 6120 + d, 8160 + d, 1695));

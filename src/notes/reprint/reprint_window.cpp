@@ -25,7 +25,7 @@ std::vector<Control> reprintHeadings(const std::array<int, 7>& lefts, int top) {
     const char* caption;
     int width, height;
   } heads[] = {{"Label18", "货号", 735, 375}, {"Label38", "品 名 规 格", 1215, 375},
-               {"Label9", "单位", 615, 255},  {"Label39", "数量", 615, 375},
+               {"Label9", "单位", 480, 255},  {"Label39", "数量", 615, 375},
                {"Label40", "单价", 495, 255}, {"Label41", "金额", 495, 375},
                {"Label7", "备   注", 735, 255}};
   std::vector<Control> c;
@@ -114,7 +114,9 @@ std::vector<Control> reprintWindowControls(const ReprintWindow& w,
       ui::label("Label49", "合计：", 5760, 6255 + g, 720).withFont({kSong, 10.5});
   totalLabel.alignment = Qt::AlignHCenter | Qt::AlignTop;
   c.push_back(totalLabel);
-  c.push_back(ui::label("Label2", "备注", 360, 6675 + g, 615).withFont({kSong, 10.5}));
+  // The remark's caption stands inside its cell of the frame (6600 to 6960), whose rules its
+  // background would otherwise hide.
+  c.push_back(ui::label("Label2", "备注", 360, 6615 + g, 600).withFont({kSong, 10.5}));
   c.push_back(ui::label("Label46", "客户签名、盖章", 360, 7200 + g, 2055, 375));
   c.push_back(ui::label("Label45", "制单人签名、盖章：", w.makerLabelLeft, 7320 + g, 1695));
 

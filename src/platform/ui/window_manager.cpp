@@ -27,11 +27,15 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   return a;
 }
 
-// The first 32-bit value of a window's property, when it has one of that type.
+// The first 32-bit value of a window's property, when it has one of that type. A window that is
+// no longer there has none: the server's error comes back here and is dropped, so that it never
+// reaches the program's event queue.
 bool firstValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                 quint32* value) {
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, property, type, 0, 1), &error);
+  free(error);
   const bool has = reply && reply->type == type && reply->format == 32 &&
                    xcb_get_property_value_length(reply) >= 4;
   if (has) *value = *static_cast<const quint32*>(xcb_get_property_value(reply));
@@ -39,10 +43,32 @@ bool firstValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, x
   return has;
 }
 
-// The connection and the window, when `window` is a native window on X under a window manager.
+// The window manager that runs, known by its check window; 0 when none does. A manager that
+// follows the desktop conventions names a window of its own on the root window, and that window
+// names itself the same way. The root's name alone is no proof: it stays behind when the manager
+// ends, and then names a window that is gone (or, much later, someone else's under the same id).
+xcb_window_t runningManager(xcb_connection_t* c, xcb_atom_t check) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  quint32 named = 0, self = 0;
+  if (!firstValue(c, root, check, XCB_ATOM_WINDOW, &named) || !named) return 0;
+  if (!firstValue(c, named, check, XCB_ATOM_WINDOW, &self) || self != named) return 0;
+  return named;
+}
+
+// The manager whose wait ran out: not waited for again while it stays the manager.
+xcb_window_t silentManager = 0;
+
+// How long a manager has to carry out a change, and how often it is asked meanwhile (a small
+// part of a frame, so that the wait ends within that much of the manager's change).
+constexpr int kDeadlineMs = 1000;
+constexpr std::chrono::microseconds kAskEvery(500);
+
+// The connection and the window, when `window` is a native window on X under a window manager
+// that answers.
 struct Managed {
   xcb_connection_t* c = nullptr;
   xcb_window_t window = 0;
+  xcb_window_t manager = 0;
   xcb_atom_t wmState = XCB_ATOM_NONE;
 
   explicit Managed(const QWidget& widget) {
@@ -50,11 +76,10 @@ struct Managed {
     if (!id || !(c = xConnection())) return;
     static const xcb_atom_t state = atom(c, "WM_STATE");
     static const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    // A manager that follows the desktop conventions names itself on the root window; under
-    // none, nothing ever sets WM_STATE and there is nothing to wait for.
-    quint32 wm = 0;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (state == XCB_ATOM_NONE || !firstValue(c, root, check, XCB_ATOM_WINDOW, &wm) || !wm) return;
+    // Under no manager, nothing ever sets or removes WM_STATE and there is nothing to wait for.
+    if (state == XCB_ATOM_NONE || check == XCB_ATOM_NONE) return;
+    manager = runningManager(c, check);
+    if (!manager || manager == silentManager) return;
     window = xcb_window_t(id);
     wmState = state;
   }
@@ -66,11 +91,19 @@ struct Managed {
     return firstValue(c, window, wmState, wmState, &state) && state != 0;
   }
 
-  // Asks until `done` holds, a second at most.
+  // Asks until `done` holds, within the deadline. A manager that lets it run out (stopped, hung)
+  // is not waited for again: every later show and hide goes on at once until another manager
+  // takes the screen.
   template <class Done>
   void await(Done done) const {
-    const QDeadlineTimer deadline(1000);
-    while (!done() && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const QDeadlineTimer deadline(kDeadlineMs);
+    while (!done()) {
+      if (deadline.hasExpired()) {
+        silentManager = manager;
+        return;
+      }
+      std::this_thread::sleep_for(kAskEvery);
+    }
   }
 };
 

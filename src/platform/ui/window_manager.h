@@ -10,9 +10,14 @@
 // the manager finish: a window is withdrawn once the manager removed its WM_STATE (or set it to
 // Withdrawn), and managed once the manager set it.
 //
-// Both waits ask the X server directly (no event of the program is handled meanwhile) and end
-// after a second at most, should a manager never answer. They return at once on any other
-// platform than X, for a widget without a native window, and without a window manager.
+// Both waits ask the X server directly (no event of the program is handled meanwhile), every half
+// millisecond, so that each ends within about a millisecond of the manager's change. They return
+// at once on any other platform than X, for a widget without a native window, and without a
+// window manager. A manager runs while the window the root names as its own
+// (_NET_SUPPORTING_WM_CHECK) exists and names itself the same way: a manager that has ended
+// leaves the root's name behind. A wait ends after a second at most, should the manager not
+// answer (stopped, hung); that manager is then not waited for again, every later show and hide
+// going on at once, until another manager takes the screen (its own window another).
 
 class QWidget;
 

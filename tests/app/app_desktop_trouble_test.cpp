@@ -1,0 +1,180 @@
+// The built program when the desktop around it is in trouble, driven from outside as a user
+// drives it (support/program_user.h): its window manager ended under it, and its cache of the
+// main window's background figures cut short in place while it runs. Neither may freeze it nor
+// end it. And the user itself (support/x_user.h) looks past a window that goes away meanwhile.
+//
+// The window manager ended is the one scripts/under-x.sh started for this run (its pid in
+// LEDGER_X_WM_PID, checked to be an openbox on this test's display), never another run's; without
+// it the test skips. It runs last: once the manager has ended, no later test has one.
+//
+// Runs on the X platform (CTest entry app_desktop_trouble_on_x_screen); elsewhere it is skipped.
+#include <QElapsedTimer>
+
+#include <csignal>
+
+#include "customers/customer_query_form.h"
+#include "support/test_support.h"
+
+// Last: Xlib's macros.
+#include "support/program_user.h"
+
+namespace {
+
+using testing_support::Places;
+using testing_support::RoadFailure;
+using testing_support::XWin;
+
+class DesktopTroubleTest : public testing_support::ProgramUserTest {
+ protected:
+  // Clicks `exitButton` of form `w` once it shows enabled; the milliseconds from the click to
+  // the form off the screen.
+  qint64 closeTimed(const XWin& w, const Places& p, const QString& exitButton) {
+    step("leaving it by " + exitButton.toStdString());
+    checkRunning();
+    const QRect button = p.rect(exitButton).translated(w.client.topLeft());
+    if (!x_.poll([&] { return x_.hasDarkPixel(button.adjusted(3, 3, -3, -3)); }, 10))
+      fail("the button " + exitButton.toStdString() + " stayed disabled");
+    QElapsedTimer clock;
+    clock.start();
+    x_.click(button.center());
+    while (x_.viewable(w.id)) {
+      if (clock.elapsed() > 10000) fail("the form was still on the screen 10 s after the click");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return clock.elapsed();
+  }
+
+  // The cache file of the background figures the program left (one), or fails.
+  QString backgroundCache() {
+    const QDir folder(tmp_.path() + "/home/.cache/qinghe-ledger");
+    const QStringList files = folder.entryList({"background-*.raw"}, QDir::Files);
+    if (files.size() != 1) fail("the program left " + std::to_string(files.size()) + " background caches, not one");
+    return folder.filePath(files.front());
+  }
+};
+
+// The cache of the background figures cut short in place while the program runs (another program,
+// a full disk, an I/O error), then the main window painted anew: its groups shown from the
+// sidebar, then maximised by a double click on its title bar (the whole client area painted
+// afresh at its new size). The program runs on and paints the titles as before.
+TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNothing) {
+  try {
+    start();  // draws the figures and leaves them in the cache
+    const QString cache = backgroundCache();
+    kill();
+    start();  // takes them from the cache
+    // The title band, under the menu bar, as far as the window shows it at first.
+    const int menuBar = main_.client.height() - ui::px(8220);
+    const QSize band(std::min(1024, main_.client.width()), 86);
+    const auto titleBand = [&] { return QRect(main_.client.topLeft() + QPoint(0, menuBar), band); };
+    const std::vector<char> title = x_.pixels(titleBand());
+
+    step("the cache cut short to 4096 bytes");
+    if (!QFile::resize(cache, 4096)) fail("the cache could not be cut short");
+    for (const char* group : {"客户设置", "单据打印", "数据操作"}) {
+      step(std::string("the sidebar group ") + group + " shown");
+      showGroup(QString::fromUtf8(group));
+      checkRunning();
+    }
+    step("the main window maximised by a double click on its title bar");
+    const QSize before = main_.client.size();
+    x_.doubleClick(QPoint(main_.frame.center().x(), (main_.frame.top() + main_.client.top()) / 2));
+    if (!x_.poll(
+            [&] {
+              const auto w = x_.byId(main_.id);
+              if (w && w->client.size() != before) placeMainWindow(*w);
+              return w && w->client.size() != before;
+            },
+            10)) {
+      checkRunning();
+      fail("the main window kept its size");
+    }
+    step("the title band painted anew");
+    if (!x_.poll([&] { return x_.pixels(titleBand()) == title; }, 5))
+      fail("the title band differs from what it showed before the cache was cut short");
+    checkRunning();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// The user lists the window manager's windows and asks each for its place: a window gone in
+// between (a message box that closed, here one listed after it was destroyed) is not there, and
+// the test goes on. Xlib's own error handler, which ends the process, stands meanwhile, as in a
+// process without Qt's platform for X (which sets one that ignores every error).
+TEST_F(DesktopTroubleTest, TheUserLooksPastAWindowGoneWhileLooking) {
+  struct XlibsOwnHandler {
+    XErrorHandler before = XSetErrorHandler(nullptr);
+    ~XlibsOwnHandler() { XSetErrorHandler(before); }
+  } xlibsOwn;
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const ::Window root = DefaultRootWindow(d);
+  const ::Window gone = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  // The manager's list as it is, with the gone window put first.
+  const Atom list = XInternAtom(d, "_NET_CLIENT_LIST", False);
+  std::vector<unsigned long> ids{gone};
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, root, list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success && data && format == 32) {
+    auto* values = reinterpret_cast<unsigned long*>(data);
+    ids.insert(ids.end(), values, values + count);
+  }
+  if (data) XFree(data);
+  XChangeProperty(d, root, list, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(ids.data()), int(ids.size()));
+  XSync(d, False);
+
+  for (const XWin& w : x_.windows()) EXPECT_NE(w.id, gone) << "a window that is gone was listed";
+  EXPECT_FALSE(x_.byId(gone));
+  EXPECT_FALSE(x_.viewable(gone));
+  EXPECT_TRUE(x_.problems().empty()) << x_.problems().front();
+
+  ids.erase(ids.begin());
+  XChangeProperty(d, root, list, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(ids.data()), int(ids.size()));
+  XCloseDisplay(d);
+}
+
+// With the window manager ended under the running program (as when it crashes or is restarted
+// without a successor), a form closed goes off the screen at once, and so it does opened again
+// and closed once more: the program no longer waits for a manager that cannot answer.
+TEST_F(DesktopTroubleTest, AFormClosedAndOpenedAgainAnswersAtOnceOnceTheWindowManagerHasEnded) {
+  const pid_t manager = testing_support::underXWindowManager();
+  if (!manager) GTEST_SKIP() << "needs the window manager scripts/under-x.sh started (LEDGER_X_WM_PID)";
+  try {
+    start();
+    const Places p(new customers::CustomerQueryForm);
+    XWin w = open("客户设置", "Command34", p.title());
+    const qint64 underManager = closeTimed(w, p, "Command5");
+    std::cerr << "客户查询 off the screen " << underManager << " ms after 退出, under the window manager\n";
+
+    form_ = "主窗口";
+    step("the window manager ended");
+    if (::kill(manager, SIGTERM) != 0) fail("the window manager could not be ended");
+    if (!x_.poll([&] { return x_.managerWindow() == 0; }, 10)) fail("the window manager stayed 10 s");
+    // The main window stands where the manager's frame stood.
+    const auto main = x_.byId(main_.id);
+    if (!main) fail("the main window went with the window manager");
+    placeMainWindow(*main);
+
+    for (int round = 1; round <= 2; ++round) {
+      w = open("客户设置", "Command34", p.title());
+      const qint64 ms = closeTimed(w, p, "Command5");
+      std::cerr << "客户查询 off the screen " << ms << " ms after 退出, with no window manager (round "
+                << round << ")\n";
+      EXPECT_LT(ms, 500) << "round " << round << ": 客户查询 stayed on the screen " << ms
+                         << " ms after 退出 with no window manager (" << underManager
+                         << " ms under one)";
+    }
+    checkRunning();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+}  // namespace
