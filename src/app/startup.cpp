@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/artwork.h"
+#include "app/backupfiles.h"
 #include "app/helppage.h"
 #include "app/mainwindow.h"
 #include "platform/appfolder.h"
@@ -148,27 +149,16 @@ const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的
 
 struct CutShortJob {
   const char* journal;
-  db::dbfile::Places::Set set;
+  db::dbfile::Places (*places)(const QString& folder);  // what its journal may name
   const ResumedTexts& texts;
 };
 const CutShortJob kCutShortJobs[] = {
-    {data::kRestoreJournal, db::dbfile::Places::Set::Restore, kRestoreTexts},
-    {data::kBackupJournal, db::dbfile::Places::Set::Backup, kBackupTexts},
+    {data::kRestoreJournal, restorePlaces, kRestoreTexts},
+    {data::kBackupJournal, backupPlaces, kBackupTexts},
 };
 
 QString journalOf(const CutShortJob& job) {
   return platform::appFile(QString::fromLatin1(job.journal));
-}
-
-// Where the program writes the files that change together.
-db::dbfile::Places placesFor(db::dbfile::Places::Set set) {
-  db::dbfile::Places places;
-  places.set = set;
-  places.folder = platform::appFolder();
-  places.pair = {QString::fromLatin1(data::kMainDb), QString::fromLatin1(data::kPreprintDb)};
-  for (const char* file : data::kDatabaseFiles)
-    places.live << QString::fromLatin1(file);
-  return places;
 }
 
 }  // namespace
@@ -179,7 +169,7 @@ CutShortWork resumeCutShortWork() {
   QStringList messages;
   for (const CutShortJob& job : kCutShortJobs) {
     const QString journal = journalOf(job);
-    const db::dbfile::Resumed r = db::dbfile::resume(journal, placesFor(job.set));
+    const db::dbfile::Resumed r = db::dbfile::resume(journal, job.places(platform::appFolder()));
     if (r.outcome == O::None) continue;
     messages << told(r, journal, job.texts);
     if (r.outcome == O::Finished || r.outcome == O::Undone) work.told << journal;

@@ -653,7 +653,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       ASSERT_GE(child, 0);
       if (child == 0) {
         int steps = 0;
-        db::dbfile::setStepHookForTesting([&](const QString&) {
+        platform::setStepHookForTesting([&](const QString&) {
           if (++steps == killAt) ::raise(SIGKILL);
         });
         c.run();
@@ -732,7 +732,7 @@ namespace {
 bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::function<void()>& work) {
   const pid_t child = ::fork();
   if (child == 0) {
-    db::dbfile::setStepHookForTesting([&](const QString& step) {
+    platform::setStepHookForTesting([&](const QString& step) {
       if (killAt(step)) ::raise(SIGKILL);
     });
     work();

@@ -12,16 +12,20 @@
 #include <csignal>
 #include <map>
 
+#include "app/backupfiles.h"
 #include "platform/db/file_journal.h"
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 using db::dbfile::Entry;
-using db::dbfile::Places;
 using db::dbfile::Resumed;
 
 namespace {
+
+// The two kinds of set, as the program names their files.
+enum class Set { Restore, Backup };
 
 const QString kMain = QStringLiteral("mqzosjk.mdb");
 const QString kNotes = QStringLiteral("wvfesjk.mdb");
@@ -57,29 +61,30 @@ std::map<QString, QByteArray> everyFile(const QString& folder) {
 }
 
 // The new file's check: a new file must say "new".
-QString mustBeNew(const QString& path, const QString&) {
-  return bytesOf(path).startsWith("new") ? QString() : QStringLiteral("not new");
+db::dbfile::WhyNot mustBeNew(const QString& path, const QString&) {
+  if (bytesOf(path).startsWith("new")) return std::nullopt;
+  return QStringLiteral("not new");
 }
 
 class FileJournalTest : public AppFolderTest {
  protected:
   void TearDown() override {
-    db::dbfile::setStepHookForTesting({});
+    platform::setStepHookForTesting({});
     AppFolderTest::TearDown();
   }
 
-  Places places(Places::Set set) const {
-    return {set, folder(), {kMain, kNotes}, {kMain, "tjyxsjk.mdb", kNotes, "bnuwsjk.mdb"}};
+  db::dbfile::Places places(Set set) const {
+    return set == Set::Restore ? app::restorePlaces(folder()) : app::backupPlaces(folder());
   }
   QString journal() const { return file("sjbf.pending"); }
 
   // A set as a backup or a restore makes it, in an emptied folder: the targets hold "old ...", a
   // staged file beside each holds "new ...", each target's bytes kept aside (a restore: as its
   // dated copy).
-  std::vector<Entry> prepare(Places::Set set) {
+  std::vector<Entry> prepare(Set set) {
     QDir(folder()).removeRecursively();
     QDir().mkpath(folder());
-    const bool restore = set == Places::Set::Restore;
+    const bool restore = set == Set::Restore;
     const QStringList targets = restore ? QStringList{file(kMain), file(kNotes)}
                                         : QStringList{file("bk/b.mdb"), file("bk/b.wvfesjk.mdb")};
     const QStringList holds{kMain, kNotes};
@@ -88,12 +93,12 @@ class FileJournalTest : public AppFolderTest {
       write(targets[i], "old " + holds[i].toUtf8());
       platform::TempBeside staged(targets[i], ".part");
       EXPECT_EQ(::write(staged.fd(), "new ", 4), 4);
-      Entry e{staged.path(), targets[i], {}, db::dbfile::inodeOf(staged.path()), restore, holds[i]};
+      Entry e{staged.path(), targets[i], {}, platform::inodeOf(staged.path()), restore, holds[i]};
       if (restore) {
         e.kept = file(QString(holds[i]).replace(".mdb", "-20261213-060000.mdb"));
-        db::dbfile::copyFileBytes(targets[i], e.kept);
+        platform::copyFileBytes(targets[i], e.kept);
       } else {
-        e.kept = db::dbfile::keepAside(targets[i]);
+        e.kept = platform::keepAside(targets[i]);
       }
       entries.push_back(e);
     }
@@ -116,7 +121,7 @@ class FileJournalTest : public AppFolderTest {
     const pid_t child = ::fork();
     if (child == 0) {
       int steps = 0;
-      db::dbfile::setStepHookForTesting([&](const QString&) {
+      platform::setStepHookForTesting([&](const QString&) {
         if (++steps == killAt) ::raise(SIGKILL);
       });
       work();
@@ -130,7 +135,7 @@ class FileJournalTest : public AppFolderTest {
   // The install killed once its journal is written, before anything is renamed.
   void installKilledAtTheFirstRename(const std::vector<Entry>& entries) {
     EXPECT_TRUE(killedAt(0, [&] {
-      db::dbfile::setStepHookForTesting([](const QString& step) {
+      platform::setStepHookForTesting([](const QString& step) {
         if (step.startsWith("rename")) ::raise(SIGKILL);
       });
       db::dbfile::install(journal(), entries, [] {});
@@ -144,13 +149,13 @@ class FileJournalTest : public AppFolderTest {
 // even when the resume that did the work was killed before its message); and a start told once
 // says nothing more after `forget`.
 TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOrBothNewAndTellsIt) {
-  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+  for (Set set : {Set::Restore, Set::Backup}) {
     int installKills = 0, resumeKills = 0;
     for (int installAt = 1;; ++installAt) {
       bool installDone = false;
       for (int resumeAt = 1;; ++resumeAt) {
         SCOPED_TRACE(QString("%1: install killed at %2, resume at %3")
-                         .arg(set == Places::Set::Restore ? "restore" : "backup")
+                         .arg(set == Set::Restore ? "restore" : "backup")
                          .arg(installAt)
                          .arg(resumeAt)
                          .toStdString());
@@ -199,7 +204,7 @@ TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOr
       ++installKills;
     }
     std::printf("%s: %d kill points in the install, %d starts killed or run after them\n",
-                set == Places::Set::Restore ? "restore" : "backup", installKills, resumeKills);
+                set == Set::Restore ? "restore" : "backup", installKills, resumeKills);
     EXPECT_GT(installKills, 10);
     EXPECT_GT(resumeKills, 3 * installKills);
   }
@@ -208,7 +213,7 @@ TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOr
 // A new file that is no longer what was staged (overwritten in place, so its identity stays)
 // is not put in place: the set is undone.
 TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
-  const std::vector<Entry> entries = prepare(Places::Set::Restore);
+  const std::vector<Entry> entries = prepare(Set::Restore);
   installKilledAtTheFirstRename(entries);
   ASSERT_TRUE(QFileInfo::exists(journal()));
   {
@@ -216,15 +221,15 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
     ASSERT_TRUE(staged.open(QIODevice::ReadWrite | QIODevice::Truncate));
     staged.write("a text file");
   }
-  ASSERT_EQ(db::dbfile::inodeOf(entries[1].staged), entries[1].inode);
-  const Resumed r = db::dbfile::resume(journal(), places(Places::Set::Restore), mustBeNew);
+  ASSERT_EQ(platform::inodeOf(entries[1].staged), entries[1].inode);
+  const Resumed r = db::dbfile::resume(journal(), places(Set::Restore), mustBeNew);
   EXPECT_EQ(r.outcome, Resumed::Outcome::Undone);
   EXPECT_EQ(pairState(entries), "old");
 }
 
 // A journal written before entries said which file's data they hold is still finished.
 TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
-  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+  for (Set set : {Set::Restore, Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
     installKilledAtTheFirstRename(entries);
     QByteArray text = bytesOf(journal());
@@ -242,15 +247,15 @@ TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
 // (a staged copy, a kept copy, a copy given back) is written to the disk, and the folder it is
 // in, before that step.
 TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
-  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+  for (Set set : {Set::Restore, Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
     QStringList steps;
-    db::dbfile::setStepHookForTesting([&](const QString& step) { steps << step; });
+    platform::setStepHookForTesting([&](const QString& step) { steps << step; });
     // The install, cut short by the second rename failing (its target is now a folder).
     QFile::remove(entries[1].target);
     QDir().mkpath(entries[1].target + "/in the way");
     EXPECT_THROW(db::dbfile::install(journal(), entries, [] {}), db::dbfile::Error);
-    db::dbfile::setStepHookForTesting({});
+    platform::setStepHookForTesting({});
     auto at = [&](const QString& step) {
       const int i = int(steps.indexOf(step));
       EXPECT_GE(i, 0) << step.toStdString() << "\n" << steps.join('\n').toStdString();
@@ -295,8 +300,8 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
   ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/.b.mdb.Zz12Zz.part")));
   ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/.b.mdb.Ll12Ll.old")));
   QDir().mkpath(file("bk/folder.mdb"));
-  const QString victimInode = QString::number(db::dbfile::inodeOf(x + "/victim.txt"));
-  const QString bInode = QString::number(db::dbfile::inodeOf(file("bk/.b.mdb.Ab12Cd.part")));
+  const QString victimInode = QString::number(platform::inodeOf(x + "/victim.txt"));
+  const QString bInode = QString::number(platform::inodeOf(file("bk/.b.mdb.Ab12Cd.part")));
 
   // One entry as JSON text; `holds` and `keptForGood` as the program writes them unless given.
   auto entry = [](const QString& staged, const QString& target, const QString& kept,
@@ -315,84 +320,84 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
 
   struct Case {
     const char* what;
-    Places::Set set;
+    Set set;
     QByteArray journal;
     QString named;  // the file the refusal names ("" for an unreadable journal)
   };
   const Case cases[] = {
-      {"files anywhere, as in the field", Places::Set::Backup,
+      {"files anywhere, as in the field", Set::Backup,
        journalOf({entry(x + "/victim.txt", x + "/target.txt", x + "/kept.txt", "1")}),
        x + "/victim.txt"},
-      {"the victim's identity as the staged file's", Places::Set::Backup,
+      {"the victim's identity as the staged file's", Set::Backup,
        journalOf({entry(x + "/victim.txt", x + "/target.txt", x + "/kept.txt", victimInode)}),
        x + "/victim.txt"},
-      {"a staged name of ours, a target not of ours", Places::Set::Restore,
+      {"a staged name of ours, a target not of ours", Set::Restore,
        journalOf({entry(x + "/.target.txt.Ab12Cd.part", x + "/target.txt", "", "1", kMain, "true")}),
        x + "/target.txt"},
-      {"a staged file of another name", Places::Set::Backup,
+      {"a staged file of another name", Set::Backup,
        journalOf({entry(x + "/victim.txt", file("bk/b.mdb"), "", victimInode)}), x + "/victim.txt"},
-      {"a staged file in another folder", Places::Set::Backup,
+      {"a staged file in another folder", Set::Backup,
        journalOf({entry(x + "/.b.mdb.Ab12Cd.part", file("bk/b.mdb"), "", "1")}),
        x + "/.b.mdb.Ab12Cd.part"},
-      {"a kept file of another name", Places::Set::Backup,
+      {"a kept file of another name", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), x + "/kept.txt", bInode)}),
        x + "/kept.txt"},
-      {"a '..' in a path", Places::Set::Backup,
+      {"a '..' in a path", Set::Backup,
        journalOf({entry(file("bk/../bk/.b.mdb.Ab12Cd.part"), file("bk/../bk/b.mdb"), "", bInode)}),
        file("bk/../bk/b.mdb")},
-      {"a relative path", Places::Set::Backup,
+      {"a relative path", Set::Backup,
        journalOf({entry(".b.mdb.Ab12Cd.part", "b.mdb", "", bInode)}), "b.mdb"},
-      {"a target that is a link", Places::Set::Backup,
+      {"a target that is a link", Set::Backup,
        journalOf({entry(file("bk/.link.mdb.Ab12Cd.part"), file("bk/link.mdb"), "", "1")}),
        file("bk/link.mdb")},
-      {"a staged file that is a link", Places::Set::Backup,
+      {"a staged file that is a link", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Zz12Zz.part"), file("bk/b.mdb"), "", victimInode)}),
        file("bk/.b.mdb.Zz12Zz.part")},
-      {"a kept file that is a link", Places::Set::Backup,
+      {"a kept file that is a link", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), file("bk/.b.mdb.Ll12Ll.old"),
                         bInode)}),
        file("bk/.b.mdb.Ll12Ll.old")},
-      {"a target that is a folder", Places::Set::Backup,
+      {"a target that is a folder", Set::Backup,
        journalOf({entry(file("bk/.folder.mdb.Ab12Cd.part"), file("bk/folder.mdb"), "", "1")}),
        file("bk/folder.mdb")},
-      {"a backup onto a live file", Places::Set::Backup,
+      {"a backup onto a live file", Set::Backup,
        journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), "", "1")}), file(kMain)},
-      {"a restore outside the application folder", Places::Set::Restore,
+      {"a restore outside the application folder", Set::Restore,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), "", bInode, kMain, "true")}),
        file("bk/b.mdb")},
-      {"a restore's kept copy not dated", Places::Set::Restore,
+      {"a restore's kept copy not dated", Set::Restore,
        journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), x + "/kept.txt", "1", kMain,
                         "true")}),
        x + "/kept.txt"},
-      {"a second target not beside the first", Places::Set::Backup,
+      {"a second target not beside the first", Set::Backup,
        journalOf({ourB, entry(x + "/.victim.txt.Ab12Cd.part", x + "/victim.txt", "", "1", kNotes)}),
        x + "/victim.txt"},
-      {"a file the program does not keep", Places::Set::Backup,
+      {"a file the program does not keep", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), "", bInode, "passwd")}),
        "passwd"},
-      {"the same target twice", Places::Set::Restore,
+      {"the same target twice", Set::Restore,
        journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), "", "1", kMain, "true"),
                   entry(file(".mqzosjk.mdb.Cd12Ef.part"), file(kMain), "", "2", kMain, "true")}),
        file(kMain)},
-      {"three files", Places::Set::Backup, journalOf({ourB, ourB, ourB}), "3"},
-      {"empty", Places::Set::Backup, "", ""},
-      {"cut short", Places::Set::Backup, journalOf({ourB}).left(60), ""},
-      {"garbage", Places::Set::Backup, QByteArray("\x00\xff\x13garbage\n", 12).repeated(50), ""},
-      {"huge", Places::Set::Backup,
+      {"three files", Set::Backup, journalOf({ourB, ourB, ourB}), "3"},
+      {"empty", Set::Backup, "", ""},
+      {"cut short", Set::Backup, journalOf({ourB}).left(60), ""},
+      {"garbage", Set::Backup, QByteArray("\x00\xff\x13garbage\n", 12).repeated(50), ""},
+      {"huge", Set::Backup,
        R"({"ledgerFilesChangingTogether":[)" + ourB + "]" + QByteArray(1 << 20, ' ') + "}", ""},
-      {"a field missing", Places::Set::Backup,
+      {"a field missing", Set::Backup,
        journalOf({QByteArray(ourB).replace(R"("holds":"mqzosjk.mdb")", R"("x":"y")")}), ""},
-      {"the identity as a number", Places::Set::Backup,
+      {"the identity as a number", Set::Backup,
        journalOf({QByteArray(ourB).replace('"' + bInode.toUtf8() + '"', bInode.toUtf8())}), ""},
-      {"keptForGood as text", Places::Set::Backup,
+      {"keptForGood as text", Set::Backup,
        journalOf({QByteArray(ourB).replace("false", "\"false\"")}), ""},
-      {"an identity of 0", Places::Set::Backup,
+      {"an identity of 0", Set::Backup,
        journalOf({QByteArray(ourB).replace('"' + bInode.toUtf8() + '"', "\"0\"")}), ""},
-      {"a field added", Places::Set::Backup,
+      {"a field added", Set::Backup,
        journalOf({QByteArray(ourB).replace("{", R"({"then":"rm -rf",)")}), ""},
-      {"an entry that is no object", Places::Set::Backup, journalOf({"\"" + x4 + "/victim.txt\""}),
+      {"an entry that is no object", Set::Backup, journalOf({"\"" + x4 + "/victim.txt\""}),
        ""},
-      {"an outcome the program never writes", Places::Set::Backup,
+      {"an outcome the program never writes", Set::Backup,
        QByteArray(journalOf({ourB})).replace("]}", R"(],"outcome":"deleted"})"), ""},
   };
   for (const Case& c : cases) {

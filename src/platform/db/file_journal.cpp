@@ -16,15 +16,17 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 
 namespace db::dbfile {
-namespace {
 
-std::function<void(const QString&)>& stepHook() {
-  static std::function<void(const QString&)> hook;
-  return hook;
-}
+using platform::renameOnto;
+using platform::step;
+using platform::syncFile;
+using platform::syncFolderStep;
+
+namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -34,39 +36,6 @@ QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 mode_t kindOf(const QString& path) {
   struct stat st {};
   return ::lstat(encoded(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-// Writes the bytes of `source` to the descriptor `fd` (written for `target`). Throws Error.
-void writeBytesTo(const QString& source, int fd, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, platform::systemErrorText(errno)));
-  QByteArray chunk;
-  while (!(chunk = in.read(1 << 20)).isEmpty()) {
-    if (!platform::writeAll(fd, chunk))
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(errno)));
-  }
-  if (in.error() != QFileDevice::NoError)
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-}
-
-// A copy of the bytes of `source` made beside `target` under TempBeside's naming with `suffix`,
-// on the disk. Returns its path. Throws Error (nothing is left behind).
-QString copyBeside(const QString& source, const QString& target, const QString& suffix) {
-  platform::TempBeside temp(target, suffix);
-  if (temp.path().isEmpty())
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(temp.error())));
-  try {
-    step(QStringLiteral("make ") + temp.path());
-    writeBytesTo(source, temp.fd(), target);
-    step(QStringLiteral("sync ") + temp.path());
-    if (::fsync(temp.fd()) != 0)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(errno)));
-  } catch (...) {
-    QFile::remove(temp.path());
-    throw;
-  }
-  return temp.path();
 }
 
 // --- the journal on disk ----------------------------------------------------------------------
@@ -194,21 +163,6 @@ bool tempNameOf(const QString& path, const QString& target, const QString& suffi
   return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
 }
 
-// A database file's name without its ".mdb".
-QString stemOf(const QString& name) {
-  QString stem = name;
-  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
-  return stem;
-}
-
-// A restore's dated copy of `holds` in `folder` (see newDatedCopy).
-bool datedCopyOf(const QString& path, const QString& holds, const QString& folder) {
-  const QRegularExpression name(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(stemOf(holds)) +
-      QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
-  return plainPath(path) && folderOf(path) == folder && name.match(nameOf(path)).hasMatch();
-}
-
 // A file that is there is a plain file (not a link, a folder or a device).
 bool plainFileOrNone(const QString& path) {
   const mode_t kind = kindOf(path);
@@ -221,107 +175,40 @@ QString namedAs(const QString& path, const QString& role) {
 
 }  // namespace
 
-void setStepHookForTesting(std::function<void(const QString&)> hook) {
-  stepHook() = std::move(hook);
+namespace {
+
+// Whether `places` names `target` as the target of `file`, the `index`th of the set whose first
+// target is `first`.
+bool targetOf(const Places::File& file, const QString& target, size_t index, const QString& first,
+              const Places& places) {
+  if (!file.target.isEmpty()) return target == file.target;
+  if (file.besideFirst) return index > 0 && target == file.besideFirst(first);
+  return index == 0 && !places.neverTargets.contains(target);
 }
 
-void step(const QString& what) {
-  if (stepHook()) stepHook()(what);
-}
+}  // namespace
 
-qulonglong inodeOf(const QString& path) {
-  struct stat st {};
-  return ::lstat(encoded(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
-}
-
-void renameOnto(const QString& from, const QString& to) {
-  step(QStringLiteral("rename ") + from + QStringLiteral(" > ") + to);
-  if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(to, platform::systemErrorText(errno)));
-}
-
-void syncFile(const QString& path) {
-  step(QStringLiteral("sync ") + path);
-  const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const bool ok = fd >= 0 && ::fsync(fd) == 0;
-  const int error = errno;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, platform::systemErrorText(error)));
-}
-
-void syncFolderStep(const QString& folder) {
-  step(QStringLiteral("sync folder ") + folder);
-  platform::syncFolder(folder);
-}
-
-void takePermissionsOf(const QString& target, const QString& path) {
-  const QFileInfo existing(target);
-  QFile::setPermissions(path, existing.exists()
-                                  ? existing.permissions()
-                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                        QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-}
-
-void copyFileBytes(const QString& source, const QString& target) {
-  const QString temp = copyBeside(source, target, QStringLiteral(".part"));
-  takePermissionsOf(target, temp);
-  try {
-    renameOnto(temp, target);
-  } catch (...) {
-    QFile::remove(temp);
-    throw;
-  }
-}
-
-QString keepAside(const QString& target) {
-  return copyBeside(target, target, QStringLiteral(".old"));
-}
-
-QString besideBackup(const QString& named, const QString& holds) {
-  const QFileInfo info(named);
-  return info.path() + '/' + stemOf(info.fileName()) + '.' + stemOf(holds) +
-         QStringLiteral(".mdb");
-}
-
-QString newDatedCopy(const QString& folder, const QString& holds) {
-  const QString stem =
-      stemOf(holds) + '-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QDir dir(folder);
-  QString path = dir.filePath(stem + QStringLiteral(".mdb"));
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
-  return path;
-}
-
-QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
-  const QString folder = QDir::cleanPath(places.folder);
-  const bool restore = places.set == Places::Set::Restore;
-  if (entries.empty() || entries.size() > size_t(places.pair.size()))
+WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places) {
+  if (entries.empty() || entries.size() > places.files.size())
     return QStringLiteral("它写着 %1 个文件，本程序一次只换 %2 个")
         .arg(entries.size())
-        .arg(places.pair.size());
+        .arg(places.files.size());
   QSet<QString> seen;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    if (!places.pair.contains(e.holds))
-      return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
-    // Where the target may be, and what its kept copy may be called: a restore keeps a dated
-    // copy for good, a backup a copy beside its target until the new one is in place.
-    bool targetOurs;
-    if (restore) {
-      targetOurs = e.target == folder + '/' + e.holds;
-    } else if (i == 0) {
-      bool live = false;
-      for (const QString& name : places.live) live = live || e.target == folder + '/' + name;
-      targetOurs = e.holds == places.pair.first() && !live;
-    } else {
-      targetOurs = e.holds != places.pair.first() &&
-                   e.target == besideBackup(entries[0].target, e.holds);
-    }
+    const Places::File* file = nullptr;
+    for (const Places::File& f : places.files)
+      if (f.holds == e.holds) file = &f;
+    if (!file) return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
+    // Where the target may be, and what its kept copy may be called: a copy kept for good under
+    // the program's name for it, or one beside its target until the new one is in place.
+    const bool targetOurs = targetOf(*file, e.target, i, entries[0].target, places);
     const bool keptOurs =
-        e.keptForGood == restore &&
-        (e.kept.isEmpty() || (restore ? datedCopyOf(e.kept, e.holds, folder)
-                                      : tempNameOf(e.kept, e.target, ".old")));
+        e.keptForGood == bool(file->keptForGood) &&
+        (e.kept.isEmpty() ||
+         (file->keptForGood ? plainPath(e.kept) && folderOf(e.kept) == folderOf(e.target) &&
+                                  file->keptForGood(nameOf(e.kept))
+                            : tempNameOf(e.kept, e.target, ".old")));
     if (!targetOurs || !plainPath(e.target))
       return namedAs(e.target, QStringLiteral("要换掉的文件（%1 的数据）").arg(e.holds));
     if (!tempNameOf(e.staged, e.target, ".part"))
@@ -338,31 +225,24 @@ QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
       return QStringLiteral("它把 %1 的数据写了不止一次").arg(e.holds);
     seen.insert(QStringLiteral("holds:") + e.holds);
   }
-  return {};
+  return std::nullopt;
 }
 
 namespace {
 
-// A journal written before entries said which file's data they hold: a restore's target is named
-// after its file, a backup's first target holds the first of the pair and each further one the
-// file it is named after.
+// A journal written before entries said which file's data they hold: each entry holds the file
+// whose target it names.
 void fillHolds(std::vector<Entry>& entries, const Places& places) {
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     if (!e.holds.isEmpty()) continue;
-    if (places.set == Places::Set::Restore) {
-      e.holds = nameOf(e.target);
-    } else if (i == 0) {
-      e.holds = places.pair.value(0);
-    } else {
-      for (const QString& file : places.pair)
-        if (e.target == besideBackup(entries[0].target, file)) e.holds = file;
-    }
+    for (const Places::File& f : places.files)
+      if (targetOf(f, e.target, i, entries[0].target, places)) e.holds = f.holds;
   }
 }
 
-bool installed(const Entry& e) { return e.inode != 0 && inodeOf(e.target) == e.inode; }
-bool staged(const Entry& e) { return e.inode != 0 && inodeOf(e.staged) == e.inode; }
+bool installed(const Entry& e) { return e.inode != 0 && platform::inodeOf(e.target) == e.inode; }
+bool staged(const Entry& e) { return e.inode != 0 && platform::inodeOf(e.staged) == e.inode; }
 
 void syncFoldersOf(const std::vector<Entry>& entries) {
   QStringList folders;
@@ -391,7 +271,7 @@ void undo(const std::vector<Entry>& entries) {
     } else {
       if (!QFileInfo::exists(e.kept))
         throw Error(QStringLiteral("找不到原来文件的副本 %1").arg(shown(e.kept)));
-      copyFileBytes(e.kept, e.target);
+      platform::copyFileBytes(e.kept, e.target);
     }
   }
   syncFoldersOf(entries);
@@ -448,8 +328,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     return r;
   }
   fillHolds(entries, places);
-  r.why = foreignFile(entries, places);
-  if (!r.why.isEmpty()) {
+  if (const WhyNot foreign = foreignFile(entries, places)) {
+    r.why = *foreign;
     r.outcome = Resumed::Outcome::Refused;
     r.setAside = setAside(journal, QStringLiteral("refused"));
     return r;
@@ -464,7 +344,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   bool forward = true;
   for (const Entry& e : entries) {
     forward = forward && (installed(e) || staged(e));
-    if (forward && check) forward = check(installed(e) ? e.target : e.staged, e.holds).isEmpty();
+    if (forward && check) forward = !check(installed(e) ? e.target : e.staged, e.holds);
   }
   if (forward) {
     try {
