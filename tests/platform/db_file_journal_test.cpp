@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
@@ -93,12 +94,14 @@ class FileJournalTest : public AppFolderTest {
       write(targets[i], "old " + holds[i].toUtf8());
       platform::TempBeside staged(targets[i], ".part");
       EXPECT_EQ(::write(staged.fd(), "new ", 4), 4);
-      Entry e{staged.path(), targets[i], {}, platform::inodeOf(staged.path()), restore, holds[i]};
+      Entry e{staged.path(), targets[i], {}, platform::inodeOf(staged.path()), restore, holds[i], {}, {}};
       if (restore) {
         e.kept = file(QString(holds[i]).replace(".mdb", "-20261213-060000.mdb"));
-        platform::copyFileBytes(targets[i], e.kept);
+        e.old = platform::copyFileBytes(targets[i], e.kept);
       } else {
-        e.kept = platform::keepAside(targets[i]);
+        const platform::KeptCopy kept = platform::keepAside(targets[i]);
+        e.kept = kept.path;
+        e.old = kept.content;
       }
       entries.push_back(e);
     }
@@ -250,10 +253,11 @@ TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
   for (Set set : {Set::Restore, Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
     QStringList steps;
-    platform::setStepHookForTesting([&](const QString& step) { steps << step; });
-    // The install, cut short by the second rename failing (its target is now a folder).
-    QFile::remove(entries[1].target);
-    QDir().mkpath(entries[1].target + "/in the way");
+    // The install, cut short by the second rename failing (its new file gone just before).
+    platform::setStepHookForTesting([&](const QString& step) {
+      steps << step;
+      if (step.startsWith("rename " + entries[1].staged)) QFile::remove(entries[1].staged);
+    });
     EXPECT_THROW(db::dbfile::install(journal(), entries, [] {}), db::dbfile::Error);
     platform::setStepHookForTesting({});
     auto at = [&](const QString& step) {
@@ -278,6 +282,175 @@ TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
     const int keptGone = at("remove " + entries[0].kept);
     EXPECT_LT(renamed, int(steps.lastIndexOf("sync folder " + targetFolder, keptGone)));
     EXPECT_EQ(bytesOf(entries[0].target), "old " + kMain.toUtf8());
+  }
+}
+
+// What the disks of a shop do to a set cut short after its first rename (a backup's first file
+// new, its second still old), and what the next start, and the one after it, make of it: a set
+// whose files cannot be seen is left as it is until they can; files are known by what they
+// hold, wherever they are numbered; a target that holds neither the new file nor the old one is
+// never overwritten or removed, nor are the copies of the old bytes while it is so.
+TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCannotBeSeen) {
+  using O = Resumed::Outcome;
+  const QString bk = file("bk"), away = file("bk-away");
+  struct Row {
+    const char* what;
+    std::function<void()> meanwhile;  // before the first start
+    O first;                          // what the first start makes of it
+    QString firstState;               // the pair then ("" where it is not to be seen)
+    std::function<void()> thenBack;   // before the second start (none: no second start)
+    O second;
+    QString secondState;
+  };
+  const Row rows[] = {
+      {"the targets' folder away at the start, back at the next",
+       [&] { ASSERT_TRUE(QDir().rename(bk, away)); }, O::Away, "",
+       [&] { ASSERT_TRUE(QDir().rename(away, bk)); }, O::Finished, "new"},
+      {"the targets' folder there but empty (a mount point), the disk back at the next",
+       [&] {
+         ASSERT_TRUE(QDir().rename(bk, away));
+         QDir().mkpath(bk);
+       },
+       O::Away, "",
+       [&] {
+         QDir(bk).removeRecursively();
+         ASSERT_TRUE(QDir().rename(away, bk));
+       },
+       O::Finished, "new"},
+      {"every file renumbered", [&] { ASSERT_TRUE(renumber(bk)); }, O::Finished, "new", {}, O::None, ""},
+      {"the second target replaced meanwhile by a file of other bytes",
+       [&] { write(bk + "/b.wvfesjk.mdb", "the shop's own notes"); }, O::Untouched,
+       "old+the shop's own notes", {}, O::None, ""},
+      {"the first target, already new, replaced meanwhile by a file of other bytes",
+       [&] { write(bk + "/b.mdb", "the shop's own data"); }, O::Untouched,
+       "the shop's own data+old", {}, O::None, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Entry> entries = prepare(Set::Backup);
+    EXPECT_TRUE(killedAt(0, [&] {
+      int renames = 0;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
+    ASSERT_EQ(pairState(entries), "new+old");
+    row.meanwhile();
+    const auto before = everyFile(folder());
+    Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+    EXPECT_EQ(r.outcome, row.first) << r.why.toStdString();
+    if (row.first == O::Away) {
+      // Nothing touched, the journal kept, the folder to reconnect named.
+      EXPECT_EQ(everyFile(folder()), before);
+      EXPECT_EQ(r.away, bk);
+      EXPECT_EQ(r.targets, QStringList({entries[0].target, entries[1].target}));
+    } else {
+      EXPECT_EQ(pairState(entries), row.firstState);
+    }
+    if (row.first == O::Untouched) {
+      // The file of other bytes is named and stays; so do the copies of the old bytes, and
+      // the journal is set aside, to be read by whoever mends the pair.
+      const QString other = row.firstState.startsWith("old") ? entries[1].target : entries[0].target;
+      EXPECT_EQ(r.untouched, QStringList{other});
+      for (const Entry& e : entries) EXPECT_TRUE(QFileInfo::exists(e.kept)) << e.kept.toStdString();
+      EXPECT_EQ(r.keptCopies, QStringList({entries[0].kept, entries[1].kept}));
+      EXPECT_FALSE(QFileInfo::exists(journal()));
+      EXPECT_TRUE(QFileInfo(r.setAside).fileName().startsWith("sjbf.pending.unfinished-"));
+    }
+    if (row.thenBack) {
+      row.thenBack();
+      r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+      EXPECT_EQ(r.outcome, row.second) << r.why.toStdString();
+      EXPECT_EQ(pairState(entries), row.secondState);
+    }
+    if (r.outcome == O::Finished) {
+      db::dbfile::forget(journal());
+      for (const Entry& e : entries) {
+        EXPECT_FALSE(QFileInfo::exists(e.staged));
+        EXPECT_FALSE(QFileInfo::exists(e.kept));
+      }
+    }
+  }
+}
+
+// A set whose folder will not come back is given up at the user's word: its journal is set
+// aside as an unreadable one is, and nothing it names is touched.
+TEST_F(FileJournalTest, ASetGivenUpIsSetAsideAndTouchesNothing) {
+  std::vector<Entry> entries = prepare(Set::Backup);
+  installKilledAtTheFirstRename(entries);
+  ASSERT_TRUE(QDir().rename(file("bk"), file("bk-away")));
+  ASSERT_EQ(db::dbfile::resume(journal(), places(Set::Backup), mustBeNew).outcome,
+            Resumed::Outcome::Away);
+  const auto before = everyFile(file("bk-away"));
+  const QString aside = db::dbfile::giveUp(journal());
+  EXPECT_TRUE(QFileInfo(aside).fileName().startsWith("sjbf.pending.unfinished-")) << aside.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(journal()));
+  EXPECT_EQ(everyFile(file("bk-away")), before);
+}
+
+// A first backup names its target with no kept copy: a journal that names a user's file there
+// (any file may be a backup's target) makes the start remove it only when it holds exactly the
+// new file the journal recorded and is a database of the program. A user's file is neither,
+// whether the journal gives its identity on the disk, or what it holds, as the new file's.
+TEST_F(FileJournalTest, AJournalNamingAUsersFileAsAFirstBackupLeavesItAsItIs) {
+  const QString letter = file("docs/letter.mdb"), staged = file("docs/.letter.mdb.Ab12Cd.part");
+  const QByteArray mine = "new: the user's own letter";  // passes the test check, as a database would
+  struct Row {
+    const char* what;
+    QString inode, size, hash;
+    bool checked;  // the check finds it a database of the program
+  };
+  auto hashOf = [](const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
+  };
+  const Row rows[] = {
+      {"with its identity on the disk", "<inode>", "10", QString(64, 'a'), true},
+      {"with another identity", "12345", "10", QString(64, 'a'), true},
+      {"with what it holds as the new file's", "<inode>", QString::number(mine.size()), hashOf(mine),
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    write(letter, mine);
+    const QString inode =
+        row.inode == "<inode>" ? QString::number(platform::inodeOf(letter)) : row.inode;
+    write(journal(), QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1","target":"%2","kept":"",)"
+                             R"("inode":"%3","keptForGood":false,"holds":"mqzosjk.mdb","size":"%4",)"
+                             R"("sha256":"%5","keptSize":"0","keptSha256":""}]})")
+                         .arg(staged, letter, inode, row.size, row.hash)
+                         .toUtf8());
+    const Resumed r = db::dbfile::resume(
+        journal(), places(Set::Backup),
+        row.checked ? db::dbfile::Check(mustBeNew)
+                    : db::dbfile::Check([](const QString&, const QString&) -> db::dbfile::WhyNot {
+                        return QStringLiteral("不是本软件的数据库");
+                      }));
+    EXPECT_EQ(r.outcome, Resumed::Outcome::Untouched) << r.why.toStdString();
+    EXPECT_EQ(r.untouched, QStringList{letter});
+    EXPECT_EQ(bytesOf(letter), mine);
+    QFile::remove(r.setAside);
+  }
+}
+
+// A set whose journal cannot be written (a full disk; here a folder in its place) is not begun:
+// every copy of the old bytes it made goes, the targets stay as they were, and the failure says
+// why.
+TEST_F(FileJournalTest, ASetWhoseJournalCannotBeWrittenLeavesNothingOfItsOwn) {
+  for (Set set : {Set::Restore, Set::Backup}) {
+    SCOPED_TRACE(set == Set::Restore ? "restore" : "backup");
+    const std::vector<Entry> entries = prepare(set);
+    QDir().mkpath(journal() + "/in the way");
+    try {
+      db::dbfile::install(journal(), entries, [] {});
+      ADD_FAILURE() << "installed without its journal";
+    } catch (const db::dbfile::Error& e) {
+      EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(journal()))) << e.text().toStdString();
+      EXPECT_TRUE(e.text().contains("这是一个文件夹")) << e.text().toStdString();
+    }
+    EXPECT_EQ(pairState(entries), "old");
+    for (const Entry& e : entries) EXPECT_FALSE(QFileInfo::exists(e.kept)) << e.kept.toStdString();
+    QDir(journal()).removeRecursively();
   }
 }
 
@@ -307,8 +480,10 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
   auto entry = [](const QString& staged, const QString& target, const QString& kept,
                   const QString& inode, const QString& holds = "mqzosjk.mdb",
                   const QString& keptForGood = "false") {
-    return QString(R"({"staged":"%1","target":"%2","kept":"%3","inode":"%4","keptForGood":%5,"holds":"%6"})")
-        .arg(staged, target, kept, inode, keptForGood, holds)
+    return QString(R"({"staged":"%1","target":"%2","kept":"%3","inode":"%4","keptForGood":%5,"holds":"%6",)"
+                   R"("size":"4","sha256":"%7","keptSize":"%8","keptSha256":"%9"})")
+        .arg(staged, target, kept, inode, keptForGood, holds, QString(64, 'a'),
+             kept.isEmpty() ? "0" : "4", kept.isEmpty() ? "" : QString(64, 'b'))
         .toUtf8();
   };
   auto journalOf = [](const QList<QByteArray>& entries) {

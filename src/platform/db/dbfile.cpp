@@ -252,9 +252,11 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
       const QString target = wholePath(files[i].target);
       takePermissionsOf(target, temps[i]->path());
       Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
-              QFileInfo(files[i].source).fileName()};
+              QFileInfo(files[i].source).fileName(), {}, {}};
       if (QFileInfo::exists(target)) {
-        e.kept = keepAside(target);
+        const platform::KeptCopy kept = keepAside(target);
+        e.kept = kept.path;
+        e.old = kept.content;
         keptCopies.push_back(e.kept);
       }
       entries.push_back(e);
@@ -329,11 +331,11 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   try {
     for (size_t i = 0; i < files.size(); ++i) {
       const QString live = wholePath(files[i].live);
-      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true, files[i].fileName};
+      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true, files[i].fileName, {}, {}};
       takePermissionsOf(live, temps[i]->path());
       if (QFileInfo::exists(live)) {
         e.kept = wholePath(files[i].keepAs);
-        copyBytes(live, e.kept);
+        e.old = platform::copyFileBytes(live, e.kept);
       }
       entries.push_back(e);
     }

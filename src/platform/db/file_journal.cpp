@@ -52,7 +52,11 @@ QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome
                              {"kept", e.kept},
                              {"inode", QString::number(e.inode)},
                              {"keptForGood", e.keptForGood},
-                             {"holds", e.holds}});
+                             {"holds", e.holds},
+                             {"size", QString::number(e.made.size)},
+                             {"sha256", QString::fromLatin1(e.made.sha256)},
+                             {"keptSize", QString::number(e.kept.isEmpty() ? 0 : e.old.size)},
+                             {"keptSha256", QString::fromLatin1(e.kept.isEmpty() ? QByteArray() : e.old.sha256)}});
   QJsonObject top{{kFiles, files}};
   if (!outcome.isEmpty()) top.insert(kOutcome, outcome);
   return QJsonDocument(top).toJson();
@@ -84,25 +88,41 @@ bool readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
   }
   const QJsonValue files = top.value(kFiles);
   if (!files.isArray() || files.toArray().isEmpty()) return false;
-  static const QSet<QString> fields = {"staged", "target", "kept", "inode", "keptForGood", "holds"};
+  static const QSet<QString> fields = {"staged", "target", "kept",     "inode",   "keptForGood",
+                                       "holds",  "size",   "sha256", "keptSize", "keptSha256"};
   static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,19}$"));
+  static const QRegularExpression size(QStringLiteral("^(0|[1-9][0-9]{0,17})$"));
+  static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
   for (const QJsonValue& v : files.toArray()) {
     if (!v.isObject()) return false;
     const QJsonObject o = v.toObject();
-    // A journal of the version before names no "holds" (see fillHolds).
+    // A journal of an earlier version names no "holds" (see fillHolds). One that records no
+    // size and hash of its files knew them by their identity on the disk alone, which says
+    // nothing of what they hold: it is not read.
     const QStringList keys = o.keys();
     QSet<QString> named(keys.begin(), keys.end());
     if (!named.contains(QStringLiteral("holds"))) named.insert(QStringLiteral("holds"));
     else if (!o.value("holds").isString()) return false;
     if (named != fields) return false;
-    for (const char* text : {"staged", "target", "kept", "inode"})
+    for (const char* text : {"staged", "target", "kept", "inode", "size", "sha256", "keptSize", "keptSha256"})
       if (!o.value(QLatin1String(text)).isString()) return false;
     if (!o.value("keptForGood").isBool()) return false;
     const QString inode = o.value("inode").toString();
     bool ok = false;
     Entry e{o.value("staged").toString(), o.value("target").toString(), o.value("kept").toString(),
-            inode.toULongLong(&ok), o.value("keptForGood").toBool(), o.value("holds").toString()};
+            inode.toULongLong(&ok), o.value("keptForGood").toBool(), o.value("holds").toString(), {}, {}};
     if (!number.match(inode).hasMatch() || !ok) return false;
+    // What the new file holds, and what the kept copy holds (nothing without one).
+    const QString made = o.value("size").toString(), old = o.value("keptSize").toString();
+    if (!size.match(made).hasMatch() || !size.match(old).hasMatch() ||
+        !hash.match(o.value("sha256").toString()).hasMatch())
+      return false;
+    const QString oldHash = o.value("keptSha256").toString();
+    if (e.kept.isEmpty() ? (old != QLatin1String("0") || !oldHash.isEmpty())
+                         : !hash.match(oldHash).hasMatch())
+      return false;
+    e.made = {made.toLongLong(), o.value("sha256").toString().toLatin1()};
+    if (!e.kept.isEmpty()) e.old = {old.toLongLong(), oldHash.toLatin1()};
     entries->push_back(e);
   }
   return true;
@@ -241,8 +261,50 @@ void fillHolds(std::vector<Entry>& entries, const Places& places) {
   }
 }
 
-bool installed(const Entry& e) { return e.inode != 0 && platform::inodeOf(e.target) == e.inode; }
-bool staged(const Entry& e) { return e.inode != 0 && platform::inodeOf(e.staged) == e.inode; }
+// What a file of the set holds now, by its bytes.
+enum class Holds {
+  Unseen,   // it cannot be seen: its folder is missing (a disk not mounted) or cannot be read
+  Nothing,  // nothing is there
+  New,      // the new file the journal recorded
+  Old,      // the target's old bytes the journal recorded
+  Other,    // something else
+};
+
+Holds holdsOf(const QString& path, const Entry& e) {
+  if (path.isEmpty()) return Holds::Nothing;
+  const platform::Found found = platform::look(path);
+  if (found.is == platform::Found::Is::Unseen) return Holds::Unseen;
+  if (found.is == platform::Found::Is::Nothing) return Holds::Nothing;
+  if (found.content == e.made) return Holds::New;
+  if (!e.kept.isEmpty() && found.content == e.old) return Holds::Old;
+  return Holds::Other;
+}
+
+// Every file of one entry as it is now.
+struct Seen {
+  Holds target, staged, kept;
+  // Something that cannot be seen, or nothing where the set always has a file (a target with
+  // old bytes is given them back before its kept copy goes): its folder is there but its disk
+  // is not (an empty mount point).
+  bool unseen(const Entry& e) const {
+    return target == Holds::Unseen || staged == Holds::Unseen || kept == Holds::Unseen ||
+           (!e.kept.isEmpty() && target == Holds::Nothing && kept == Holds::Nothing);
+  }
+  bool nothing() const {
+    return target == Holds::Nothing && staged == Holds::Nothing && kept == Holds::Nothing;
+  }
+  // The target holds what it held before the set: its old bytes, or nothing where it had none.
+  bool asBefore(const Entry& e) const {
+    return target == Holds::Old || (target == Holds::Nothing && e.kept.isEmpty());
+  }
+};
+
+std::vector<Seen> look(const std::vector<Entry>& entries) {
+  std::vector<Seen> seen;
+  for (const Entry& e : entries)
+    seen.push_back({holdsOf(e.target, e), holdsOf(e.staged, e), holdsOf(e.kept, e)});
+  return seen;
+}
 
 void syncFoldersOf(const std::vector<Entry>& entries) {
   QStringList folders;
@@ -257,61 +319,110 @@ void removeStep(const QString& path) {
   QFile::remove(path);
 }
 
-// Every target already replaced gets its old bytes back (or goes, when there was none), on the
-// disk with its folder; only then do the staged files not yet in place and the kept copies go.
+// What an undo could not give back: the targets left as they are, and the copies of the old
+// bytes that stay with them.
+struct Left {
+  QStringList untouched, keptCopies;
+};
+
+// Every target that holds exactly its new file, and is a database of the program (`check`),
+// gets its old bytes back (or goes, when there was none); one whose folder is there but that
+// is gone gets them back too. Then, on the disk with their folders, and only once every target
+// holds what it held before: the new files not yet in place and the kept copies go. A target
+// that holds anything else is left as it is, and so are the copies of the old bytes (`Left`).
 // Throws Error when a target cannot be given back (the journal then stays, for the next start
 // to try again).
-void undo(const std::vector<Entry>& entries) {
-  for (const Entry& e : entries) {
-    if (!installed(e)) continue;
+Left undo(const std::vector<Entry>& entries, const Check& check) {
+  std::vector<Seen> seen = look(entries);
+  Left left;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    Seen& now = seen[i];
+    if (now.asBefore(e)) continue;
+    const bool giveBack =
+        (now.target == Holds::New && !(check && check(e.target, e.holds))) ||
+        (now.target == Holds::Nothing && !e.kept.isEmpty());
+    if (!giveBack || (!e.kept.isEmpty() && now.kept != Holds::Old)) {
+      left.untouched << e.target;
+      continue;
+    }
     if (e.kept.isEmpty()) {
       step(QStringLiteral("remove ") + e.target);
       if (!QFile::remove(e.target))
         throw Error(QStringLiteral("无法删除 %1").arg(shown(e.target)));
+      now.target = Holds::Nothing;
     } else {
-      if (!QFileInfo::exists(e.kept))
-        throw Error(QStringLiteral("找不到原来文件的副本 %1").arg(shown(e.kept)));
       platform::copyFileBytes(e.kept, e.target);
+      now.target = Holds::Old;
     }
   }
   syncFoldersOf(entries);
-  for (const Entry& e : entries) removeStep(e.staged);
-  for (const Entry& e : entries) removeStep(e.kept);
+  if (!left.untouched.isEmpty()) {
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (seen[i].kept == Holds::Old) left.keptCopies << entries[i].kept;
+    return left;
+  }
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (seen[i].staged == Holds::New) removeStep(entries[i].staged);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (seen[i].kept == Holds::Old) removeStep(entries[i].kept);
+  syncFoldersOf(entries);
+  return left;
+}
+
+// Puts every new file not yet in place onto its target, on the disk with its folder; then the
+// kept copies that were only for the undo go.
+void finish(const std::vector<Entry>& entries, const std::vector<Seen>& seen) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (seen[i].target != Holds::New) renameOnto(entries[i].staged, entries[i].target);
+  syncFoldersOf(entries);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].keptForGood && seen[i].kept == Holds::Old) removeStep(entries[i].kept);
   syncFoldersOf(entries);
 }
 
-// Puts every staged file in place, on the disk with its folder; then the kept copies that were
-// only for the undo go.
-void finish(const std::vector<Entry>& entries) {
+// An install's own files, as it made them.
+std::vector<Seen> asStaged(const std::vector<Entry>& entries) {
+  std::vector<Seen> seen;
   for (const Entry& e : entries)
-    if (staged(e)) renameOnto(e.staged, e.target);
-  syncFoldersOf(entries);
-  for (const Entry& e : entries)
-    if (!e.keptForGood) removeStep(e.kept);
-  syncFoldersOf(entries);
+    seen.push_back({e.kept.isEmpty() ? Holds::Nothing : Holds::Old, Holds::New,
+                    e.kept.isEmpty() ? Holds::Nothing : Holds::Old});
+  return seen;
 }
 
 }  // namespace
 
-void install(const QString& journal, const std::vector<Entry>& entries,
+void install(const QString& journal, std::vector<Entry> entries,
              const std::function<void()>& named) {
-  // What the undo and the finish rely on is on the disk before the journal names it.
-  for (const Entry& e : entries) {
-    syncFile(e.staged);
-    if (!e.kept.isEmpty()) syncFile(e.kept);
+  // What the undo and the finish rely on is on the disk before the journal names it, and the
+  // journal records what each new file holds.
+  try {
+    for (Entry& e : entries) {
+      e.made = platform::syncAndRead(e.staged);
+      if (!e.kept.isEmpty()) syncFile(e.kept);
+    }
+    syncFoldersOf(entries);
+    if (!journal.isEmpty()) writeJournal(journal, entries);
+  } catch (const Error& failed) {
+    // Nothing was begun: the copies of the old bytes this set made go.
+    for (const Entry& e : entries) removeStep(e.kept);
+    syncFoldersOf(entries);
+    throw Error(failed.text() + QStringLiteral("，没有换任何文件"));
   }
-  syncFoldersOf(entries);
-  if (!journal.isEmpty()) writeJournal(journal, entries);
   named();
   try {
-    finish(entries);
+    finish(entries, asStaged(entries));
   } catch (const Error& failed) {
+    Left left;
     try {
-      undo(entries);
+      left = undo(entries, {});
     } catch (const Error& again) {
       throw Error(failed.text() + QStringLiteral("；") + again.text());
     }
-    if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Undone);
+    // A target that something else took meanwhile stays named by the journal, for the next
+    // start to tell.
+    if (!journal.isEmpty() && left.untouched.isEmpty())
+      record(journal, entries, Resumed::Outcome::Undone);
     throw;
   }
   if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished);
@@ -341,14 +452,32 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
                                                       : Resumed::Outcome::Undone;
     return r;
   }
+  const std::vector<Seen> seen = look(entries);
+  // A file that cannot be seen may hold anything: the set stays as it is until it can. So does
+  // a set of which nothing at all is there (only an undo of a first backup cut short before
+  // its journal said so leaves that, and a start with its disk there says it is done).
+  bool nothing = true;
+  for (const Seen& now : seen) nothing = nothing && now.nothing();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (nothing || seen[i].unseen(entries[i])) {
+      r.outcome = Resumed::Outcome::Away;
+      r.away = folderOf(entries[i].target);
+      return r;
+    }
+  // Forward when every target holds its new file, or holds what it held before with its new
+  // file complete beside it; each new file a sound one (`check`).
   bool forward = true;
-  for (const Entry& e : entries) {
-    forward = forward && (installed(e) || staged(e));
-    if (forward && check) forward = !check(installed(e) ? e.target : e.staged, e.holds);
+  for (size_t i = 0; i < entries.size() && forward; ++i) {
+    const Entry& e = entries[i];
+    const Seen& now = seen[i];
+    const bool inPlace = now.target == Holds::New;
+    forward = (inPlace || (now.staged == Holds::New &&
+                           (now.asBefore(e) || (now.target == Holds::Nothing && now.kept == Holds::Old)))) &&
+              !(check && check(inPlace ? e.target : e.staged, e.holds));
   }
   if (forward) {
     try {
-      finish(entries);
+      finish(entries, seen);
       r.outcome = Resumed::Outcome::Finished;
     } catch (const Error&) {
       // Taken back below.
@@ -356,7 +485,16 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   }
   if (r.outcome == Resumed::Outcome::None) {
     try {
-      undo(entries);
+      const Left left = undo(entries, check);
+      if (!left.untouched.isEmpty()) {
+        // Nothing more can be done here without losing a file: the journal is set aside for
+        // whoever mends the pair, and the next start says nothing more of it.
+        r.outcome = Resumed::Outcome::Untouched;
+        r.untouched = left.untouched;
+        r.keptCopies = left.keptCopies;
+        r.setAside = setAside(journal, QStringLiteral("unfinished"));
+        return r;
+      }
       r.outcome = Resumed::Outcome::Undone;
     } catch (const Error& e) {
       r.outcome = Resumed::Outcome::Failed;
@@ -367,6 +505,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   record(journal, entries, r.outcome);
   return r;
 }
+
+QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
 
 void forget(const QString& journal) {
   std::vector<Entry> entries;

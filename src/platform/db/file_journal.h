@@ -29,9 +29,12 @@ struct Entry {
   QString staged;            // the new file, complete, beside its target (".<name>.XXXXXX.part")
   QString target;            // the file it replaces
   QString kept;              // the target's old bytes ("" when there was no target)
-  qulonglong inode = 0;      // the staged file's identity, which the target has once replaced
+  qulonglong inode = 0;      // the staged file's identity on its disk when written (recorded for
+                             // whoever reads the journal; a file is known by what it holds)
   bool keptForGood = false;  // the kept copy stays once the set is in place (a restore's dated copy)
   QString holds;             // the program's database file whose data it holds ("mqzosjk.mdb")
+  platform::Content made;    // what the new file holds (`install` takes it as it syncs the file)
+  platform::Content old;     // what the kept copy holds, taken as it was copied
 };
 
 // What a journal may name: the files of a set as the program names them, handed in by the
@@ -62,35 +65,52 @@ WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places);
 using Check = std::function<WhyNot(const QString& path, const QString& holds)>;
 
 // Replaces every target by its staged file as one step: every staged and kept file, and their
-// folders, are written through to the disk, then the journal (when given) names them all before
-// the first rename, so that a start after a kill finishes or undoes the set (`resume`). `named`
-// runs once the journal holds the staged files. A rename that fails undoes what was done and
+// folders, are written through to the disk (what each new file holds is read as it is), then the
+// journal (when given) names them all, with what each new file and kept copy holds, before the
+// first rename, so that a start after a kill finishes or undoes the set (`resume`). `named` runs
+// once the journal holds the staged files. A journal that cannot be written throws Error before
+// anything is renamed, the kept copies removed. A rename that fails undoes what was done and
 // throws Error. The journal then records the outcome (finished, or undone after a failure) and
 // stays until `forget`, once the user has been told: a kill before that is told at the next start.
-void install(const QString& journal, const std::vector<Entry>& entries,
+void install(const QString& journal, std::vector<Entry> entries,
              const std::function<void()>& named);
 
 // What became of a set of files that was changing together when the program ended: called at
-// start-up, before any of the files is opened. The set is finished when every new file is
-// complete and passes `check`, beside its target or in its place, and undone otherwise (each
-// target given back its kept bytes). The journal then records the outcome and stays until
-// `forget` (once the user has been told), so that a kill in between tells it again at the next
-// start.
+// start-up, before any of the files is opened. Every file is known by what it holds (the new
+// file, the old bytes, or something else), never by its place or its identity on the disk. The
+// set is finished when every target holds its new file or its old bytes with the new file
+// complete beside it, each new file passing `check`; otherwise it is undone: a target is
+// given back its old bytes (or removed, where it had none) only when it holds exactly its new
+// file and passes `check`. Kept copies go only once every target holds what it held before. The
+// journal then records the outcome and stays until `forget` (once the user has been told), so
+// that a kill in between tells it again at the next start.
 struct Resumed {
   enum class Outcome {
     None,        // no journal: nothing was cut short
     Finished,    // every target now holds its new file
     Undone,      // every target holds what it held before
     Failed,      // neither could be done (why): the journal stays for the next start
+    Away,        // a file of the set cannot be seen (`away`, its folder): nothing touched, the
+                 // journal stays for a start with the disk there (or `giveUp`)
+    Untouched,   // a target holds neither its new file nor its old bytes: it is left as it is
+                 // (`untouched`), with the copies of the old bytes (`keptCopies`); the targets
+                 // that held their new file have their old bytes back; the journal is set aside
     Unreadable,  // the journal could not be read: set aside as `setAside`, nothing touched
     Refused,     // the journal names a file the program does not write there (why): set aside
   };
   Outcome outcome = Outcome::None;
   QStringList targets;
   QString why;
-  QString setAside;  // where the journal now is (Unreadable, Refused)
+  QString away;            // the folder to reconnect (Away)
+  QStringList untouched;   // the targets left as they are (Untouched)
+  QStringList keptCopies;  // where the old bytes stay (Untouched)
+  QString setAside;        // where the journal now is (Unreadable, Refused, Untouched)
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
+// A set whose files will not be seen again (the user's word): its journal is set aside, as an
+// unreadable one is, and nothing it names is touched. Returns where it now is ("" when it
+// could not be moved).
+QString giveUp(const QString& journal);
 // The journal of a set that was finished or undone (it records the outcome) goes, once the
 // user has been told; any other journal stays.
 void forget(const QString& journal);
