@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -1005,6 +1007,58 @@ TEST_F(RemovableDiskTest, ATargetReplacedMeanwhileByOtherBytesIsLeftAsItIs) {
   EXPECT_EQ(bytes(beside()), "the shop's own notes");
   EXPECT_EQ(dump(backup()), older_.mid(0, dump(backup()).size()));
   std::printf("told: %s\n", told.toUtf8().constData());
+}
+
+namespace {
+
+// Why this machine cannot give a test a FAT disk of its own ("" when it can): it takes the
+// administrator (to mount), the kernel's vfat file system and mkfs.vfat (dosfstools).
+QString whyNoFatDisk() {
+  QStringList why;
+  if (::geteuid() != 0) why << "mounting a FAT image takes the administrator; this test runs as another user";
+  QFile systems("/proc/filesystems");
+  if (!systems.open(QIODevice::ReadOnly) || !systems.readAll().contains("vfat"))
+    why << "this machine's kernel has no vfat file system (not in /proc/filesystems)";
+  if (QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
+    why << "mkfs.vfat is not installed (package dosfstools)";
+  return why.join("; ");
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+  return QProcess::execute(program, arguments) == 0;
+}
+
+}  // namespace
+
+// The same backup cut short on a real FAT disk (an image on a loop device): unmounted at the
+// next start, its mount point left empty, then mounted again (its files numbered anew).
+TEST_F(RemovableDiskTest, OnAFatDiskUnmountedAndMountedAgainThePairIsMadeWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  if (const QString why = whyNoFatDisk(); !why.isEmpty())
+    GTEST_SKIP() << "no FAT disk for the removable-disk rows: " << why.toStdString();
+  // The backup made in SetUp moves onto the FAT disk, mounted in the place of its folder.
+  const auto made = snapshot(stick());
+  const QString image = file("fat.img");
+  ASSERT_TRUE(run("truncate", {"-s", "16M", image}));
+  ASSERT_TRUE(run("mkfs.vfat", {image}));
+  for (const auto& [name, content] : made) QFile::remove(file("stick/" + name));
+  auto mount = [&] { return run("mount", {"-o", "loop", image, stick()}); };
+  ASSERT_TRUE(mount());
+  putBack(stick(), made);
+  backUpCutShort();
+  if (HasFatalFailure()) return (void)run("umount", {stick()});
+  ASSERT_TRUE(run("umount", {stick()}));
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  ASSERT_TRUE(mount());
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_TRUE(run("umount", {stick()}));
 }
 
 // A journal that names a user's file as a first backup's target (no kept copy), with its
