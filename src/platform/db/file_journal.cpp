@@ -327,9 +327,9 @@ struct Left {
 
 // Every target that holds exactly its new file, and is a database of the program (`check`),
 // gets its old bytes back (or goes, when there was none); one whose folder is there but that
-// is gone gets them back too. Then, on the disk with their folders, and only once every target
-// holds what it held before: the new files not yet in place and the kept copies go. A target
-// that holds anything else is left as it is, and so are the copies of the old bytes (`Left`).
+// is gone gets them back too. Then, on the disk with their folders, the new files not yet in
+// place go, and the kept copies too once every target holds what it held before. A target that
+// holds anything else is left as it is, and so are the copies of the old bytes (`Left`).
 // Throws Error when a target cannot be given back (the journal then stays, for the next start
 // to try again).
 Left undo(const std::vector<Entry>& entries, const Check& check) {
@@ -357,15 +357,13 @@ Left undo(const std::vector<Entry>& entries, const Check& check) {
     }
   }
   syncFoldersOf(entries);
-  if (!left.untouched.isEmpty()) {
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (seen[i].kept == Holds::Old) left.keptCopies << entries[i].kept;
-    return left;
-  }
   for (size_t i = 0; i < entries.size(); ++i)
     if (seen[i].staged == Holds::New) removeStep(entries[i].staged);
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (seen[i].kept == Holds::Old) removeStep(entries[i].kept);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (seen[i].kept != Holds::Old) continue;
+    if (left.untouched.isEmpty()) removeStep(entries[i].kept);
+    else left.keptCopies << entries[i].kept;
+  }
   syncFoldersOf(entries);
   return left;
 }
