@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 #include <map>
 
@@ -571,6 +572,12 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
       {"a field added", Set::Backup,
        journalOf({QByteArray(ourB).replace("{", R"({"then":"rm -rf",)")}), ""},
       {"an entry that is no object", Set::Backup, journalOf({"\"" + x4 + "/victim.txt\""}),
+       ""},
+      {"no size and hash of its files (an earlier version's, which knew them by identity alone)",
+       Set::Backup,
+       journalOf({QString::fromUtf8(ourB)
+                      .remove(QRegularExpression(R"(,"size".*"keptSha256":"[a-f0-9]*")"))
+                      .toUtf8()}),
        ""},
       {"an outcome the program never writes", Set::Backup,
        QByteArray(journalOf({ourB})).replace("]}", R"(],"outcome":"deleted"})"), ""},
