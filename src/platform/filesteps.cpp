@@ -102,8 +102,11 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
     if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
     copy.content = taken.content();
     // Its permissions are on the disk with its bytes.
-    if (asTarget && ::fchmod(temp.fd(), modeFor(target)) != 0)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
+    if (asTarget) {
+      step(QStringLiteral("mode ") + temp.path());
+      if (::fchmod(temp.fd(), modeFor(target)) != 0)
+        throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
+    }
     step(QStringLiteral("sync ") + temp.path());
     if (::fsync(temp.fd()) != 0)
       throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
@@ -193,6 +196,7 @@ void syncFolderStep(const QString& folder) {
 }
 
 void takePermissionsOf(const QString& target, const QString& path) {
+  step(QStringLiteral("mode ") + path);
   ::chmod(encoded(path).constData(), modeFor(target));
 }
 

@@ -18,10 +18,11 @@ class FileError : public std::runtime_error {
   QString text() const { return QString::fromStdString(what()); }
 };
 
-// Tests: `hook` runs before every step on disk (a file made, written to the disk, renamed or
-// removed, a folder written to the disk, a journal written or removed), with the step in words
-// ("sync <path>", "sync folder <path>", "rename <from> > <to>", "remove <path>", "make <path>",
-// "journal <path>"), so that a test can end the process at each, or check their order.
+// Tests: `hook` runs before every step on disk (a file made, given its permissions, written to
+// the disk, renamed or removed, a folder written to the disk, a journal written or removed), with
+// the step in words ("make <path>", "mode <path>", "sync <path>", "sync folder <path>",
+// "rename <from> > <to>", "remove <path>", "journal <path>"), so that a test can end the process
+// at each, or check their order.
 void setStepHookForTesting(std::function<void(const QString& step)> hook);
 // Runs the hook, before a step on disk.
 void step(const QString& what);

@@ -248,8 +248,8 @@ TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
 }
 
 // The steps of an install and of an undo in their order: every file that a later step relies on
-// (a staged copy, a kept copy, a copy given back) is written to the disk, and the folder it is
-// in, before that step.
+// (a staged copy, a kept copy, a copy given back) is written to the disk, with its permissions,
+// and the folder it is in, before that step.
 TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
   for (Set set : {Set::Restore, Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
@@ -279,6 +279,7 @@ TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
     ASSERT_EQ(copiesBack.size(), 2) << steps.join('\n').toStdString();  // the install's, the undo's
     const QString copy = copiesBack[1].section(' ', 1, 1);
     const int renamed = at(copiesBack[1]);
+    EXPECT_LT(at("mode " + copy), at("sync " + copy));  // its permissions on the disk with it
     EXPECT_LT(at("sync " + copy), renamed);
     const int keptGone = at("remove " + entries[0].kept);
     EXPECT_LT(renamed, int(steps.lastIndexOf("sync folder " + targetFolder, keptGone)));
