@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include "app/backupfiles.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -30,7 +31,7 @@ QString DbCopyForm::livePreprintPath() {
 }
 
 QString DbCopyForm::preprintBeside(const QString& backup) {
-  return db::dbfile::besideBackup(backup, QString::fromLatin1(data::kPreprintDb));
+  return besideBackup(backup, QString::fromLatin1(data::kPreprintDb));
 }
 
 bool DbCopyForm::isLiveFile(const QString& path) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "app/backupfiles.h"
 #include "platform/ui/controls.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -42,7 +43,7 @@ Sjhf::Sjhf() {
 }
 
 QString Sjhf::keptCopyPath(const QString& fileName) {
-  return db::dbfile::newDatedCopy(platform::appFolder(), fileName);
+  return newDatedCopy(platform::appFolder(), fileName);
 }
 
 void Sjhf::releaseHiddenForms() {

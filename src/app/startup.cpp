@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/artwork.h"
+#include "app/backupfiles.h"
 #include "app/helppage.h"
 #include "app/mainwindow.h"
 #include "platform/appfolder.h"
@@ -105,6 +106,7 @@ struct ResumedTexts {
   const char* undone;    // %1 the files
   const char* failed;    // %1 the files
   const char* unknown;   // what to do when the journal could not be used
+  const char* before;    // the files as they were before it ("备份前")
 };
 
 QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t) {
@@ -134,41 +136,69 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                                        "程序没有动它写着的任何文件。")
                             .arg(QDir::toNativeSeparators(journal), r.why) +
              aside + QString::fromUtf8(t.unknown);
+    case O::Away:
+      return cutShort + QStringLiteral("。它的文件所在的文件夹 %1 这次启动时找不到或打不开（U 盘或移动硬盘没有接上？），"
+                                       "%2 还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，"
+                                       "程序会把它做完或撤销。")
+                            .arg(QDir::toNativeSeparators(r.away), files);
+    case O::Untouched: {
+      QStringList others = r.targets;
+      for (const QString& f : r.untouched) others.removeAll(f);
+      QString text = cutShort + QStringLiteral("，这次启动时没有能把它做完或撤销：%1 已不是那次写下的文件，"
+                                               "也不是原来的文件，程序没有动它。")
+                                    .arg(fileList(r.untouched, t.namesOnly));
+      if (!others.isEmpty())
+        text += QStringLiteral("%1 已是%2的样子。").arg(fileList(others, t.namesOnly), QString::fromUtf8(t.before));
+      if (!r.keptCopies.isEmpty())
+        text += QStringLiteral("%1的数据还留在 %2。").arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false));
+      return text + aside + QStringLiteral("%1 可能不是同一次的数据，").arg(files) + QString::fromUtf8(t.unknown);
+    }
   }
   return {};
+}
+
+// Asks whether the disk of a set that cannot be seen will come back (the default keeps its
+// journal for the next start); where it will not, the journal is set aside. Returns what the
+// user is told of that ("" when the journal stays).
+QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journal,
+                              const ResumedTexts& t) {
+  const QString question =
+      told(r, journal, t) +
+      QStringLiteral("\n\n这个磁盘还会接上吗？\n选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
+                     "选“否”：这个磁盘不会再接上了，程序不再等它。");
+  if (ui::prompts().message(question, QString::fromUtf8(kCaption), ui::Icon::Warning, ui::Buttons::YesNo,
+                            ui::Answer::Yes) != ui::Answer::No)
+    return {};
+  const QString aside = db::dbfile::giveUp(journal);
+  return QStringLiteral("上次的%1没有做完，它的文件所在的文件夹 %2 不会再接上。")
+             .arg(QString::fromUtf8(t.job), QDir::toNativeSeparators(r.away)) +
+         (aside.isEmpty() ? QStringLiteral("这个记录文件无法改名，还在原处。")
+                          : QStringLiteral("这个记录文件已改名为 %1 留下备查。").arg(QDir::toNativeSeparators(aside))) +
+         QStringLiteral("%1 可能不是同一次的数据，").arg(fileList(r.targets, t.namesOnly)) +
+         QString::fromUtf8(t.unknown);
 }
 
 const ResumedTexts kRestoreTexts{"数据恢复", true, "%1 都是恢复的数据。",
                                  "%1 都是恢复前的数据，需要时请重新恢复。",
                                  "%1 可能不是同一次的数据，请重新恢复数据。",
-                                 "请查看 mqzosjk.mdb、wvfesjk.mdb 的数据，需要时请重新恢复数据。"};
+                                 "请查看 mqzosjk.mdb、wvfesjk.mdb 的数据，需要时请重新恢复数据。",
+                                 "恢复前"};
 const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的数据。",
                                 "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。",
-                                "请重新备份数据。"};
+                                "请重新备份数据。", "备份前"};
 
 struct CutShortJob {
   const char* journal;
-  db::dbfile::Places::Set set;
+  db::dbfile::Places (*places)(const QString& folder);  // what its journal may name
   const ResumedTexts& texts;
 };
 const CutShortJob kCutShortJobs[] = {
-    {data::kRestoreJournal, db::dbfile::Places::Set::Restore, kRestoreTexts},
-    {data::kBackupJournal, db::dbfile::Places::Set::Backup, kBackupTexts},
+    {data::kRestoreJournal, restorePlaces, kRestoreTexts},
+    {data::kBackupJournal, backupPlaces, kBackupTexts},
 };
 
 QString journalOf(const CutShortJob& job) {
   return platform::appFile(QString::fromLatin1(job.journal));
-}
-
-// Where the program writes the files that change together.
-db::dbfile::Places placesFor(db::dbfile::Places::Set set) {
-  db::dbfile::Places places;
-  places.set = set;
-  places.folder = platform::appFolder();
-  places.pair = {QString::fromLatin1(data::kMainDb), QString::fromLatin1(data::kPreprintDb)};
-  for (const char* file : data::kDatabaseFiles)
-    places.live << QString::fromLatin1(file);
-  return places;
 }
 
 }  // namespace
@@ -179,8 +209,14 @@ CutShortWork resumeCutShortWork() {
   QStringList messages;
   for (const CutShortJob& job : kCutShortJobs) {
     const QString journal = journalOf(job);
-    const db::dbfile::Resumed r = db::dbfile::resume(journal, placesFor(job.set));
+    const db::dbfile::Resumed r = db::dbfile::resume(journal, job.places(platform::appFolder()));
     if (r.outcome == O::None) continue;
+    if (r.outcome == O::Away) {
+      const QString gaveUp = askWhetherItComesBack(r, journal, job.texts);
+      if (!gaveUp.isEmpty()) messages << gaveUp;
+      work.trouble = true;
+      continue;
+    }
     messages << told(r, journal, job.texts);
     if (r.outcome == O::Finished || r.outcome == O::Undone) work.told << journal;
     else work.trouble = true;

@@ -107,8 +107,19 @@ TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder
 }
 
 TempBeside::~TempBeside() {
+  if (removeAtEnd_ && !path_.isEmpty()) {
+    ::unlink(QFile::encodeName(path_).constData());
+    for (const QString& companion : companions_) ::unlink(QFile::encodeName(path_ + companion).constData());
+  }
   if (fd_ >= 0) ::close(fd_);
 }
+
+void TempBeside::removeAtEnd(const QStringList& companions) {
+  removeAtEnd_ = true;
+  companions_ = companions;
+}
+
+void TempBeside::keep() { removeAtEnd_ = false; }
 
 namespace {
 

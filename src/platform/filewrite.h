@@ -35,7 +35,8 @@ class TempBeside {
   // Creates the file (or, with `folder`, the folder) and takes its lock. On failure path() is
   // empty and error() holds errno.
   TempBeside(const QString& target, const QString& suffix, bool folder = false);
-  // Lets go of the lock (the file or folder stays unless removed by its owner).
+  // Lets go of the lock; the file or folder stays unless its owner removed it, or asked for that
+  // (`removeAtEnd`).
   ~TempBeside();
   TempBeside(const TempBeside&) = delete;
   TempBeside& operator=(const TempBeside&) = delete;
@@ -43,9 +44,16 @@ class TempBeside {
   int error() const { return error_; }
   // The open descriptor that holds the lock (a file's own descriptor can be written to).
   int fd() const { return fd_; }
+  // The file goes when this ends, with the files named by its path followed by each of
+  // `companions` ("-journal"), unless `keep` is called before.
+  void removeAtEnd(const QStringList& companions = {});
+  // The file stays where it is (renamed into place, or named by a journal).
+  void keep();
 
  private:
   QString path_;
+  bool removeAtEnd_ = false;
+  QStringList companions_;
   int fd_ = -1;
   int error_ = 0;
 };

@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -653,7 +655,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       ASSERT_GE(child, 0);
       if (child == 0) {
         int steps = 0;
-        db::dbfile::setStepHookForTesting([&](const QString&) {
+        platform::setStepHookForTesting([&](const QString&) {
           if (++steps == killAt) ::raise(SIGKILL);
         });
         c.run();
@@ -732,7 +734,7 @@ namespace {
 bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::function<void()>& work) {
   const pid_t child = ::fork();
   if (child == 0) {
-    db::dbfile::setStepHookForTesting([&](const QString& step) {
+    platform::setStepHookForTesting([&](const QString& step) {
       if (killAt(step)) ::raise(SIGKILL);
     });
     work();
@@ -841,3 +843,290 @@ TEST_F(BackupTest, AStartKilledBeforeItsMessageTellsItAtTheNextStart) {
   app::prepareFiles();
   EXPECT_TRUE(prompts_.messages().empty());
 }
+
+namespace {
+
+// The second rename once the journal names the set: the backup's first file new, its second
+// still old.
+std::function<bool(const QString&)> secondRenameNamed() {
+  auto renames = std::make_shared<int>(-1);
+  return [renames](const QString& step) {
+    if (step.startsWith("journal")) *renames = 0;
+    return *renames >= 0 && step.startsWith("rename") && ++*renames == 2;
+  };
+}
+
+// A backup to a removable disk (the folder `stick`) cut short between its two renames, and what
+// the disk does before the next starts.
+class RemovableDiskTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+    QDir(folder()).mkdir("stick");
+    backupTo(backup());
+    db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+    db::Database::open(data::kPreprintDb)->exec("update shdmx set shdhm = '2'");
+    ui::FormHost::unloadAll();
+    settle();
+    older_ = dump(backup()) + dump(beside(), data::kPreprintDb);
+    newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+    prompts_.clear();
+  }
+  QString stick() const { return file("stick"); }
+  QString backup() const { return file("stick/b.mdb"); }
+  QString beside() const { return file("stick/b.wvfesjk.mdb"); }
+  // "older" (the backup before), "newer" (the live data), or what else the pair is.
+  QString pair() {
+    if (!QFileInfo::exists(backup()) || !QFileInfo::exists(beside())) return "not both there";
+    QStringList rows;
+    try {
+      rows = dump(backup()) + dump(beside(), data::kPreprintDb);
+    } catch (const std::exception&) {
+      return "not a pair of databases";
+    }
+    return rows == older_ ? "older" : rows == newer_ ? "newer" : "mixed";
+  }
+  // Call at the start of a test, after SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS().
+  void backUpCutShort() {
+    ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
+    ASSERT_EQ(pair(), "mixed");
+    ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  }
+  // What the start says of the backup cut short.
+  QString finishedMessage() const {
+    return "上次的数据备份没有做完程序就结束了。这次启动时已把它做完：" +
+           QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
+           " 都是那次备份的数据。";
+  }
+  QString awayMessage(const QString& folder) const {
+    return "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(folder) +
+           " 这次启动时找不到或打不开（U 盘或移动硬盘没有接上？），" + QDir::toNativeSeparators(backup()) +
+           "、" + QDir::toNativeSeparators(beside()) +
+           " 还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，程序会把它做完或撤销。\n\n"
+           "这个磁盘还会接上吗？\n选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
+           "选“否”：这个磁盘不会再接上了，程序不再等它。";
+  }
+
+  QStringList older_, newer_;
+};
+
+// The stick away at the next start: nothing is touched and the journal stays (the question's
+// default keeps it); the start with the stick back finishes the backup.
+TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWithItBackMakesItWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QDir().rename(stick(), file("stick-away")));
+  const auto away = snapshot(file("stick-away"));
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  EXPECT_EQ(snapshot(file("stick-away")), away);
+
+  ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+}
+
+// The stick's files numbered anew (each copied to a new identity on the disk, same bytes): the
+// start knows them by what they hold and finishes the backup.
+TEST_F(RemovableDiskTest, AStickWhoseFilesWereNumberedAnewIsMadeWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(renumber(stick()));
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+}
+
+// The user answers that the stick will not come back: the journal is set aside, nothing it
+// names is touched, and the message names the files that may not belong together.
+TEST_F(RemovableDiskTest, AStickThatWillNotComeBackIsGivenUpAtTheUsersWord) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QDir().rename(stick(), file("stick-away")));
+  const auto away = snapshot(file("stick-away"));
+  prompts_.answer(ui::Answer::No);
+  app::prepareFiles();
+  const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  ASSERT_EQ(prompts_.messages().size(), 2u);
+  EXPECT_EQ(prompts_.messages()[1],
+            "上次的数据备份没有做完，它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
+                " 不会再接上。这个记录文件已改名为 " + QDir::toNativeSeparators(file(aside[0])) +
+                " 留下备查。" + QDir::toNativeSeparators(backup()) + "、" +
+                QDir::toNativeSeparators(beside()) + " 可能不是同一次的数据，请重新备份数据。");
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+  EXPECT_EQ(snapshot(file("stick-away")), away);
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_TRUE(prompts_.messages().empty());
+}
+
+// A file of other bytes put in place of the backup's second file meanwhile: it is never
+// overwritten; the first, which holds exactly the new copy, gets its old bytes back; the copies
+// of the old bytes stay and are named.
+TEST_F(RemovableDiskTest, ATargetReplacedMeanwhileByOtherBytesIsLeftAsItIs) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  QFile::remove(beside());
+  {
+    QFile other(beside());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("the shop's own notes");
+  }
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  const QString told = prompts_.messages()[0];
+  const QStringList kept = QDir(stick()).entryList({".b*.old"}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(kept.size(), 2);
+  const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(told.startsWith("上次的数据备份没有做完程序就结束了，这次启动时没有能把它做完或撤销：" +
+                              QDir::toNativeSeparators(beside()) +
+                              " 已不是那次写下的文件，也不是原来的文件，程序没有动它。" +
+                              QDir::toNativeSeparators(backup()) + " 已是备份前的样子。备份前的数据还留在 "))
+      << told.toStdString();
+  for (const QString& k : kept) EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file("stick/" + k))));
+  EXPECT_TRUE(told.endsWith("这个记录文件已改名为 " + QDir::toNativeSeparators(file(aside[0])) + " 留下备查。" +
+                            QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
+                            " 可能不是同一次的数据，请重新备份数据。"))
+      << told.toStdString();
+  EXPECT_EQ(bytes(beside()), "the shop's own notes");
+  EXPECT_EQ(dump(backup()), older_.mid(0, dump(backup()).size()));
+  std::printf("told: %s\n", told.toUtf8().constData());
+}
+
+namespace {
+
+// Why this machine cannot give a test a FAT disk of its own ("" when it can): it takes the
+// administrator (to mount), the kernel's vfat file system and mkfs.vfat (dosfstools).
+QString whyNoFatDisk() {
+  QStringList why;
+  if (::geteuid() != 0) why << "mounting a FAT image takes the administrator; this test runs as another user";
+  QFile systems("/proc/filesystems");
+  if (!systems.open(QIODevice::ReadOnly) || !systems.readAll().contains("vfat"))
+    why << "this machine's kernel has no vfat file system (not in /proc/filesystems)";
+  if (QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
+    why << "mkfs.vfat is not installed (package dosfstools)";
+  return why.join("; ");
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+  return QProcess::execute(program, arguments) == 0;
+}
+
+}  // namespace
+
+// The same backup cut short on a real FAT disk (an image on a loop device): unmounted at the
+// next start, its mount point left empty, then mounted again (its files numbered anew).
+TEST_F(RemovableDiskTest, OnAFatDiskUnmountedAndMountedAgainThePairIsMadeWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  if (const QString why = whyNoFatDisk(); !why.isEmpty())
+    GTEST_SKIP() << "no FAT disk for the removable-disk rows: " << why.toStdString();
+  // The backup made in SetUp moves onto the FAT disk, mounted in the place of its folder.
+  const auto made = snapshot(stick());
+  const QString image = file("fat.img");
+  ASSERT_TRUE(run("truncate", {"-s", "16M", image}));
+  ASSERT_TRUE(run("mkfs.vfat", {image}));
+  for (const auto& [name, content] : made) QFile::remove(file("stick/" + name));
+  auto mount = [&] { return run("mount", {"-o", "loop", image, stick()}); };
+  ASSERT_TRUE(mount());
+  putBack(stick(), made);
+  backUpCutShort();
+  if (HasFatalFailure()) return (void)run("umount", {stick()});
+  ASSERT_TRUE(run("umount", {stick()}));
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  ASSERT_TRUE(mount());
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_TRUE(run("umount", {stick()}));
+}
+
+// A journal that names a user's file as a first backup's target (no kept copy), with its
+// identity on the disk or without: the start leaves the file as it is and says so.
+TEST_F(BackupTest, AJournalNamingAUsersFileAsAFirstBackupLeavesTheFile) {
+  const QString letter = file("docs/letter.txt");
+  QDir(folder()).mkdir("docs");
+  for (bool withItsIdentity : {true, false}) {
+    SCOPED_TRACE(withItsIdentity ? "with its identity" : "without");
+    put("docs/letter.txt", "the user's letter");
+    const QString inode = withItsIdentity ? QString::number(platform::inodeOf(letter)) : "12345";
+    put(data::kBackupJournal,
+        QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1","target":"%2","kept":"",)"
+                R"("inode":"%3","keptForGood":false,"holds":"mqzosjk.mdb","size":"17",)"
+                R"("sha256":"%4","keptSize":"0","keptSha256":""}]})")
+            .arg(file("docs/.letter.txt.Ab12Cd.part"), letter, inode, QString(64, 'a'))
+            .toUtf8());
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(bytes(letter), "the user's letter");
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(prompts_.messages()[0],
+              "上次的数据备份没有做完程序就结束了，这次启动时没有能把它做完或撤销：" +
+                  QDir::toNativeSeparators(letter) +
+                  " 已不是那次写下的文件，也不是原来的文件，程序没有动它。这个记录文件已改名为 " +
+                  QDir::toNativeSeparators(file(aside[0])) + " 留下备查。" +
+                  QDir::toNativeSeparators(letter) + " 可能不是同一次的数据，请重新备份数据。");
+    QFile::remove(file(aside[0]));
+  }
+}
+
+// A backup or a restore whose journal cannot be written (a full disk; here a folder in its
+// place) changes nothing, leaves none of its copies behind and says why.
+TEST_F(BackupTest, ABackupOrRestoreWhoseJournalCannotBeWrittenLeavesNothingBehind) {
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  QDir(folder()).mkdir("bk");
+  backupTo(file("bk/b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+  ui::FormHost::unloadAll();
+  settle();
+  struct Row {
+    const char* what;
+    const char* journal;
+    std::function<void()> run;
+    QString failed;
+  };
+  const Row rows[] = {
+      {"backup", data::kBackupJournal, [&] { backupTo(file("bk/b.mdb")); }, "数据备份失败："},
+      {"restore", data::kRestoreJournal, [&] { restoreFrom(file("bk/b.mdb")); }, "数据恢复失败："},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir().mkpath(file(QString(row.journal) + "/in the way"));
+    const auto app = snapshot(folder()), bk = snapshot(file("bk"));
+    prompts_.clear();
+    row.run();
+    ui::FormHost::unloadAll();
+    settle();
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{row.failed + "无法写入 " + file(row.journal) + "（这是一个文件夹），没有换任何文件"});
+    EXPECT_EQ(snapshot(folder()), app);
+    EXPECT_EQ(snapshot(file("bk")), bk);
+    std::printf("%s: %s\n", row.what, prompts_.lastMessage().text.toUtf8().constData());
+    QDir(file(row.journal)).removeRecursively();
+  }
+}
+
+}  // namespace

@@ -281,8 +281,9 @@ TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) 
   const QString x = file("x");
   const QByteArray hostile =
       QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1/victim.txt","target":"%1/target.txt",)"
-              R"("kept":"%1/kept.txt","inode":"1","keptForGood":false,"holds":"mqzosjk.mdb"}]})")
-          .arg(x)
+              R"("kept":"%1/kept.txt","inode":"1","keptForGood":false,"holds":"mqzosjk.mdb",)"
+              R"("size":"4","sha256":"%2","keptSize":"4","keptSha256":"%2"}]})")
+          .arg(x, QString(64, 'a'))
           .toUtf8();
   struct Case {
     const char* what;

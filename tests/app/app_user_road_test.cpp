@@ -26,6 +26,7 @@
 // Runs on the X platform (CTest entry app_user_road_on_x_screen); elsewhere it is skipped.
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <map>
 
 #include <cmath>
 
@@ -113,6 +114,8 @@ class UserRoadTest : public testing_support::ProgramUserTest {
   QString noteRoad(const NoteRoad& road);
   void reprint(const QString& number);
   void queryAndExport(int rows);
+  void copyThrough(const Places& p, const QString& launcher, const QString& chooser,
+                   const QString& backup);
   void backupAndRestore();
   void leave();
 };
@@ -341,17 +344,22 @@ void UserRoadTest::queryAndExport(int rows) {
   closeForm(w, p, "Command4");
 }
 
+// Backup and restore: the file chosen through "<<", then the start button, whose end (done or
+// failed) is told in a message box under the program's name.
+void UserRoadTest::copyThrough(const Places& p, const QString& launcher, const QString& chooser,
+                               const QString& backup) {
+  const XWin w = open("数据操作", launcher, p.title());
+  chooseFile(w, p, chooser, backup);
+  step("started by Command3");
+  const QString told = QString::fromUtf8(app::kCaption);
+  clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
+  closeForm(w, p, "Command4");
+}
+
 void UserRoadTest::backupAndRestore() {
   const QString backup = tmp_.path() + "/out/mqzosjk.mdb";
-  // Backup and restore: the file chosen through "<<", then the start button, whose end is told
-  // in a message box under the program's name.
   auto copyThrough = [&](const Places& p, const QString& launcher, const QString& chooser) {
-    const XWin w = open("数据操作", launcher, p.title());
-    chooseFile(w, p, chooser, backup);
-    step("started by Command3");
-    const QString told = QString::fromUtf8(app::kCaption);
-    clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
-    closeForm(w, p, "Command4");
+    this->copyThrough(p, launcher, chooser, backup);
   };
   copyThrough(Places(new app::Sjbf), "Command7", "Command2");
   step("the backup's rows");
@@ -420,6 +428,56 @@ TEST_F(UserRoadTest, AShopsDayThroughEveryNoteFormWithClicksAndKeys) {
     ADD_FAILURE() << e.what();
   }
   std::cerr << "the road took " << clock.elapsed() / 1000.0 << " s\n";
+}
+
+// A backup and a restore whose journal cannot be written (a folder in its place, as a full disk
+// fails it): each is told as failed, and neither leaves a file behind, beside the backup or in
+// the application folder.
+TEST_F(UserRoadTest, ABackupAndARestoreWhoseJournalCannotBeWrittenLeaveNothingBehind) {
+  auto names = [](const std::map<QString, QByteArray>& all) {
+    QStringList list;
+    for (const auto& [name, bytes] : all) list << name;
+    return list;
+  };
+  auto files = [](const QString& folder) {
+    std::map<QString, QByteArray> all;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      QFile f(folder + "/" + name);
+      all[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    return all;
+  };
+  try {
+    start();
+    addCustomers({kCustomers[0]});
+    const QString out = tmp_.path() + "/out", backup = out + "/mqzosjk.mdb";
+    copyThrough(Places(new app::Sjbf), "Command7", "Command2", backup);
+    addCustomers({kLateCustomer});
+    struct Row {
+      const char* journal;
+      std::function<void()> run;
+    };
+    const Row rows[] = {
+        // To a new name (the save dialog asks nothing): no file of it may stay.
+        {"sjbf.pending", [&] { copyThrough(Places(new app::Sjbf), "Command7", "Command2", out + "/b2.mdb"); }},
+        {"sjhf.pending", [&] { copyThrough(Places(new app::Sjhf), "Command15", "Command1", backup); }},
+    };
+    for (const Row& row : rows) {
+      ASSERT_TRUE(QDir().mkpath(app_ + "/" + row.journal + "/in the way"));
+      const auto inOut = files(out), inApp = files(app_);
+      row.run();
+      EXPECT_EQ(files(out), inOut) << row.journal << ": the backup's folder";
+      // The live files may have been written since (their log folded in): by name only there.
+      EXPECT_EQ(names(files(app_)), names(inApp)) << row.journal << ": the application folder";
+      ASSERT_TRUE(QDir(app_ + "/" + row.journal).removeRecursively());
+    }
+    EXPECT_EQ(rowsOf(mainDb(), "select gsmc from khb order by rowid"),
+              std::vector<QStringList>({{kCustomers[0]}, {kLateCustomer}}))
+        << "the live data as it was";
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
 }
 
 }  // namespace

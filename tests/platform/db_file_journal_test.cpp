@@ -7,21 +7,27 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 #include <map>
 
+#include "app/backupfiles.h"
 #include "platform/db/file_journal.h"
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "support/test_support.h"
 
 using namespace testing_support;
 using db::dbfile::Entry;
-using db::dbfile::Places;
 using db::dbfile::Resumed;
 
 namespace {
+
+// The two kinds of set, as the program names their files.
+enum class Set { Restore, Backup };
 
 const QString kMain = QStringLiteral("mqzosjk.mdb");
 const QString kNotes = QStringLiteral("wvfesjk.mdb");
@@ -57,29 +63,30 @@ std::map<QString, QByteArray> everyFile(const QString& folder) {
 }
 
 // The new file's check: a new file must say "new".
-QString mustBeNew(const QString& path, const QString&) {
-  return bytesOf(path).startsWith("new") ? QString() : QStringLiteral("not new");
+db::dbfile::WhyNot mustBeNew(const QString& path, const QString&) {
+  if (bytesOf(path).startsWith("new")) return std::nullopt;
+  return QStringLiteral("not new");
 }
 
 class FileJournalTest : public AppFolderTest {
  protected:
   void TearDown() override {
-    db::dbfile::setStepHookForTesting({});
+    platform::setStepHookForTesting({});
     AppFolderTest::TearDown();
   }
 
-  Places places(Places::Set set) const {
-    return {set, folder(), {kMain, kNotes}, {kMain, "tjyxsjk.mdb", kNotes, "bnuwsjk.mdb"}};
+  db::dbfile::Places places(Set set) const {
+    return set == Set::Restore ? app::restorePlaces(folder()) : app::backupPlaces(folder());
   }
   QString journal() const { return file("sjbf.pending"); }
 
   // A set as a backup or a restore makes it, in an emptied folder: the targets hold "old ...", a
   // staged file beside each holds "new ...", each target's bytes kept aside (a restore: as its
   // dated copy).
-  std::vector<Entry> prepare(Places::Set set) {
+  std::vector<Entry> prepare(Set set) {
     QDir(folder()).removeRecursively();
     QDir().mkpath(folder());
-    const bool restore = set == Places::Set::Restore;
+    const bool restore = set == Set::Restore;
     const QStringList targets = restore ? QStringList{file(kMain), file(kNotes)}
                                         : QStringList{file("bk/b.mdb"), file("bk/b.wvfesjk.mdb")};
     const QStringList holds{kMain, kNotes};
@@ -88,12 +95,14 @@ class FileJournalTest : public AppFolderTest {
       write(targets[i], "old " + holds[i].toUtf8());
       platform::TempBeside staged(targets[i], ".part");
       EXPECT_EQ(::write(staged.fd(), "new ", 4), 4);
-      Entry e{staged.path(), targets[i], {}, db::dbfile::inodeOf(staged.path()), restore, holds[i]};
+      Entry e{staged.path(), targets[i], {}, platform::inodeOf(staged.path()), restore, holds[i], {}, {}};
       if (restore) {
         e.kept = file(QString(holds[i]).replace(".mdb", "-20261213-060000.mdb"));
-        db::dbfile::copyFileBytes(targets[i], e.kept);
+        e.old = platform::copyFileBytes(targets[i], e.kept);
       } else {
-        e.kept = db::dbfile::keepAside(targets[i]);
+        const platform::KeptCopy kept = platform::keepAside(targets[i]);
+        e.kept = kept.path;
+        e.old = kept.content;
       }
       entries.push_back(e);
     }
@@ -116,7 +125,7 @@ class FileJournalTest : public AppFolderTest {
     const pid_t child = ::fork();
     if (child == 0) {
       int steps = 0;
-      db::dbfile::setStepHookForTesting([&](const QString&) {
+      platform::setStepHookForTesting([&](const QString&) {
         if (++steps == killAt) ::raise(SIGKILL);
       });
       work();
@@ -130,7 +139,7 @@ class FileJournalTest : public AppFolderTest {
   // The install killed once its journal is written, before anything is renamed.
   void installKilledAtTheFirstRename(const std::vector<Entry>& entries) {
     EXPECT_TRUE(killedAt(0, [&] {
-      db::dbfile::setStepHookForTesting([](const QString& step) {
+      platform::setStepHookForTesting([](const QString& step) {
         if (step.startsWith("rename")) ::raise(SIGKILL);
       });
       db::dbfile::install(journal(), entries, [] {});
@@ -144,13 +153,13 @@ class FileJournalTest : public AppFolderTest {
 // even when the resume that did the work was killed before its message); and a start told once
 // says nothing more after `forget`.
 TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOrBothNewAndTellsIt) {
-  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+  for (Set set : {Set::Restore, Set::Backup}) {
     int installKills = 0, resumeKills = 0;
     for (int installAt = 1;; ++installAt) {
       bool installDone = false;
       for (int resumeAt = 1;; ++resumeAt) {
         SCOPED_TRACE(QString("%1: install killed at %2, resume at %3")
-                         .arg(set == Places::Set::Restore ? "restore" : "backup")
+                         .arg(set == Set::Restore ? "restore" : "backup")
                          .arg(installAt)
                          .arg(resumeAt)
                          .toStdString());
@@ -199,7 +208,7 @@ TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOr
       ++installKills;
     }
     std::printf("%s: %d kill points in the install, %d starts killed or run after them\n",
-                set == Places::Set::Restore ? "restore" : "backup", installKills, resumeKills);
+                set == Set::Restore ? "restore" : "backup", installKills, resumeKills);
     EXPECT_GT(installKills, 10);
     EXPECT_GT(resumeKills, 3 * installKills);
   }
@@ -208,7 +217,7 @@ TEST_F(FileJournalTest, AKillAtEveryStepOfAnInstallAndOfItsResumeLeavesBothOldOr
 // A new file that is no longer what was staged (overwritten in place, so its identity stays)
 // is not put in place: the set is undone.
 TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
-  const std::vector<Entry> entries = prepare(Places::Set::Restore);
+  const std::vector<Entry> entries = prepare(Set::Restore);
   installKilledAtTheFirstRename(entries);
   ASSERT_TRUE(QFileInfo::exists(journal()));
   {
@@ -216,15 +225,15 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
     ASSERT_TRUE(staged.open(QIODevice::ReadWrite | QIODevice::Truncate));
     staged.write("a text file");
   }
-  ASSERT_EQ(db::dbfile::inodeOf(entries[1].staged), entries[1].inode);
-  const Resumed r = db::dbfile::resume(journal(), places(Places::Set::Restore), mustBeNew);
+  ASSERT_EQ(platform::inodeOf(entries[1].staged), entries[1].inode);
+  const Resumed r = db::dbfile::resume(journal(), places(Set::Restore), mustBeNew);
   EXPECT_EQ(r.outcome, Resumed::Outcome::Undone);
   EXPECT_EQ(pairState(entries), "old");
 }
 
 // A journal written before entries said which file's data they hold is still finished.
 TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
-  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+  for (Set set : {Set::Restore, Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
     installKilledAtTheFirstRename(entries);
     QByteArray text = bytesOf(journal());
@@ -239,18 +248,19 @@ TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
 }
 
 // The steps of an install and of an undo in their order: every file that a later step relies on
-// (a staged copy, a kept copy, a copy given back) is written to the disk, and the folder it is
-// in, before that step.
+// (a staged copy, a kept copy, a copy given back) is written to the disk, with its permissions,
+// and the folder it is in, before that step.
 TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
-  for (Places::Set set : {Places::Set::Restore, Places::Set::Backup}) {
+  for (Set set : {Set::Restore, Set::Backup}) {
     const std::vector<Entry> entries = prepare(set);
     QStringList steps;
-    db::dbfile::setStepHookForTesting([&](const QString& step) { steps << step; });
-    // The install, cut short by the second rename failing (its target is now a folder).
-    QFile::remove(entries[1].target);
-    QDir().mkpath(entries[1].target + "/in the way");
+    // The install, cut short by the second rename failing (its new file gone just before).
+    platform::setStepHookForTesting([&](const QString& step) {
+      steps << step;
+      if (step.startsWith("rename " + entries[1].staged)) QFile::remove(entries[1].staged);
+    });
     EXPECT_THROW(db::dbfile::install(journal(), entries, [] {}), db::dbfile::Error);
-    db::dbfile::setStepHookForTesting({});
+    platform::setStepHookForTesting({});
     auto at = [&](const QString& step) {
       const int i = int(steps.indexOf(step));
       EXPECT_GE(i, 0) << step.toStdString() << "\n" << steps.join('\n').toStdString();
@@ -269,10 +279,180 @@ TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
     ASSERT_EQ(copiesBack.size(), 2) << steps.join('\n').toStdString();  // the install's, the undo's
     const QString copy = copiesBack[1].section(' ', 1, 1);
     const int renamed = at(copiesBack[1]);
+    EXPECT_LT(at("mode " + copy), at("sync " + copy));  // its permissions on the disk with it
     EXPECT_LT(at("sync " + copy), renamed);
     const int keptGone = at("remove " + entries[0].kept);
     EXPECT_LT(renamed, int(steps.lastIndexOf("sync folder " + targetFolder, keptGone)));
     EXPECT_EQ(bytesOf(entries[0].target), "old " + kMain.toUtf8());
+  }
+}
+
+// What the disks of a shop do to a set cut short after its first rename (a backup's first file
+// new, its second still old), and what the next start, and the one after it, make of it: a set
+// whose files cannot be seen is left as it is until they can; files are known by what they
+// hold, wherever they are numbered; a target that holds neither the new file nor the old one is
+// never overwritten or removed, nor are the copies of the old bytes while it is so.
+TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCannotBeSeen) {
+  using O = Resumed::Outcome;
+  const QString bk = file("bk"), away = file("bk-away");
+  struct Row {
+    const char* what;
+    std::function<void()> meanwhile;  // before the first start
+    O first;                          // what the first start makes of it
+    QString firstState;               // the pair then ("" where it is not to be seen)
+    std::function<void()> thenBack;   // before the second start (none: no second start)
+    O second;
+    QString secondState;
+  };
+  const Row rows[] = {
+      {"the targets' folder away at the start, back at the next",
+       [&] { ASSERT_TRUE(QDir().rename(bk, away)); }, O::Away, "",
+       [&] { ASSERT_TRUE(QDir().rename(away, bk)); }, O::Finished, "new"},
+      {"the targets' folder there but empty (a mount point), the disk back at the next",
+       [&] {
+         ASSERT_TRUE(QDir().rename(bk, away));
+         QDir().mkpath(bk);
+       },
+       O::Away, "",
+       [&] {
+         QDir(bk).removeRecursively();
+         ASSERT_TRUE(QDir().rename(away, bk));
+       },
+       O::Finished, "new"},
+      {"every file renumbered", [&] { ASSERT_TRUE(renumber(bk)); }, O::Finished, "new", {}, O::None, ""},
+      {"the second target replaced meanwhile by a file of other bytes",
+       [&] { write(bk + "/b.wvfesjk.mdb", "the shop's own notes"); }, O::Untouched,
+       "old+the shop's own notes", {}, O::None, ""},
+      {"the first target, already new, replaced meanwhile by a file of other bytes",
+       [&] { write(bk + "/b.mdb", "the shop's own data"); }, O::Untouched,
+       "the shop's own data+old", {}, O::None, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Entry> entries = prepare(Set::Backup);
+    EXPECT_TRUE(killedAt(0, [&] {
+      int renames = 0;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
+    ASSERT_EQ(pairState(entries), "new+old");
+    row.meanwhile();
+    const auto before = everyFile(folder());
+    Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+    EXPECT_EQ(r.outcome, row.first) << r.why.toStdString();
+    if (row.first == O::Away) {
+      // Nothing touched, the journal kept, the folder to reconnect named.
+      EXPECT_EQ(everyFile(folder()), before);
+      EXPECT_EQ(r.away, bk);
+      EXPECT_EQ(r.targets, QStringList({entries[0].target, entries[1].target}));
+    } else {
+      EXPECT_EQ(pairState(entries), row.firstState);
+    }
+    if (row.first == O::Untouched) {
+      // The file of other bytes is named and stays; so do the copies of the old bytes, and
+      // the journal is set aside, to be read by whoever mends the pair.
+      const QString other = row.firstState.startsWith("old") ? entries[1].target : entries[0].target;
+      EXPECT_EQ(r.untouched, QStringList{other});
+      for (const Entry& e : entries) EXPECT_TRUE(QFileInfo::exists(e.kept)) << e.kept.toStdString();
+      EXPECT_EQ(r.keptCopies, QStringList({entries[0].kept, entries[1].kept}));
+      EXPECT_FALSE(QFileInfo::exists(journal()));
+      EXPECT_TRUE(QFileInfo(r.setAside).fileName().startsWith("sjbf.pending.unfinished-"));
+    }
+    if (row.thenBack) {
+      row.thenBack();
+      r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+      EXPECT_EQ(r.outcome, row.second) << r.why.toStdString();
+      EXPECT_EQ(pairState(entries), row.secondState);
+    }
+    if (r.outcome == O::Finished) {
+      db::dbfile::forget(journal());
+      for (const Entry& e : entries) {
+        EXPECT_FALSE(QFileInfo::exists(e.staged));
+        EXPECT_FALSE(QFileInfo::exists(e.kept));
+      }
+    }
+  }
+}
+
+// A set whose folder will not come back is given up at the user's word: its journal is set
+// aside as an unreadable one is, and nothing it names is touched.
+TEST_F(FileJournalTest, ASetGivenUpIsSetAsideAndTouchesNothing) {
+  std::vector<Entry> entries = prepare(Set::Backup);
+  installKilledAtTheFirstRename(entries);
+  ASSERT_TRUE(QDir().rename(file("bk"), file("bk-away")));
+  ASSERT_EQ(db::dbfile::resume(journal(), places(Set::Backup), mustBeNew).outcome,
+            Resumed::Outcome::Away);
+  const auto before = everyFile(file("bk-away"));
+  const QString aside = db::dbfile::giveUp(journal());
+  EXPECT_TRUE(QFileInfo(aside).fileName().startsWith("sjbf.pending.unfinished-")) << aside.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(journal()));
+  EXPECT_EQ(everyFile(file("bk-away")), before);
+}
+
+// A first backup names its target with no kept copy: a journal that names a user's file there
+// (any file may be a backup's target) makes the start remove it only when it holds exactly the
+// new file the journal recorded and is a database of the program. A user's file is neither,
+// whether the journal gives its identity on the disk, or what it holds, as the new file's.
+TEST_F(FileJournalTest, AJournalNamingAUsersFileAsAFirstBackupLeavesItAsItIs) {
+  const QString letter = file("docs/letter.mdb"), staged = file("docs/.letter.mdb.Ab12Cd.part");
+  const QByteArray mine = "new: the user's own letter";  // passes the test check, as a database would
+  struct Row {
+    const char* what;
+    QString inode, size, hash;
+    bool checked;  // the check finds it a database of the program
+  };
+  auto hashOf = [](const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
+  };
+  const Row rows[] = {
+      {"with its identity on the disk", "<inode>", "10", QString(64, 'a'), true},
+      {"with another identity", "12345", "10", QString(64, 'a'), true},
+      {"with what it holds as the new file's", "<inode>", QString::number(mine.size()), hashOf(mine),
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    write(letter, mine);
+    const QString inode =
+        row.inode == "<inode>" ? QString::number(platform::inodeOf(letter)) : row.inode;
+    write(journal(), QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1","target":"%2","kept":"",)"
+                             R"("inode":"%3","keptForGood":false,"holds":"mqzosjk.mdb","size":"%4",)"
+                             R"("sha256":"%5","keptSize":"0","keptSha256":""}]})")
+                         .arg(staged, letter, inode, row.size, row.hash)
+                         .toUtf8());
+    const Resumed r = db::dbfile::resume(
+        journal(), places(Set::Backup),
+        row.checked ? db::dbfile::Check(mustBeNew)
+                    : db::dbfile::Check([](const QString&, const QString&) -> db::dbfile::WhyNot {
+                        return QStringLiteral("不是本软件的数据库");
+                      }));
+    EXPECT_EQ(r.outcome, Resumed::Outcome::Untouched) << r.why.toStdString();
+    EXPECT_EQ(r.untouched, QStringList{letter});
+    EXPECT_EQ(bytesOf(letter), mine);
+    QFile::remove(r.setAside);
+  }
+}
+
+// A set whose journal cannot be written (a full disk; here a folder in its place) is not begun:
+// every copy of the old bytes it made goes, the targets stay as they were, and the failure says
+// why.
+TEST_F(FileJournalTest, ASetWhoseJournalCannotBeWrittenLeavesNothingOfItsOwn) {
+  for (Set set : {Set::Restore, Set::Backup}) {
+    SCOPED_TRACE(set == Set::Restore ? "restore" : "backup");
+    const std::vector<Entry> entries = prepare(set);
+    QDir().mkpath(journal() + "/in the way");
+    try {
+      db::dbfile::install(journal(), entries, [] {});
+      ADD_FAILURE() << "installed without its journal";
+    } catch (const db::dbfile::Error& e) {
+      EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(journal()))) << e.text().toStdString();
+      EXPECT_TRUE(e.text().contains("这是一个文件夹")) << e.text().toStdString();
+    }
+    EXPECT_EQ(pairState(entries), "old");
+    for (const Entry& e : entries) EXPECT_FALSE(QFileInfo::exists(e.kept)) << e.kept.toStdString();
+    QDir(journal()).removeRecursively();
   }
 }
 
@@ -295,15 +475,17 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
   ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/.b.mdb.Zz12Zz.part")));
   ASSERT_TRUE(QFile::link(x + "/victim.txt", file("bk/.b.mdb.Ll12Ll.old")));
   QDir().mkpath(file("bk/folder.mdb"));
-  const QString victimInode = QString::number(db::dbfile::inodeOf(x + "/victim.txt"));
-  const QString bInode = QString::number(db::dbfile::inodeOf(file("bk/.b.mdb.Ab12Cd.part")));
+  const QString victimInode = QString::number(platform::inodeOf(x + "/victim.txt"));
+  const QString bInode = QString::number(platform::inodeOf(file("bk/.b.mdb.Ab12Cd.part")));
 
   // One entry as JSON text; `holds` and `keptForGood` as the program writes them unless given.
   auto entry = [](const QString& staged, const QString& target, const QString& kept,
                   const QString& inode, const QString& holds = "mqzosjk.mdb",
                   const QString& keptForGood = "false") {
-    return QString(R"({"staged":"%1","target":"%2","kept":"%3","inode":"%4","keptForGood":%5,"holds":"%6"})")
-        .arg(staged, target, kept, inode, keptForGood, holds)
+    return QString(R"({"staged":"%1","target":"%2","kept":"%3","inode":"%4","keptForGood":%5,"holds":"%6",)"
+                   R"("size":"4","sha256":"%7","keptSize":"%8","keptSha256":"%9"})")
+        .arg(staged, target, kept, inode, keptForGood, holds, QString(64, 'a'),
+             kept.isEmpty() ? "0" : "4", kept.isEmpty() ? "" : QString(64, 'b'))
         .toUtf8();
   };
   auto journalOf = [](const QList<QByteArray>& entries) {
@@ -315,84 +497,90 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
 
   struct Case {
     const char* what;
-    Places::Set set;
+    Set set;
     QByteArray journal;
     QString named;  // the file the refusal names ("" for an unreadable journal)
   };
   const Case cases[] = {
-      {"files anywhere, as in the field", Places::Set::Backup,
+      {"files anywhere, as in the field", Set::Backup,
        journalOf({entry(x + "/victim.txt", x + "/target.txt", x + "/kept.txt", "1")}),
        x + "/victim.txt"},
-      {"the victim's identity as the staged file's", Places::Set::Backup,
+      {"the victim's identity as the staged file's", Set::Backup,
        journalOf({entry(x + "/victim.txt", x + "/target.txt", x + "/kept.txt", victimInode)}),
        x + "/victim.txt"},
-      {"a staged name of ours, a target not of ours", Places::Set::Restore,
+      {"a staged name of ours, a target not of ours", Set::Restore,
        journalOf({entry(x + "/.target.txt.Ab12Cd.part", x + "/target.txt", "", "1", kMain, "true")}),
        x + "/target.txt"},
-      {"a staged file of another name", Places::Set::Backup,
+      {"a staged file of another name", Set::Backup,
        journalOf({entry(x + "/victim.txt", file("bk/b.mdb"), "", victimInode)}), x + "/victim.txt"},
-      {"a staged file in another folder", Places::Set::Backup,
+      {"a staged file in another folder", Set::Backup,
        journalOf({entry(x + "/.b.mdb.Ab12Cd.part", file("bk/b.mdb"), "", "1")}),
        x + "/.b.mdb.Ab12Cd.part"},
-      {"a kept file of another name", Places::Set::Backup,
+      {"a kept file of another name", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), x + "/kept.txt", bInode)}),
        x + "/kept.txt"},
-      {"a '..' in a path", Places::Set::Backup,
+      {"a '..' in a path", Set::Backup,
        journalOf({entry(file("bk/../bk/.b.mdb.Ab12Cd.part"), file("bk/../bk/b.mdb"), "", bInode)}),
        file("bk/../bk/b.mdb")},
-      {"a relative path", Places::Set::Backup,
+      {"a relative path", Set::Backup,
        journalOf({entry(".b.mdb.Ab12Cd.part", "b.mdb", "", bInode)}), "b.mdb"},
-      {"a target that is a link", Places::Set::Backup,
+      {"a target that is a link", Set::Backup,
        journalOf({entry(file("bk/.link.mdb.Ab12Cd.part"), file("bk/link.mdb"), "", "1")}),
        file("bk/link.mdb")},
-      {"a staged file that is a link", Places::Set::Backup,
+      {"a staged file that is a link", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Zz12Zz.part"), file("bk/b.mdb"), "", victimInode)}),
        file("bk/.b.mdb.Zz12Zz.part")},
-      {"a kept file that is a link", Places::Set::Backup,
+      {"a kept file that is a link", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), file("bk/.b.mdb.Ll12Ll.old"),
                         bInode)}),
        file("bk/.b.mdb.Ll12Ll.old")},
-      {"a target that is a folder", Places::Set::Backup,
+      {"a target that is a folder", Set::Backup,
        journalOf({entry(file("bk/.folder.mdb.Ab12Cd.part"), file("bk/folder.mdb"), "", "1")}),
        file("bk/folder.mdb")},
-      {"a backup onto a live file", Places::Set::Backup,
+      {"a backup onto a live file", Set::Backup,
        journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), "", "1")}), file(kMain)},
-      {"a restore outside the application folder", Places::Set::Restore,
+      {"a restore outside the application folder", Set::Restore,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), "", bInode, kMain, "true")}),
        file("bk/b.mdb")},
-      {"a restore's kept copy not dated", Places::Set::Restore,
+      {"a restore's kept copy not dated", Set::Restore,
        journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), x + "/kept.txt", "1", kMain,
                         "true")}),
        x + "/kept.txt"},
-      {"a second target not beside the first", Places::Set::Backup,
+      {"a second target not beside the first", Set::Backup,
        journalOf({ourB, entry(x + "/.victim.txt.Ab12Cd.part", x + "/victim.txt", "", "1", kNotes)}),
        x + "/victim.txt"},
-      {"a file the program does not keep", Places::Set::Backup,
+      {"a file the program does not keep", Set::Backup,
        journalOf({entry(file("bk/.b.mdb.Ab12Cd.part"), file("bk/b.mdb"), "", bInode, "passwd")}),
        "passwd"},
-      {"the same target twice", Places::Set::Restore,
+      {"the same target twice", Set::Restore,
        journalOf({entry(file(".mqzosjk.mdb.Ab12Cd.part"), file(kMain), "", "1", kMain, "true"),
                   entry(file(".mqzosjk.mdb.Cd12Ef.part"), file(kMain), "", "2", kMain, "true")}),
        file(kMain)},
-      {"three files", Places::Set::Backup, journalOf({ourB, ourB, ourB}), "3"},
-      {"empty", Places::Set::Backup, "", ""},
-      {"cut short", Places::Set::Backup, journalOf({ourB}).left(60), ""},
-      {"garbage", Places::Set::Backup, QByteArray("\x00\xff\x13garbage\n", 12).repeated(50), ""},
-      {"huge", Places::Set::Backup,
+      {"three files", Set::Backup, journalOf({ourB, ourB, ourB}), "3"},
+      {"empty", Set::Backup, "", ""},
+      {"cut short", Set::Backup, journalOf({ourB}).left(60), ""},
+      {"garbage", Set::Backup, QByteArray("\x00\xff\x13garbage\n", 12).repeated(50), ""},
+      {"huge", Set::Backup,
        R"({"ledgerFilesChangingTogether":[)" + ourB + "]" + QByteArray(1 << 20, ' ') + "}", ""},
-      {"a field missing", Places::Set::Backup,
+      {"a field missing", Set::Backup,
        journalOf({QByteArray(ourB).replace(R"("holds":"mqzosjk.mdb")", R"("x":"y")")}), ""},
-      {"the identity as a number", Places::Set::Backup,
+      {"the identity as a number", Set::Backup,
        journalOf({QByteArray(ourB).replace('"' + bInode.toUtf8() + '"', bInode.toUtf8())}), ""},
-      {"keptForGood as text", Places::Set::Backup,
+      {"keptForGood as text", Set::Backup,
        journalOf({QByteArray(ourB).replace("false", "\"false\"")}), ""},
-      {"an identity of 0", Places::Set::Backup,
+      {"an identity of 0", Set::Backup,
        journalOf({QByteArray(ourB).replace('"' + bInode.toUtf8() + '"', "\"0\"")}), ""},
-      {"a field added", Places::Set::Backup,
+      {"a field added", Set::Backup,
        journalOf({QByteArray(ourB).replace("{", R"({"then":"rm -rf",)")}), ""},
-      {"an entry that is no object", Places::Set::Backup, journalOf({"\"" + x4 + "/victim.txt\""}),
+      {"an entry that is no object", Set::Backup, journalOf({"\"" + x4 + "/victim.txt\""}),
        ""},
-      {"an outcome the program never writes", Places::Set::Backup,
+      {"no size and hash of its files (an earlier version's, which knew them by identity alone)",
+       Set::Backup,
+       journalOf({QString::fromUtf8(ourB)
+                      .remove(QRegularExpression(R"(,"size".*"keptSha256":"[a-f0-9]*")"))
+                      .toUtf8()}),
+       ""},
+      {"an outcome the program never writes", Set::Backup,
        QByteArray(journalOf({ourB})).replace("]}", R"(],"outcome":"deleted"})"), ""},
   };
   for (const Case& c : cases) {

@@ -34,6 +34,15 @@ QByteArray AppFolderTest::contents(const QString& name) const {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool renumber(const QString& folder) {
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+    const QString path = dir.filePath(name), copy = dir.filePath(QStringLiteral("renumbered"));
+    if (!QFile::copy(path, copy) || !QFile::remove(path) || !QFile::rename(copy, path)) return false;
+  }
+  return true;
+}
+
 void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();

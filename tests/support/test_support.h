@@ -35,6 +35,10 @@ class AppFolderTest : public ::testing::Test {
 // a seed): a damaged database file.
 void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed = 4096);
 
+// Gives every file of `folder` a new identity on its disk (a copy, the original removed), as a
+// FAT or exFAT disk numbers its files anew at every mount. False when a file could not be moved.
+bool renumber(const QString& folder);
+
 // Rewrites the one entry of an index whose key holds `key` so that it holds `damaged` (of the same
 // length), on the file itself after the log is moved into it: an index that no longer agrees with
 // its table while every page still reads. Connections opened afterwards see it.

@@ -12,9 +12,18 @@
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 
 namespace db::dbfile {
+
+using platform::inodeOf;
+using platform::keepAside;
+using platform::renameOnto;
+using platform::step;
+using platform::syncFile;
+using platform::takePermissionsOf;
+
 namespace {
 
 // The reason of a database failure as a whole-file operation words it: the reason alone where
@@ -43,40 +52,27 @@ std::shared_ptr<Database> openFile(const QString& path) {
 const char* const kLogs[] = {"-wal", "-shm", "-journal"};
 
 // A new empty file beside `target` to write the copy into, locked while this process writes it;
-// removed again, with SQLite's files beside it, unless kept.
-class TempBeside {
- public:
-  explicit TempBeside(const QString& target) : lock_(target, QStringLiteral(".part")) {
-    step(QStringLiteral("make ") + lock_.path());
-    if (lock_.path().isEmpty())
-      throw Error(QStringLiteral("无法写入 %1（%2）")
-                      .arg(QFileInfo(target).absolutePath(), platform::systemErrorText(lock_.error())));
-    path_ = lock_.path();
-  }
-  ~TempBeside() {
-    if (path_.isEmpty()) return;
-    QFile::remove(path_);
-    for (const char* suffix : kLogs) QFile::remove(path_ + suffix);
-  }
-  TempBeside(const TempBeside&) = delete;
-  TempBeside& operator=(const TempBeside&) = delete;
-  const QString& path() const { return path_; }
-  // The file stays where it is (a journal names it).
-  void keep() { path_.clear(); }
+// removed again, with SQLite's files beside it, unless kept. Throws Error.
+std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target) {
+  auto temp = std::make_unique<platform::TempBeside>(target, QStringLiteral(".part"));
+  step(QStringLiteral("make ") + temp->path());
+  if (temp->path().isEmpty())
+    throw Error(QStringLiteral("无法写入 %1（%2）")
+                    .arg(QFileInfo(target).absolutePath(), platform::systemErrorText(temp->error())));
+  QStringList logs;
+  for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
+  temp->removeAtEnd(logs);
+  return temp;
+}
 
-  // Renames the temporary file onto `target` (replacing it at once) and lets it go.
-  void renameTo(const QString& target) {
-    // Private to its owner while written, it takes the permissions the target has.
-    takePermissionsOf(target, path_);
-    syncFile(path_);
-    renameOnto(path_, target);
-    path_.clear();
-  }
-
- private:
-  platform::TempBeside lock_;
-  QString path_;
-};
+// Renames the copy `temp` onto `target` (replacing it at once), with the permissions the target
+// has, and lets it go.
+void putInPlace(platform::TempBeside& temp, const QString& target) {
+  takePermissionsOf(target, temp.path());
+  syncFile(temp.path());
+  renameOnto(temp.path(), target);
+  temp.keep();
+}
 
 // Copies every page of `from` into `to` with the online backup, a slice of pages per step.
 void backup(Database& from, Database& to, const Progress& progress) {
@@ -105,7 +101,7 @@ void backup(Database& from, Database& to, const Progress& progress) {
 }
 
 // Copies `source` into the temporary file and leaves it a standalone file (no write-ahead log).
-void copyInto(const QString& source, const TempBeside& temp, const Progress& progress) {
+void copyInto(const QString& source, const platform::TempBeside& temp, const Progress& progress) {
   try {
     auto from = Database::openExisting(source);
     auto to = Database::openCopyTarget(temp.path());
@@ -190,9 +186,9 @@ class SharedProgress {
 // The whole path of a file as a journal names it.
 QString wholePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-// Why the copy `path` of the program's file `fileName` may not be put in place ("" when it may):
-// it is not a database of that file's shape, or it is damaged.
-QString unfit(const QString& path, const QString& fileName) {
+// Why the copy `path` of the program's file `fileName` may not be put in place (none when it
+// may): it is not a database of that file's shape, or it is damaged.
+WhyNot unfit(const QString& path, const QString& fileName) {
   QString why;
   if (!isProgramDatabase(path, fileName, &why))
     return QStringLiteral("不是本软件的数据库（%1）").arg(why);
@@ -201,7 +197,7 @@ QString unfit(const QString& path, const QString& fileName) {
   } catch (const Error& e) {
     return e.text();
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -215,7 +211,7 @@ bool samePath(const QString& a, const QString& b) {
 void copyBytes(const QString& source, const QString& target) {
   if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
   if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("无法读取 %1（文件不存在）").arg(source));
-  copyFileBytes(source, target);
+  platform::copyFileBytes(source, target);
 }
 
 void copy(const QString& source, const QString& target, const Progress& progress) {
@@ -234,17 +230,17 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
     platform::removeLeftovers(target.absolutePath(), {target.fileName()},
                               {QStringLiteral(".part"), QStringLiteral(".old")});
   }
-  std::vector<std::unique_ptr<TempBeside>> temps;
+  std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
   for (const CopyPair& f : files) sources << f.source;
   SharedProgress shared(sources, progress);
   for (size_t i = 0; i < files.size(); ++i) {
-    temps.push_back(std::make_unique<TempBeside>(wholePath(files[i].target)));
+    temps.push_back(newCopyBeside(wholePath(files[i].target)));
     copyInto(files[i].source, *temps.back(), shared.part(int(i)));
   }
   for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
   if (files.size() == 1 && journal.isEmpty()) {
-    temps[0]->renameTo(files[0].target);
+    putInPlace(*temps[0], files[0].target);
     return confirmAlone(files[0].target);
   }
   // Each target there was is kept until the new set is in place, so that a set cut short can be
@@ -256,9 +252,11 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
       const QString target = wholePath(files[i].target);
       takePermissionsOf(target, temps[i]->path());
       Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
-              QFileInfo(files[i].source).fileName()};
+              QFileInfo(files[i].source).fileName(), {}, {}};
       if (QFileInfo::exists(target)) {
-        e.kept = keepAside(target);
+        const platform::KeptCopy kept = keepAside(target);
+        e.kept = kept.path;
+        e.old = kept.content;
         keptCopies.push_back(e.kept);
       }
       entries.push_back(e);
@@ -313,17 +311,17 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
     if (!isProgramDatabase(f.chosen, f.fileName, &why))
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }
-  std::vector<std::unique_ptr<TempBeside>> temps;
+  std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
   for (const Replacement& f : files) sources << f.chosen;
   SharedProgress shared(sources, progress);
   for (size_t i = 0; i < files.size(); ++i) {
     const Replacement& f = files[i];
-    temps.push_back(std::make_unique<TempBeside>(wholePath(f.live)));
+    temps.push_back(newCopyBeside(wholePath(f.live)));
     copyInto(f.chosen, *temps.back(), shared.part(int(i)));
     // What was copied is checked again, in case the chosen file changed or was damaged.
-    if (const QString unfitWhy = unfit(temps.back()->path(), f.fileName); !unfitWhy.isEmpty())
-      throw Error(QStringLiteral("所选文件") + unfitWhy);
+    if (const WhyNot why = unfit(temps.back()->path(), f.fileName))
+      throw Error(QStringLiteral("所选文件") + *why);
   }
   for (const Replacement& f : files) settle(f.live);
   // With no journal or log pending a file alone holds the data, so its bytes are the whole of
@@ -333,11 +331,11 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   try {
     for (size_t i = 0; i < files.size(); ++i) {
       const QString live = wholePath(files[i].live);
-      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true, files[i].fileName};
+      Entry e{temps[i]->path(), live, {}, inodeOf(temps[i]->path()), true, files[i].fileName, {}, {}};
       takePermissionsOf(live, temps[i]->path());
       if (QFileInfo::exists(live)) {
         e.kept = wholePath(files[i].keepAs);
-        copyBytes(live, e.kept);
+        e.old = platform::copyFileBytes(live, e.kept);
       }
       entries.push_back(e);
     }

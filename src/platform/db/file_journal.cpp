@@ -16,15 +16,17 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 
 namespace db::dbfile {
-namespace {
 
-std::function<void(const QString&)>& stepHook() {
-  static std::function<void(const QString&)> hook;
-  return hook;
-}
+using platform::renameOnto;
+using platform::step;
+using platform::syncFile;
+using platform::syncFolderStep;
+
+namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -34,39 +36,6 @@ QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 mode_t kindOf(const QString& path) {
   struct stat st {};
   return ::lstat(encoded(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-// Writes the bytes of `source` to the descriptor `fd` (written for `target`). Throws Error.
-void writeBytesTo(const QString& source, int fd, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly))
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, platform::systemErrorText(errno)));
-  QByteArray chunk;
-  while (!(chunk = in.read(1 << 20)).isEmpty()) {
-    if (!platform::writeAll(fd, chunk))
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(errno)));
-  }
-  if (in.error() != QFileDevice::NoError)
-    throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-}
-
-// A copy of the bytes of `source` made beside `target` under TempBeside's naming with `suffix`,
-// on the disk. Returns its path. Throws Error (nothing is left behind).
-QString copyBeside(const QString& source, const QString& target, const QString& suffix) {
-  platform::TempBeside temp(target, suffix);
-  if (temp.path().isEmpty())
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(temp.error())));
-  try {
-    step(QStringLiteral("make ") + temp.path());
-    writeBytesTo(source, temp.fd(), target);
-    step(QStringLiteral("sync ") + temp.path());
-    if (::fsync(temp.fd()) != 0)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, platform::systemErrorText(errno)));
-  } catch (...) {
-    QFile::remove(temp.path());
-    throw;
-  }
-  return temp.path();
 }
 
 // --- the journal on disk ----------------------------------------------------------------------
@@ -83,7 +52,11 @@ QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome
                              {"kept", e.kept},
                              {"inode", QString::number(e.inode)},
                              {"keptForGood", e.keptForGood},
-                             {"holds", e.holds}});
+                             {"holds", e.holds},
+                             {"size", QString::number(e.made.size)},
+                             {"sha256", QString::fromLatin1(e.made.sha256)},
+                             {"keptSize", QString::number(e.kept.isEmpty() ? 0 : e.old.size)},
+                             {"keptSha256", QString::fromLatin1(e.kept.isEmpty() ? QByteArray() : e.old.sha256)}});
   QJsonObject top{{kFiles, files}};
   if (!outcome.isEmpty()) top.insert(kOutcome, outcome);
   return QJsonDocument(top).toJson();
@@ -115,25 +88,41 @@ bool readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
   }
   const QJsonValue files = top.value(kFiles);
   if (!files.isArray() || files.toArray().isEmpty()) return false;
-  static const QSet<QString> fields = {"staged", "target", "kept", "inode", "keptForGood", "holds"};
+  static const QSet<QString> fields = {"staged", "target", "kept",     "inode",   "keptForGood",
+                                       "holds",  "size",   "sha256", "keptSize", "keptSha256"};
   static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,19}$"));
+  static const QRegularExpression size(QStringLiteral("^(0|[1-9][0-9]{0,17})$"));
+  static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
   for (const QJsonValue& v : files.toArray()) {
     if (!v.isObject()) return false;
     const QJsonObject o = v.toObject();
-    // A journal of the version before names no "holds" (see fillHolds).
+    // A journal of an earlier version names no "holds" (see fillHolds). One that records no
+    // size and hash of its files knew them by their identity on the disk alone, which says
+    // nothing of what they hold: it is not read.
     const QStringList keys = o.keys();
     QSet<QString> named(keys.begin(), keys.end());
     if (!named.contains(QStringLiteral("holds"))) named.insert(QStringLiteral("holds"));
     else if (!o.value("holds").isString()) return false;
     if (named != fields) return false;
-    for (const char* text : {"staged", "target", "kept", "inode"})
+    for (const char* text : {"staged", "target", "kept", "inode", "size", "sha256", "keptSize", "keptSha256"})
       if (!o.value(QLatin1String(text)).isString()) return false;
     if (!o.value("keptForGood").isBool()) return false;
     const QString inode = o.value("inode").toString();
     bool ok = false;
     Entry e{o.value("staged").toString(), o.value("target").toString(), o.value("kept").toString(),
-            inode.toULongLong(&ok), o.value("keptForGood").toBool(), o.value("holds").toString()};
+            inode.toULongLong(&ok), o.value("keptForGood").toBool(), o.value("holds").toString(), {}, {}};
     if (!number.match(inode).hasMatch() || !ok) return false;
+    // What the new file holds, and what the kept copy holds (nothing without one).
+    const QString made = o.value("size").toString(), old = o.value("keptSize").toString();
+    if (!size.match(made).hasMatch() || !size.match(old).hasMatch() ||
+        !hash.match(o.value("sha256").toString()).hasMatch())
+      return false;
+    const QString oldHash = o.value("keptSha256").toString();
+    if (e.kept.isEmpty() ? (old != QLatin1String("0") || !oldHash.isEmpty())
+                         : !hash.match(oldHash).hasMatch())
+      return false;
+    e.made = {made.toLongLong(), o.value("sha256").toString().toLatin1()};
+    if (!e.kept.isEmpty()) e.old = {old.toLongLong(), oldHash.toLatin1()};
     entries->push_back(e);
   }
   return true;
@@ -194,21 +183,6 @@ bool tempNameOf(const QString& path, const QString& target, const QString& suffi
   return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
 }
 
-// A database file's name without its ".mdb".
-QString stemOf(const QString& name) {
-  QString stem = name;
-  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
-  return stem;
-}
-
-// A restore's dated copy of `holds` in `folder` (see newDatedCopy).
-bool datedCopyOf(const QString& path, const QString& holds, const QString& folder) {
-  const QRegularExpression name(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(stemOf(holds)) +
-      QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
-  return plainPath(path) && folderOf(path) == folder && name.match(nameOf(path)).hasMatch();
-}
-
 // A file that is there is a plain file (not a link, a folder or a device).
 bool plainFileOrNone(const QString& path) {
   const mode_t kind = kindOf(path);
@@ -221,107 +195,40 @@ QString namedAs(const QString& path, const QString& role) {
 
 }  // namespace
 
-void setStepHookForTesting(std::function<void(const QString&)> hook) {
-  stepHook() = std::move(hook);
+namespace {
+
+// Whether `places` names `target` as the target of `file`, the `index`th of the set whose first
+// target is `first`.
+bool targetOf(const Places::File& file, const QString& target, size_t index, const QString& first,
+              const Places& places) {
+  if (!file.target.isEmpty()) return target == file.target;
+  if (file.besideFirst) return index > 0 && target == file.besideFirst(first);
+  return index == 0 && !places.neverTargets.contains(target);
 }
 
-void step(const QString& what) {
-  if (stepHook()) stepHook()(what);
-}
+}  // namespace
 
-qulonglong inodeOf(const QString& path) {
-  struct stat st {};
-  return ::lstat(encoded(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
-}
-
-void renameOnto(const QString& from, const QString& to) {
-  step(QStringLiteral("rename ") + from + QStringLiteral(" > ") + to);
-  if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(to, platform::systemErrorText(errno)));
-}
-
-void syncFile(const QString& path) {
-  step(QStringLiteral("sync ") + path);
-  const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const bool ok = fd >= 0 && ::fsync(fd) == 0;
-  const int error = errno;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, platform::systemErrorText(error)));
-}
-
-void syncFolderStep(const QString& folder) {
-  step(QStringLiteral("sync folder ") + folder);
-  platform::syncFolder(folder);
-}
-
-void takePermissionsOf(const QString& target, const QString& path) {
-  const QFileInfo existing(target);
-  QFile::setPermissions(path, existing.exists()
-                                  ? existing.permissions()
-                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                        QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-}
-
-void copyFileBytes(const QString& source, const QString& target) {
-  const QString temp = copyBeside(source, target, QStringLiteral(".part"));
-  takePermissionsOf(target, temp);
-  try {
-    renameOnto(temp, target);
-  } catch (...) {
-    QFile::remove(temp);
-    throw;
-  }
-}
-
-QString keepAside(const QString& target) {
-  return copyBeside(target, target, QStringLiteral(".old"));
-}
-
-QString besideBackup(const QString& named, const QString& holds) {
-  const QFileInfo info(named);
-  return info.path() + '/' + stemOf(info.fileName()) + '.' + stemOf(holds) +
-         QStringLiteral(".mdb");
-}
-
-QString newDatedCopy(const QString& folder, const QString& holds) {
-  const QString stem =
-      stemOf(holds) + '-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QDir dir(folder);
-  QString path = dir.filePath(stem + QStringLiteral(".mdb"));
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
-  return path;
-}
-
-QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
-  const QString folder = QDir::cleanPath(places.folder);
-  const bool restore = places.set == Places::Set::Restore;
-  if (entries.empty() || entries.size() > size_t(places.pair.size()))
+WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places) {
+  if (entries.empty() || entries.size() > places.files.size())
     return QStringLiteral("它写着 %1 个文件，本程序一次只换 %2 个")
         .arg(entries.size())
-        .arg(places.pair.size());
+        .arg(places.files.size());
   QSet<QString> seen;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    if (!places.pair.contains(e.holds))
-      return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
-    // Where the target may be, and what its kept copy may be called: a restore keeps a dated
-    // copy for good, a backup a copy beside its target until the new one is in place.
-    bool targetOurs;
-    if (restore) {
-      targetOurs = e.target == folder + '/' + e.holds;
-    } else if (i == 0) {
-      bool live = false;
-      for (const QString& name : places.live) live = live || e.target == folder + '/' + name;
-      targetOurs = e.holds == places.pair.first() && !live;
-    } else {
-      targetOurs = e.holds != places.pair.first() &&
-                   e.target == besideBackup(entries[0].target, e.holds);
-    }
+    const Places::File* file = nullptr;
+    for (const Places::File& f : places.files)
+      if (f.holds == e.holds) file = &f;
+    if (!file) return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
+    // Where the target may be, and what its kept copy may be called: a copy kept for good under
+    // the program's name for it, or one beside its target until the new one is in place.
+    const bool targetOurs = targetOf(*file, e.target, i, entries[0].target, places);
     const bool keptOurs =
-        e.keptForGood == restore &&
-        (e.kept.isEmpty() || (restore ? datedCopyOf(e.kept, e.holds, folder)
-                                      : tempNameOf(e.kept, e.target, ".old")));
+        e.keptForGood == bool(file->keptForGood) &&
+        (e.kept.isEmpty() ||
+         (file->keptForGood ? plainPath(e.kept) && folderOf(e.kept) == folderOf(e.target) &&
+                                  file->keptForGood(nameOf(e.kept))
+                            : tempNameOf(e.kept, e.target, ".old")));
     if (!targetOurs || !plainPath(e.target))
       return namedAs(e.target, QStringLiteral("要换掉的文件（%1 的数据）").arg(e.holds));
     if (!tempNameOf(e.staged, e.target, ".part"))
@@ -338,31 +245,66 @@ QString foreignFile(const std::vector<Entry>& entries, const Places& places) {
       return QStringLiteral("它把 %1 的数据写了不止一次").arg(e.holds);
     seen.insert(QStringLiteral("holds:") + e.holds);
   }
-  return {};
+  return std::nullopt;
 }
 
 namespace {
 
-// A journal written before entries said which file's data they hold: a restore's target is named
-// after its file, a backup's first target holds the first of the pair and each further one the
-// file it is named after.
+// A journal written before entries said which file's data they hold: each entry holds the file
+// whose target it names.
 void fillHolds(std::vector<Entry>& entries, const Places& places) {
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     if (!e.holds.isEmpty()) continue;
-    if (places.set == Places::Set::Restore) {
-      e.holds = nameOf(e.target);
-    } else if (i == 0) {
-      e.holds = places.pair.value(0);
-    } else {
-      for (const QString& file : places.pair)
-        if (e.target == besideBackup(entries[0].target, file)) e.holds = file;
-    }
+    for (const Places::File& f : places.files)
+      if (targetOf(f, e.target, i, entries[0].target, places)) e.holds = f.holds;
   }
 }
 
-bool installed(const Entry& e) { return e.inode != 0 && inodeOf(e.target) == e.inode; }
-bool staged(const Entry& e) { return e.inode != 0 && inodeOf(e.staged) == e.inode; }
+// What a file of the set holds now, by its bytes.
+enum class Holds {
+  Unseen,   // it cannot be seen: its folder is missing (a disk not mounted) or cannot be read
+  Nothing,  // nothing is there
+  New,      // the new file the journal recorded
+  Old,      // the target's old bytes the journal recorded
+  Other,    // something else
+};
+
+Holds holdsOf(const QString& path, const Entry& e) {
+  if (path.isEmpty()) return Holds::Nothing;
+  const platform::Found found = platform::look(path);
+  if (found.is == platform::Found::Is::Unseen) return Holds::Unseen;
+  if (found.is == platform::Found::Is::Nothing) return Holds::Nothing;
+  if (found.content == e.made) return Holds::New;
+  if (!e.kept.isEmpty() && found.content == e.old) return Holds::Old;
+  return Holds::Other;
+}
+
+// Every file of one entry as it is now.
+struct Seen {
+  Holds target, staged, kept;
+  // Something that cannot be seen, or nothing where the set always has a file (a target with
+  // old bytes is given them back before its kept copy goes): its folder is there but its disk
+  // is not (an empty mount point).
+  bool unseen(const Entry& e) const {
+    return target == Holds::Unseen || staged == Holds::Unseen || kept == Holds::Unseen ||
+           (!e.kept.isEmpty() && target == Holds::Nothing && kept == Holds::Nothing);
+  }
+  bool nothing() const {
+    return target == Holds::Nothing && staged == Holds::Nothing && kept == Holds::Nothing;
+  }
+  // The target holds what it held before the set: its old bytes, or nothing where it had none.
+  bool asBefore(const Entry& e) const {
+    return target == Holds::Old || (target == Holds::Nothing && e.kept.isEmpty());
+  }
+};
+
+std::vector<Seen> look(const std::vector<Entry>& entries) {
+  std::vector<Seen> seen;
+  for (const Entry& e : entries)
+    seen.push_back({holdsOf(e.target, e), holdsOf(e.staged, e), holdsOf(e.kept, e)});
+  return seen;
+}
 
 void syncFoldersOf(const std::vector<Entry>& entries) {
   QStringList folders;
@@ -377,61 +319,108 @@ void removeStep(const QString& path) {
   QFile::remove(path);
 }
 
-// Every target already replaced gets its old bytes back (or goes, when there was none), on the
-// disk with its folder; only then do the staged files not yet in place and the kept copies go.
+// What an undo could not give back: the targets left as they are, and the copies of the old
+// bytes that stay with them.
+struct Left {
+  QStringList untouched, keptCopies;
+};
+
+// Every target that holds exactly its new file, and is a database of the program (`check`),
+// gets its old bytes back (or goes, when there was none); one whose folder is there but that
+// is gone gets them back too. Then, on the disk with their folders, the new files not yet in
+// place go, and the kept copies too once every target holds what it held before. A target that
+// holds anything else is left as it is, and so are the copies of the old bytes (`Left`).
 // Throws Error when a target cannot be given back (the journal then stays, for the next start
 // to try again).
-void undo(const std::vector<Entry>& entries) {
-  for (const Entry& e : entries) {
-    if (!installed(e)) continue;
+Left undo(const std::vector<Entry>& entries, const Check& check) {
+  std::vector<Seen> seen = look(entries);
+  Left left;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    Seen& now = seen[i];
+    if (now.asBefore(e)) continue;
+    const bool giveBack =
+        (now.target == Holds::New && !(check && check(e.target, e.holds))) ||
+        (now.target == Holds::Nothing && !e.kept.isEmpty());
+    if (!giveBack || (!e.kept.isEmpty() && now.kept != Holds::Old)) {
+      left.untouched << e.target;
+      continue;
+    }
     if (e.kept.isEmpty()) {
       step(QStringLiteral("remove ") + e.target);
       if (!QFile::remove(e.target))
         throw Error(QStringLiteral("无法删除 %1").arg(shown(e.target)));
+      now.target = Holds::Nothing;
     } else {
-      if (!QFileInfo::exists(e.kept))
-        throw Error(QStringLiteral("找不到原来文件的副本 %1").arg(shown(e.kept)));
-      copyFileBytes(e.kept, e.target);
+      platform::copyFileBytes(e.kept, e.target);
+      now.target = Holds::Old;
     }
   }
   syncFoldersOf(entries);
-  for (const Entry& e : entries) removeStep(e.staged);
-  for (const Entry& e : entries) removeStep(e.kept);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (seen[i].staged == Holds::New) removeStep(entries[i].staged);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (seen[i].kept != Holds::Old) continue;
+    if (left.untouched.isEmpty()) removeStep(entries[i].kept);
+    else left.keptCopies << entries[i].kept;
+  }
+  syncFoldersOf(entries);
+  return left;
+}
+
+// Puts every new file not yet in place onto its target, on the disk with its folder; then the
+// kept copies that were only for the undo go.
+void finish(const std::vector<Entry>& entries, const std::vector<Seen>& seen) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (seen[i].target != Holds::New) renameOnto(entries[i].staged, entries[i].target);
+  syncFoldersOf(entries);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].keptForGood && seen[i].kept == Holds::Old) removeStep(entries[i].kept);
   syncFoldersOf(entries);
 }
 
-// Puts every staged file in place, on the disk with its folder; then the kept copies that were
-// only for the undo go.
-void finish(const std::vector<Entry>& entries) {
+// An install's own files, as it made them.
+std::vector<Seen> asStaged(const std::vector<Entry>& entries) {
+  std::vector<Seen> seen;
   for (const Entry& e : entries)
-    if (staged(e)) renameOnto(e.staged, e.target);
-  syncFoldersOf(entries);
-  for (const Entry& e : entries)
-    if (!e.keptForGood) removeStep(e.kept);
-  syncFoldersOf(entries);
+    seen.push_back({e.kept.isEmpty() ? Holds::Nothing : Holds::Old, Holds::New,
+                    e.kept.isEmpty() ? Holds::Nothing : Holds::Old});
+  return seen;
 }
 
 }  // namespace
 
-void install(const QString& journal, const std::vector<Entry>& entries,
+void install(const QString& journal, std::vector<Entry> entries,
              const std::function<void()>& named) {
-  // What the undo and the finish rely on is on the disk before the journal names it.
-  for (const Entry& e : entries) {
-    syncFile(e.staged);
-    if (!e.kept.isEmpty()) syncFile(e.kept);
+  // What the undo and the finish rely on is on the disk before the journal names it, and the
+  // journal records what each new file holds.
+  try {
+    for (Entry& e : entries) {
+      e.made = platform::syncAndRead(e.staged);
+      if (!e.kept.isEmpty()) syncFile(e.kept);
+    }
+    syncFoldersOf(entries);
+    if (!journal.isEmpty()) writeJournal(journal, entries);
+  } catch (const Error& failed) {
+    // Nothing was begun: the copies of the old bytes this set made go.
+    for (const Entry& e : entries) removeStep(e.kept);
+    syncFoldersOf(entries);
+    throw Error(failed.text() + QStringLiteral("，没有换任何文件"));
   }
-  syncFoldersOf(entries);
-  if (!journal.isEmpty()) writeJournal(journal, entries);
   named();
   try {
-    finish(entries);
+    finish(entries, asStaged(entries));
   } catch (const Error& failed) {
+    Left left;
     try {
-      undo(entries);
+      left = undo(entries, {});
     } catch (const Error& again) {
       throw Error(failed.text() + QStringLiteral("；") + again.text());
     }
-    if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Undone);
+    // A target that something else took meanwhile stays named by the journal, for the next
+    // start to tell.
+    if (!journal.isEmpty() && left.untouched.isEmpty())
+      record(journal, entries, Resumed::Outcome::Undone);
     throw;
   }
   if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished);
@@ -448,8 +437,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     return r;
   }
   fillHolds(entries, places);
-  r.why = foreignFile(entries, places);
-  if (!r.why.isEmpty()) {
+  if (const WhyNot foreign = foreignFile(entries, places)) {
+    r.why = *foreign;
     r.outcome = Resumed::Outcome::Refused;
     r.setAside = setAside(journal, QStringLiteral("refused"));
     return r;
@@ -461,14 +450,32 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
                                                       : Resumed::Outcome::Undone;
     return r;
   }
+  const std::vector<Seen> seen = look(entries);
+  // A file that cannot be seen may hold anything: the set stays as it is until it can. So does
+  // a set of which nothing at all is there (only an undo of a first backup cut short before
+  // its journal said so leaves that, and a start with its disk there says it is done).
+  bool nothing = true;
+  for (const Seen& now : seen) nothing = nothing && now.nothing();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (nothing || seen[i].unseen(entries[i])) {
+      r.outcome = Resumed::Outcome::Away;
+      r.away = folderOf(entries[i].target);
+      return r;
+    }
+  // Forward when every target holds its new file, or holds what it held before with its new
+  // file complete beside it; each new file a sound one (`check`).
   bool forward = true;
-  for (const Entry& e : entries) {
-    forward = forward && (installed(e) || staged(e));
-    if (forward && check) forward = check(installed(e) ? e.target : e.staged, e.holds).isEmpty();
+  for (size_t i = 0; i < entries.size() && forward; ++i) {
+    const Entry& e = entries[i];
+    const Seen& now = seen[i];
+    const bool inPlace = now.target == Holds::New;
+    forward = (inPlace || (now.staged == Holds::New &&
+                           (now.asBefore(e) || (now.target == Holds::Nothing && now.kept == Holds::Old)))) &&
+              !(check && check(inPlace ? e.target : e.staged, e.holds));
   }
   if (forward) {
     try {
-      finish(entries);
+      finish(entries, seen);
       r.outcome = Resumed::Outcome::Finished;
     } catch (const Error&) {
       // Taken back below.
@@ -476,7 +483,16 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   }
   if (r.outcome == Resumed::Outcome::None) {
     try {
-      undo(entries);
+      const Left left = undo(entries, check);
+      if (!left.untouched.isEmpty()) {
+        // Nothing more can be done here without losing a file: the journal is set aside for
+        // whoever mends the pair, and the next start says nothing more of it.
+        r.outcome = Resumed::Outcome::Untouched;
+        r.untouched = left.untouched;
+        r.keptCopies = left.keptCopies;
+        r.setAside = setAside(journal, QStringLiteral("unfinished"));
+        return r;
+      }
       r.outcome = Resumed::Outcome::Undone;
     } catch (const Error& e) {
       r.outcome = Resumed::Outcome::Failed;
@@ -487,6 +503,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   record(journal, entries, r.outcome);
   return r;
 }
+
+QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
 
 void forget(const QString& journal) {
   std::vector<Entry> entries;

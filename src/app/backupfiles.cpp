@@ -1,0 +1,75 @@
+#include "app/backupfiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "data/files.h"
+
+namespace app {
+namespace {
+
+// A database file's name without its ".mdb".
+QString stemOf(const QString& name) {
+  QString stem = name;
+  if (stem.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive)) stem.chop(4);
+  return stem;
+}
+
+// The two files that change together, in the order their journal names them.
+const QString& mainDb() {
+  static const QString name = QString::fromLatin1(data::kMainDb);
+  return name;
+}
+const QString& preprintDb() {
+  static const QString name = QString::fromLatin1(data::kPreprintDb);
+  return name;
+}
+
+}  // namespace
+
+QString besideBackup(const QString& named, const QString& holds) {
+  const QFileInfo info(named);
+  return info.path() + '/' + stemOf(info.fileName()) + '.' + stemOf(holds) +
+         QStringLiteral(".mdb");
+}
+
+QString newDatedCopy(const QString& folder, const QString& holds) {
+  const QString stem =
+      stemOf(holds) + '-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QDir dir(folder);
+  QString path = dir.filePath(stem + QStringLiteral(".mdb"));
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
+  return path;
+}
+
+db::dbfile::Places backupPlaces(const QString& folder) {
+  db::dbfile::Places places;
+  // The first target is the file the user named; the notes' copy is beside it, named after it.
+  places.files.push_back({mainDb(), {}, {}, {}});
+  places.files.push_back(
+      {preprintDb(), {}, [](const QString& first) { return besideBackup(first, preprintDb()); }, {}});
+  const QString clean = QDir::cleanPath(folder);
+  for (const char* file : data::kDatabaseFiles)
+    places.neverTargets << clean + '/' + QString::fromLatin1(file);
+  return places;
+}
+
+db::dbfile::Places restorePlaces(const QString& folder) {
+  db::dbfile::Places places;
+  const QString clean = QDir::cleanPath(folder);
+  for (const QString& holds : {mainDb(), preprintDb()}) {
+    // newDatedCopy's names.
+    const QRegularExpression dated(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(stemOf(holds)) +
+        QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
+    places.files.push_back({holds, clean + '/' + holds, {}, [dated](const QString& name) {
+                              return dated.match(name).hasMatch();
+                            }});
+  }
+  return places;
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+// Durable steps on whole files, for work that must survive a kill or a power cut: a copy written
+// through to the disk before it is renamed into place, a rename, a file or folder written through
+// to the disk, a copy kept aside. Each step can be watched by a test (`setStepHookForTesting`),
+// which ends the process there or checks their order. Files are opened without following links
+// and used only when the open descriptor is a regular file.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace platform {
+
+// A failure, its text ready for a message box.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(const QString& text) : std::runtime_error(text.toStdString()) {}
+  QString text() const { return QString::fromStdString(what()); }
+};
+
+// Tests: `hook` runs before every step on disk (a file made, given its permissions, written to
+// the disk, renamed or removed, a folder written to the disk, a journal written or removed), with
+// the step in words ("make <path>", "mode <path>", "sync <path>", "sync folder <path>",
+// "rename <from> > <to>", "remove <path>", "journal <path>"), so that a test can end the process
+// at each, or check their order.
+void setStepHookForTesting(std::function<void(const QString& step)> hook);
+// Runs the hook, before a step on disk.
+void step(const QString& what);
+
+// What a file holds: its size and a hash of its bytes (SHA-256), taken as the bytes are written
+// or read, so that the file is known again wherever its disk has put it since.
+struct Content {
+  qint64 size = -1;  // -1: not known
+  QByteArray sha256;
+  bool operator==(const Content& other) const {
+    return size >= 0 && size == other.size && sha256 == other.sha256;
+  }
+};
+
+// What is at `path` now: a regular file (and what it holds), nothing, or something that cannot
+// be seen (its folder is missing, as on a disk not mounted, or cannot be read). Anything else
+// there (a link, a folder, a device) is a file whose content is not known.
+struct Found {
+  enum class Is { File, Nothing, Unseen } is = Is::Nothing;
+  Content content;
+};
+Found look(const QString& path);
+
+// The file's identity on its disk, 0 when it is not there. A disk may number its files anew at
+// every mount: it tells where to look first, never what a file holds.
+qulonglong inodeOf(const QString& path);
+// Renames `from` onto `to`, replacing it at once. Throws FileError.
+void renameOnto(const QString& from, const QString& to);
+// Writes the file `path` through to the disk. Throws FileError.
+void syncFile(const QString& path);
+// The same, and returns what the file holds (read as it is written through). Throws FileError.
+Content syncAndRead(const QString& path);
+// Writes the folder `folder` (the names made, renamed or removed in it) through to the disk.
+void syncFolderStep(const QString& folder);
+// Gives the file `path`, written to take the place of `target`, the permissions of `target`, or
+// those of an ordinary new file (read and write for its owner, read for the others) where there
+// is none yet.
+void takePermissionsOf(const QString& target, const QString& path);
+// Copies the bytes of `source` to `target` through a temporary file beside it, given its
+// permissions (`takePermissionsOf`) and written through to the disk before it is renamed into
+// place. Returns what it holds. Throws FileError (the target then stays as it was).
+Content copyFileBytes(const QString& source, const QString& target);
+// A copy of the bytes of `target` beside it (".<name>.XXXXXX.old"), written through to the
+// disk, kept until the files replacing it are in place. Throws FileError.
+struct KeptCopy {
+  QString path;
+  Content content;
+};
+KeptCopy keepAside(const QString& target);
+
+}  // namespace platform
