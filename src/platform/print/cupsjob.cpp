@@ -131,8 +131,13 @@ QString stateMessage(const Cups& c, const QString& printerUri) {
   if (!response) return {};
   void* attr = c.ippFindAttribute(response, "printer-state-message", kTagAny);
   const char* text = attr ? c.ippGetString(attr, 0, nullptr) : nullptr;
-  const QString message = text ? QString::fromUtf8(text).trimmed() : QString();
+  QString message = text ? QString::fromUtf8(text).trimmed() : QString();
   c.ippDelete(response);
+  // A queue stopped or rejecting jobs with no reason given says only that ("Paused", "Rejecting
+  // Jobs"), which the message says already in the user's words.
+  for (const char* bare : {"Paused", "Rejecting Jobs"}) {
+    if (message.compare(QLatin1String(bare), Qt::CaseInsensitive) == 0) message.clear();
+  }
   return message;
 }
 
