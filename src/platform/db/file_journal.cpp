@@ -463,14 +463,16 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
       return r;
     }
   // Forward when every target holds its new file, or holds what it held before with its new
-  // file complete beside it; each new file a sound one (`check`).
+  // file complete beside it and its old bytes still kept (a rename never takes the only copy of
+  // them); each new file a sound one (`check`).
   bool forward = true;
   for (size_t i = 0; i < entries.size() && forward; ++i) {
     const Entry& e = entries[i];
     const Seen& now = seen[i];
     const bool inPlace = now.target == Holds::New;
-    forward = (inPlace || (now.staged == Holds::New &&
-                           (now.asBefore(e) || (now.target == Holds::Nothing && now.kept == Holds::Old)))) &&
+    const bool oldKept = e.kept.isEmpty() || now.kept == Holds::Old;
+    forward = (inPlace || (now.staged == Holds::New && oldKept &&
+                           (now.asBefore(e) || now.target == Holds::Nothing))) &&
               !(check && check(inPlace ? e.target : e.staged, e.holds));
   }
   if (forward) {

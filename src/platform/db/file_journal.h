@@ -79,7 +79,7 @@ void install(const QString& journal, std::vector<Entry> entries,
 // start-up, before any of the files is opened. Every file is known by what it holds (the new
 // file, the old bytes, or something else), never by its place or its identity on the disk. The
 // set is finished when every target holds its new file or its old bytes with the new file
-// complete beside it, each new file passing `check`; otherwise it is undone: a target is
+// complete beside it and the copy of the old bytes still there, each new file passing `check`; otherwise it is undone: a target is
 // given back its old bytes (or removed, where it had none) only when it holds exactly its new
 // file and passes `check`. Kept copies go only once every target holds what it held before. The
 // journal then records the outcome and stays until `forget` (once the user has been told), so
