@@ -97,6 +97,18 @@ QString fileList(const QStringList& paths, bool namesOnly) {
   return shown.join(QStringLiteral("、"));
 }
 
+// What a target left as it is holds, said of it (%1).
+QString whatItHolds(db::dbfile::Resumed::Left::Why why) {
+  using W = db::dbfile::Resumed::Left::Why;
+  switch (why) {
+    case W::Other: return QStringLiteral("%1 已不是那次写下的文件，也不是原来的文件");
+    case W::OtherWhereNoneWas: return QStringLiteral("%1 不是那次写下的文件（那次之前那里没有文件）");
+    case W::NewUnfit: return QStringLiteral("%1 是那次写下的文件，但不是完好的本软件数据库");
+    case W::OldCopyLost: return QStringLiteral("%1 原来的数据的副本已不在或已改变，无法把它换回");
+  }
+  return {};
+}
+
 // What the user is told of a backup or a restore that a start finished or undid: `job` its name,
 // the files by their names alone or whole, and what each outcome means for them.
 struct ResumedTexts {
@@ -142,16 +154,20 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                                        "程序会把它做完或撤销。")
                             .arg(QDir::toNativeSeparators(r.away), files);
     case O::Untouched: {
-      QStringList others = r.targets;
-      for (const QString& f : r.untouched) others.removeAll(f);
-      QString text = cutShort + QStringLiteral("，这次启动时没有能把它做完或撤销：%1 已不是那次写下的文件，"
-                                               "也不是原来的文件，程序没有动它。")
-                                    .arg(fileList(r.untouched, t.namesOnly));
+      QStringList others = r.targets, left;
+      for (const db::dbfile::Resumed::Left& l : r.untouched) {
+        others.removeAll(l.target);
+        left << QString(whatItHolds(l.why)).arg(fileList({l.target}, t.namesOnly));
+      }
+      QString text = cutShort + QStringLiteral("，这次启动时没有能把它做完或撤销：") + left.join(QStringLiteral("；")) +
+                     (left.size() > 1 ? QStringLiteral("，程序没有动它们。") : QStringLiteral("，程序没有动它。"));
       if (!others.isEmpty())
         text += QStringLiteral("%1 已是%2的样子。").arg(fileList(others, t.namesOnly), QString::fromUtf8(t.before));
       if (!r.keptCopies.isEmpty())
         text += QStringLiteral("%1的数据还留在 %2。").arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false));
-      return text + aside + QStringLiteral("%1 可能不是同一次的数据，").arg(files) + QString::fromUtf8(t.unknown);
+      // Whether the files belong together is a question only where there are two.
+      return text + aside + (r.targets.size() > 1 ? QStringLiteral("%1 可能不是同一次的数据，").arg(files) : QString()) +
+             QString::fromUtf8(t.unknown);
     }
   }
   return {};

@@ -1085,9 +1085,8 @@ TEST_F(BackupTest, AJournalNamingAUsersFileAsAFirstBackupLeavesTheFile) {
     EXPECT_EQ(prompts_.messages()[0],
               "上次的数据备份没有做完程序就结束了，这次启动时没有能把它做完或撤销：" +
                   QDir::toNativeSeparators(letter) +
-                  " 已不是那次写下的文件，也不是原来的文件，程序没有动它。这个记录文件已改名为 " +
-                  QDir::toNativeSeparators(file(aside[0])) + " 留下备查。" +
-                  QDir::toNativeSeparators(letter) + " 可能不是同一次的数据，请重新备份数据。");
+                  " 不是那次写下的文件（那次之前那里没有文件），程序没有动它。这个记录文件已改名为 " +
+                  QDir::toNativeSeparators(file(aside[0])) + " 留下备查。请重新备份数据。");
     QFile::remove(file(aside[0]));
   }
 }

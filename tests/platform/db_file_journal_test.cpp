@@ -357,7 +357,7 @@ TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCanno
       // The file of other bytes is named and stays; so do the copies of the old bytes, and
       // the journal is set aside, to be read by whoever mends the pair.
       const QString other = row.firstState.startsWith("old") ? entries[1].target : entries[0].target;
-      EXPECT_EQ(r.untouched, QStringList{other});
+      EXPECT_EQ(r.untouched, (std::vector<Resumed::Left>{{other, Resumed::Left::Why::Other}}));
       for (const Entry& e : entries) EXPECT_TRUE(QFileInfo::exists(e.kept)) << e.kept.toStdString();
       EXPECT_EQ(r.keptCopies, QStringList({entries[0].kept, entries[1].kept}));
       EXPECT_FALSE(QFileInfo::exists(journal()));
@@ -405,15 +405,17 @@ TEST_F(FileJournalTest, AJournalNamingAUsersFileAsAFirstBackupLeavesItAsItIs) {
     const char* what;
     QString inode, size, hash;
     bool checked;  // the check finds it a database of the program
+    Resumed::Left::Why why;  // what the start says of it
   };
+  using Why = Resumed::Left::Why;
   auto hashOf = [](const QByteArray& b) {
     return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
   };
   const Row rows[] = {
-      {"with its identity on the disk", "<inode>", "10", QString(64, 'a'), true},
-      {"with another identity", "12345", "10", QString(64, 'a'), true},
+      {"with its identity on the disk", "<inode>", "10", QString(64, 'a'), true, Why::OtherWhereNoneWas},
+      {"with another identity", "12345", "10", QString(64, 'a'), true, Why::OtherWhereNoneWas},
       {"with what it holds as the new file's", "<inode>", QString::number(mine.size()), hashOf(mine),
-       false},
+       false, Why::NewUnfit},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -432,7 +434,7 @@ TEST_F(FileJournalTest, AJournalNamingAUsersFileAsAFirstBackupLeavesItAsItIs) {
                         return QStringLiteral("不是本软件的数据库");
                       }));
     EXPECT_EQ(r.outcome, Resumed::Outcome::Untouched) << r.why.toStdString();
-    EXPECT_EQ(r.untouched, QStringList{letter});
+    EXPECT_EQ(r.untouched, (std::vector<Resumed::Left>{{letter, row.why}}));
     EXPECT_EQ(bytesOf(letter), mine);
     QFile::remove(r.setAside);
   }

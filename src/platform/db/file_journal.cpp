@@ -322,14 +322,26 @@ void removeStep(const QString& path) {
 // What an undo could not give back: the targets left as they are, and the copies of the old
 // bytes that stay with them.
 struct Left {
-  QStringList untouched, keptCopies;
+  std::vector<Resumed::Left> untouched;
+  QStringList keptCopies;
 };
+
+// Why the target of `e` cannot be given what it held before (none when it can): it must hold
+// exactly its new file, a sound one, or nothing, with its old bytes kept.
+std::optional<Resumed::Left::Why> whyLeft(const Entry& e, const Seen& now, const Check& check) {
+  using Why = Resumed::Left::Why;
+  if (now.target == Holds::New && check && check(e.target, e.holds)) return Why::NewUnfit;
+  if (now.target != Holds::New && now.target != Holds::Nothing)
+    return e.kept.isEmpty() ? Why::OtherWhereNoneWas : Why::Other;
+  if (!e.kept.isEmpty() && now.kept != Holds::Old) return Why::OldCopyLost;
+  return std::nullopt;
+}
 
 // Every target that holds exactly its new file, and is a database of the program (`check`),
 // gets its old bytes back (or goes, when there was none); one whose folder is there but that
 // is gone gets them back too. Then, on the disk with their folders, the new files not yet in
-// place go, and the kept copies too once every target holds what it held before. A target that
-// holds anything else is left as it is, and so are the copies of the old bytes (`Left`).
+// place go, and the kept copies too once every target holds what it held before. Any other
+// target is left as it is (`whyLeft`), and so are the copies of the old bytes (`Left`).
 // Throws Error when a target cannot be given back (the journal then stays, for the next start
 // to try again).
 Left undo(const std::vector<Entry>& entries, const Check& check) {
@@ -339,11 +351,8 @@ Left undo(const std::vector<Entry>& entries, const Check& check) {
     const Entry& e = entries[i];
     Seen& now = seen[i];
     if (now.asBefore(e)) continue;
-    const bool giveBack =
-        (now.target == Holds::New && !(check && check(e.target, e.holds))) ||
-        (now.target == Holds::Nothing && !e.kept.isEmpty());
-    if (!giveBack || (!e.kept.isEmpty() && now.kept != Holds::Old)) {
-      left.untouched << e.target;
+    if (const auto why = whyLeft(e, now, check)) {
+      left.untouched.push_back({e.target, *why});
       continue;
     }
     if (e.kept.isEmpty()) {
@@ -361,7 +370,7 @@ Left undo(const std::vector<Entry>& entries, const Check& check) {
     if (seen[i].staged == Holds::New) removeStep(entries[i].staged);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (seen[i].kept != Holds::Old) continue;
-    if (left.untouched.isEmpty()) removeStep(entries[i].kept);
+    if (left.untouched.empty()) removeStep(entries[i].kept);
     else left.keptCopies << entries[i].kept;
   }
   syncFoldersOf(entries);
@@ -419,7 +428,7 @@ void install(const QString& journal, std::vector<Entry> entries,
     }
     // A target that something else took meanwhile stays named by the journal, for the next
     // start to tell.
-    if (!journal.isEmpty() && left.untouched.isEmpty())
+    if (!journal.isEmpty() && left.untouched.empty())
       record(journal, entries, Resumed::Outcome::Undone);
     throw;
   }
@@ -486,7 +495,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   if (r.outcome == Resumed::Outcome::None) {
     try {
       const Left left = undo(entries, check);
-      if (!left.untouched.isEmpty()) {
+      if (!left.untouched.empty()) {
         // Nothing more can be done here without losing a file: the journal is set aside for
         // whoever mends the pair, and the next start says nothing more of it.
         r.outcome = Resumed::Outcome::Untouched;

@@ -98,11 +98,23 @@ struct Resumed {
     Unreadable,  // the journal could not be read: set aside as `setAside`, nothing touched
     Refused,     // the journal names a file the program does not write there (why): set aside
   };
+  // A target left as it is (Untouched), and why it could not be given what it held before.
+  struct Left {
+    enum class Why {
+      Other,              // it holds something else, neither its new file nor its old bytes
+      OtherWhereNoneWas,  // it holds something else, where there was no file before the set
+      NewUnfit,           // it holds its new file, which does not pass `check`
+      OldCopyLost,        // the copy of its old bytes is gone or holds something else
+    };
+    QString target;
+    Why why = Why::Other;
+    bool operator==(const Left&) const = default;
+  };
   Outcome outcome = Outcome::None;
   QStringList targets;
   QString why;
-  QString away;            // the folder to reconnect (Away)
-  QStringList untouched;   // the targets left as they are (Untouched)
+  QString away;              // the folder to reconnect (Away)
+  std::vector<Left> untouched;  // the targets left as they are (Untouched)
   QStringList keptCopies;  // where the old bytes stay (Untouched)
   QString setAside;        // where the journal now is (Unreadable, Refused, Untouched)
 };
