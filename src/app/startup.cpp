@@ -139,9 +139,10 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
       return cutShort + QStringLiteral("，这次启动时既不能做完也不能撤销（%1）。").arg(r.why) +
              QString::fromUtf8(t.failed).arg(files);
     case O::Unreadable:
-      return cutShort + QStringLiteral("，这次启动时读不出它的记录文件 %1，无法知道它的两个文件是否属于同一次，"
+      return cutShort + QStringLiteral("，这次启动时读不出它的记录文件 %1%2，无法知道它的两个文件是否属于同一次，"
                                        "程序没有动它们。")
-                            .arg(QDir::toNativeSeparators(journal)) +
+                            .arg(QDir::toNativeSeparators(journal),
+                                 r.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(r.why)) +
              aside + QString::fromUtf8(t.unknown);
     case O::Refused:
       return cutShort + QStringLiteral("，但它的记录文件 %1 写着不是本程序在那里写的文件（%2），"

@@ -296,6 +296,13 @@ TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) 
       {"empty", "sjbf.pending", "", "unreadable", ""},
       {"cut short", "sjbf.pending", hostile.left(40), "unreadable", ""},
       {"garbage", "sjhf.pending", QByteArray(3000, '\x7f'), "unreadable", ""},
+      {"an earlier version's, which records nothing of what its files hold", "sjhf.pending",
+       QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1/.mqzosjk.mdb.Ab12Cd.part",)"
+               R"("target":"%1/mqzosjk.mdb","kept":"%1/mqzosjk-20261213-060000.mdb","inode":"12",)"
+               R"("keptForGood":true,"holds":"mqzosjk.mdb"}]})")
+           .arg(folder())
+           .toUtf8(),
+       "unreadable", "（它是本程序较早的版本写的，没有记下文件的内容）"},
       {"files that are not the program's", "sjbf.pending", hostile, "refused",
        QDir::toNativeSeparators(x + "/victim.txt")},
   };

@@ -70,62 +70,69 @@ void writeJournal(const QString& journal, const std::vector<Entry>& entries,
   syncFolderStep(QFileInfo(journal).absolutePath());
 }
 
-// The journal's entries and recorded outcome as written; false when it is not a journal of the
+// How a journal reads: as one the program writes, as an earlier version's (which named its
+// files but recorded nothing of what they hold), or as neither.
+enum class Read { Journal, Earlier, Not };
+
+// The journal's entries and recorded outcome as written; Not when it is not a journal of the
 // shape the program writes (any field missing, added or of another type, or too large).
-bool readJournal(const QString& journal, std::vector<Entry>* entries, QString* outcome) {
-  if (kindOf(journal) != S_IFREG) return false;
+Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* outcome) {
+  const Read no = Read::Not;
+  if (kindOf(journal) != S_IFREG) return no;
   QFile f(journal);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kLargestJournal) return false;
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kLargestJournal) return no;
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(f.read(kLargestJournal + 1), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return no;
   const QJsonObject top = doc.object();
   for (const QString& key : top.keys())
-    if (key != kFiles && key != kOutcome) return false;
+    if (key != kFiles && key != kOutcome) return no;
   if (top.contains(kOutcome)) {
     *outcome = top.value(kOutcome).toString();
-    if (*outcome != QLatin1String("finished") && *outcome != QLatin1String("undone")) return false;
+    if (*outcome != QLatin1String("finished") && *outcome != QLatin1String("undone")) return no;
   }
   const QJsonValue files = top.value(kFiles);
-  if (!files.isArray() || files.toArray().isEmpty()) return false;
+  if (!files.isArray() || files.toArray().isEmpty()) return no;
   static const QSet<QString> fields = {"staged", "target", "kept",     "inode",   "keptForGood",
                                        "holds",  "size",   "sha256", "keptSize", "keptSha256"};
   static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,19}$"));
   static const QRegularExpression size(QStringLiteral("^(0|[1-9][0-9]{0,17})$"));
   static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
   for (const QJsonValue& v : files.toArray()) {
-    if (!v.isObject()) return false;
+    if (!v.isObject()) return no;
     const QJsonObject o = v.toObject();
     // A journal of an earlier version names no "holds" (see fillHolds). One that records no
     // size and hash of its files knew them by their identity on the disk alone, which says
-    // nothing of what they hold: it is not read.
+    // nothing of what they hold: it is not acted on.
     const QStringList keys = o.keys();
     QSet<QString> named(keys.begin(), keys.end());
     if (!named.contains(QStringLiteral("holds"))) named.insert(QStringLiteral("holds"));
-    else if (!o.value("holds").isString()) return false;
-    if (named != fields) return false;
+    else if (!o.value("holds").isString()) return no;
+    static const QSet<QString> earlier = {"staged", "target", "kept", "inode", "keptForGood", "holds"};
+    if (named == earlier) return Read::Earlier;
+    if (named != fields) return no;
     for (const char* text : {"staged", "target", "kept", "inode", "size", "sha256", "keptSize", "keptSha256"})
-      if (!o.value(QLatin1String(text)).isString()) return false;
-    if (!o.value("keptForGood").isBool()) return false;
+      if (!o.value(QLatin1String(text)).isString()) return no;
+    if (!o.value("keptForGood").isBool()) return no;
     const QString inode = o.value("inode").toString();
     bool ok = false;
     Entry e{o.value("staged").toString(), o.value("target").toString(), o.value("kept").toString(),
             inode.toULongLong(&ok), o.value("keptForGood").toBool(), o.value("holds").toString(), {}, {}};
-    if (!number.match(inode).hasMatch() || !ok) return false;
+    if (!number.match(inode).hasMatch() || !ok) return no;
     // What the new file holds, and what the kept copy holds (nothing without one).
     const QString made = o.value("size").toString(), old = o.value("keptSize").toString();
     if (!size.match(made).hasMatch() || !size.match(old).hasMatch() ||
         !hash.match(o.value("sha256").toString()).hasMatch())
-      return false;
+      return no;
     const QString oldHash = o.value("keptSha256").toString();
     if (e.kept.isEmpty() ? (old != QLatin1String("0") || !oldHash.isEmpty())
                          : !hash.match(oldHash).hasMatch())
-      return false;
+      return no;
     e.made = {made.toLongLong(), o.value("sha256").toString().toLatin1()};
     if (!e.kept.isEmpty()) e.old = {old.toLongLong(), oldHash.toLatin1()};
     entries->push_back(e);
   }
-  return true;
+  return Read::Journal;
 }
 
 // The journal keeps what a resume made of the set until the user has been told. Where that
@@ -440,8 +447,10 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   if (kindOf(journal) == 0) return r;
   std::vector<Entry> entries;
   QString outcome;
-  if (!readJournal(journal, &entries, &outcome)) {
+  if (const Read read = readJournal(journal, &entries, &outcome); read != Read::Journal) {
     r.outcome = Resumed::Outcome::Unreadable;
+    if (read == Read::Earlier)
+      r.why = QStringLiteral("它是本程序较早的版本写的，没有记下文件的内容");
     r.setAside = setAside(journal, QStringLiteral("unreadable"));
     return r;
   }
@@ -520,7 +529,8 @@ QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral
 void forget(const QString& journal) {
   std::vector<Entry> entries;
   QString outcome;
-  if (readJournal(journal, &entries, &outcome) && !outcome.isEmpty()) dropJournal(journal);
+  if (readJournal(journal, &entries, &outcome) == Read::Journal && !outcome.isEmpty())
+    dropJournal(journal);
 }
 
 }  // namespace db::dbfile

@@ -95,7 +95,8 @@ struct Resumed {
     Untouched,   // a target holds neither its new file nor its old bytes: it is left as it is
                  // (`untouched`), with the copies of the old bytes (`keptCopies`); the targets
                  // that held their new file have their old bytes back; the journal is set aside
-    Unreadable,  // the journal could not be read: set aside as `setAside`, nothing touched
+    Unreadable,  // the journal could not be read (why, where known: an earlier version's, which
+                 // records nothing of what its files hold): set aside as `setAside`, nothing touched
     Refused,     // the journal names a file the program does not write there (why): set aside
   };
   // A target left as it is (Untouched), and why it could not be given what it held before.
