@@ -190,6 +190,19 @@ Found look(const QString& path) {
   return {Found::Is::File, taken.content()};
 }
 
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
+  const int fd = openRegular(path);
+  if (fd < 0) return std::nullopt;
+  QByteArray bytes;
+  const bool read = readAll(fd, [&](const QByteArray& slice) {
+    bytes += slice;
+    return bytes.size() <= largest;
+  });
+  ::close(fd);
+  if (!read) return std::nullopt;
+  return bytes;
+}
+
 void syncFolderStep(const QString& folder) {
   step(QStringLiteral("sync folder ") + folder);
   syncFolder(folder);

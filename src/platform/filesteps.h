@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -45,6 +46,9 @@ struct Found {
   Content content;
 };
 Found look(const QString& path);
+// The bytes of the regular file `path` (links not followed), when it holds at most `largest`;
+// none when it cannot be read or is larger.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
 
 // The file's identity on its disk, 0 when it is not there. A disk may number its files anew at
 // every mount: it tells where to look first, never what a file holds.

@@ -78,11 +78,11 @@ enum class Read { Journal, Earlier, Not };
 // shape the program writes (any field missing, added or of another type, or too large).
 Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* outcome) {
   const Read no = Read::Not;
-  if (kindOf(journal) != S_IFREG) return no;
-  QFile f(journal);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kLargestJournal) return no;
+  // Opened as the regular file it must be, links not followed.
+  const std::optional<QByteArray> text = platform::readSmallFile(journal, kLargestJournal);
+  if (!text) return no;
   QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(f.read(kLargestJournal + 1), &error);
+  const QJsonDocument doc = QJsonDocument::fromJson(*text, &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) return no;
   const QJsonObject top = doc.object();
   for (const QString& key : top.keys())
