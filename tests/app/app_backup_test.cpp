@@ -926,6 +926,20 @@ TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWith
   EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(snapshot(file("stick-away")), away);
+  // Meanwhile a backup elsewhere is refused before it makes anything: it would write over the
+  // only record of the pair on the stick.
+  const QByteArray journal = bytes(file(data::kBackupJournal));
+  prompts_.clear();
+  backupTo(file("elsewhere.mdb"));
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_EQ(prompts_.messages()[0],
+            "数据备份失败：上一次的还没有做完或撤销（它的记录文件 " +
+                QDir::toNativeSeparators(file(data::kBackupJournal)) +
+                " 还在），这次没有动任何文件。请接上上一次的文件所在的磁盘后重新启动本程序，启动时会把它做完或撤销");
+  EXPECT_EQ(bytes(file(data::kBackupJournal)), journal);
+  EXPECT_FALSE(QFileInfo::exists(file("elsewhere.mdb")));
+  EXPECT_EQ(hiddenFiles(folder()).filter(".elsewhere").join(' '), "");
+  ui::FormHost::unloadAll();
 
   ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
   prompts_.clear();

@@ -219,6 +219,7 @@ void copy(const QString& source, const QString& target, const Progress& progress
 }
 
 void copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress) {
+  refuseWhileOpen(journal);
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
     if (samePath(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
@@ -305,6 +306,7 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
 
 void replace(const std::vector<Replacement>& files, const QString& journal,
              const Progress& progress) {
+  refuseWhileOpen(journal);
   QString why;
   for (const Replacement& f : files) {
     if (samePath(f.chosen, f.live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));

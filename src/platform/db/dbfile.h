@@ -31,7 +31,7 @@ void copy(const QString& source, const QString& target, const Progress& progress
 // they renamed into place, with the file `journal` naming them all meanwhile (see `resume`; the
 // journal stays, recording the outcome, until `forget`).
 // The progress runs once over all of them, weighted by the sources' sizes. Throws Error (every
-// target then stays as it was).
+// target then stays as it was), at once while the journal of an earlier set is still there.
 struct CopyPair {
   QString source, target;
 };
@@ -58,7 +58,7 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
 // before any live file is touched, every replaced file is kept as its `keepAs`, the file
 // `journal` names them all while they are renamed (see `install`), and when a rename fails the
 // live files already replaced get their kept bytes back. Throws Error, leaving every `live` as
-// it was and no `keepAs` behind.
+// it was and no `keepAs` behind; at once while the journal of an earlier set is still there.
 struct Replacement {
   QString chosen, live, fileName, keepAs;
 };

@@ -406,6 +406,13 @@ std::vector<Seen> asStaged(const std::vector<Entry>& entries) {
 
 }  // namespace
 
+void refuseWhileOpen(const QString& journal) {
+  if (journal.isEmpty() || kindOf(journal) != S_IFREG) return;
+  throw Error(QStringLiteral("上一次的还没有做完或撤销（它的记录文件 %1 还在），这次没有动任何文件。"
+                             "请接上上一次的文件所在的磁盘后重新启动本程序，启动时会把它做完或撤销")
+                  .arg(shown(journal)));
+}
+
 void install(const QString& journal, std::vector<Entry> entries,
              const std::function<void()>& named) {
   // What the undo and the finish rely on is on the disk before the journal names it, and the

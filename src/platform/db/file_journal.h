@@ -64,6 +64,11 @@ WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places);
 // holds): none when so, otherwise why not.
 using Check = std::function<WhyNot(const QString& path, const QString& holds)>;
 
+// Throws Error when the file `journal` is there: the set it names is not yet finished or undone (its
+// disk was away at the start, say), and a new set would write over the only record of it.
+// Called before anything of a new set is made ("" is no journal).
+void refuseWhileOpen(const QString& journal);
+
 // Replaces every target by its staged file as one step: every staged and kept file, and their
 // folders, are written through to the disk (what each new file holds is read as it is), then the
 // journal (when given) names them all, with what each new file and kept copy holds, before the
