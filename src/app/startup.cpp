@@ -97,6 +97,12 @@ QString fileList(const QStringList& paths, bool namesOnly) {
   return shown.join(QStringLiteral("、"));
 }
 
+// Where a journal not to be acted on now is ("" when it could not be renamed).
+QString setAsideText(const QString& aside) {
+  return aside.isEmpty() ? QStringLiteral("这个记录文件无法改名，还在原处。")
+                         : QStringLiteral("这个记录文件已改名为 %1 留下备查。").arg(QDir::toNativeSeparators(aside));
+}
+
 // What a target left as it is holds, said of it (%1).
 QString whatItHolds(db::dbfile::Resumed::Left::Why why) {
   using W = db::dbfile::Resumed::Left::Why;
@@ -125,10 +131,7 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
   using O = db::dbfile::Resumed::Outcome;
   const QString files = fileList(r.targets, t.namesOnly);
   const QString cutShort = QStringLiteral("上次的%1没有做完程序就结束了").arg(QString::fromUtf8(t.job));
-  const QString aside =
-      r.setAside.isEmpty()
-          ? QStringLiteral("这个记录文件无法改名，还在原处。")
-          : QStringLiteral("这个记录文件已改名为 %1 留下备查。").arg(QDir::toNativeSeparators(r.setAside));
+  const QString aside = setAsideText(r.setAside);
   switch (r.outcome) {
     case O::None: return {};
     case O::Finished:
@@ -189,8 +192,7 @@ QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journ
   const QString aside = db::dbfile::giveUp(journal);
   return QStringLiteral("上次的%1没有做完，它的文件所在的文件夹 %2 不会再接上。")
              .arg(QString::fromUtf8(t.job), QDir::toNativeSeparators(r.away)) +
-         (aside.isEmpty() ? QStringLiteral("这个记录文件无法改名，还在原处。")
-                          : QStringLiteral("这个记录文件已改名为 %1 留下备查。").arg(QDir::toNativeSeparators(aside))) +
+         setAsideText(aside) +
          QStringLiteral("%1 可能不是同一次的数据，").arg(fileList(r.targets, t.namesOnly)) +
          QString::fromUtf8(t.unknown);
 }

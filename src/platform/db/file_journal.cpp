@@ -477,8 +477,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   }
   const std::vector<Seen> seen = look(entries);
   // A file that cannot be seen may hold anything: the set stays as it is until it can. So does
-  // a set of which nothing at all is there (only an undo of a first backup cut short before
-  // its journal said so leaves that, and a start with its disk there says it is done).
+  // a set of which nothing at all is there: a disk not mounted under a folder that is there
+  // looks the same as a first backup's undo cut short before its journal said so (the user
+  // then gives it up).
   bool nothing = true;
   for (const Seen& now : seen) nothing = nothing && now.nothing();
   for (size_t i = 0; i < entries.size(); ++i)
