@@ -154,7 +154,7 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
              aside + QString::fromUtf8(t.unknown);
     case O::Away:
       return cutShort + QStringLiteral("。它的文件所在的文件夹 %1 这次启动时找不到或打不开（U 盘或移动硬盘没有接上？），"
-                                       "%2 还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，"
+                                       "%2 可能还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，"
                                        "程序会把它做完或撤销。")
                             .arg(QDir::toNativeSeparators(r.away), files);
     case O::Untouched: {

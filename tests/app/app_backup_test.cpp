@@ -903,7 +903,7 @@ class RemovableDiskTest : public BackupTest {
     return "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(folder) +
            " 这次启动时找不到或打不开（U 盘或移动硬盘没有接上？），" + QDir::toNativeSeparators(backup()) +
            "、" + QDir::toNativeSeparators(beside()) +
-           " 还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，程序会把它做完或撤销。\n\n"
+           " 可能还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，程序会把它做完或撤销。\n\n"
            "这个磁盘还会接上吗？\n选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
            "选“否”：这个磁盘不会再接上了，程序不再等它。";
   }
