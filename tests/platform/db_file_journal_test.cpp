@@ -231,22 +231,6 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   EXPECT_EQ(pairState(entries), "old");
 }
 
-// A journal written before entries said which file's data they hold is still finished.
-TEST_F(FileJournalTest, AJournalOfTheVersionBeforeIsStillResumed) {
-  for (Set set : {Set::Restore, Set::Backup}) {
-    const std::vector<Entry> entries = prepare(set);
-    installKilledAtTheFirstRename(entries);
-    QByteArray text = bytesOf(journal());
-    ASSERT_TRUE(text.contains("holds")) << text.toStdString();  // read, and as this version writes it
-    text.replace(R"("holds": "mqzosjk.mdb",)", "").replace(R"("holds": "wvfesjk.mdb",)", "");
-    ASSERT_FALSE(text.contains("holds")) << text.toStdString();
-    write(journal(), text);
-    EXPECT_EQ(db::dbfile::resume(journal(), places(set), mustBeNew).outcome,
-              Resumed::Outcome::Finished);
-    EXPECT_EQ(pairState(entries), "new");
-  }
-}
-
 // The steps of an install and of an undo in their order: every file that a later step relies on
 // (a staged copy, a kept copy, a copy given back) is written to the disk, with its permissions,
 // and the folder it is in, before that step.
@@ -583,6 +567,13 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
        Set::Backup,
        journalOf({QString::fromUtf8(ourB)
                       .remove(QRegularExpression(R"(,"size".*"keptSha256":"[a-f0-9]*")"))
+                      .toUtf8()}),
+       ""},
+      {"the version before that, which named no file whose data an entry holds either",
+       Set::Backup,
+       journalOf({QString::fromUtf8(ourB)
+                      .remove(QRegularExpression(R"(,"size".*"keptSha256":"[a-f0-9]*")"))
+                      .remove(R"(,"holds":"mqzosjk.mdb")")
                       .toUtf8()}),
        ""},
       {"an outcome the program never writes", Set::Backup,

@@ -101,17 +101,16 @@ Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
   for (const QJsonValue& v : files.toArray()) {
     if (!v.isObject()) return no;
     const QJsonObject o = v.toObject();
-    // A journal of an earlier version names no "holds" (see fillHolds). One that records no
-    // size and hash of its files knew them by their identity on the disk alone, which says
-    // nothing of what they hold: it is not acted on.
+    // A journal of an earlier version (with or without "holds") records no size and hash of its
+    // files: it knew them by their identity on the disk alone, which says nothing of what they
+    // hold, and is not acted on.
     const QStringList keys = o.keys();
     QSet<QString> named(keys.begin(), keys.end());
-    if (!named.contains(QStringLiteral("holds"))) named.insert(QStringLiteral("holds"));
-    else if (!o.value("holds").isString()) return no;
-    static const QSet<QString> earlier = {"staged", "target", "kept", "inode", "keptForGood", "holds"};
-    if (named == earlier) return Read::Earlier;
+    static const QSet<QString> earlier = {"staged", "target", "kept", "inode", "keptForGood"};
+    if (named == earlier || named == earlier + QSet<QString>{"holds"}) return Read::Earlier;
     if (named != fields) return no;
-    for (const char* text : {"staged", "target", "kept", "inode", "size", "sha256", "keptSize", "keptSha256"})
+    for (const char* text :
+         {"staged", "target", "kept", "inode", "holds", "size", "sha256", "keptSize", "keptSha256"})
       if (!o.value(QLatin1String(text)).isString()) return no;
     if (!o.value("keptForGood").isBool()) return no;
     const QString inode = o.value("inode").toString();
@@ -256,17 +255,6 @@ WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places) {
 }
 
 namespace {
-
-// A journal written before entries said which file's data they hold: each entry holds the file
-// whose target it names.
-void fillHolds(std::vector<Entry>& entries, const Places& places) {
-  for (size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = entries[i];
-    if (!e.holds.isEmpty()) continue;
-    for (const Places::File& f : places.files)
-      if (targetOf(f, e.target, i, entries[0].target, places)) e.holds = f.holds;
-  }
-}
 
 // What a file of the set holds now, by its bytes.
 enum class Holds {
@@ -461,7 +449,6 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     r.setAside = setAside(journal, QStringLiteral("unreadable"));
     return r;
   }
-  fillHolds(entries, places);
   if (const WhyNot foreign = foreignFile(entries, places)) {
     r.why = *foreign;
     r.outcome = Resumed::Outcome::Refused;
