@@ -7,8 +7,13 @@
 // and keeps them, so each case runs in a process of its own: this program started again for that
 // one case, with the case's home folder and variables. Needs ./test's print queues.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -32,7 +37,9 @@ struct Case {
   const char* userOptions;    // ~/.cups/lpoptions of the case's home folder ("": none)
   const char* systemOptions;  // lpoptions of the system's options folder ("": none)
   const char* lpdest;         // nullptr: LPDEST unset
-  bool serviceDown;           // the print server's address is a socket that does not exist
+  // The print server's address: the run's scheduler, a socket that does not exist, or a server
+  // that takes the connection and never answers (a print server that hangs).
+  enum Service { up, gone, silent } service;
   ui::Answer stoppedAnswer;   // to the question about a stopped printer, when it is asked
   // What comes of it: the paper on the Letter queue (generic driver: 12 points unprintable at
   // every edge), "file" for an A4 PDF in prints/, or "" for nothing printed.
@@ -43,33 +50,35 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"the user's A4 on the Letter queue", "Default {letter} PageSize=A4\n", "", nullptr, false,
+    {"the user's A4 on the Letter queue", "Default {letter} PageSize=A4\n", "", nullptr, Case::up,
      ui::Answer::No, "A4", "{letter}", "", true},
     {"the user's Legal on the Letter queue", "Default {letter} PageSize=Legal\n", "", nullptr,
-     false, ui::Answer::No, "Legal", "{letter}", "", true},
+     Case::up, ui::Answer::No, "Legal", "{letter}", "", true},
     {"the user's Legal as media on the Letter queue", "Default {letter} media=Legal\n", "",
-     nullptr, false, ui::Answer::No, "Legal", "{letter}", "", true},
+     nullptr, Case::up, ui::Answer::No, "Legal", "{letter}", "", true},
     {"the user's Legal on an instance of the Letter queue", "Default {letter}/shop PageSize=Legal\n",
-     "", nullptr, false, ui::Answer::No, "Legal", "{letter}", "", true},
+     "", nullptr, Case::up, ui::Answer::No, "Legal", "{letter}", "", true},
     {"a Dest line without Default, LPDEST naming its queue", "Dest {letter} PageSize=A4\n", "",
-     "{letter}", false, ui::Answer::No, "A4", "{letter}", "", true},
+     "{letter}", Case::up, ui::Answer::No, "A4", "{letter}", "", true},
     {"a Dest line without Default, the default from the system's options",
-     "Dest {letter} PageSize=Legal\n", "Default {letter}\n", nullptr, false, ui::Answer::No,
+     "Dest {letter} PageSize=Legal\n", "Default {letter}\n", nullptr, Case::up, ui::Answer::No,
      "Legal", "{letter}", "", true},
     {"a Dest line without Default, no default anywhere", "Dest {letter} PageSize=A4\n", "",
-     nullptr, false, ui::Answer::No, "", "",
+     nullptr, Case::up, ui::Answer::No, "", "",
      "系统中有打印机，但找不到默认打印机，请在系统的打印机设置中选定一台（No default destination.）",
      false},
-    {"a stopped queue, the job not sent", "", "", "{stopped}", false, ui::Answer::No, "", "{stopped}",
+    {"a stopped queue, the job not sent", "", "", "{stopped}", Case::up, ui::Answer::No, "", "{stopped}",
      "打印机 {stopped} 已停止（卡纸，等待处理），打印内容没有送出", false},
-    {"a stopped queue, the job sent to wait", "", "", "{stopped}", false, ui::Answer::Yes,
+    {"a stopped queue, the job sent to wait", "", "", "{stopped}", Case::up, ui::Answer::Yes,
      "Letter", "{stopped}", "", true},
-    {"a queue that rejects jobs", "", "", "{rejecting}", false, ui::Answer::No, "", "{rejecting}",
+    {"a queue that rejects jobs", "", "", "{rejecting}", Case::up, ui::Answer::No, "", "{rejecting}",
      "打印机 {rejecting} 未能接收打印文档："
      "打印机现在不接受打印任务（已被设为拒绝接收），请在打印机设置中让它接受任务（停用，等待维修）",
      false},
-    {"the print service out of reach", "", "", "{letter}", true, ui::Answer::No, "file", "",
+    {"the print service out of reach", "", "", "{letter}", Case::gone, ui::Answer::No, "file", "",
      "打印服务没有运行或连接不上，打印内容已保存为文件：\n{file}", true},
+    {"the print service not answering", "", "", "{letter}", Case::silent, ui::Answer::No, "file",
+     "", "打印服务没有运行或连接不上，打印内容已保存为文件：\n{file}", true},
 };
 
 QString withQueues(QString text) {
@@ -126,13 +135,31 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
     env.insert("LC_MESSAGES", "C");  // the print system's own words in English
     env.remove("PRINTER");
     if (c.lpdest) env.insert("LPDEST", withQueues(c.lpdest)); else env.remove("LPDEST");
-    if (c.serviceDown) env.insert("CUPS_SERVER", place.filePath("no-print-service.sock"));
+    if (c.service == Case::gone) env.insert("CUPS_SERVER", place.filePath("no-print-service.sock"));
+    // A socket that listens and is never read: the system takes the connections, nothing answers.
+    struct Silent {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      ~Silent() { close(fd); }
+    } silent;
+    if (c.service == Case::silent) {
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof at;
+      ASSERT_TRUE(bind(silent.fd, reinterpret_cast<sockaddr*>(&at), size) == 0 && listen(silent.fd, 16) == 0 &&
+                  getsockname(silent.fd, reinterpret_cast<sockaddr*>(&at), &size) == 0);
+      env.insert("CUPS_SERVER", QString("127.0.0.1:%1").arg(ntohs(at.sin_port)));
+    }
+    QElapsedTimer took;
+    took.start();
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PrinterSettingsTest.OneCaseInAProcessOfItsOwn"});
     ASSERT_TRUE(child.waitForFinished(240000));
+    // The window stands still while the print service is asked: a few seconds at most.
+    if (c.service == Case::silent) EXPECT_LT(took.elapsed(), 20000);
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     for (const QString& line : out.split('\n')) {

@@ -230,7 +230,7 @@ TEST_F(WindowManagerWaitTest, AManagerThatStopsAnsweringIsWaitedForOnceUntilAnot
     std::cerr << "under a stopped manager: the first wait " << first.count()
               << " ms, the later ones at most "
               << std::max_element(later.begin(), later.end())->count() << " ms\n";
-    EXPECT_GT(first.count(), 500) << "the first wait did not wait for the manager";
+    EXPECT_GT(first.count(), ui::kManagerDeadlineMs * 0.9) << "the first wait did not wait for the manager";
     for (size_t i = 0; i < later.size(); ++i)
       EXPECT_LT(later[i].count(), 50) << "wait " << i + 1 << " after the one that ran out";
 
@@ -245,7 +245,7 @@ TEST_F(WindowManagerWaitTest, AManagerThatStopsAnsweringIsWaitedForOnceUntilAnot
     const Ms afterThat = timed([&] { ui::awaitWithdrawn(w.widget); });
     std::cerr << "under another manager that does not answer: the first wait " << again.count()
               << " ms, the next " << afterThat.count() << " ms\n";
-    EXPECT_GT(again.count(), 500) << "the wait did not wait for the manager that came";
+    EXPECT_GT(again.count(), ui::kManagerDeadlineMs * 0.9) << "the wait did not wait for the manager that came";
     EXPECT_LT(afterThat.count(), 50) << "the wait after the one that ran out";
     screen.nameManager(stopped);
     screen.destroy(other);

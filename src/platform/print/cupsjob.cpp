@@ -27,13 +27,13 @@ struct Dest {
   Option* options;
 };
 
-// The few libcups calls this needs, by their documented C signatures. A null http_t is the
-// default connection (CUPS_HTTP_DEFAULT); ipp_t and ipp_attribute_t are opaque.
-using PrintFileFn = int (*)(const char* name, const char* filename, const char* title,
+// The few libcups calls this needs, by their documented C signatures. http_t, ipp_t and
+// ipp_attribute_t are opaque.
+using PrintFileFn = int (*)(void* http, const char* name, const char* filename, const char* title,
                             int num_options, Option* options);
 using LastErrorFn = int (*)();  // ipp_status_t
 using LastErrorStringFn = const char* (*)();
-using GetPpdFn = const char* (*)(const char* name);
+using GetPpdFn = const char* (*)(void* http, const char* name);
 using GetNamedDestFn = Dest* (*)(void* http, const char* name, const char* instance);
 using GetDestsFn = int (*)(void* http, Dest** dests);
 using FreeDestsFn = void (*)(int num_dests, Dest* dests);
@@ -45,6 +45,13 @@ using DoRequestFn = void* (*)(void* http, void* request, const char* resource);
 using IppFindAttributeFn = void* (*)(void* ipp, const char* name, int value_tag);
 using IppGetStringFn = const char* (*)(void* attr, int element, const char** language);
 using IppDeleteFn = void (*)(void* ipp);
+using ServerFn = const char* (*)();
+using IntFn = int (*)();  // ippPort, cupsEncryption (http_encryption_t)
+using ConnectFn = void* (*)(const char* host, int port, void* addrlist, int family, int encryption,
+                            int blocking, int msec, int* cancel);
+using SetTimeoutFn = void (*)(void* http, double timeout, void* callback, void* data);
+using HttpErrorFn = int (*)(void* http);
+using HttpCloseFn = void (*)(void* http);
 
 struct Cups {
   PrintFileFn printFile;
@@ -61,6 +68,13 @@ struct Cups {
   IppFindAttributeFn ippFindAttribute;
   IppGetStringFn ippGetString;
   IppDeleteFn ippDelete;
+  ServerFn server;
+  IntFn port;
+  IntFn encryption;
+  ConnectFn connect;
+  SetTimeoutFn setTimeout;
+  HttpErrorFn httpError;
+  HttpCloseFn httpClose;
 };
 
 // IPP's numbers that these calls take and give.
@@ -76,10 +90,10 @@ QByteArray instanceName(const QString& queue) { return queue.section(QLatin1Char
 const Cups* cups(QString* missing = nullptr) {
   static platform::LazyLibrary<Cups> library(
       "libcups.so.2", "libcups2", [](platform::RuntimeLibrary& lib, Cups& c) {
-        lib.resolve("cupsPrintFile", c.printFile);
+        lib.resolve("cupsPrintFile2", c.printFile);
         lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
-        lib.resolve("cupsGetPPD", c.getPpd);
+        lib.resolve("cupsGetPPD2", c.getPpd);
         lib.resolve("cupsGetNamedDest", c.getNamedDest);
         lib.resolve("cupsGetDests2", c.getDests);
         lib.resolve("cupsFreeDests", c.freeDests);
@@ -90,9 +104,41 @@ const Cups* cups(QString* missing = nullptr) {
         lib.resolve("ippFindAttribute", c.ippFindAttribute);
         lib.resolve("ippGetString", c.ippGetString);
         lib.resolve("ippDelete", c.ippDelete);
+        lib.resolve("cupsServer", c.server);
+        lib.resolve("ippPort", c.port);
+        lib.resolve("cupsEncryption", c.encryption);
+        lib.resolve("httpConnect2", c.connect);
+        lib.resolve("httpSetTimeout", c.setTimeout);
+        lib.resolve("httpError", c.httpError);
+        lib.resolve("httpClose", c.httpClose);
       });
   return library.calls(missing);
 }
+
+// How long the print service has to answer a connection and each request. libcups's default
+// connection waits a minute for every answer of a server that took the connection and says
+// nothing (a print server that hangs), and the program's window stands still meanwhile: a print
+// server that answers at all answers in milliseconds.
+constexpr int kAnswerWithinMs = 3000;
+
+// A connection of the program's own to the print service, for the calls of one print step; null
+// (as `http`) when the service cannot be reached. `lost` tells a service that stopped
+// answering, which libcups reports as if the printer asked for did not exist.
+struct Connection {
+  const Cups& c;
+  void* http;
+  explicit Connection(const Cups& cups)
+      : c(cups), http(c.connect(c.server(), c.port(), nullptr, 0 /* AF_UNSPEC */, c.encryption(),
+                                1, kAnswerWithinMs, nullptr)) {
+    if (http) c.setTimeout(http, kAnswerWithinMs / 1000.0, nullptr, nullptr);
+  }
+  ~Connection() {
+    if (http) c.httpClose(http);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  bool lost() const { return !http || c.httpError(http) != 0; }
+};
 
 QString lastWords(const Cups& c) {
   const char* words = c.lastErrorString();
@@ -104,9 +150,10 @@ QString lastWords(const Cups& c) {
 struct NamedDest {
   const Cups& c;
   Dest* dest;
-  NamedDest(const Cups& cups, const QString& queue)
-      : c(cups),
-        dest(c.getNamedDest(nullptr, queueName(queue).constData(),
+  NamedDest(const Connection& to, const QString& queue)
+      : c(to.c),
+        dest(!to.http ? nullptr
+                      : c.getNamedDest(to.http, queueName(queue).constData(),
                             instanceName(queue).isEmpty() ? nullptr : instanceName(queue).constData())) {}
   ~NamedDest() {
     if (dest) c.freeDests(1, dest);
@@ -120,14 +167,15 @@ struct NamedDest {
 };
 
 // The printer's printer-state-message (the destination's options do not carry it).
-QString stateMessage(const Cups& c, const QString& printerUri) {
+QString stateMessage(const Connection& to, const QString& printerUri) {
+  const Cups& c = to.c;
   if (printerUri.isEmpty()) return {};
   void* request = c.ippNewRequest(kGetPrinterAttributes);
   if (!request) return {};
   c.ippAddString(request, kTagOperation, kTagUri, "printer-uri", nullptr, printerUri.toUtf8().constData());
   c.ippAddString(request, kTagOperation, kTagKeyword, "requested-attributes", nullptr,
                  "printer-state-message");
-  void* response = c.doRequest(nullptr, request, "/");  // takes the request
+  void* response = c.doRequest(to.http, request, "/");  // takes the request
   if (!response) return {};
   void* attr = c.ippFindAttribute(response, "printer-state-message", kTagAny);
   const char* text = attr ? c.ippGetString(attr, 0, nullptr) : nullptr;
@@ -149,17 +197,20 @@ DefaultQueue cupsDefaultQueue() {
   QString missing;
   const Cups* c = cups(&missing);
   if (!c) return {DefaultQueue::Unreachable, {}, missing};
-  if (Dest* d = c->getNamedDest(nullptr, nullptr, nullptr)) {
+  const Connection to(*c);
+  if (!to.http) return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
+  if (Dest* d = c->getNamedDest(to.http, nullptr, nullptr)) {
     QString queue = QString::fromUtf8(d->name);
     if (d->instance && *d->instance) queue += QLatin1Char('/') + QString::fromUtf8(d->instance);
     c->freeDests(1, d);
     return {DefaultQueue::Found, queue, {}};
   }
   // No default: the print system says "not found" alike when it has printers but none is the
-  // default, when it has none, and when it cannot be reached; the list of printers tells apart.
+  // default, when it has none, and when it stopped answering; the list of printers tells apart.
+  if (to.lost()) return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
   const QString words = lastWords(*c);
   Dest* all = nullptr;
-  const int count = c->getDests(nullptr, &all);
+  const int count = c->getDests(to.http, &all);
   const int status = c->lastError();
   if (all) c->freeDests(count, all);
   if (count > 0) {
@@ -167,21 +218,22 @@ DefaultQueue cupsDefaultQueue() {
             QStringLiteral("系统中有打印机，但找不到默认打印机，请在系统的打印机设置中选定一台（%1）")
                 .arg(words)};
   }
-  if (status == 0 || status == kNotFound) return {DefaultQueue::NoPrinter, {}, {}};
-  return {DefaultQueue::Unreachable, {}, cupsFailureReason(status, lastWords(*c))};
+  if (!to.lost() && (status == 0 || status == kNotFound)) return {DefaultQueue::NoPrinter, {}, {}};
+  return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
 }
 
 QueueState cupsQueueState(const QString& queue) {
   QueueState state;
   const Cups* c = cups();
   if (!c) return state;
-  const NamedDest d(*c, queue);
+  const Connection to(*c);
+  const NamedDest d(to, queue);
   if (!d.dest) return state;
   state.known = true;
   state.stopped = d.option("printer-state").toInt() == kPrinterStopped;
   state.accepting = d.option("printer-is-accepting-jobs") != QLatin1String("false");
   if (state.stopped || !state.accepting) {
-    state.reason = stateMessage(*c, d.option("printer-uri-supported"));
+    state.reason = stateMessage(to, d.option("printer-uri-supported"));
     if (state.reason.isEmpty()) {
       QStringList reasons = d.option("printer-state-reasons").split(QLatin1Char(','), Qt::SkipEmptyParts);
       reasons.removeAll(QStringLiteral("none"));
@@ -232,17 +284,25 @@ bool submitToCups(const QString& queue, const QString& pdfFile, const QString& t
     options.push_back({"PageSize", paperName.constData()});
     options.push_back({"media", paperName.constData()});
   }
-  const int job = c->printFile(queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
+  const Connection to(*c);
+  if (!to.http) {
+    if (error) *error = printServiceUnreachable();
+    return false;
+  }
+  const int job = c->printFile(to.http, queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
                                title.toUtf8().constData(), int(options.size()), options.data());
   if (job > 0) return true;
-  if (error) *error = cupsFailureReason(c->lastError(), lastWords(*c));
+  if (error) {
+    *error = to.lost() ? printServiceUnreachable() : cupsFailureReason(c->lastError(), lastWords(*c));
+  }
   return false;
 }
 
 QueuePaper cupsPaper(const QString& queue, const QPageSize& paper) {
   const Cups* c = cups();
   if (!c || !paper.isValid()) return {};
-  const char* got = c->getPpd(queueName(queue).constData());
+  const Connection to(*c);
+  const char* got = to.http ? c->getPpd(to.http, queueName(queue).constData()) : nullptr;
   if (!got) return {};
   // The caller owns the copy the print system made of the description (it may be a link to the
   // queue's own file, which removing the link leaves alone).

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -31,6 +32,8 @@ constexpr double kDefaultFontSize = 9;
 // starts at y stands on the baseline y + 0.88 em, where a classic Chinese font would put it.
 constexpr double kCellAscentEm = 0.88;
 constexpr int kMaxJobNameInFileName = 80;
+constexpr double kPdfDpi = 1200;  // what Qt's printers draw a PDF at in high resolution
+const QString kCreator = QStringLiteral("青禾云杉账本");
 
 QString fileNamePart(const QString& jobName) {
   static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
@@ -106,11 +109,11 @@ void QtPrinter::fail(const QString& message) {
 }
 
 double QtPrinter::toDevice(double twips) const {
-  return twips * scale() * printer_->resolution() / kTwipsPerInch;
+  return twips * scale() * dpi_ / kTwipsPerInch;
 }
 
 QPointF QtPrinter::toDevice(double x, double y) const {
-  const double perPoint = printer_->resolution() / 72.0;
+  const double perPoint = dpi_ / 72.0;
   return QPointF(area_.left() * perPoint + toDevice(x), area_.top() * perPoint + toDevice(y));
 }
 
@@ -126,17 +129,25 @@ QSizeF QtPrinter::printableArea() const {
   return area_.size() * 20;  // 20 twips a point
 }
 
-QPrinter* QtPrinter::setUp() const {
+QPagedPaintDevice* QtPrinter::device() const {
   if (printer_) return printer_.get();
-  QMarginsF margins;  // points
+  return pdf_.get();
+}
+
+bool QtPrinter::setUp() const {
+  if (dpi_ > 0) return true;
   if (dest_.isPdf()) {
-    // A file in place of a printer: an A4 sheet, all of it printable, its corner the origin.
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setPageSize(QPageSize(QPageSize::A4));
-  } else {
+    // A file in place of a printer: an A4 sheet, all of it printable, its corner the origin. It
+    // is written without Qt's printers, which would ask the print service (it may be the one out
+    // of reach, holding the window for minutes) for a printer that is not used.
+    area_ = QRectF(QPointF(0, 0), QSizeF(QPageSize(QPageSize::A4).sizePoints()));
+    dpi_ = kPdfDpi;
+    return true;
+  }
+  QMarginsF margins;  // points
+  {
     const QPrinterInfo info = QPrinterInfo::printerInfo(dest_.queue);
-    if (info.isNull()) return nullptr;
+    if (info.isNull()) return false;
     // The queue's default paper, and as margins only what it cannot print (its imageable area),
     // drawn into a PDF that the queue receives at endDoc(). (A printer made for a queue keeps the
     // paper it began with, the locale's, wherever the queue has that paper too.)
@@ -160,11 +171,12 @@ QPrinter* QtPrinter::setUp() const {
   // The page is drawn from the paper's corner, the printable area's corner placed by this
   // program: Qt would place it at whole points.
   printer_->setFullPage(true);
+  dpi_ = printer_->resolution();
   const QSizeF sheet = paperPoints_.isEmpty() ? QSizeF(printer_->pageLayout().fullRectPoints().size())
                                               : paperPoints_;
   area_ = QRectF(margins.left(), margins.top(), sheet.width() - margins.left() - margins.right(),
                  sheet.height() - margins.top() - margins.bottom());
-  return printer_.get();
+  return true;
 }
 
 void QtPrinter::setPageExtent(double widthTwips, double heightTwips) {
@@ -176,7 +188,7 @@ bool QtPrinter::ready() {
   if (!startDocument()) return false;
   if (pagePending_) {
     pagePending_ = false;
-    if (!printer_->newPage()) {
+    if (!device()->newPage()) {
       fail(QStringLiteral("无法开始新的一页"));
       return false;
     }
@@ -208,7 +220,11 @@ bool QtPrinter::startDocument() {
       fail(QStringLiteral("无法创建打印文件夹：%1").arg(QDir::toNativeSeparators(folder)));
       return false;
     }
-    printer_->setOutputFileName(pdfPath_);
+    pdf_ = std::make_unique<QPdfWriter>(pdfPath_);
+    pdf_->setResolution(int(dpi_));
+    pdf_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    pdf_->setTitle(jobName_);
+    pdf_->setCreator(kCreator);
   } else {
     spool_.setFileTemplate(QDir::temp().filePath(QStringLiteral("ledger-print-XXXXXX.pdf")));
     if (!spool_.open()) {
@@ -217,12 +233,12 @@ bool QtPrinter::startDocument() {
     }
     spool_.close();
     printer_->setOutputFileName(spool_.fileName());
+    printer_->setDocName(jobName_);
+    printer_->setCreator(kCreator);
   }
-  printer_->setDocName(jobName_);
-  printer_->setCreator(QStringLiteral("青禾云杉账本"));
 
   painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(printer_.get())) {
+  if (!painter_->begin(device())) {
     fail(dest_.isPdf()
              ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
              : QStringLiteral("无法开始打印：%1").arg(dest_.queue));
@@ -242,9 +258,9 @@ void QtPrinter::print(const QString& text) {
   painter_->setFont(font);
   const double points = size_ > 0 ? size_ : kDefaultFontSize;
   painter_->drawText(toDevice(x_, y_ + kCellAscentEm * points * 20), text);
-  const QFontMetricsF metrics(font, printer_.get());
+  const QFontMetricsF metrics(font, device());
   x_ = 0;
-  y_ += metrics.lineSpacing() * kTwipsPerInch / printer_->resolution() / scale();
+  y_ += metrics.lineSpacing() * kTwipsPerInch / dpi_ / scale();
 }
 
 void QtPrinter::line(double x1, double y1, double x2, double y2) {
@@ -323,7 +339,7 @@ bool QtPrinter::endDoc() {
   if (!started_) return !failed_;  // nothing was drawn: there is no document to hand over
   if (painter_ && painter_->isActive()) {
     const bool finished = painter_->end();
-    if (!failed_ && (!finished || printer_->printerState() == QPrinter::Error)) {
+    if (!failed_ && (!finished || (printer_ && printer_->printerState() == QPrinter::Error))) {
       fail(dest_.isPdf()
                ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
                : QStringLiteral("无法完成打印文档"));

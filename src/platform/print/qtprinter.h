@@ -27,7 +27,9 @@
 #include "platform/print/cupsjob.h"
 #include "platform/print/printer.h"
 
+class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 
 namespace print {
@@ -100,9 +102,11 @@ class QtPrinter : public Printer {
   // when the printer cannot draw.
   bool ready();
   bool startDocument();
-  // The job's QPrinter in the destination's paper and printable area, made on first use; null
-  // when the destination printer does not exist.
-  QPrinter* setUp() const;
+  // The destination's paper and printable area (for a queue, the job's QPrinter), found on first
+  // use; false when the destination printer does not exist.
+  bool setUp() const;
+  // What the document is drawn on: the queue's QPrinter, or the PDF file's writer.
+  QPagedPaintDevice* device() const;
   void fail(const QString& message);
   // Whether the queue is to get the job: a queue that does not accept jobs fails it; for a
   // stopped one the user is asked whether it is to wait in the queue (No fails it).
@@ -122,7 +126,9 @@ class QtPrinter : public Printer {
   QString jobName_;
   Destination dest_;
   QString pdfPath_;
-  mutable std::unique_ptr<QPrinter> printer_;
+  mutable std::unique_ptr<QPrinter> printer_;  // for a queue
+  std::unique_ptr<QPdfWriter> pdf_;             // for a PDF file
+  mutable double dpi_ = 0;                      // the device's resolution
   mutable QSizeF paperPoints_;  // the queue's paper to the fraction of a point; empty: as Qt has it
   mutable QString paperName_;   // the queue's name for the paper laid out on; empty: its default
   mutable QRectF area_;         // the printable area on the paper, in points from its corner

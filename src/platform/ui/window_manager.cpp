@@ -58,9 +58,8 @@ xcb_window_t runningManager(xcb_connection_t* c, xcb_atom_t check) {
 // The manager whose wait ran out: not waited for again while it stays the manager.
 xcb_window_t silentManager = 0;
 
-// How long a manager has to carry out a change, and how often it is asked meanwhile (a small
-// part of a frame, so that the wait ends within that much of the manager's change).
-constexpr int kDeadlineMs = 1000;
+// How often the manager is asked while a wait lasts (a small part of a frame, so that the wait
+// ends within that much of the manager's change).
 constexpr std::chrono::microseconds kAskEvery(500);
 
 // The connection and the window, when `window` is a native window on X under a window manager
@@ -96,7 +95,7 @@ struct Managed {
   // takes the screen.
   template <class Done>
   void await(Done done) const {
-    const QDeadlineTimer deadline(kDeadlineMs);
+    const QDeadlineTimer deadline(kManagerDeadlineMs);
     while (!done()) {
       if (deadline.hasExpired()) {
         silentManager = manager;

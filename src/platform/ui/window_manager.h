@@ -15,13 +15,18 @@
 // at once on any other platform than X, for a widget without a native window, and without a
 // window manager. A manager runs while the window the root names as its own
 // (_NET_SUPPORTING_WM_CHECK) exists and names itself the same way: a manager that has ended
-// leaves the root's name behind. A wait ends after a second at most, should the manager not
+// leaves the root's name behind. A wait ends after kManagerDeadlineMs at most, should the manager not
 // answer (stopped, hung); that manager is then not waited for again, every later show and hide
 // going on at once, until another manager takes the screen (its own window another).
 
 class QWidget;
 
 namespace ui {
+
+// How long a wait gives the manager: it carries a change out in a few milliseconds (4 ms on
+// average, 10 ms at most, measured under openbox), a quarter of a second also on a machine
+// kept busy by other programs; a manager that takes longer holds the program up this once.
+inline constexpr int kManagerDeadlineMs = 250;
 
 // Before a hidden window is shown again: until the manager no longer manages it.
 void awaitWithdrawn(const QWidget& window);
