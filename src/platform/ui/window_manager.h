@@ -24,9 +24,11 @@ class QWidget;
 namespace ui {
 
 // How long a wait gives the manager: it carries a change out in a few milliseconds (4 ms on
-// average, 10 ms at most, measured under openbox), a quarter of a second also on a machine
-// kept busy by other programs; a manager that takes longer holds the program up this once.
-inline constexpr int kManagerDeadlineMs = 250;
+// average, 65 ms at most seen on a machine kept busy by other programs, measured under openbox).
+// A wait that runs out ends the waits for that manager, and with them the painting of a form
+// hidden and shown again at once; so the deadline leaves a slow machine a wide margin, and a
+// manager that has stopped answering holds the program up this once.
+inline constexpr int kManagerDeadlineMs = 1000;
 
 // Before a hidden window is shown again: until the manager no longer manages it.
 void awaitWithdrawn(const QWidget& window);
