@@ -11,6 +11,7 @@
 
 #include "platform/print/cupsjob.h"
 #include "platform/print/printer.h"
+#include "platform/print/qtprinter.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,6 +62,45 @@ TEST_F(PrintCupsTest, TestPageWithChineseTextArrivesFromTheDefaultPrinter) {
   const QString compact = withoutBlanks(text);
   EXPECT_TRUE(compact.contains("青禾云杉账本测试页")) << text.toStdString();
   EXPECT_TRUE(compact.contains("送货单No.20240518")) << text.toStdString();
+}
+
+// The titles of the jobs waiting in a queue, as the print system lists them.
+QString jobsIn(const QString& queue) {
+  QProcess p;
+  p.start("lpq", {"-P", queue});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A stopped printer: a job ended by the program is asked about, and a job left unended (its
+// drawing ended by an error) goes nowhere without a question, since nobody can answer it then.
+TEST_F(PrintCupsTest, AStoppedPrinterIsAskedAboutOnlyWhenTheJobIsEnded) {
+  const QString queue = qEnvironmentVariable("LEDGER_STOPPED_QUEUE");
+  if (queue.isEmpty()) GTEST_SKIP() << "no stopped print queue (run the tests with ./test)";
+  QStringList asked;
+  print::setPrinterQuestion([&asked](const QString& text, const QString&) {
+    asked << text;
+    return false;
+  });
+  print::Destination stopped;
+  stopped.queue = queue;
+  // Job names of this run's own, as other tests may leave jobs waiting in the same queue.
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  {
+    print::QtPrinter left("left-" + tag, stopped);
+    left.printAt(1701, 1701, "送货单");
+  }
+  EXPECT_TRUE(asked.isEmpty()) << "asked from a job nobody ended: " << asked.join('|').toStdString();
+
+  print::QtPrinter ended("ended-" + tag, stopped);
+  ended.printAt(1701, 1701, "送货单");
+  EXPECT_FALSE(ended.endDoc());
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_TRUE(ended.lastError().contains("已停止")) << ended.lastError().toStdString();
+  print::setPrinterQuestion(nullptr);
+  const QString waiting = jobsIn(queue);
+  EXPECT_FALSE(waiting.contains("left-" + tag) || waiting.contains("ended-" + tag))
+      << "a job went to the stopped queue:\n" << waiting.toStdString();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ QtPrinter::QtPrinter(const QString& jobName, Destination destination)
     : jobName_(jobName), dest_(std::move(destination)) {}
 
 QtPrinter::~QtPrinter() {
-  if (started_ && !ended_) endDoc();
+  if (started_ && !ended_) finish(false);
 }
 
 void QtPrinter::fail(const QString& message) {
@@ -314,7 +314,7 @@ void QtPrinter::finishPdf() {
   if (paperSet && !written) fail(QStringLiteral("无法写入打印临时文件"));
 }
 
-bool QtPrinter::queueTakesJob() {
+bool QtPrinter::queueTakesJob(bool mayAsk) {
   const QueueState state = cupsQueueState(dest_.queue);
   const QString said = state.reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(state.reason);
   if (state.known && !state.accepting) {
@@ -322,18 +322,22 @@ bool QtPrinter::queueTakesJob() {
              .arg(dest_.queue, cupsFailureReason(kNotAcceptingJobs, QString()), said));
     return false;
   }
-  if (state.known && state.stopped &&
-      !askAboutPrinter(QStringLiteral("打印机 %1 已停止%2，现在不会打印。\n"
-                                      "是否仍把打印内容送进它的队列，等打印机恢复后再打印？")
-                           .arg(dest_.queue, said),
-                       QStringLiteral("打印机已停止"))) {
+  const auto waitInQueue = [&] {
+    return mayAsk && askAboutPrinter(QStringLiteral("打印机 %1 已停止%2，现在不会打印。\n"
+                                                    "是否仍把打印内容送进它的队列，等打印机恢复后再打印？")
+                                         .arg(dest_.queue, said),
+                                     QStringLiteral("打印机已停止"));
+  };
+  if (state.known && state.stopped && !waitInQueue()) {
     fail(QStringLiteral("打印机 %1 已停止%2，打印内容没有送出").arg(dest_.queue, said));
     return false;
   }
   return true;
 }
 
-bool QtPrinter::endDoc() {
+bool QtPrinter::endDoc() { return finish(true); }
+
+bool QtPrinter::finish(bool mayAsk) {
   if (ended_) return !failed_;
   ended_ = true;
   if (!started_) return !failed_;  // nothing was drawn: there is no document to hand over
@@ -346,7 +350,7 @@ bool QtPrinter::endDoc() {
     }
   }
   if (!failed_) finishPdf();
-  if (!failed_ && !dest_.isPdf() && queueTakesJob()) {
+  if (!failed_ && !dest_.isPdf() && queueTakesJob(mayAsk)) {
     QString why;
     if (!submitToCups(dest_.queue, spool_.fileName(), jobName_, paperName_, &why)) {
       fail(QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, why));

@@ -108,9 +108,13 @@ class QtPrinter : public Printer {
   // What the document is drawn on: the queue's QPrinter, or the PDF file's writer.
   QPagedPaintDevice* device() const;
   void fail(const QString& message);
+  // Ends the document and hands it over; `mayAsk` false where nobody can be asked (a job left
+  // unended, ended by the destructor, perhaps while an error unwinds).
+  bool finish(bool mayAsk);
   // Whether the queue is to get the job: a queue that does not accept jobs fails it; for a
-  // stopped one the user is asked whether it is to wait in the queue (No fails it).
-  bool queueTakesJob();
+  // stopped one the user is asked whether it is to wait in the queue (No fails it), and where
+  // nobody can be asked it fails too.
+  bool queueTakesJob(bool mayAsk);
   // Gives the finished PDF (the spool file or the PDF in place of a printer) the paper's exact
   // size and a repaired text map, read once and written once; fails the job when the size
   // cannot be set.
