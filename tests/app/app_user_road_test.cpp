@@ -434,9 +434,13 @@ TEST_F(UserRoadTest, AShopsDayThroughEveryNoteFormWithClicksAndKeys) {
 // fails it): each is told as failed, and neither leaves a file behind, beside the backup or in
 // the application folder.
 TEST_F(UserRoadTest, ABackupAndARestoreWhoseJournalCannotBeWrittenLeaveNothingBehind) {
+  // SQLite's own log and index of a live file come and go as it folds the log in: not a file
+  // the backup or restore made.
   auto names = [](const std::map<QString, QByteArray>& all) {
     QStringList list;
-    for (const auto& [name, bytes] : all) list << name;
+    for (const auto& [name, bytes] : all) {
+      if (!name.endsWith("-wal") && !name.endsWith("-shm")) list << name;
+    }
     return list;
   };
   auto files = [](const QString& folder) {
