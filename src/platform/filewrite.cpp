@@ -184,7 +184,8 @@ bool removeIfLeft(const QByteArray& path, const struct stat& st) {
 }  // namespace
 
 QStringList removeLeftovers(const QString& folder, const QStringList& targets,
-                            const QStringList& suffixes) {
+                            const QStringList& suffixes,
+                            const std::function<bool(const QString& name)>& spared) {
   const QDir dir(folder);
   // Every leftover's name starts with a dot: a folder without one costs only its listing (the
   // start looks at the application folder every time).
@@ -210,7 +211,7 @@ QStringList removeLeftovers(const QString& folder, const QStringList& targets,
     if (!companion.isEmpty() && suffix != QLatin1String(".part")) continue;
     bool ours = false;
     for (const QRegularExpression& p : patterns) ours = ours || p.match(m.captured(1)).hasMatch();
-    if (!ours) continue;
+    if (!ours || (spared && spared(name))) continue;
     if (!companion.isEmpty()) {
       companions << name;
       continue;

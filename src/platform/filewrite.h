@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -63,9 +64,11 @@ class TempBeside {
 // "*.ini", or an exact name): only regular files of this user, or folders holding nothing but
 // regular files, that no running write holds. Names that merely look alike (another count of
 // letters, another suffix, no leading dot, a target name that does not match) stay, and so does
-// everything else. Returns the names removed.
+// everything else, and so does a name that `spared` accepts (one a record still names). Returns
+// the names removed.
 QStringList removeLeftovers(const QString& folder, const QStringList& targets,
-                            const QStringList& suffixes);
+                            const QStringList& suffixes,
+                            const std::function<bool(const QString& name)>& spared = {});
 
 // Flushes the folder `folder` itself to the disk (a rename or removal made in it). False on
 // failure.
