@@ -45,6 +45,34 @@ QString newDatedCopy(const QString& folder, const QString& holds) {
   return path;
 }
 
+namespace {
+
+const QString kOlder = QStringLiteral(".备份前-");
+
+}  // namespace
+
+QStringList olderPair(const QString& backup, const QDateTime& began, int n) {
+  const QFileInfo info(backup);
+  const QString main = info.path() + '/' + stemOf(info.fileName()) + kOlder +
+                       began.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                       (n > 1 ? '-' + QString::number(n) : QString()) + QStringLiteral(".mdb");
+  return {main, besideBackup(main, preprintDb())};
+}
+
+QString olderPairBeside(const QString& backup) {
+  const QFileInfo info(backup);
+  const QRegularExpression older(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(stemOf(info.fileName()) + kOlder) +
+      QStringLiteral("[0-9]{8}-[0-9]{6}(-[0-9]{1,2})?\\.mdb")));
+  QStringList names = QDir(info.path()).entryList(QDir::Files, QDir::Name);
+  names.removeIf([&](const QString& name) { return !older.match(name).hasMatch(); });
+  for (auto name = names.crbegin(); name != names.crend(); ++name) {
+    const QString main = info.dir().filePath(*name);
+    if (QFileInfo(besideBackup(main, preprintDb())).isFile()) return main;
+  }
+  return {};
+}
+
 db::dbfile::Places backupPlaces(const QString& folder) {
   db::dbfile::Places places;
   // The first target is the file the user named; the notes' copy is beside it, named after it.
@@ -54,6 +82,7 @@ db::dbfile::Places backupPlaces(const QString& folder) {
   const QString clean = QDir::cleanPath(folder);
   for (const char* file : data::kDatabaseFiles)
     places.neverTargets << clean + '/' + QString::fromLatin1(file);
+  places.olderPair = olderPair;
   return places;
 }
 

@@ -8,7 +8,9 @@
 // the same folder, named after it: "备份.mdb" has "备份.wvfesjk.mdb" beside it. A restore
 // replaces the two files of the application folder and keeps each replaced one as a dated copy
 // there: "mqzosjk-20261212-170501.mdb".
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/file_journal.h"
 
@@ -20,6 +22,15 @@ QString besideBackup(const QString& named, const QString& holds);
 // A restore's dated copy of `holds` in `folder`, under a name not yet taken there:
 // "mqzosjk-20261212-170501.mdb", with a number added when that is taken ("…-170501-2.mdb").
 QString newDatedCopy(const QString& folder, const QString& holds);
+
+// The older pair of a backup that was left as it is or given up: the copies of the files it was
+// to replace, kept for good beside them under names that say so and from when:
+// "b.备份前-20261213-171500.mdb" and "b.备份前-20261213-171500.wvfesjk.mdb" beside "b.mdb"
+// (`n` > 1 adds "-n" to the time). In the order of a backup's files.
+QStringList olderPair(const QString& backup, const QDateTime& began, int n);
+// The newest older pair kept beside the backup `backup` with both its files there: the copy
+// of mqzosjk.mdb ("" when there is none).
+QString olderPairBeside(const QString& backup);
 
 // What the journal of a backup, or of a restore, may name in the application folder `folder`.
 db::dbfile::Places backupPlaces(const QString& folder);

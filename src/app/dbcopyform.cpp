@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "app/backupfiles.h"
+#include "app/startup.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -76,7 +77,8 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
   } catch (const db::dbfile::Error& e) {
     if (QProgressBar* b = bar()) b->setValue(0);
     setText("Command3", idle);
-    ui::inform(failed + e.text(), QString::fromUtf8(kTitle), ui::Icon::Warning);
+    ui::inform(failed + e.text() + leftOpenAfterFailure(journalPath), QString::fromUtf8(kTitle),
+               ui::Icon::Warning);
   }
   db::dbfile::forget(journalPath);
 }

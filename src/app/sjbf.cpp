@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/startup.h"
 #include "platform/appfolder.h"
 #include "data/files.h"
 #include "platform/db/database.h"
@@ -66,10 +67,13 @@ void Sjbf::Command3_Click() {
   // The pre-printed note's file goes with it, once it exists.
   std::vector<db::dbfile::CopyPair> files{{source, target}};
   if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
+  if (!earlierWorkSettled(QStringLiteral("数据备份"))) return;
+  // Both copies say that they belong together.
+  const db::dbfile::PairStamp stamp = db::dbfile::newPairStamp();
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："), data::kBackupJournal,
           [&](const QString& journal, const db::dbfile::Progress& progress) {
-            db::dbfile::copy(files, journal, progress);
+            db::dbfile::copy(files, journal, progress, stamp);
           });
 }
 

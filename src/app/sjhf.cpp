@@ -1,9 +1,11 @@
 #include "app/sjhf.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/backupfiles.h"
+#include "app/startup.h"
 #include "platform/ui/controls.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -89,12 +91,42 @@ void Sjhf::Command3_Click() {
     done += QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
                 .arg(QFileInfo(preprintCopy).fileName(), preprint);
   }
+  if (!earlierWorkSettled(QStringLiteral("数据恢复"))) return;
+  if (!onePair(files)) return;
   releaseHiddenForms();
   runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
           QStringLiteral("数据恢复失败："), data::kRestoreJournal,
           [&](const QString& journal, const db::dbfile::Progress& progress) {
             db::dbfile::replace(files, journal, progress);
           });
+}
+
+bool Sjhf::onePair(const std::vector<db::dbfile::Replacement>& files) {
+  std::vector<db::dbfile::StampedFile> stamps;
+  try {
+    for (const db::dbfile::Replacement& f : files)
+      stamps.push_back({f.chosen, db::dbfile::pairStampOf(f.chosen)});
+  } catch (const db::dbfile::Error& e) {
+    refuse(QStringLiteral("数据恢复失败：%1").arg(e.text()));
+    return false;
+  }
+  const std::optional<QString> mixed = db::dbfile::notOnePair(stamps);
+  if (!mixed) return true;
+  QString text = QStringLiteral("所选的两个文件不是同一次备份的，不能一起恢复：%1。没有恢复任何文件。").arg(*mixed);
+  const QString older = olderPairBeside(files[0].chosen);
+  if (older.isEmpty()) {
+    refuse(text);
+    return false;
+  }
+  // The older pair that a backup over these files kept: offered in their place.
+  text += QStringLiteral("\n\n这个备份旁留着备份前的一对数据 %1、%2。要恢复这一对吗？")
+              .arg(QDir::toNativeSeparators(older), QDir::toNativeSeparators(preprintBeside(older)));
+  if (ui::prompts().message(text, QString::fromUtf8(kTitle), ui::Icon::Warning, ui::Buttons::YesNo,
+                            ui::Answer::No) == ui::Answer::Yes) {
+    setText("Text1", older);
+    Command3_Click();
+  }
+  return false;
 }
 
 void Sjhf::Command4_Click() { unload(); }

@@ -25,6 +25,10 @@ class Sjhf : public DbCopyForm {
   void Command3_Click();  // 开始恢复
   void Command4_Click();  // 退出
   void releaseHiddenForms();
+  // Whether the chosen files carry one backup's stamp (or none of them any); otherwise the user
+  // is told which backup each is from and, where a backup kept the older pair beside them, asked
+  // whether to restore that pair instead (restored then).
+  bool onePair(const std::vector<db::dbfile::Replacement>& files);
 };
 
 }  // namespace app

@@ -125,26 +125,39 @@ struct ResumedTexts {
   const char* failed;    // %1 the files
   const char* unknown;   // what to do when the journal could not be used
   const char* before;    // the files as they were before it ("备份前")
+  const char* dropped;   // cut short before its journal named its files
 };
 
-QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t) {
+// When a set that its journal keeps is taken up: at a start, or as a new backup or restore is
+// about to begin (`newJob` its name).
+struct Moment {
+  QString newJob;  // "" at a start
+  bool atStart() const { return newJob.isEmpty(); }
+  QString now() const { return atStart() ? QStringLiteral("这次启动时") : QStringLiteral("现在"); }
+};
+
+QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
+             const Moment& m) {
   using O = db::dbfile::Resumed::Outcome;
   const QString files = fileList(r.targets, t.namesOnly);
-  const QString cutShort = QStringLiteral("上次的%1没有做完程序就结束了").arg(QString::fromUtf8(t.job));
+  const QString cutShort = (m.atStart() ? QStringLiteral("上次的%1没有做完程序就结束了")
+                                        : QStringLiteral("上次的%1还没有做完"))
+                               .arg(QString::fromUtf8(t.job));
   const QString aside = setAsideText(r.setAside);
   switch (r.outcome) {
     case O::None: return {};
+    case O::Dropped: return QString::fromUtf8(t.dropped);
     case O::Finished:
-      return cutShort + QStringLiteral("。这次启动时已把它做完：") + QString::fromUtf8(t.finished).arg(files);
+      return cutShort + QStringLiteral("。%1已把它做完：").arg(m.now()) + QString::fromUtf8(t.finished).arg(files);
     case O::Undone:
-      return cutShort + QStringLiteral("。这次启动时已把它撤销：") + QString::fromUtf8(t.undone).arg(files);
+      return cutShort + QStringLiteral("。%1已把它撤销：").arg(m.now()) + QString::fromUtf8(t.undone).arg(files);
     case O::Failed:
-      return cutShort + QStringLiteral("，这次启动时既不能做完也不能撤销（%1）。").arg(r.why) +
+      return cutShort + QStringLiteral("，%1既不能做完也不能撤销（%2）。").arg(m.now(), r.why) +
              QString::fromUtf8(t.failed).arg(files);
     case O::Unreadable:
-      return cutShort + QStringLiteral("，这次启动时读不出它的记录文件 %1%2，无法知道它的两个文件是否属于同一次，"
+      return cutShort + QStringLiteral("，%1读不出它的记录文件 %2%3，无法知道它的两个文件是否属于同一次，"
                                        "程序没有动它们。")
-                            .arg(QDir::toNativeSeparators(journal),
+                            .arg(m.now(), QDir::toNativeSeparators(journal),
                                  r.why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(r.why)) +
              aside + QString::fromUtf8(t.unknown);
     case O::Refused:
@@ -153,17 +166,19 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                             .arg(QDir::toNativeSeparators(journal), r.why) +
              aside + QString::fromUtf8(t.unknown);
     case O::Away:
-      return cutShort + QStringLiteral("。它的文件所在的文件夹 %1 这次启动时找不到或打不开（U 盘或移动硬盘没有接上？），"
-                                       "%2 可能还不是完整的一对，程序没有动它们。请接上这个磁盘后重新启动本程序，"
-                                       "程序会把它做完或撤销。")
-                            .arg(QDir::toNativeSeparators(r.away), files);
+      return cutShort + QStringLiteral("。它的文件所在的文件夹 %1 %2找不到或打不开（U 盘或移动硬盘没有接上？），"
+                                       "%3 可能还不是完整的一对，程序没有动它们。")
+                            .arg(QDir::toNativeSeparators(r.away), m.now(), files) +
+             (m.atStart() ? QStringLiteral("请接上这个磁盘后重新启动本程序，程序会把它做完或撤销。")
+                          : QStringLiteral("接上这个磁盘后，重新启动本程序或再开始%1时，程序会先把它做完或撤销。")
+                                .arg(m.newJob));
     case O::Untouched: {
       QStringList others = r.targets, left;
       for (const db::dbfile::Resumed::Left& l : r.untouched) {
         others.removeAll(l.target);
         left << QString(whatItHolds(l.why)).arg(fileList({l.target}, t.namesOnly));
       }
-      QString text = cutShort + QStringLiteral("，这次启动时没有能把它做完或撤销：") + left.join(QStringLiteral("；")) +
+      QString text = cutShort + QStringLiteral("，%1没有能把它做完或撤销：").arg(m.now()) + left.join(QStringLiteral("；")) +
                      (left.size() > 1 ? QStringLiteral("，程序没有动它们。") : QStringLiteral("，程序没有动它。"));
       if (!others.isEmpty())
         text += QStringLiteral("%1 已是%2的样子。").arg(fileList(others, t.namesOnly), QString::fromUtf8(t.before));
@@ -178,21 +193,30 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
 }
 
 // Asks whether the disk of a set that cannot be seen will come back (the default keeps its
-// journal for the next start); where it will not, the journal is set aside. Returns what the
-// user is told of that ("" when the journal stays).
+// journal: for the next start, and the new job is not done); where it will not, the journal is
+// set aside. Returns what the user is told of that ("" when the journal stays).
 QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journal,
-                              const ResumedTexts& t) {
+                              const ResumedTexts& t, const Moment& m) {
   const QString question =
-      told(r, journal, t) +
-      QStringLiteral("\n\n这个磁盘还会接上吗？\n选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
-                     "选“否”：这个磁盘不会再接上了，程序不再等它。");
+      told(r, journal, t, m) + QStringLiteral("\n\n这个磁盘还会接上吗？\n") +
+      (m.atStart() ? QStringLiteral("选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
+                                    "选“否”：这个磁盘不会再接上了，程序不再等它。")
+                   : QStringLiteral("选“是”：保留那次的记录，接上后再处理，这次的%1不做。\n"
+                                    "选“否”：这个磁盘不会再接上了，程序不再等它，接着做这次的%1。")
+                         .arg(m.newJob));
   if (ui::prompts().message(question, QString::fromUtf8(kCaption), ui::Icon::Warning, ui::Buttons::YesNo,
                             ui::Answer::Yes) != ui::Answer::No)
     return {};
   const QString aside = db::dbfile::giveUp(journal);
+  // The copies of the old bytes stay on that disk under their hidden names: nothing removes them.
+  const QString kept =
+      r.keptCopies.isEmpty()
+          ? QString()
+          : QStringLiteral("%1的数据的副本是那个磁盘上的隐藏文件 %2，程序不会删除它们。")
+                .arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false));
   return QStringLiteral("上次的%1没有做完，它的文件所在的文件夹 %2 不会再接上。")
              .arg(QString::fromUtf8(t.job), QDir::toNativeSeparators(r.away)) +
-         setAsideText(aside) +
+         setAsideText(aside) + kept +
          QStringLiteral("%1 可能不是同一次的数据，").arg(fileList(r.targets, t.namesOnly)) +
          QString::fromUtf8(t.unknown);
 }
@@ -201,10 +225,10 @@ const ResumedTexts kRestoreTexts{"数据恢复", true, "%1 都是恢复的数据
                                  "%1 都是恢复前的数据，需要时请重新恢复。",
                                  "%1 可能不是同一次的数据，请重新恢复数据。",
                                  "请查看 mqzosjk.mdb、wvfesjk.mdb 的数据，需要时请重新恢复数据。",
-                                 "恢复前"};
+                                 "恢复前", "上次的数据恢复没有做完，数据没有改变"};
 const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的数据。",
                                 "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。",
-                                "请重新备份数据。", "备份前"};
+                                "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变"};
 
 struct CutShortJob {
   const char* journal;
@@ -220,9 +244,8 @@ QString journalOf(const CutShortJob& job) {
   return platform::appFile(QString::fromLatin1(job.journal));
 }
 
-}  // namespace
-
-CutShortWork resumeCutShortWork() {
+// Every journal kept, taken up at the moment `m`.
+CutShortWork takeUp(const Moment& m) {
   using O = db::dbfile::Resumed::Outcome;
   CutShortWork work;
   QStringList messages;
@@ -231,31 +254,62 @@ CutShortWork resumeCutShortWork() {
     const db::dbfile::Resumed r = db::dbfile::resume(journal, job.places(platform::appFolder()));
     if (r.outcome == O::None) continue;
     if (r.outcome == O::Away) {
-      const QString gaveUp = askWhetherItComesBack(r, journal, job.texts);
+      const QString gaveUp = askWhetherItComesBack(r, journal, job.texts, m);
       if (!gaveUp.isEmpty()) messages << gaveUp;
       work.trouble = true;
       continue;
     }
-    messages << told(r, journal, job.texts);
-    if (r.outcome == O::Finished || r.outcome == O::Undone) work.told << journal;
+    messages << told(r, journal, job.texts, m);
+    if (r.outcome == O::Finished || r.outcome == O::Undone || r.outcome == O::Dropped)
+      work.told << journal;
     else work.trouble = true;
   }
   work.message = messages.join('\n');
   return work;
 }
 
+}  // namespace
+
+CutShortWork resumeCutShortWork() { return takeUp(Moment{}); }
+
+bool earlierWorkSettled(const QString& newJob) {
+  bool kept = false;
+  for (const CutShortJob& job : kCutShortJobs) kept = kept || QFileInfo(journalOf(job)).isFile();
+  if (!kept) return true;
+  const CutShortWork work = takeUp(Moment{newJob});
+  if (!work.message.isEmpty())
+    ui::inform(work.message, kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
+  for (const QString& journal : work.told) db::dbfile::forget(journal);
+  for (const CutShortJob& job : kCutShortJobs)
+    if (QFileInfo(journalOf(job)).isFile()) return false;
+  return true;
+}
+
+QString leftOpenAfterFailure(const QString& journal) {
+  const QStringList targets = db::dbfile::openTargets(journal);
+  if (targets.isEmpty()) return {};
+  const QString folder = QFileInfo(targets[0]).absolutePath();
+  return QStringLiteral("\n%1 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 %2：%3 能打开时"
+                        "（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。")
+      .arg(fileList(targets, false), QDir::toNativeSeparators(journal), QDir::toNativeSeparators(folder));
+}
+
 void endCutShortWork(const CutShortWork& work) {
   for (const QString& journal : work.told) db::dbfile::forget(journal);
-  // The files a journal still names stay until it is resolved.
+  // The files a journal still names stay until it is resolved; so do those a journal set
+  // aside names.
   QStringList targets{QStringLiteral("*.ini"), QStringLiteral("*.mdb")};
   bool pending = false;
   for (const CutShortJob& job : kCutShortJobs) {
-    targets << QString::fromLatin1(job.journal);
+    targets << QString::fromLatin1(job.journal)
+            << QFileInfo(db::dbfile::beganMark(journalOf(job))).fileName();
     pending = pending || QFileInfo::exists(journalOf(job));
   }
+  const QString folder = platform::appFolder();
   if (!pending)
-    platform::removeLeftovers(platform::appFolder(), targets,
-                              {QString(), QStringLiteral(".part"), QStringLiteral(".old")});
+    platform::removeLeftovers(folder, targets,
+                              {QString(), QStringLiteral(".part"), QStringLiteral(".old")},
+                              [&](const QString& name) { return db::dbfile::namedBySetAside(folder, name); });
   platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
                             {QString()});
 }

@@ -29,6 +29,17 @@ struct CutShortWork {
   QStringList told;      // the journals whose outcome the message tells
 };
 CutShortWork resumeCutShortWork();
+// Before a backup or a restore (`newJob`, "数据备份") makes anything: a set of either job that
+// its journal still keeps is taken up as a start takes it up (finished, undone or set aside, and
+// told), its disk asked after where it cannot be seen ("否" gives it up, as at a start). True
+// when no journal is kept any longer, so that the new job may go on; false (the set kept) when
+// it may not.
+bool earlierWorkSettled(const QString& newJob);
+// What a failed backup or restore whose journal stays (`journal`: its disk went away between
+// its renames, and the undo could not reach it either) says of its files: that they may not
+// belong together and that a start with their folder there finishes or undoes the set. "" when
+// no journal keeps the set open.
+QString leftOpenAfterFailure(const QString& journal);
 // Once the user has been told: the journals told go, then the temporary files that writes cut
 // short left in the application folder (never anything else, and nothing while a journal stays).
 void endCutShortWork(const CutShortWork& work);

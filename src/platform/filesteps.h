@@ -22,7 +22,8 @@ class FileError : public std::runtime_error {
 // Tests: `hook` runs before every step on disk (a file made, given its permissions, written to
 // the disk, renamed or removed, a folder written to the disk, a journal written or removed), with
 // the step in words ("make <path>", "mode <path>", "sync <path>", "sync folder <path>",
-// "rename <from> > <to>", "remove <path>", "journal <path>"), so that a test can end the process
+// "rename <from> > <to>", "remove <path>", "journal <path>", "mark <path>" for a set's mark of its
+// beginning), so that a test can end the process
 // at each, or check their order.
 void setStepHookForTesting(std::function<void(const QString& step)> hook);
 // Runs the hook, before a step on disk.

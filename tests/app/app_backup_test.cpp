@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/dbfile.h"
+#include "app/backupfiles.h"
 #include "app/sjbf.h"
 #include "app/sjhf.h"
 #include "app/startup.h"
@@ -675,6 +676,8 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       // Its journal goes only once the form has said "完成" (or the failure).
       const bool named = QFileInfo::exists(file(data::kRestoreJournal)) ||
                          QFileInfo::exists(file(data::kBackupJournal));
+      // A restore marks its beginning before it makes anything.
+      const bool marked = QFileInfo::exists(file(QString(data::kRestoreJournal) + ".begun"));
       prompts_.clear();
       app::prepareFiles();
       const QString version = versionOf(c.shop, c.notes);
@@ -684,9 +687,17 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
         EXPECT_EQ(told, named ? c.finished : QString());
       } else {
         EXPECT_EQ(version, c.before);
-        if (!told.isEmpty()) EXPECT_EQ(told, c.undone);
+        // Cut short before its journal named anything: told, when a restore had begun.
+        if (!named) EXPECT_EQ(told, marked ? "上次的数据恢复没有做完，数据没有改变" : "");
+        if (named) EXPECT_EQ(told, c.undone);
+        // Nothing of a restore that changed nothing is left, its dated copies neither.
+        if (!named) {
+          EXPECT_EQ(keptCopies().join(' '), "");
+          EXPECT_EQ(QDir(folder()).entryList({"wvfesjk-*.mdb"}, QDir::Files).join(' '), "");
+        }
       }
       EXPECT_EQ(hiddenFiles(folder()).join(' '), "");
+      EXPECT_FALSE(QFileInfo::exists(file(QString(data::kRestoreJournal) + ".begun")));
       EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
       EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
     }
@@ -700,6 +711,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
     std::printf("\n");
     EXPECT_TRUE(seen.count("finished"));
     if (c.loseStaged) EXPECT_TRUE(seen.count("undone"));
+    if (c.shop == live_) EXPECT_TRUE(seen.count("上次的数据恢复没有做完，数据没有改变"));
   }
 }
 
@@ -892,12 +904,25 @@ class RemovableDiskTest : public BackupTest {
     ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
     ASSERT_EQ(pair(), "mixed");
     ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    stickBefore_ = snapshot(stick());
+    journalBefore_ = bytes(file(data::kBackupJournal));
   }
+  std::map<QString, QByteArray> stickBefore_;  // as the backup cut short left it
+  QByteArray journalBefore_;
   // What the start says of the backup cut short.
   QString finishedMessage() const {
     return "上次的数据备份没有做完程序就结束了。这次启动时已把它做完：" +
            QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
            " 都是那次备份的数据。";
+  }
+  // The same asked as a new backup or restore (`job`) is about to begin.
+  QString awayBeforeJobMessage(const QString& folder, const QString& job) const {
+    return "上次的数据备份还没有做完。它的文件所在的文件夹 " + QDir::toNativeSeparators(folder) +
+           " 现在找不到或打不开（U 盘或移动硬盘没有接上？），" + QDir::toNativeSeparators(backup()) +
+           "、" + QDir::toNativeSeparators(beside()) + " 可能还不是完整的一对，程序没有动它们。接上这个磁盘后，"
+           "重新启动本程序或再开始" + job + "时，程序会先把它做完或撤销。\n\n这个磁盘还会接上吗？\n"
+           "选“是”：保留那次的记录，接上后再处理，这次的" + job + "不做。\n"
+           "选“否”：这个磁盘不会再接上了，程序不再等它，接着做这次的" + job + "。";
   }
   QString awayMessage(const QString& folder) const {
     return "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(folder) +
@@ -926,26 +951,42 @@ TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWith
   EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(snapshot(file("stick-away")), away);
-  // Meanwhile a backup elsewhere is refused before it makes anything: it would write over the
-  // only record of the pair on the stick.
+  // Meanwhile a backup elsewhere, or a restore, asks whether that disk comes back; the default
+  // keeps the set and does nothing of the new job (it would write over the only record of the
+  // pair on the stick, or restore a pair that may be mixed).
   const QByteArray journal = bytes(file(data::kBackupJournal));
-  prompts_.clear();
-  backupTo(file("elsewhere.mdb"));
-  ASSERT_EQ(prompts_.messages().size(), 1u);
-  EXPECT_EQ(prompts_.messages()[0],
-            "数据备份失败：上一次的还没有做完或撤销（它的记录文件 " +
-                QDir::toNativeSeparators(file(data::kBackupJournal)) +
-                " 还在），这次没有动任何文件。请接上上一次的文件所在的磁盘后重新启动本程序，启动时会把它做完或撤销");
-  EXPECT_EQ(bytes(file(data::kBackupJournal)), journal);
-  EXPECT_FALSE(QFileInfo::exists(file("elsewhere.mdb")));
-  EXPECT_EQ(hiddenFiles(folder()).filter(".elsewhere").join(' '), "");
-  ui::FormHost::unloadAll();
+  put("other.mdb", bytes(live_));
+  const auto app = snapshot(folder());
+  struct Job {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Job jobs[] = {{"数据备份", [&] { backupTo(file("elsewhere.mdb")); }},
+                      {"数据恢复", [&] { restoreFrom(file("other.mdb")); }}};
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.name);
+    prompts_.clear();
+    job.run();
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.lastMessage().text, awayBeforeJobMessage(stick(), job.name));
+    EXPECT_EQ(prompts_.lastMessage().defaultButton, ui::Answer::Yes);
+    EXPECT_EQ(bytes(file(data::kBackupJournal)), journal);
+    EXPECT_EQ(snapshot(folder()), app);
+    EXPECT_EQ(snapshot(file("stick-away")), away);
+    ui::FormHost::unloadAll();
+    settle();
+  }
 
+  // The stick back, no restart: the restore first makes the backup whole, says so, then restores
+  // the whole pair.
   ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
   prompts_.clear();
-  app::prepareFiles();
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  restoreFrom(backup());
+  EXPECT_EQ(prompts_.messages(),
+            (std::vector<QString>{QString(finishedMessage()).replace("没有做完程序就结束了。这次启动时", "还没有做完。现在"),
+                                  "数据恢复完成!!"}));
   EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), newer_);
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
 }
@@ -963,29 +1004,87 @@ TEST_F(RemovableDiskTest, AStickWhoseFilesWereNumberedAnewIsMadeWhole) {
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
 }
 
-// The user answers that the stick will not come back: the journal is set aside, nothing it
-// names is touched, and the message names the files that may not belong together.
+// The user answers that the stick will not come back, at a start or as another backup begins:
+// the journal is set aside, nothing it names is touched, and the message names the files that
+// may not belong together and the hidden copies of the older pair on the stick (which cannot be
+// renamed while it is away). With the stick back, nothing removes those copies, and a restore
+// of the mixed pair is refused, saying which backup each file is from.
 TEST_F(RemovableDiskTest, AStickThatWillNotComeBackIsGivenUpAtTheUsersWord) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpCutShort();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(QDir().rename(stick(), file("stick-away")));
-  const auto away = snapshot(file("stick-away"));
-  prompts_.answer(ui::Answer::No);
-  app::prepareFiles();
-  const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
-  ASSERT_EQ(aside.size(), 1);
-  ASSERT_EQ(prompts_.messages().size(), 2u);
-  EXPECT_EQ(prompts_.messages()[1],
-            "上次的数据备份没有做完，它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
-                " 不会再接上。这个记录文件已改名为 " + QDir::toNativeSeparators(file(aside[0])) +
-                " 留下备查。" + QDir::toNativeSeparators(backup()) + "、" +
-                QDir::toNativeSeparators(beside()) + " 可能不是同一次的数据，请重新备份数据。");
-  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
-  EXPECT_EQ(snapshot(file("stick-away")), away);
-  prompts_.clear();
-  app::prepareFiles();
-  EXPECT_TRUE(prompts_.messages().empty());
+  for (bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "at a start" : "as a backup elsewhere begins");
+    if (!atStart) {
+      // The same cut-short set again, for the second way of giving it up.
+      for (const QString& name : QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files))
+        QFile::remove(file(name));
+      ASSERT_TRUE(QDir(stick()).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(stick()));
+      putBack(stick(), stickBefore_);
+      put(data::kBackupJournal, journalBefore_);
+    }
+    ASSERT_TRUE(QDir().rename(stick(), file("stick-away")));
+    const auto away = snapshot(file("stick-away"));
+    QStringList hidden;
+    for (const auto& [name, content] : away)
+      if (name.endsWith(".old")) hidden << QDir::toNativeSeparators(stick() + "/" + name);
+    ASSERT_EQ(hidden.size(), 2);
+    prompts_.clear();
+    prompts_.answer(ui::Answer::No);
+    if (atStart) app::prepareFiles();
+    else backupTo(file("elsewhere.mdb"));
+    const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(prompts_.messages().size(), atStart ? 2u : 3u);
+    EXPECT_EQ(prompts_.messages()[1],
+              "上次的数据备份没有做完，它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
+                  " 不会再接上。这个记录文件已改名为 " + QDir::toNativeSeparators(file(aside[0])) +
+                  " 留下备查。备份前的数据的副本是那个磁盘上的隐藏文件 " + hidden.join("、") +
+                  "，程序不会删除它们。" + QDir::toNativeSeparators(backup()) + "、" +
+                  QDir::toNativeSeparators(beside()) + " 可能不是同一次的数据，请重新备份数据。");
+    if (!atStart) {
+      EXPECT_EQ(prompts_.messages()[2], "数据备份完成!!");
+      EXPECT_EQ(dump(file("elsewhere.mdb")), dump(live_));
+    }
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    EXPECT_EQ(snapshot(file("stick-away")), away);
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_TRUE(prompts_.messages().empty());
+
+    // The stick back: the mixed pair is not restored; the hidden copies outlive a backup to
+    // the same name and a start.
+    ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
+    prompts_.clear();
+    restoreFrom(backup());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const QString refused = prompts_.messages()[0];
+    EXPECT_TRUE(refused.startsWith("所选的两个文件不是同一次备份的，不能一起恢复：" +
+                                   QDir::toNativeSeparators(backup()) + " 是 " +
+                                   db::dbfile::pairStampOf(backup())->made + " 的备份"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains("，" + QDir::toNativeSeparators(beside()) + " 是 " +
+                                 db::dbfile::pairStampOf(beside())->made + " 的备份"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("。没有恢复任何文件。")) << refused.toStdString();
+    EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), newer_);
+    EXPECT_TRUE(keptCopies().isEmpty());
+    ui::FormHost::unloadAll();
+    settle();
+    prompts_.clear();
+    backupTo(backup());
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+    app::prepareFiles();
+    for (const auto& [name, content] : away)
+      if (name.endsWith(".old")) EXPECT_EQ(bytes(stick() + "/" + name), content) << name.toStdString();
+    ui::FormHost::unloadAll();
+    settle();
+    if (atStart) {
+      // For the second round.
+      QFile::remove(file("elsewhere.mdb"));
+    }
+  }
 }
 
 // A file of other bytes put in place of the backup's second file meanwhile: it is never
@@ -1004,8 +1103,12 @@ TEST_F(RemovableDiskTest, ATargetReplacedMeanwhileByOtherBytesIsLeftAsItIs) {
   app::prepareFiles();
   ASSERT_EQ(prompts_.messages().size(), 1u);
   const QString told = prompts_.messages()[0];
-  const QStringList kept = QDir(stick()).entryList({".b*.old"}, QDir::Files | QDir::Hidden);
+  // The older pair, under names that say so and from when, with nothing hidden left beside it.
+  const QStringList kept = QDir(stick()).entryList({"b.备份前-*.mdb"}, QDir::Files);
   ASSERT_EQ(kept.size(), 2);
+  EXPECT_EQ(file("stick/" + kept[1]), app::besideBackup(file("stick/" + kept[0]), "wvfesjk.mdb"));
+  EXPECT_EQ(dump(file("stick/" + kept[0])) + dump(file("stick/" + kept[1]), data::kPreprintDb), older_);
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   EXPECT_TRUE(told.startsWith("上次的数据备份没有做完程序就结束了，这次启动时没有能把它做完或撤销：" +
@@ -1018,9 +1121,19 @@ TEST_F(RemovableDiskTest, ATargetReplacedMeanwhileByOtherBytesIsLeftAsItIs) {
                             QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
                             " 可能不是同一次的数据，请重新备份数据。"))
       << told.toStdString();
+  EXPECT_TRUE(told.contains("备份前的数据还留在 " + QDir::toNativeSeparators(file("stick/" + kept[0])) + "、" +
+                            QDir::toNativeSeparators(file("stick/" + kept[1])) + "。"))
+      << told.toStdString();
   EXPECT_EQ(bytes(beside()), "the shop's own notes");
   EXPECT_EQ(dump(backup()), older_.mid(0, dump(backup()).size()));
   std::printf("told: %s\n", told.toUtf8().constData());
+  // The backup the message advises, to the same name, and the starts after it leave the pair.
+  const auto olderPair = snapshot(stick());
+  prompts_.clear();
+  backupTo(backup());
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  app::prepareFiles();
+  for (const QString& k : kept) EXPECT_EQ(bytes(file("stick/" + k)), olderPair.at(k)) << k.toStdString();
 }
 
 namespace {
@@ -1140,6 +1253,162 @@ TEST_F(BackupTest, ABackupOrRestoreWhoseJournalCannotBeWrittenLeavesNothingBehin
     std::printf("%s: %s\n", row.what, prompts_.lastMessage().text.toUtf8().constData());
     QDir(file(row.journal)).removeRecursively();
   }
+}
+
+// A backup over an older one in the application folder (a name typed without a folder), cut
+// short after its first rename, its second target replaced by other bytes before the next
+// start: the start names the older pair under its visible names, and neither its cleanup of the
+// application folder nor the next start removes them.
+TEST_F(BackupTest, AnOlderPairKeptInTheApplicationFolderOutlivesTheStartsCleanup) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpThenChangeTheShopsData();
+  const QStringList older = dump(file("b.mdb"));
+  prompts_.clear();
+  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo("b.mdb"); }));
+  put("b.wvfesjk.mdb", "the shop's own notes");
+  age(folder());
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  const QStringList kept = QDir(folder()).entryList({"b.备份前-*.mdb"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 2);
+  EXPECT_TRUE(prompts_.messages()[0].contains("备份前的数据还留在 " + QDir::toNativeSeparators(file(kept[0])) +
+                                              "、" + QDir::toNativeSeparators(file(kept[1])) + "。"))
+      << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(dump(file(kept[0])), older);
+  EXPECT_EQ(hiddenFiles(folder()).join(' '), "");
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_TRUE(prompts_.messages().empty());
+  EXPECT_EQ(QDir(folder()).entryList({"b.备份前-*.mdb"}, QDir::Files), kept);
+}
+
+// The disk of a backup goes away between its two renames (here its folder moved away as the
+// second rename begins): the backup fails, says that the pair there may be mixed and that a
+// start with the disk there finishes or undoes it, and keeps its journal; that start does.
+TEST_F(RemovableDiskTest, AStickPulledBetweenTheRenamesIsToldAsPerhapsMixedAndMadeWholeLater) {
+  auto renames = std::make_shared<int>(-1);
+  platform::setStepHookForTesting([&, renames](const QString& step) {
+    if (step.startsWith("journal")) *renames = 0;
+    if (*renames >= 0 && step.startsWith("rename") && ++*renames == 2)
+      QDir().rename(stick(), file("stick-away"));
+  });
+  backupTo(backup());
+  platform::setStepHookForTesting({});
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  const QString told = prompts_.messages()[0];
+  EXPECT_TRUE(told.startsWith("数据备份失败：无法写入 " + beside())) << told.toStdString();
+  EXPECT_TRUE(told.endsWith("\n" + QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
+                            " 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 " +
+                            QDir::toNativeSeparators(file(data::kBackupJournal)) + "：" +
+                            QDir::toNativeSeparators(stick()) +
+                            " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"))
+      << told.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  ui::FormHost::unloadAll();
+  ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+}
+
+// Both files of a backup carry one stamp, which a restore takes out again: what it installs is
+// the backup's data, table for table. A pair whose stamps differ, or of which one file carries
+// a stamp and the other none, is not restored, the message saying which backup each file is
+// from; where a backup kept the older pair beside them, it is offered and, taken, restored. A
+// pair with no stamp on either (an earlier version's backup) is restored as before.
+TEST_F(BackupTest, ARestoreInstallsOnlyTheTwoFilesOfOneBackup) {
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  backupTo(file("b0.mdb"));
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 20");
+  backupTo(file("b1.mdb"));
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+  db::Database::open(data::kPreprintDb)->exec("update shdmx set shdhm = '2'");
+  backupTo(file("b2.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>(3, "数据备份完成!!"));
+  const auto stamp = [&](const char* name) { return db::dbfile::pairStampOf(file(name)); };
+  ASSERT_TRUE(stamp("b1.mdb").has_value());
+  EXPECT_EQ(stamp("b1.mdb"), stamp("b1.wvfesjk.mdb"));
+  EXPECT_NE(stamp("b1.mdb"), stamp("b2.mdb"));
+  EXPECT_EQ(stamp(data::kMainDb), std::nullopt);  // the live data carries none
+  ui::FormHost::unloadAll();
+  settle();
+
+  // b1's shop data with b2's notes, b1's with an unstamped copy of its notes, b0 as an
+  // earlier version's pair.
+  put("mixed.mdb", bytes(file("b1.mdb")));
+  put("mixed.wvfesjk.mdb", bytes(file("b2.wvfesjk.mdb")));
+  put("half.mdb", bytes(file("b1.mdb")));
+  put("half.wvfesjk.mdb", bytes(file("b1.wvfesjk.mdb")));
+  db::dbfile::removePairStamp(file("half.wvfesjk.mdb"));
+  for (const char* name : {"b0.mdb", "b0.wvfesjk.mdb"}) db::dbfile::removePairStamp(file(name));
+  const QString b1 = stamp("b1.mdb")->made, b2 = stamp("b2.mdb")->made;
+  const auto sameSecond = [&](const QString& made, const char* id) {
+    return b1 == b2 ? made + " 的备份（编号 " + stamp(id)->id + "）" : made + " 的备份";
+  };
+  struct Row {
+    const char* chosen;
+    QString told;
+  };
+  const Row rows[] = {
+      {"mixed.mdb", QDir::toNativeSeparators(file("mixed.mdb")) + " 是 " + sameSecond(b1, "b1.mdb") + "，" +
+                        QDir::toNativeSeparators(file("mixed.wvfesjk.mdb")) + " 是 " + sameSecond(b2, "b2.mdb")},
+      {"half.mdb", QDir::toNativeSeparators(file("half.mdb")) + " 是 " + b1 + " 的备份，" +
+                       QDir::toNativeSeparators(file("half.wvfesjk.mdb")) +
+                       " 没有备份的标记（是本程序较早的版本做的备份，或不是备份）"},
+  };
+  const QStringList live = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.chosen);
+    prompts_.clear();
+    restoreFrom(file(row.chosen));
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"所选的两个文件不是同一次备份的，不能一起恢复：" + row.told +
+                                                        "。没有恢复任何文件。"});
+    EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), live);
+    EXPECT_TRUE(keptCopies().isEmpty());
+    ui::FormHost::unloadAll();
+    settle();
+  }
+
+  // The older pair a backup over mixed.mdb kept: offered; declined, nothing is restored; taken,
+  // it is restored.
+  const QStringList older = app::olderPair(file("mixed.mdb"), QDateTime::currentDateTime(), 1);
+  put(QFileInfo(older[0]).fileName(), bytes(file("b1.mdb")));
+  put(QFileInfo(older[1]).fileName(), bytes(file("b1.wvfesjk.mdb")));
+  for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+    prompts_.clear();
+    prompts_.answer(answer);
+    restoreFrom(file("mixed.mdb"));
+    ASSERT_GE(prompts_.messages().size(), 1u);
+    const ui::ScriptedPrompts::Asked offer = *std::find_if(
+        prompts_.asked.begin(), prompts_.asked.end(),
+        [](const ui::ScriptedPrompts::Asked& a) { return a.kind == ui::ScriptedPrompts::Asked::Message; });
+    EXPECT_TRUE(offer.text.endsWith("这个备份旁留着备份前的一对数据 " + QDir::toNativeSeparators(older[0]) +
+                                                "、" + QDir::toNativeSeparators(older[1]) + "。要恢复这一对吗？"))
+        << offer.text.toStdString();
+    EXPECT_EQ(offer.defaultButton, ui::Answer::No);
+    if (answer == ui::Answer::No) {
+      EXPECT_EQ(prompts_.messages().size(), 1u);
+      EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), live);
+    } else {
+      EXPECT_EQ(prompts_.lastMessage().text, "数据恢复完成!!");
+      // What was installed is b1's data, with no stamp.
+      EXPECT_EQ(dump(live_), dump(file("b1.mdb")));
+      EXPECT_EQ(dump(file(data::kPreprintDb), data::kPreprintDb), dump(file("b1.wvfesjk.mdb"), data::kPreprintDb));
+      EXPECT_EQ(stamp(data::kMainDb), std::nullopt);
+      EXPECT_EQ(stamp(data::kPreprintDb), std::nullopt);
+      EXPECT_EQ(db::Database::openExisting(live_)->hasTable("ledger_pair_stamp"), false);
+    }
+    ui::FormHost::unloadAll();
+    settle();
+  }
+
+  // An earlier version's pair, stamped on neither file.
+  prompts_.clear();
+  restoreFrom(file("b0.mdb"));
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(dump(live_), dump(file("b0.mdb")));
 }
 
 }  // namespace

@@ -275,8 +275,8 @@ namespace {
 
 // A journal of a backup or a restore that cannot be read, or that names files the program does
 // not write there: the start touches none of them, sets the journal aside under a name that says
-// so, tells which journal and which file, and goes on to remove what writes cut short left; the
-// start after it says nothing more.
+// so, tells which journal and which file, and goes on to remove what writes cut short left (but
+// what the journal names); the start after it says nothing more.
 TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) {
   const QString x = file("x");
   const QByteArray hostile =
@@ -329,11 +329,48 @@ TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) 
     EXPECT_TRUE(told.contains(c.named)) << told.toStdString();
     for (const char* name : {"victim.txt", "target.txt", "kept.txt"})
       EXPECT_EQ(contents(QString("x/") + name), QByteArray(name));
-    EXPECT_FALSE(QFileInfo::exists(file(".mqzosjk.mdb.Ab12Cd.part")));
+    // A leftover goes, unless the journal set aside names it (an earlier version's does).
+    EXPECT_EQ(QFileInfo::exists(file(".mqzosjk.mdb.Ab12Cd.part")), c.bytes.contains(".mqzosjk.mdb.Ab12Cd.part"));
     prompts.asked.clear();
     app::prepareFiles();
     EXPECT_TRUE(prompts.asked.empty());
     QFile::remove(file(aside[0]));
+  }
+}
+
+// What a journal set aside names stays at the start's cleanup, however it was set aside (given
+// up, unreadable, refused); a leftover that no journal names goes; while the journal of an
+// unfinished set is kept, nothing goes.
+TEST_F(StartupTest, TheCleanupLeavesWhatAJournalSetAsideOrKeptNames) {
+  const QString old = ".b.mdb.Ab12Cd.old", part = ".b.wvfesjk.mdb.Xy12Zw.part", free = ".c.mdb.Qw12Er.old";
+  const QByteArray names = QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1","kept":"%2"}]})")
+                               .arg(file(part), file(old))
+                               .toUtf8();
+  struct Row {
+    const char* what;
+    QString journal;
+    QByteArray bytes;
+    bool freeGoes;
+  };
+  const Row rows[] = {
+      {"given up", "sjbf.pending.unfinished-20261213-060000", names, true},
+      {"unreadable, cut short", "sjbf.pending.unreadable-20261213-060000", names.left(names.size() - 3), true},
+      {"refused", "sjhf.pending.refused-20261213-060000", names, true},
+      {"kept, its disk away", "sjbf.pending", names, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const QString& name : {old, part, free}) put(name, "left");
+    const timeval then[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    for (const QString& name : {old, part, free})
+      ::utimes(QFile::encodeName(file(name)).constData(), then);
+    put(row.journal, row.bytes);
+    app::CutShortWork nothingTold;
+    app::endCutShortWork(nothingTold);
+    EXPECT_TRUE(QFileInfo::exists(file(old)));
+    EXPECT_TRUE(QFileInfo::exists(file(part)));
+    EXPECT_EQ(QFileInfo::exists(file(free)), !row.freeGoes);
+    QFile::remove(file(row.journal));
   }
 }
 

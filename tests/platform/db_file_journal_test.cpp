@@ -3,6 +3,7 @@
 // which at the next start; a journal that names files the program does not write there, or that
 // cannot be read, is set aside and touches nothing; what the undo relies on is on the disk before
 // the step that relies on it.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,23 @@ class FileJournalTest : public AppFolderTest {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status);
+  }
+
+  // The copies of the old bytes of a backup left as it is: beside their targets as the older
+  // pair, under names that say so and from when (the time its journal was written), named by
+  // the start; no hidden copy of them left beside them.
+  void expectTheOlderPairVisible(const std::vector<Entry>& entries, const Resumed& r) {
+    const QStringList older =
+        app::olderPair(entries[0].target, QFileInfo(r.setAside).lastModified(), 1);
+    EXPECT_EQ(r.keptCopies, older);
+    EXPECT_EQ(QFileInfo(older[0]).fileName(),
+              "b.备份前-" + QFileInfo(r.setAside).lastModified().toString("yyyyMMdd-HHmmss") + ".mdb");
+    EXPECT_EQ(older[1], app::besideBackup(older[0], kNotes));
+    EXPECT_EQ(bytesOf(older[0]), "old " + kMain.toUtf8());
+    EXPECT_EQ(bytesOf(older[1]), "old " + kNotes.toUtf8());
+    const QString bk = QFileInfo(entries[0].target).path();
+    EXPECT_EQ(QDir(bk).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\..*\\.old$")),
+              QStringList());
   }
 
   // The install killed once its journal is written, before anything is renamed.
@@ -338,12 +356,12 @@ TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCanno
       EXPECT_EQ(pairState(entries), row.firstState);
     }
     if (row.first == O::Untouched) {
-      // The file of other bytes is named and stays; so do the copies of the old bytes, and
-      // the journal is set aside, to be read by whoever mends the pair.
+      // The file of other bytes is named and stays; so do the copies of the old bytes, as the
+      // older pair under visible names, and the journal is set aside, to be read by whoever
+      // mends the pair.
       const QString other = row.firstState.startsWith("old") ? entries[1].target : entries[0].target;
       EXPECT_EQ(r.untouched, (std::vector<Resumed::Left>{{other, Resumed::Left::Why::Other}}));
-      for (const Entry& e : entries) EXPECT_TRUE(QFileInfo::exists(e.kept)) << e.kept.toStdString();
-      EXPECT_EQ(r.keptCopies, QStringList({entries[0].kept, entries[1].kept}));
+      expectTheOlderPairVisible(entries, r);
       EXPECT_FALSE(QFileInfo::exists(journal()));
       EXPECT_TRUE(QFileInfo(r.setAside).fileName().startsWith("sjbf.pending.unfinished-"));
     }
@@ -360,6 +378,121 @@ TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCanno
         EXPECT_FALSE(QFileInfo::exists(e.kept));
       }
     }
+  }
+}
+
+// A start that leaves a set as it is, killed at every step: the older pair ends under its
+// visible names all the same, told once, with nothing hidden left beside it.
+TEST_F(FileJournalTest, AnOlderPairLeftAsItIsGetsItsVisibleNamesWhereverItsStartIsKilled) {
+  int kills = 0;
+  for (int resumeAt = 1;; ++resumeAt) {
+    SCOPED_TRACE("resume killed at " + std::to_string(resumeAt));
+    std::vector<Entry> entries = prepare(Set::Backup);
+    EXPECT_TRUE(killedAt(0, [&] {
+      int renames = 0;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
+    write(entries[1].target, "the shop's own notes");
+    const bool killed =
+        killedAt(resumeAt, [&] { db::dbfile::resume(journal(), places(Set::Backup), mustBeNew); });
+    Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+    if (r.outcome == Resumed::Outcome::None) {
+      // Set aside by the start that was killed after it: its names are there all the same.
+      const QStringList aside = QDir(folder()).entryList({"sjbf.pending.unfinished-*"}, QDir::Files);
+      ASSERT_EQ(aside.size(), 1);
+      r.setAside = file(aside[0]);
+      r.keptCopies = app::olderPair(entries[0].target, QFileInfo(r.setAside).lastModified(), 1);
+    } else {
+      EXPECT_EQ(r.outcome, Resumed::Outcome::Untouched);
+    }
+    expectTheOlderPairVisible(entries, r);
+    EXPECT_EQ(bytesOf(entries[1].target), "the shop's own notes");
+    QFile::remove(r.setAside);
+    if (!killed) break;
+    ++kills;
+  }
+  EXPECT_GT(kills, 3);
+}
+
+// A restore cut short after its mark and before its journal: nothing was changed, the start
+// says so (Dropped) and removes the dated copies the mark names only where they hold exactly
+// what their targets hold, under the program's names beside its targets; the mark goes once the
+// user has been told.
+TEST_F(FileJournalTest, ARestoreCutShortBeforeItsJournalChangedNothingAndLeavesNothing) {
+  const QString elsewhere = file("x/mqzosjk-20261213-060000.mdb");
+  struct Row {
+    const char* what;
+    std::function<void(std::vector<Entry>&)> meanwhile;
+    std::vector<bool> gone;  // whether each dated copy goes
+  };
+  const Row rows[] = {
+      {"as it was cut short", [](std::vector<Entry>&) {}, {true, true}},
+      {"a dated copy of other bytes (an older restore's) named by the mark",
+       [](std::vector<Entry>& e) { write(e[0].kept, "older data"), write(e[1].kept, "older notes"); },
+       {false, false}},
+      {"a mark naming copies elsewhere",
+       [&](std::vector<Entry>& e) {
+         write(elsewhere, bytesOf(e[0].target));
+         e[0].kept = elsewhere;
+       },
+       {false, true}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Entry> entries = prepare(Set::Restore);
+    row.meanwhile(entries);
+    db::dbfile::begin(journal(), entries);
+    const QString mark = db::dbfile::beganMark(journal());
+    ASSERT_TRUE(QFileInfo::exists(mark));
+    for (int start = 0; start < 2; ++start) {  // told again until forgotten
+      const Resumed r = db::dbfile::resume(journal(), places(Set::Restore), mustBeNew);
+      EXPECT_EQ(r.outcome, Resumed::Outcome::Dropped);
+      EXPECT_EQ(pairState(entries), "old");
+      for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(QFileInfo::exists(entries[i].kept), !row.gone[i]) << entries[i].kept.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(mark));
+    }
+    db::dbfile::forget(journal());
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    EXPECT_EQ(db::dbfile::resume(journal(), places(Set::Restore), mustBeNew).outcome, Resumed::Outcome::None);
+  }
+}
+
+// A journal set aside names its files to every cleanup: a file whose name it holds is spared,
+// however little of it can be read; one it cannot be read at all spares every file.
+TEST_F(FileJournalTest, WhatAJournalSetAsideNamesIsSparedByTheCleanup) {
+  const QString old = ".b.mdb.Ab12Cd.old", part = ".b.wvfesjk.mdb.Xy12Zw.part";
+  struct Row {
+    const char* what;
+    QString journal;
+    QByteArray bytes;  // "" with fifo: a pipe in its place
+    bool fifo;
+    bool oldSpared, partSpared;
+  };
+  const QByteArray whole = QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1","kept":"%2"}]})")
+                               .arg(file("bk/" + part), file("bk/" + old))
+                               .toUtf8();
+  const Row rows[] = {
+      {"given up", "sjbf.pending.unfinished-20261213-060000", whole, false, true, true},
+      {"cut short after the first name", "sjbf.pending.unreadable-20261213-060000",
+       whole.left(whole.indexOf(".b.wvfesjk") + part.size()), false, false, true},
+      {"names in JSON's escapes", "sjhf.pending.refused-20261213-060000-2",
+       QByteArray(whole).replace(".b.mdb", "\u002eb.mdb"), false, true, true},
+      {"a pipe that cannot be read", "sjbf.pending.refused-20261213-060000", "", true, true, true},
+      {"not a name a journal is set aside under", "sjbf.pending.old", whole, false, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    if (row.fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(file(row.journal)).constData(), 0600), 0);
+    else write(file(row.journal), row.bytes);
+    EXPECT_EQ(db::dbfile::namedBySetAside(folder(), old), row.oldSpared);
+    EXPECT_EQ(db::dbfile::namedBySetAside(folder(), part), row.partSpared);
+    EXPECT_FALSE(db::dbfile::namedBySetAside(folder(), ".c.mdb.Ab12Cd.old") && !row.fifo);
   }
 }
 

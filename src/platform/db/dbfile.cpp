@@ -218,7 +218,8 @@ void copy(const QString& source, const QString& target, const Progress& progress
   copy(std::vector<CopyPair>{{source, target}}, QString(), progress);
 }
 
-void copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress) {
+void copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress,
+          const std::optional<PairStamp>& stamp) {
   refuseWhileOpen(journal);
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
@@ -228,8 +229,11 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
     const QFileInfo target(f.target);
-    platform::removeLeftovers(target.absolutePath(), {target.fileName()},
-                              {QStringLiteral(".part"), QStringLiteral(".old")});
+    platform::removeLeftovers(
+        target.absolutePath(), {target.fileName()}, {QStringLiteral(".part"), QStringLiteral(".old")},
+        [&](const QString& name) {
+          return !journal.isEmpty() && namedBySetAside(QFileInfo(journal).absolutePath(), name);
+        });
   }
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
@@ -238,6 +242,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   for (size_t i = 0; i < files.size(); ++i) {
     temps.push_back(newCopyBeside(wholePath(files[i].target)));
     copyInto(files[i].source, *temps.back(), shared.part(int(i)));
+    if (stamp) writePairStamp(temps.back()->path(), *stamp);
   }
   for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
   if (files.size() == 1 && journal.isEmpty()) {
@@ -313,6 +318,12 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
     if (!isProgramDatabase(f.chosen, f.fileName, &why))
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }
+  if (!journal.isEmpty()) {
+    std::vector<Entry> planned;
+    for (const Replacement& f : files)
+      planned.push_back({{}, wholePath(f.live), wholePath(f.keepAs), 0, true, f.fileName, {}, {}});
+    begin(journal, planned);
+  }
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
   for (const Replacement& f : files) sources << f.chosen;
@@ -325,6 +336,13 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
     if (const WhyNot why = unfit(temps.back()->path(), f.fileName))
       throw Error(QStringLiteral("所选文件") + *why);
   }
+  // Files of two backups are no pair; what is put in place carries no backup's stamp.
+  std::vector<StampedFile> stamps;
+  for (size_t i = 0; i < files.size(); ++i)
+    stamps.push_back({files[i].chosen, pairStampOf(temps[i]->path())});
+  if (const auto mixed = notOnePair(stamps))
+    throw Error(QStringLiteral("所选的文件不是同一次备份的（%1），没有恢复").arg(*mixed));
+  for (const auto& temp : temps) removePairStamp(temp->path());
   for (const Replacement& f : files) settle(f.live);
   // With no journal or log pending a file alone holds the data, so its bytes are the whole of
   // it; a byte copy also keeps a damaged database, the very file a restore is meant to replace,

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/db/file_journal.h"
+#include "platform/db/pair_stamp.h"
 
 namespace db::dbfile {
 
@@ -32,11 +34,13 @@ void copy(const QString& source, const QString& target, const Progress& progress
 // journal stays, recording the outcome, until `forget`).
 // The progress runs once over all of them, weighted by the sources' sizes. Throws Error (every
 // target then stays as it was), at once while the journal of an earlier set is still there.
+// What an earlier set named in a journal set aside beside `journal` stays (`namedBySetAside`).
+// With a `stamp`, every copy carries it (`writePairStamp`) before any is put in place.
 struct CopyPair {
   QString source, target;
 };
 void copy(const std::vector<CopyPair>& files, const QString& journal,
-          const Progress& progress = {});
+          const Progress& progress = {}, const std::optional<PairStamp>& stamp = {});
 
 // Copies the file `source` byte for byte to `target` (a damaged database is kept as it is),
 // through a temporary file beside the target, on the disk before it takes the target's place. Throws Error (the target then stays as it was).
@@ -59,6 +63,9 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
 // `journal` names them all while they are renamed (see `install`), and when a rename fails the
 // live files already replaced get their kept bytes back. Throws Error, leaving every `live` as
 // it was and no `keepAs` behind; at once while the journal of an earlier set is still there.
+// Before anything is made, the set's mark names the `keepAs` copies (`begin`). The copies must
+// carry one backup's stamp, or none of them any (`notOnePair`, read from what was copied); the
+// stamp is taken out of them before they are put in place.
 struct Replacement {
   QString chosen, live, fileName, keepAs;
 };

@@ -153,10 +153,54 @@ void dropJournal(const QString& journal) {
   syncFolderStep(QFileInfo(journal).absolutePath());
 }
 
+// --- the mark of a set begun -------------------------------------------------------------------
+
+const QString kBegun = QStringLiteral("ledgerSetBegun");
+
+void dropMark(const QString& journal) {
+  const QString mark = beganMark(journal);
+  if (kindOf(mark) == 0) return;
+  step(QStringLiteral("remove ") + mark);
+  QFile::remove(mark);
+  syncFolderStep(QFileInfo(mark).absolutePath());
+}
+
+// The entries a mark names (target, kept and holds of each); none when it cannot be read.
+std::vector<Entry> readMark(const QString& journal) {
+  std::vector<Entry> planned;
+  const std::optional<QByteArray> text = platform::readSmallFile(beganMark(journal), kLargestJournal);
+  if (!text) return planned;
+  const QJsonDocument doc = QJsonDocument::fromJson(*text);
+  for (const QJsonValue& v : doc.object().value(kBegun).toArray()) {
+    const QJsonObject o = v.toObject();
+    planned.push_back(Entry{{}, o.value("target").toString(), o.value("kept").toString(), 0, true,
+                            o.value("holds").toString(), {}, {}});
+  }
+  return planned;
+}
+
+// The names a journal set aside in its folder has: "<journal>.<why>-<date>-<time>[-n]".
+const QRegularExpression& setAsideName() {
+  static const QRegularExpression name(QStringLiteral(
+      "^.+\\.(unreadable|refused|unfinished)-[0-9]{8}-[0-9]{6}(-[0-9]+)?$"));
+  return name;
+}
+
+// Every text a JSON value holds.
+void textsOf(const QJsonValue& v, QStringList* texts) {
+  if (v.isString()) *texts << v.toString();
+  if (v.isArray())
+    for (const QJsonValue& item : v.toArray()) textsOf(item, texts);
+  if (v.isObject())
+    for (const QJsonValue& item : v.toObject()) textsOf(item, texts);
+}
+
 // Moves a journal that is not to be acted on out of the way, under a name that says why
 // ("sjbf.pending.unreadable-20261213-060102"). Returns the new path ("" when it could not be
 // moved: it then stays where it is).
 QString setAside(const QString& journal, const QString& why) {
+  // The mark goes first: a mark with no journal says that nothing was changed.
+  dropMark(journal);
   const QString stem = journal + '.' + why + '-' +
                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString aside = stem;
@@ -314,11 +358,10 @@ void removeStep(const QString& path) {
   QFile::remove(path);
 }
 
-// What an undo could not give back: the targets left as they are, and the copies of the old
-// bytes that stay with them.
+// What an undo could not give back: the targets left as they are (the copies of the old bytes
+// then stay with them).
 struct Left {
   std::vector<Resumed::Left> untouched;
-  QStringList keptCopies;
 };
 
 // Why the target of `e` cannot be given what it held before (none when it can): it must hold
@@ -366,7 +409,6 @@ Left undo(const std::vector<Entry>& entries, const Check& check) {
   for (size_t i = 0; i < entries.size(); ++i) {
     if (seen[i].kept != Holds::Old) continue;
     if (left.untouched.empty()) removeStep(entries[i].kept);
-    else left.keptCopies << entries[i].kept;
   }
   syncFoldersOf(entries);
   return left;
@@ -392,7 +434,76 @@ std::vector<Seen> asStaged(const std::vector<Entry>& entries) {
   return seen;
 }
 
+// Gives the copies of the old bytes beside the targets (".old") that stay the visible names of
+// `places.olderPair`, as one pair; a copy given its name by a start that was cut short is found
+// there by what it holds. Returns where the old bytes are now.
+QStringList keepOlderPair(const std::vector<Entry>& entries, const Places& places,
+                          const QDateTime& began) {
+  std::vector<QString> names(entries.size());
+  for (int n = 1; places.olderPair && n < 100; ++n) {
+    const QStringList pair = places.olderPair(entries[0].target, began, n);
+    bool free = pair.size() >= qsizetype(entries.size());
+    for (size_t i = 0; free && i < entries.size(); ++i) {
+      const Holds there = holdsOf(pair[qsizetype(i)], entries[i]);
+      free = there == Holds::Nothing || (there == Holds::Old && !entries[i].kept.isEmpty());
+    }
+    if (free) {
+      names.assign(pair.begin(), pair.begin() + qsizetype(entries.size()));
+      break;
+    }
+  }
+  QStringList where;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (e.kept.isEmpty()) continue;
+    const bool keptThere = holdsOf(e.kept, e) == Holds::Old;
+    if (e.keptForGood || names[i].isEmpty()) {
+      if (keptThere) where << e.kept;
+    } else if (holdsOf(names[i], e) == Holds::Old) {
+      where << names[i];
+    } else if (keptThere) {
+      try {
+        renameOnto(e.kept, names[i]);
+        where << names[i];
+      } catch (const Error&) {
+        where << e.kept;
+      }
+    }
+  }
+  syncFoldersOf(entries);
+  return where;
+}
+
 }  // namespace
+
+QString beganMark(const QString& journal) { return journal + QStringLiteral(".begun"); }
+
+void begin(const QString& journal, const std::vector<Entry>& planned) {
+  QJsonArray files;
+  for (const Entry& e : planned)
+    files.append(QJsonObject{{"target", e.target}, {"kept", e.kept}, {"holds", e.holds}});
+  const QString mark = beganMark(journal);
+  step(QStringLiteral("mark ") + mark);
+  const QString why = platform::replaceFile(mark, QJsonDocument(QJsonObject{{kBegun, files}}).toJson());
+  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件").arg(mark, why));
+  syncFolderStep(QFileInfo(mark).absolutePath());
+}
+
+bool namedBySetAside(const QString& folder, const QString& name) {
+  const QDir dir(folder);
+  for (const QString& journal : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!setAsideName().match(journal).hasMatch()) continue;
+    const std::optional<QByteArray> text = platform::readSmallFile(dir.filePath(journal), 16 << 20);
+    if (!text) return true;
+    if (text->contains(QFile::encodeName(name))) return true;
+    // Names written with JSON's escapes.
+    QStringList texts;
+    textsOf(QJsonDocument::fromJson(*text).object(), &texts);
+    for (const QString& t : texts)
+      if (t == name || t.endsWith(QLatin1Char('/') + name)) return true;
+  }
+  return false;
+}
 
 void refuseWhileOpen(const QString& journal) {
   if (journal.isEmpty() || kindOf(journal) != S_IFREG) return;
@@ -439,7 +550,28 @@ void install(const QString& journal, std::vector<Entry> entries,
 
 Resumed resume(const QString& journal, const Places& places, const Check& check) {
   Resumed r;
-  if (kindOf(journal) == 0) return r;
+  if (kindOf(journal) == 0) {
+    if (kindOf(beganMark(journal)) == 0) return r;
+    // Cut short before its journal named anything: no target was changed. The copies it kept
+    // for good go where they hold exactly what their targets hold (nothing is lost with them);
+    // only copies under the program's names, beside the program's targets.
+    r.outcome = Resumed::Outcome::Dropped;
+    for (const Entry& e : readMark(journal)) {
+      const Places::File* file = nullptr;
+      for (const Places::File& f : places.files)
+        if (f.holds == e.holds && !f.target.isEmpty() && f.target == e.target && f.keptForGood) file = &f;
+      if (!file || !plainPath(e.kept) || folderOf(e.kept) != folderOf(e.target) ||
+          !file->keptForGood(nameOf(e.kept)) || kindOf(e.kept) != S_IFREG)
+        continue;
+      const platform::Found kept = platform::look(e.kept), target = platform::look(e.target);
+      if (kept.is == platform::Found::Is::File && target.is == platform::Found::Is::File &&
+          kept.content == target.content)
+        removeStep(e.kept);
+      r.targets << e.target;
+      syncFolderStep(folderOf(e.kept));
+    }
+    return r;
+  }
   std::vector<Entry> entries;
   QString outcome;
   if (const Read read = readJournal(journal, &entries, &outcome); read != Read::Journal) {
@@ -473,6 +605,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     if (nothing || seen[i].unseen(entries[i])) {
       r.outcome = Resumed::Outcome::Away;
       r.away = folderOf(entries[i].target);
+      for (const Entry& e : entries)
+        if (!e.kept.isEmpty()) r.keptCopies << e.kept;
       return r;
     }
   // Forward when every target holds its new file, or holds what it held before with its new
@@ -504,7 +638,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
         // whoever mends the pair, and the next start says nothing more of it.
         r.outcome = Resumed::Outcome::Untouched;
         r.untouched = left.untouched;
-        r.keptCopies = left.keptCopies;
+        r.keptCopies = keepOlderPair(entries, places, QFileInfo(journal).lastModified());
         r.setAside = setAside(journal, QStringLiteral("unfinished"));
         return r;
       }
@@ -519,13 +653,28 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   return r;
 }
 
+QStringList openTargets(const QString& journal) {
+  std::vector<Entry> entries;
+  QString outcome;
+  QStringList targets;
+  if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal &&
+      outcome.isEmpty())
+    for (const Entry& e : entries) targets << e.target;
+  return targets;
+}
+
 QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
 
 void forget(const QString& journal) {
   std::vector<Entry> entries;
   QString outcome;
-  if (readJournal(journal, &entries, &outcome) == Read::Journal && !outcome.isEmpty())
+  // No journal was written (nothing, or something else, is in its place): the mark goes.
+  if (kindOf(journal) != S_IFREG) return dropMark(journal);
+  if (readJournal(journal, &entries, &outcome) == Read::Journal && !outcome.isEmpty()) {
+    // The mark first: a mark left alone would say that nothing was changed.
+    dropMark(journal);
     dropJournal(journal);
+  }
 }
 
 }  // namespace db::dbfile

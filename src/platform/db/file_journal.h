@@ -8,6 +8,7 @@
 // only when every file it names is one the program itself writes there (`Places`); otherwise,
 // or when it cannot be read, it is set aside under a name that says so and nothing it names is
 // touched. The steps on disk are platform/filesteps.h's.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,6 +55,12 @@ struct Places {
   };
   std::vector<File> files;   // the set's files in the order its journal names them
   QStringList neverTargets;  // whole paths no target may be (the program's live files)
+  // Where the copies of the old bytes beside the targets (".old") stay for good when the set is
+  // left as it is: visible names beside their targets that say what they hold and from when, as a
+  // pair ("b.备份前-20261213-171500.mdb" and its partner), in the order of `files`, for the set whose
+  // first target is `firstTarget`, begun at `began`; `n` > 1 asks for another pair of names (the
+  // first taken by other files). Unset where every kept copy is kept for good already.
+  std::function<QStringList(const QString& firstTarget, const QDateTime& began, int n)> olderPair;
 };
 
 // Whether every file the journal's entries name is one the program writes there: none when so,
@@ -68,6 +75,19 @@ using Check = std::function<WhyNot(const QString& path, const QString& holds)>;
 // disk was away at the start, say), and a new set would write over the only record of it.
 // Called before anything of a new set is made ("" is no journal).
 void refuseWhileOpen(const QString& journal);
+
+// Marks the beginning of a set whose copies kept for good (a restore's dated copies, `kept` of
+// each entry with `target` and `holds`) are made before its journal names them: the file
+// `beganMark(journal)` names those copies, so that a start after a kill before the journal was
+// written knows that nothing was changed and removes them (`Resumed::Outcome::Dropped`). The mark
+// goes with the journal (`forget`), or when the journal is set aside. Throws Error.
+void begin(const QString& journal, const std::vector<Entry>& planned);
+QString beganMark(const QString& journal);
+
+// Whether a journal set aside in `folder` (unreadable, refused or given up) names the file
+// `name` (a name in any folder): a cleanup leaves such a file where it is. A set-aside journal
+// that cannot be read at all counts as naming every file.
+bool namedBySetAside(const QString& folder, const QString& name);
 
 // Replaces every target by its staged file as one step: every staged and kept file, and their
 // folders, are written through to the disk (what each new file holds is read as it is), then the
@@ -100,6 +120,9 @@ struct Resumed {
     Untouched,   // a target holds neither its new file nor its old bytes: it is left as it is
                  // (`untouched`), with the copies of the old bytes (`keptCopies`); the targets
                  // that held their new file have their old bytes back; the journal is set aside
+    Dropped,     // no journal, but the set's mark (`begin`): it was cut short before its journal
+                 // named its files, so no target was changed; the copies it made are gone (the
+                 // mark stays until `forget`)
     Unreadable,  // the journal could not be read (why, where known: an earlier version's, which
                  // records nothing of what its files hold): set aside as `setAside`, nothing touched
     Refused,     // the journal names a file the program does not write there (why): set aside
@@ -121,16 +144,22 @@ struct Resumed {
   QString why;
   QString away;              // the folder to reconnect (Away)
   std::vector<Left> untouched;  // the targets left as they are (Untouched)
-  QStringList keptCopies;  // where the old bytes stay (Untouched)
+  // Where the old bytes stay: under the visible names of `Places::olderPair` (Untouched); or, as
+  // the journal recorded them, where they were when the set was cut short (Away: not seen now).
+  QStringList keptCopies;
   QString setAside;        // where the journal now is (Unreadable, Refused, Untouched)
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
+// The targets of a set that its journal keeps open (no outcome recorded): for a message about
+// it. None when there is no such journal, or it cannot be read.
+QStringList openTargets(const QString& journal);
 // A set whose files will not be seen again (the user's word): its journal is set aside, as an
-// unreadable one is, and nothing it names is touched. Returns where it now is ("" when it
-// could not be moved).
+// unreadable one is, and nothing it names is touched (a later cleanup leaves what it names:
+// `namedBySetAside`). Returns where it now is ("" when it could not be moved).
 QString giveUp(const QString& journal);
 // The journal of a set that was finished or undone (it records the outcome) goes, once the
-// user has been told; any other journal stays.
+// user has been told, and so does the set's mark (`begin`), also where no journal was written;
+// any other journal stays, with its mark.
 void forget(const QString& journal);
 
 }  // namespace db::dbfile

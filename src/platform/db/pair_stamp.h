@@ -1,0 +1,38 @@
+#pragma once
+// The stamp that says two database copies belong together: a backup writes one stamp (the
+// time it was made and a random id) into each of its copies before they are put in place, and a
+// restore reads both before it replaces anything. The stamp lives in a small table of its own
+// (`ledger_pair_stamp`, one row), which no form reads and no check of the program's tables asks
+// for. A copy made before stamps were written carries none.
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace db::dbfile {
+
+struct PairStamp {
+  QString made;  // when the backup was made, "yyyy-MM-dd HH:mm:ss"
+  QString id;    // sixteen hex digits, drawn at random
+  bool operator==(const PairStamp&) const = default;
+};
+
+// A stamp for a backup made now.
+PairStamp newPairStamp();
+// Writes `stamp` into the database file `path` (a copy not yet in place), replacing any stamp
+// it carried. Throws Error.
+void writePairStamp(const QString& path, const PairStamp& stamp);
+// The stamp of the database file `path`, read without changing anything there; none when it
+// carries none. Throws Error when the file cannot be read as a database, or carries a stamp of
+// another shape.
+std::optional<PairStamp> pairStampOf(const QString& path);
+// Whether the files read as `stamps` (each file's path and its stamp) belong together: none
+// when they do (one stamp on every file, or none on any, as a backup made before stamps),
+// otherwise which backup each file is from, in words for a message.
+using StampedFile = std::pair<QString, std::optional<PairStamp>>;
+std::optional<QString> notOnePair(const std::vector<StampedFile>& stamps);
+// Takes the stamp out of the database file `path` (a restore's copy: the live data is no
+// backup). Throws Error.
+void removePairStamp(const QString& path);
+
+}  // namespace db::dbfile
