@@ -277,12 +277,15 @@ bool earlierWorkSettled(const QString& newJob) {
   for (const CutShortJob& job : kCutShortJobs) kept = kept || QFileInfo(journalOf(job)).isFile();
   if (!kept) return true;
   const CutShortWork work = takeUp(Moment{newJob});
-  if (!work.message.isEmpty())
-    ui::inform(work.message, kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
-  for (const QString& journal : work.told) db::dbfile::forget(journal);
+  bool stays = false;
   for (const CutShortJob& job : kCutShortJobs)
-    if (QFileInfo(journalOf(job)).isFile()) return false;
-  return true;
+    stays = stays || (QFileInfo(journalOf(job)).isFile() && !work.told.contains(journalOf(job)));
+  // The question of a disk away says already that the new job is not done where it is kept.
+  if (!work.message.isEmpty())
+    ui::inform(work.message + (stays ? QStringLiteral("\n这次的%1没有做，没有动任何文件。").arg(newJob) : QString()),
+               kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
+  for (const QString& journal : work.told) db::dbfile::forget(journal);
+  return !stays;
 }
 
 QString leftOpenAfterFailure(const QString& journal) {

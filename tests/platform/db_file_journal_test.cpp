@@ -154,6 +154,17 @@ class FileJournalTest : public AppFolderTest {
               QStringList());
   }
 
+  // The install killed at its second rename: a backup's first file new, its second still old.
+  void installKilledAtTheSecondRename(const std::vector<Entry>& entries) {
+    EXPECT_TRUE(killedAt(0, [&] {
+      int renames = 0;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
+  }
+
   // The install killed once its journal is written, before anything is renamed.
   void installKilledAtTheFirstRename(const std::vector<Entry>& entries) {
     EXPECT_TRUE(killedAt(0, [&] {
@@ -335,13 +346,7 @@ TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCanno
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::vector<Entry> entries = prepare(Set::Backup);
-    EXPECT_TRUE(killedAt(0, [&] {
-      int renames = 0;
-      platform::setStepHookForTesting([&](const QString& step) {
-        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
-      });
-      db::dbfile::install(journal(), entries, [] {});
-    }));
+    installKilledAtTheSecondRename(entries);
     ASSERT_EQ(pairState(entries), "new+old");
     row.meanwhile();
     const auto before = everyFile(folder());
@@ -388,13 +393,7 @@ TEST_F(FileJournalTest, AnOlderPairLeftAsItIsGetsItsVisibleNamesWhereverItsStart
   for (int resumeAt = 1;; ++resumeAt) {
     SCOPED_TRACE("resume killed at " + std::to_string(resumeAt));
     std::vector<Entry> entries = prepare(Set::Backup);
-    EXPECT_TRUE(killedAt(0, [&] {
-      int renames = 0;
-      platform::setStepHookForTesting([&](const QString& step) {
-        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
-      });
-      db::dbfile::install(journal(), entries, [] {});
-    }));
+    installKilledAtTheSecondRename(entries);
     write(entries[1].target, "the shop's own notes");
     const bool killed =
         killedAt(resumeAt, [&] { db::dbfile::resume(journal(), places(Set::Backup), mustBeNew); });
