@@ -506,8 +506,11 @@ TEST_F(UserRoadTest, AKillWhileTheEndOfAPrintIsToldLosesNothingAndGivesNoNumberT
     start();
     addCustomers({kCustomers[0], kCustomers[1]});
     addProducts();
+    // The stock to deliver from, as the shop's day above has it.
     noteRoad({"单据打印", "Command17", notes::Rkddy2::configuration(), pickers::Pmggxz::configuration(),
               "rkb", 100, 1});
+    noteRoad({"数据操作", "Command24", notes::Ckpy::configuration(), pickers::Pmggxz::configuration(),
+              "rkb", 5, 1});
     const NoteRoad delivery{"单据打印", "Command4", notes::Stjyx2::configuration(),
                             pickers::StockItemPicker::configuration(), "ckb", 2, -1};
     const QString killed = noteRoad(delivery, true);
