@@ -11,7 +11,7 @@ namespace lookup {
 namespace {
 
 constexpr int kColumns = 6;
-constexpr double kPageWidth = 10000, kPageHeight = 4360, kRowHeight = 300;
+constexpr double kPageWidth = 10000, kRowHeight = 300;
 
 // The width of a list column in twips; 0 for a column the list does not have.
 double widthOf(const ui::CellGrid& list, int col) { return col < list.cols() ? list.colWidth(col) : 0; }
@@ -57,7 +57,6 @@ queries::ReportLayout noteListLayout(const ui::CellGrid& list, const QString& to
           .headingOnEveryPage = true,
           .headingRules = {{570, 800, 9800, 800}},
           .pageWidth = kPageWidth,
-          .pageHeight = kPageHeight,
           .smallestScale = kNoteListSmallestScale,
           .closingRules = {{570, 600, b6, 600}},
           .closingTexts = {{870, 400, 10,

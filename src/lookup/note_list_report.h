@@ -2,11 +2,12 @@
 // The report of the delivery-note list (打印报表 of 送货单查询): the list as its grid holds it,
 // caption row first, under a bold heading with the two dates, column borders that follow the
 // grid's column widths, and a closing line with the time of printing and the total. The page's
-// extent is set to fit the rows (10000 twips wide, 300 a row plus 4360 high): the whole report is
-// one page, drawn smaller where the printer's sheet is smaller, down to two-thirds of its size
-// (9 points printed as 6). A list too long for one sheet at that size goes on over further pages
-// of that size, each with the heading and the caption row again, the closing line on the last;
-// every page at the first page's extent, so all are drawn at one scale.
+// extent is set to what it draws (10000 twips wide; as high as the heading, the caption row, 300
+// a row and the closing line under them): the whole report is one page, drawn smaller where the
+// printer's sheet is smaller, down to two-thirds of its size (9 points printed as 6). A list too
+// long for one sheet at that size goes on over further pages of that size, each taking as many
+// rows as fill the printable height, with the heading and the caption row again, the closing line
+// on the last; every page at the first page's extent, so all are drawn at one scale.
 #include <QDateTime>
 #include <QString>
 

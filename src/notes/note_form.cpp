@@ -13,8 +13,10 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
+#include "platform/print/printer.h"
 #include "platform/program_error.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/print_end.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
 #include "shared/customer_lookup.h"
@@ -416,7 +418,8 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
   return true;
 }
 
-bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note) {
+bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note,
+                           const print::Printer& printed) {
   try {
     // The stock table lies in the note rows' file wherever the engine books (checked when the
     // form was built): one transaction holds both.
@@ -429,7 +432,7 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
     reopenLists();
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
                 .arg(kind_.noteName),
-            QString::fromUtf8(e.what()));
+            print::endOfPrintText(printed, QString::fromUtf8(e.what())));
     return false;
   }
   // The lists are read again when their current records are next copied, and only those the save
@@ -500,13 +503,18 @@ void NoteForm::runPrint(const PrintCommand& command) {
   const Note note = readNote(std::move(lines), *command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
-  QString error;
-  if (!printNote(kind_.jobName, command.page, note, settings_, *command.variant, &error)) {
-    failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName), error);
+  const NotePrint printed = handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant);
+  if (!printed.handedOver) {
+    failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
+            printed.error);
     return;
   }
-  if (!bookAndSave(*command.stock, plan, note)) return;
+  // The printer has the note: it is booked and saved, and the form moves on to the next number,
+  // before anything is said, so that the program ending while a message is up (killed, the power
+  // cut) leaves the books as the paper.
+  if (!bookAndSave(*command.stock, plan, note, *printed.job)) return;
   finishNote();
+  ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"));
 }
 
 void NoteForm::printAndSave() { runPrint(kind_.print); }

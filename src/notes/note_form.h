@@ -4,7 +4,7 @@
 // lines with their pickers, the total and its capitals, and a settings page for the print
 // settings; a print command that checks the whole note, reads it from the boxes once into a Note,
 // plans its stock booking, prints it, and then books the stock and saves the note's rows in one
-// transaction.
+// transaction, all before the end of the print is told.
 //
 // A kind is a NoteKind (title, controls, the names of its boxes and buttons, tables, numbering,
 // picker and its keys, settings file and prefix, stock engine, printed page) plus the few
@@ -220,7 +220,8 @@ class NoteForm : public NoteWindow {
   // A further print command on its own button (the hidden compact print of format two).
   void addPrintCommand(const PrintCommand& command);
   // Runs a print command: the question, the checks, the stock plan, the print, then the booking
-  // and the saving in one transaction on the note rows' file, and the next note.
+  // and the saving in one transaction on the note rows' file, and the next note; only then the
+  // end of the print is told (where its file in place of a printer is).
   void runPrint(const PrintCommand& command);
 
   // --- steps the kinds' own commands reuse ----------------------------------------------
@@ -251,7 +252,10 @@ class NoteForm : public NoteWindow {
   bool checkRequired();
   bool checkBox(const RequiredBox& required);
   bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
-  bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note);
+  // Books the stock and saves the note's rows in one transaction; a failure says the printed
+  // note is void, and what its print job leaves to tell (where its file in place of a printer is).
+  bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note,
+                   const print::Printer& printed);
   const db::DataSource* source(NoteSource s) const;
   void setBox(const MaybeBox& box, const QString& text);
   // The connection to `file`, opened on first use: one per file of the form.

@@ -145,20 +145,29 @@ PrintVariant singleCopy() {
   return {.withNumber = true, .copyShifts = {0}, .end = PrintVariant::End::Document};
 }
 
+NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
+                       const PrintSettings& settings, const PrintVariant& variant) {
+  NotePrint ended;
+  ended.job = print::newJob(jobName);
+  print::Printer& printer = *ended.job;
+  for (double shift : variant.copyShifts) {
+    drawPage(printer, page, note, settings, shift, variant.withNumber);
+  }
+  if (variant.end == PrintVariant::End::NewPage) printer.newPage();
+  ended.handedOver = printer.endDoc() && !printer.failed();
+  if (!ended.handedOver) ended.error = printer.lastError();
+  return ended;
+}
+
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
                const PrintSettings& settings, const PrintVariant& variant, QString* error) {
-  std::unique_ptr<print::Printer> printer = print::newJob(jobName);
-  for (double shift : variant.copyShifts) {
-    drawPage(*printer, page, note, settings, shift, variant.withNumber);
+  const NotePrint ended = handNoteOver(jobName, page, note, settings, variant);
+  if (!ended.handedOver) {
+    if (error) *error = ended.error;
+    return false;
   }
-  if (variant.end == PrintVariant::End::NewPage) printer->newPage();
-  const bool ended = printer->endDoc();
-  if (ended && !printer->failed()) {
-    ui::tellPrintEnded(*printer, QString(), QStringLiteral("提示"));
-    return true;
-  }
-  if (error) *error = printer->lastError();
-  return false;
+  ui::tellPrintEnded(*ended.job, QString(), QStringLiteral("提示"));
+  return true;
 }
 
 }  // namespace notes

@@ -8,6 +8,7 @@
 // own (the pre-printed note); the company name and any item that names a size key print at the
 // size that key holds.
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "notes/note.h"
@@ -99,10 +100,26 @@ struct PrintVariant {
 // The page once, with the note's number, the document ended after it.
 PrintVariant singleCopy();
 
+// A note's print job once it has ended.
+struct NotePrint {
+  // The job, kept so that what it leaves to tell (print::endOfPrintText: where its PDF in place
+  // of a printer is) can be told once the note is stored.
+  std::unique_ptr<print::Printer> job;
+  // The printer has the note: the job was handed over, or its PDF in place of a printer was
+  // written whole and checked.
+  bool handedOver = false;
+  QString error;  // why not, for the user
+};
+
 // Prints a note as one print job named `jobName`: the page once per copy shift, a new page where
 // the variant ends with one, and always the end of the document, so that the job reaches the
-// printer. False when the printer failed; `error` then receives its message. A job written to a
-// PDF file because the system has no printer tells the user where the file is.
+// printer. Says nothing: a note form stores the note first, then tells the end of the job
+// (ui::tellPrintEnded).
+NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
+                       const PrintSettings& settings, const PrintVariant& variant);
+
+// The same for a print that stores nothing (a reprint), which tells what there is to tell at
+// once. False when the printer failed; `error` then receives its message.
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
                const PrintSettings& settings, const PrintVariant& variant, QString* error);
 

@@ -100,7 +100,6 @@ ReportLayout statisticsLayout(std::vector<ReportColumn> columns, const QString& 
           .headingOnEveryPage = false,
           .headingRules = {},
           .pageWidth = 0,
-          .pageHeight = 0,
           .smallestScale = 0,
           .closingRules = {},
           .closingTexts = {}};
@@ -117,32 +116,76 @@ const ReportLayout& noteQueryReport() {
   return layout;
 }
 
-int reportRowsPerPage(const ReportLayout& layout, QSizeF printableArea) {
+double reportPageHeight(const ReportLayout& layout, const std::vector<ReportText>& heading,
+                        int rows, bool closing) {
+  // A text takes its cell, its em square, from where it is printed down.
+  auto textBottom = [](const ReportText& t) { return t.y + t.size * 20; };
+  rows = std::max(0, rows);
+  // The last row's bottom rule (the head row is the first), or its text where that stands lower.
+  const double lastRowTop = layout.top + layout.rowHeight * rows;
+  double height = lastRowTop + std::max(layout.rowHeight,
+                                        layout.textDrop + std::max(layout.headSize, layout.cellSize) * 20);
+  if (closing) {
+    const double bottom = layout.top + layout.rowHeight * (rows + 1);
+    for (const ReportRule& r : layout.closingRules) height = std::max({height, bottom + r.y1, bottom + r.y2});
+    for (const ReportText& t : layout.closingTexts) height = std::max(height, bottom + textBottom(t));
+  }
+  for (const ReportText& t : heading) height = std::max(height, textBottom(t));
+  for (const ReportRule& r : layout.headingRules) height = std::max({height, r.y1, r.y2});
+  for (double y : layout.frameRules) height = std::max(height, y);
+  return height;
+}
+
+ReportPageRows reportRowsPerPage(const ReportLayout& layout, const std::vector<ReportText>& heading,
+                                 QSizeF printableArea) {
   const int most = std::max(1, layout.rowsPerPage);
-  if (layout.smallestScale <= 0 || layout.pageWidth <= 0 || printableArea.isEmpty()) return most;
+  if (layout.smallestScale <= 0 || layout.pageWidth <= 0 || printableArea.isEmpty()) return {most, most};
   const double scale = std::min(layout.smallestScale, printableArea.width() / layout.pageWidth);
-  // A page of n rows and the head row is pageHeight + rowHeight × (n + 1) high.
-  const double rows =
-      std::floor((printableArea.height() / scale - layout.pageHeight) / layout.rowHeight) - 1;
-  return int(std::clamp(rows, 1.0, double(most)));
+  // As many rows as fit the printable height at that scale (a part of a twip over is rounding).
+  auto fitting = [&](bool closing) {
+    int rows = most;
+    while (rows > 1 &&
+           reportPageHeight(layout, heading, rows, closing) * scale > printableArea.height() + 0.01) {
+      --rows;
+    }
+    return rows;
+  };
+  return {fitting(false), fitting(true)};
 }
 
 QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
                    const ReportLayout& layout, const ReportRows& source) {
   const int totalIndex = layout.total ? int(layout.columns.size()) : -1;
-  const int perPage = reportRowsPerPage(layout, p.printableArea());
+  const ReportPageRows perPage = reportRowsPerPage(layout, heading, p.printableArea());
   double total = 0;
   int pages = 0;
   double top = 0;  // the top rule of the next row
-  for (qint64 from = 0;; from += perPage) {
-    // One page's rows at a time, so a page knows its extent before anything is drawn on it.
-    const std::vector<QStringList> rows = source(int(from), perPage);
-    if (rows.empty() && pages > 0) break;
+  // One page's rows at a time, and the next page's, so a page knows its extent, and whether it is
+  // the last, before anything is drawn on it.
+  qint64 read = 0;
+  auto readPage = [&] {
+    std::vector<QStringList> rows = source(int(read), perPage.full);
+    read += qint64(rows.size());
+    return rows;
+  };
+  std::vector<QStringList> next = readPage();
+  for (;;) {
+    std::vector<QStringList> rows = std::move(next);
+    next.clear();
+    if (int(rows.size()) == perPage.full) next = readPage();
+    if (next.empty() && int(rows.size()) > perPage.last) {
+      // The closing does not fit under all of them: the last row goes on with it to one more page.
+      next.push_back(rows.back());
+      rows.pop_back();
+    }
     if (pages > 0) p.newPage();
-    // The first page's extent holds for the pages after it, so every page is drawn at one scale.
+    // The first page's extent holds for the pages after it, so every page is drawn at one scale:
+    // a full page's, or the last's with its closing, whichever is higher.
     if (layout.pageWidth > 0 && pages == 0) {
       p.setPageExtent(layout.pageWidth,
-                      layout.pageHeight + layout.rowHeight * double(rows.size() + 1));
+                      next.empty() ? reportPageHeight(layout, heading, int(rows.size()), true)
+                                   : std::max(reportPageHeight(layout, heading, perPage.full, false),
+                                              reportPageHeight(layout, heading, perPage.last, true)));
     }
     if (pages == 0 || layout.headingOnEveryPage) {
       drawTexts(p, heading);
@@ -156,7 +199,7 @@ QString drawReport(print::Printer& p, const std::vector<ReportText>& heading,
       top += layout.rowHeight;
       if (totalIndex >= 0) total += num::val(cells.value(totalIndex));
     }
-    if (int(rows.size()) < perPage) break;
+    if (next.empty()) break;
   }
   for (const ReportRule& r : layout.closingRules) p.line(r.x1, top + r.y1, r.x2, top + r.y2);
   drawTexts(p, layout.closingTexts, top);

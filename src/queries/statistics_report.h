@@ -79,15 +79,16 @@ struct ReportLayout {
   bool skipEmptyCells;        // an empty cell prints nothing (else an empty text)
   bool headingOnEveryPage;    // the heading items on every page (else the first only)
   std::vector<ReportRule> headingRules;  // drawn with the heading items, after them
-  // Above 0: the first page declares the extent of every page, `pageWidth` by `pageHeight` +
-  // rowHeight for each row on it, the head row included.
-  double pageWidth, pageHeight;
+  // Above 0: the first page declares the extent of every page, `pageWidth` wide and as high as
+  // what that page draws (reportPageHeight).
+  double pageWidth;
   // Above 0, with a page extent: how much smaller than its own size a page may be drawn to fit
   // the printer's printable area (2/3: its text at two-thirds of its size at the least). A page
-  // then takes as many rows (up to rowsPerPage) as fit on the sheet at that size, so a report
-  // that fits at that size is one page drawn smaller to fit, and a longer one goes on over pages
-  // of that size. A sheet narrower than the page at that size draws it smaller still, to its
-  // width. 0: rowsPerPage rows a page, whatever the sheet.
+  // then takes as many rows (up to rowsPerPage) as fill the sheet's printable height at that
+  // size, the last page with the closing items under them, so a report that fits at that size is
+  // one page drawn smaller to fit, and a longer one goes on over pages of that size. A sheet
+  // narrower than the page at that size draws it smaller still, to its width. 0: rowsPerPage rows
+  // a page, whatever the sheet.
   double smallestScale;
   // What closes the table after the last row, placed by their y below its bottom rule.
   std::vector<ReportRule> closingRules;
@@ -115,8 +116,22 @@ std::vector<ReportText> noteQueryHeading(const QString& company, const QString& 
                                          const QString& to);
 const ReportLayout& noteQueryReport();
 
-// The rows a page of `layout` takes on a printable area of this size (twips): see smallestScale.
-int reportRowsPerPage(const ReportLayout& layout, QSizeF printableArea);
+// How high a page of `layout` with `rows` rows under `heading` is drawn (twips, from the top of
+// the page): down to the lowest of the heading's items, the frame, the last row (its bottom rule,
+// or its text where that stands lower) and, with `closing`, the closing items under it; a text
+// takes its em square below where it is printed.
+double reportPageHeight(const ReportLayout& layout, const std::vector<ReportText>& heading, int rows,
+                        bool closing);
+
+// The rows a page of `layout` under `heading` takes on a printable area of this size (twips):
+// `full` on a page the report goes on after, `last` on the page that holds the closing items too.
+// With a smallest scale (see smallestScale) as many as leave the page, at that scale, within the
+// printable height (one at the least, rowsPerPage at most); without, rowsPerPage both.
+struct ReportPageRows {
+  int full, last;
+};
+ReportPageRows reportRowsPerPage(const ReportLayout& layout, const std::vector<ReportText>& heading,
+                                 QSizeF printableArea);
 
 // Draws the report of every row on `printer` and returns the total printed (its text); ends no
 // document. Throws db::DbError.

@@ -111,7 +111,9 @@ class UserRoadTest : public testing_support::ProgramUserTest {
   void addCustomers(const QStringList& names);
   void addProducts();
   void pickerLine(const XWin& note, const Places& notePlaces, const NoteRoad& road, int line);
-  QString noteRoad(const NoteRoad& road);
+  // With `killWhileTold`, the program is killed (as a power cut would end it) while the message
+  // at the end of the print is up, and the rows and the stock are checked as it left them.
+  QString noteRoad(const NoteRoad& road, bool killWhileTold = false);
   void reprint(const QString& number);
   void queryAndExport(int rows);
   void copyThrough(const Places& p, const QString& launcher, const QString& chooser,
@@ -230,7 +232,7 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
 
 // A note of three lines: the customer clicked in the list, each line through the picker, the
 // print answered; its rows and the stock checked. The note's number.
-QString UserRoadTest::noteRoad(const NoteRoad& road) {
+QString UserRoadTest::noteRoad(const NoteRoad& road, bool killWhileTold) {
   const notes::NoteKind& k = road.kind;
   const Places p = Places::ofTable(k.controls);
   const XWin w = open(road.launcherGroup, road.launcher, k.caption);
@@ -252,9 +254,15 @@ QString UserRoadTest::noteRoad(const NoteRoad& road) {
   QStringList expected{k.print.confirmTitle, "提示"};
   if (road.stockChange > 0) expected << "松石账房";
   // The print ends with the box that names the PDF.
-  clickAndAnswer(
-      w, p, k.print.button,
-      [&] { return said("提示") && count("select count(*) from " + road.table) >= rowsBefore + 3; }, expected, 30);
+  if (killWhileTold) {
+    clickAndAnswer(w, p, k.print.button, [&] { return said("提示"); }, expected, 30, {"提示"});
+    step("killed while the end of the print is told");
+    kill();
+  } else {
+    clickAndAnswer(
+        w, p, k.print.button,
+        [&] { return said("提示") && count("select count(*) from " + road.table) >= rowsBefore + 3; }, expected, 30);
+  }
   const QString text = newPdfText(pdfsBefore);
 
   step("the rows saved");
@@ -290,7 +298,12 @@ QString UserRoadTest::noteRoad(const NoteRoad& road) {
   }
   EXPECT_EQ(count("select count(*) from kcb"), 3)
       << k.formName.toStdString() << " inventory rows";
-  closeForm(w, p, k.boxes.exit);
+  if (killWhileTold) {
+    EXPECT_TRUE(text.contains(rows[0][9])) << k.formName.toStdString() << " PDF lacks the number "
+                                           << rows[0][9].toStdString() << ":\n" << text.toStdString();
+  } else {
+    closeForm(w, p, k.boxes.exit);
+  }
   return rows[0][9];
 }
 
@@ -478,6 +491,36 @@ TEST_F(UserRoadTest, ABackupAndARestoreWhoseJournalCannotBeWrittenLeaveNothingBe
     EXPECT_EQ(rowsOf(mainDb(), "select gsmc from khb order by rowid"),
               std::vector<QStringList>({{kCustomers[0]}, {kLateCustomer}}))
         << "the live data as it was";
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// A delivery note printed to a PDF, and the program killed while the message that names the file
+// is up, as a power cut would end it: the note is saved under the number its PDF bears and the
+// stock lowered, both once; started again, the program offers the next number, and the next note
+// takes it.
+TEST_F(UserRoadTest, AKillWhileTheEndOfAPrintIsToldLosesNothingAndGivesNoNumberTwice) {
+  try {
+    start();
+    addCustomers({kCustomers[0], kCustomers[1]});
+    addProducts();
+    // The stock to deliver from, as the shop's day above has it.
+    noteRoad({"单据打印", "Command17", notes::Rkddy2::configuration(), pickers::Pmggxz::configuration(),
+              "rkb", 100, 1});
+    noteRoad({"数据操作", "Command24", notes::Ckpy::configuration(), pickers::Pmggxz::configuration(),
+              "rkb", 5, 1});
+    const NoteRoad delivery{"单据打印", "Command4", notes::Stjyx2::configuration(),
+                            pickers::StockItemPicker::configuration(), "ckb", 2, -1};
+    const QString killed = noteRoad(delivery, true);
+    start();
+    form_ = "主窗口";
+    step("started again after the kill");
+    EXPECT_EQ(count("select count(*) from ckb where shdhm = ?", {killed}), 3) << "the killed note's rows";
+    const QString next = noteRoad(delivery);
+    EXPECT_EQ(next.toLongLong(), killed.toLongLong() + 1) << "the note after the kill";
+    EXPECT_EQ(count("select count(*) from ckb"), 6);
     leave();
   } catch (const RoadFailure& e) {
     ADD_FAILURE() << e.what();

@@ -143,7 +143,7 @@ TEST_F(Shdcx2Test, TheReportOfOneNoteFillsOnePageOfTheListsExtent) {
   ASSERT_GE(ops.size(), 4u);
   EXPECT_EQ(ops[0].kind, PrintOp::PageExtent);
   EXPECT_EQ(ops[0].x, 10000);
-  EXPECT_EQ(ops[0].y, 4960);
+  EXPECT_EQ(ops[0].y, 2000);  // down to the closing rule: as high as what the page draws
   EXPECT_EQ(ops[1].text, "送  货  单  报  表");
   EXPECT_FALSE(ops[1].bold);
   EXPECT_EQ(ops[2].text, "送货帐务清单");
@@ -223,12 +223,13 @@ TEST_F(Shdcx2Test, TheReportIsOnePageDrawnToFitOrPagesAtTwoThirdsOfItsSize) {
     int pages;
   } cases[] = {
       {"241 x 93 mm form, 5 notes", form93, 5, 1},
-      {"241 x 93 mm form, 40 notes", form93, 40, 5},
+      // 20 rows fill a sheet, 18 and the closing line: the last row goes on with it.
+      {"241 x 93 mm form, 40 notes", form93, 40, 3},
       {"A5, narrower than the report, 40 notes", a5, 40, 1},
       {"241 x 279 mm form, 40 notes", form279, 40, 1},
-      {"A4, all of it printable, 150 notes", {11906, 16838}, 150, 3},
+      {"A4, all of it printable, 150 notes", {11906, 16838}, 150, 2},
       {"Letter less a quarter inch each side, 150 notes", {11520, 15120}, 150, 3},
-      {"A5, 150 notes", a5, 150, 4},
+      {"A5, 150 notes", a5, 150, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sheet);
@@ -243,11 +244,15 @@ TEST_F(Shdcx2Test, TheReportIsOnePageDrawnToFitOrPagesAtTwoThirdsOfItsSize) {
     const std::vector<PrintOp>& ops = jobs_.last().ops;
     QStringList numbers;
     std::vector<int> rowsOn(1), headings(1), captions(1), closings(1);
+    std::vector<double> bottoms(1);  // how far down each page draws: its lowest rule or text
     std::vector<PrintOp> extents;
     for (const PrintOp& op : ops) {
       if (op.kind == PrintOp::NewPage) {
         for (auto* count : {&rowsOn, &headings, &captions, &closings}) count->push_back(0);
+        bottoms.push_back(0);
       }
+      if (op.kind == PrintOp::Line) bottoms.back() = std::max({bottoms.back(), op.y, op.y2});
+      if (op.kind == PrintOp::Text) bottoms.back() = std::max(bottoms.back(), op.y + op.fontSize * 20);
       if (op.kind == PrintOp::PageExtent) extents.push_back(op);
       if (op.text == "送货帐务清单") ++headings.back();
       if (op.text == "送货单编号") ++captions.back();
@@ -269,13 +274,19 @@ TEST_F(Shdcx2Test, TheReportIsOnePageDrawnToFitOrPagesAtTwoThirdsOfItsSize) {
     ASSERT_EQ(extents.size(), 1u);
     EXPECT_EQ(ops.front().kind, PrintOp::PageExtent);
     EXPECT_EQ(extents[0].x, 10000);
-    EXPECT_EQ(extents[0].y, 4360 + 300 * (rowsOn[0] + 1));
     const double scale = std::min({1.0, c.printable.width() / extents[0].x,
                                    c.printable.height() / extents[0].y});
     EXPECT_GE(scale, 2.0 / 3);  // 9 points print as 6 at the least
+    // The extent is what the pages draw: as high as the highest of them, and no higher.
+    EXPECT_DOUBLE_EQ(extents[0].y, *std::max_element(bottoms.begin(), bottoms.end()));
     if (c.pages > 1) {
-      EXPECT_GT((extents[0].y + 300) * 2 / 3, c.printable.height());  // no room for one more row
-      for (size_t page = 1; page + 1 < rowsOn.size(); ++page) EXPECT_EQ(rowsOn[page], rowsOn[0]);
+      // Every page but the last is full: no room for one more row at two-thirds of the size. The
+      // one before the last gives its last row to the last page where the closing line would not
+      // fit under all of its rows.
+      for (size_t page = 0; page + 1 < rowsOn.size(); ++page) {
+        const bool gave = page + 2 == rowsOn.size() && rowsOn.back() == 1 && rowsOn[page] + 1 == rowsOn[0];
+        EXPECT_GT((bottoms[page] + 300 * (gave ? 2 : 1)) * 2 / 3, c.printable.height()) << "page " << page + 1;
+      }
     }
     for (const PrintOp& op : ops) EXPECT_LE(op.y, 32767);
   }
@@ -344,8 +355,9 @@ TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
   };
   const PaperQueue a4 = queue("A4"), letter = queue("Letter"), form140 = queue("241 x 140");
   db::Transaction t(*db_);
-  for (int i = 1; i <= 40; ++i) {
-    addNote({QString("Z%1").arg(i), "纸张公司", i <= 5 ? "2026-05-02" : "2026-05-03", "已打印", "3"});
+  for (int i = 1; i <= 150; ++i) {
+    addNote({QString("Z%1").arg(i), "纸张公司", i <= 5 ? "2026-05-02" : i <= 40 ? "2026-05-03" : "2026-05-04",
+             "已打印", "3"});
   }
   t.commit();
   const struct {
@@ -353,19 +365,21 @@ TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
     int notes;
     int pages;
   } cases[] = {
-      {*shortForm, 5, 1}, {*shortForm, 40, 5}, {form140, 5, 1}, {form140, 40, 2},
-      {letter, 40, 1},    {a4, 40, 1},
+      {*shortForm, 5, 1}, {*shortForm, 40, 3}, {form140, 5, 1}, {form140, 40, 2},
+      {letter, 40, 1},    {a4, 40, 1},         {a4, 150, 2},
   };
   for (const auto& c : cases) {
     const PaperQueue& q = c.queue;
     SCOPED_TRACE(q.name.toStdString() + ", " + std::to_string(c.notes) + " notes");
     // The PDF queue names its file by the title (ASCII as it is, the rest in octal, 64 characters
     // at most): five Chinese characters.
-    const QString title = c.notes == 5 ? QStringLiteral("位置报表甲") : QStringLiteral("位置报表乙");
+    const QString title = c.notes == 5    ? QStringLiteral("位置报表甲")
+                          : c.notes == 40 ? QStringLiteral("位置报表乙")
+                                          : QStringLiteral("位置报表丙");
     const QStringList before = paperFilesIn(q);
     const print::Destination destination = print::destinationFor(q.queue);
     Shdcx2& f = shown<Shdcx2>();
-    search(f, "纸张", "2026-05-01", c.notes == 5 ? "2026-05-02" : "2026-05-31");
+    search(f, "纸张", "2026-05-01", c.notes == 5 ? "2026-05-02" : c.notes == 40 ? "2026-05-03" : "2026-05-31");
     {
       const AlsoPrinting also(jobs_, title, destination);
       click(f, "Command4");
@@ -395,6 +409,17 @@ TEST_F(Shdcx2Test, TheReportStandsAtItsPlacesOnThePaperOfEachPrinter) {
     EXPECT_EQ(on.placed.checked, items);  // the whole report lies on the paper
     EXPECT_TRUE(on.placed.wrong.isEmpty())
         << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
+    // Every sheet the report goes on from is filled: its lowest rule, the last row's, stands
+    // within one row of the foot of the printable area on the paper, and not beyond it.
+    const double foot = q.corner().y() + q.printable().height() / 20, row = 300 * scale / 20;
+    for (int page = 1; page < on.pages; ++page) {
+      const PdfMarks marks = pdfMarks(pdf, page);
+      double lowest = 0;
+      for (const QLineF& l : marks.lines) lowest = std::max({lowest, l.y1(), l.y2()});
+      EXPECT_LE(lowest, foot + 0.05 * kPointsPerMm) << "page " << page;
+      EXPECT_GT(lowest, foot - row) << "page " << page << ": the sheet is left empty below "
+                                    << (foot - lowest) / kPointsPerMm << " mm up from its foot";
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // its form is built. A kind is a table plus a configuration: a ten-line note without stock over a
 // file that has no inventory opens, prints two copies and saves, and its settings set's Save
 // writes exactly the keys it writes.
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <stdexcept>
 
 #include "notes/delivery/ckddy.h"
@@ -18,6 +20,7 @@
 #include "notes/stockin/stockin_lines.h"
 #include "note_test_support.h"
 #include "ten_line_note.h"
+#include "platform/appfolder.h"
 #include "platform/ini/inifile.h"
 
 namespace {
@@ -217,6 +220,56 @@ TEST_F(TenLineNote, ASavedNoteReadsTheNoteRowsAgainOnlyWhenTheyAreNextCopied) {
   f.setText("Text2", "");
   f.LoadCurrentRecords();
   EXPECT_EQ(f.text("Text2"), "1");
+}
+
+// The printer has the note before anything is said: when the end of the print is told (where its
+// PDF in place of a printer is), the note's rows are saved and the form shows the next number, so
+// that the program ending while that message is up leaves the books as the paper. A save that
+// fails after the print says the printed note is void, and where its file is.
+TEST_F(TenLineNote, TheNoteIsSavedBeforeTheEndOfItsPrintIsTold) {
+  struct SeeingPrompts : ui::ScriptedPrompts {
+    std::function<void(const QString&)> seen;
+    ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                       ui::Answer defaultButton) override {
+      if (seen) seen(text);
+      return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    }
+  } prompts;
+  jobs_.writeInPlaceOfPrinter(platform::appFile("prints/note.pdf"));
+  TenLine& f = ui::form<TenLine>();
+  f.show();
+  const notes::LineBoxes b = notes::halfPageLines()[0];
+  auto db = db::Database::open(data::kPreprintDb);
+  QStringList whenTold;  // the rows saved and the number shown when the file was told
+  prompts.seen = [&](const QString& text) {
+    if (text.contains("已保存为文件")) {
+      whenTold << db->scalar("select count(*) from shdmx").toString() << f.text("Text42");
+    }
+  };
+  f.setText(b.hh, "H1");
+  f.setText(b.qty, "2");
+  prompts.answer(ui::Answer::Yes);
+  click(f, "Command20");
+  ASSERT_EQ(prompts.messages().size(), 2u);
+  EXPECT_EQ(prompts.messages()[1],
+            "系统中没有打印机，打印内容已保存为文件：\n" + QDir::toNativeSeparators(platform::appFile("prints/note.pdf")));
+  EXPECT_EQ(whenTold, QStringList({"1", "2"}));
+
+  // The rows refused: the print went well, the save did not.
+  db->exec("create trigger refuse before insert on shdmx begin select raise(abort, 'refused'); end");
+  whenTold.clear();
+  prompts.clear();
+  f.setText(b.hh, "H2");
+  f.setText(b.qty, "3");
+  prompts.answer(ui::Answer::Yes);
+  click(f, "Command20");
+  ASSERT_EQ(prompts.messages().size(), 2u);
+  EXPECT_TRUE(prompts.messages()[1].startsWith("十行单已打印，但没有保存成功")) << prompts.messages()[1].toStdString();
+  EXPECT_TRUE(prompts.messages()[1].endsWith("打印内容已保存为文件：\n" +
+                                             QDir::toNativeSeparators(platform::appFile("prints/note.pdf"))))
+      << prompts.messages()[1].toStdString();
+  EXPECT_EQ(f.text("Text42"), "2");
+  EXPECT_EQ(f.text(b.hh), "H2");
 }
 
 }  // namespace

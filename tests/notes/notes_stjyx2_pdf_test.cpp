@@ -3,6 +3,10 @@
 // text holds the note's customer, items and amount in capitals. Skipped where there is no such
 // queue (LEDGER_PDF_OUT unset).
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <memory>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -138,6 +142,81 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceOnThePaperOfThePrinter) {
     EXPECT_TRUE(on.placed.wrong.isEmpty())
         << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
   }
+}
+
+// The PDF written in place of a printer onto a disk that cannot hold it (a small tmpfs as the
+// application folder's prints/, full or with a few kilobytes left): the print fails and says why,
+// and nothing is saved: no stock lowered, no note rows, the note's number not used, no file
+// left in prints/. Then, with room again, the same note prints and is saved under that number.
+TEST_F(Stjyx2PdfTest, APdfTheDiskCannotHoldFailsThePrintAndSavesNothing) {
+  const QString prints = platform::appFile("prints");
+  ASSERT_TRUE(QDir().mkpath(prints));
+  auto run = [](const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+               ? QString()
+               : QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString();
+  };
+  if (const QString refused = run("mount", {"-t", "tmpfs", "-o", "size=64k", "ledger-full-disk", prints});
+      !refused.isEmpty()) {
+    GTEST_SKIP() << "mounting a tmpfs was refused (the test needs to run as root): "
+                 << refused.toStdString();
+  }
+  struct Unmount {
+    QString at;
+    ~Unmount() { QProcess::execute("umount", {at}); }
+  } unmount{prints};
+  jobs_.alsoPrintOn([](const QString& name) {
+    return std::make_unique<print::QtPrinter>(name, print::destinationFor(QString()));
+  });
+  const QString filler = prints + "/filler";
+  const struct {
+    const char* what;
+    qint64 left;  // bytes the disk has left
+  } cases[] = {{"a full disk", 0}, {"4 KB left", 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {  // The disk filled up, less what is left.
+      QFile fill(filler);
+      ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      const QByteArray block(4096, 'x');
+      while (fill.write(block) == block.size() && fill.flush()) {
+      }
+      fill.close();
+      ASSERT_TRUE(fill.resize(std::max<qint64>(0, QFileInfo(filler).size() - c.left)));
+    }
+    const Snapshot before = snapshot();
+    notes::Stjyx2& f = fillNote("青山");
+    const QString number = f.text("Text42");
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+    const std::vector<QString> said = prompts_.messages();
+    ASSERT_EQ(said.size(), 2u) << said.back().toStdString();
+    EXPECT_TRUE(said[1].startsWith("打印没有完成，送货单没有保存，库存没有改变。")) << said[1].toStdString();
+    EXPECT_TRUE(said[1].contains("磁盘空间不足")) << said[1].toStdString();
+    EXPECT_FALSE(said[1].contains("已保存为文件")) << said[1].toStdString();
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(f.text("Text42"), number);  // the number is still the next one
+    EXPECT_EQ(f.text("Text9"), "12");      // the note stays on the form
+    EXPECT_EQ(QDir(prints).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+    f.unload();
+  }
+  // With room again, the same note under the same number.
+  ASSERT_TRUE(QFile::remove(filler));
+  notes::Stjyx2& f = fillNote("青山");
+  const QString number = f.text("Text42");
+  prompts_.clear();
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  ASSERT_EQ(prompts_.messages().size(), 2u) << prompts_.messages().back().toStdString();
+  EXPECT_TRUE(prompts_.messages()[1].contains("已保存为文件")) << prompts_.messages()[1].toStdString();
+  EXPECT_EQ(scalar("select count(*) from ckb where shdxtbh = ?", {number}), "2");
+  EXPECT_EQ(QDir(prints).entryList({"*.pdf"}, QDir::Files).size(), 1);
+  f.unload();
+  jobs_.alsoPrintOn(nullptr);
 }
 
 }  // namespace

@@ -275,6 +275,49 @@ TEST_F(PrintPdfTest, EveryPageBoxOfEveryFormTakesThePapersExactSize) {
   EXPECT_FALSE(print::setPdfPaperSize(pdf, QSizeF(0, 264)));  // no paper
 }
 
+// A PDF counts as whole only as it was written: its end ("%%EOF", white space after it allowed)
+// and its cross-reference table found, every object in use where the table says. Cut short
+// anywhere, or missing a piece, it is not.
+TEST_F(PrintPdfTest, APdfIsWholeOnlyAsItWasWritten) {
+  Destination d;
+  d.pdfFile = file("whole.pdf");
+  {
+    QtPrinter p("job", d);
+    p.printAt(1000, 1000, "青禾 No. 1");
+    p.newPage();
+    p.printAt(1000, 1000, "第二页");
+    ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+  }
+  const QByteArray pdf = readAll(file("whole.pdf"));
+  ASSERT_GT(pdf.size(), 2000);
+  const qsizetype table = pdf.lastIndexOf("\nxref");
+  ASSERT_GT(table, 0);
+  QByteArray movedTable = pdf;  // the table's place after "startxref" one digit off
+  qsizetype digit = pdf.lastIndexOf("startxref");
+  while (digit < pdf.size() && !(pdf[digit] >= '0' && pdf[digit] <= '9')) ++digit;
+  ASSERT_LT(digit, pdf.size());
+  movedTable[digit] = movedTable[digit] == '9' ? '8' : '9';
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool whole;
+  } cases[] = {
+      {"as written", pdf, true},
+      {"lines after its end", pdf + "\r\n\n", true},
+      {"a synthetic file of one page", pdfOfPages({"/MediaBox [0 0 683 264]"}), true},
+      {"empty", QByteArray(), false},
+      {"cut before its end", pdf.left(pdf.lastIndexOf("%%EOF")), false},
+      {"cut in its end", pdf.left(pdf.lastIndexOf("%%EOF") + 3), false},
+      {"cut in the table", pdf.left(table + 40), false},
+      {"cut halfway", pdf.left(pdf.size() / 2), false},
+      {"cut after its header", pdf.left(16), false},
+      {"a block missing from the middle", pdf.left(pdf.size() / 3) + pdf.mid(pdf.size() / 3 + 512), false},
+      {"its table's place wrong", movedTable, false},
+      {"not a PDF", QByteArray("hello\n%%EOF\n"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print::isWholePdf(c.bytes), c.whole) << c.what;
+}
+
 TEST_F(PrintPdfTest, ForcedPdfOutputAndFileNames) {
   const QString out = QDir(folder()).filePath("out");
   ASSERT_TRUE(QDir().mkpath(out));

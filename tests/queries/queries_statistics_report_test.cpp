@@ -196,7 +196,6 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
       .headingOnEveryPage = true,
       .headingRules = {{570, 800, 9800, 800}},
       .pageWidth = 10000,
-      .pageHeight = 4360,
       .smallestScale = 0,
       .closingRules = {{570, 600, 5000, 600}},
       .closingTexts = {{870, 400, 10, "总计"}}};
@@ -223,7 +222,9 @@ TEST(ReportLayoutTest, RowsPerPageFrameExtentAndBoldHeadingComeFromTheLayout) {
   ASSERT_FALSE(pages[0].empty());
   EXPECT_EQ(pages[0][0].kind, PrintOp::PageExtent);
   EXPECT_EQ(pages[0][0].x, 10000);
-  EXPECT_EQ(pages[0][0].y, 4360 + 300 * 3);
+  // As high as a page draws: the head row and two rows from 800, the closing text and rule under
+  // them (down to 600 below the last row), on every page alike.
+  EXPECT_EQ(pages[0][0].y, 800 + 300 * 3 + 600);
   pages[0].erase(pages[0].begin());
   for (size_t i = 0; i < pages.size(); ++i) {
     const std::vector<PrintOp>& page = pages[i];

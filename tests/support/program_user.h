@@ -361,10 +361,12 @@ class ProgramUserTest : public ::testing::Test {
     x_.type(text);
   }
   // Answers each message box that comes (Enter: its default button) until `done` holds and no
-  // box is left open; a box of a title not in `expected` fails. The titles answered, in order
-  // (answered_ holds them meanwhile, for `done` to ask).
+  // box is left open; a box of a title not in `expected` fails. A box whose title is in
+  // `leftOpen` is seen and left up, unanswered, as a user who walked away leaves it. The titles
+  // seen, in order (answered_ holds them meanwhile, for `done` to ask).
   QStringList answerUntil(const std::function<bool()>& done, const QStringList& expected,
-                          const std::set<unsigned long>& known, double seconds = 20) {
+                          const std::set<unsigned long>& known, double seconds = 20,
+                          const QStringList& leftOpen = {}) {
     QStringList& answered = answered_;
     answered.clear();
     std::set<unsigned long> seen = known;
@@ -379,6 +381,10 @@ class ProgramUserTest : public ::testing::Test {
               fail("a message box \"" + box->title.toStdString() + "\" came, not one of \"" +
                    expected.join("\", \"").toStdString() + "\"");
             answered << box->title;
+            if (leftOpen.contains(box->title)) {
+              seen.insert(box->id);
+              return done();
+            }
             x_.enter();
             if (!x_.waitGone(box->id, 10)) fail("the message box \"" + box->title.toStdString() + "\" did not go on Enter");
             return false;
@@ -393,10 +399,10 @@ class ProgramUserTest : public ::testing::Test {
   bool said(const QString& title) const { return answered_.contains(title); }
   // Clicks a control, then answers the message boxes that come as answerUntil does.
   QStringList clickAndAnswer(const XWin& w, const Places& p, const QString& name, const std::function<bool()>& done,
-                             const QStringList& expected, double seconds) {
+                             const QStringList& expected, double seconds, const QStringList& leftOpen = {}) {
     const auto known = x_.ids();
     clickOn(w, p, name);
-    return answerUntil(done, expected, known, seconds);
+    return answerUntil(done, expected, known, seconds, leftOpen);
   }
   void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
     step("leaving it by " + exitButton.toStdString());

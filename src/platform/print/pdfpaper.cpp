@@ -103,6 +103,54 @@ qint64 readNumber(const QByteArray& pdf, qsizetype& at) {
   return ok ? n : -1;
 }
 
+// The classic cross-reference table that the last "startxref" of a file names, as Qt writes it:
+// one table, no earlier ones.
+struct XrefTable {
+  qint64 table = -1;                     // where "xref" stands
+  qsizetype placeFrom = 0, placeTo = 0;  // where the table's place is written after "startxref"
+  // The entries in use: where each one's place stands in the file, the object's number, and the
+  // place.
+  struct Entry {
+    qsizetype at;
+    qint64 object, place;
+  };
+  std::vector<Entry> entries;
+};
+
+std::optional<XrefTable> readXrefTable(const QByteArray& pdf) {
+  XrefTable x;
+  const qsizetype startxref = pdf.lastIndexOf("startxref");
+  if (startxref < 0) return std::nullopt;
+  qsizetype at = skipSpace(pdf, startxref + 9);
+  x.placeFrom = at;
+  x.table = readNumber(pdf, at);
+  x.placeTo = at;
+  if (x.table < 0 || x.table >= startxref || pdf.mid(x.table, 4) != "xref") return std::nullopt;
+  at = x.table + 4;
+  for (;;) {
+    at = skipSpace(pdf, at);
+    if (pdf.mid(at, 7) == "trailer") break;
+    const qint64 first = readNumber(pdf, at);
+    at = skipSpace(pdf, at);
+    const qint64 count = readNumber(pdf, at);
+    if (first < 0 || count < 0) return std::nullopt;
+    at = skipSpace(pdf, at);
+    for (qint64 i = 0; i < count; ++i, at += 20) {
+      // "nnnnnnnnnn ggggg n" and a two-byte end of line.
+      if (at + 20 > pdf.size() || pdf[at + 10] != ' ' || pdf[at + 16] != ' ') return std::nullopt;
+      qsizetype digits = at;
+      const qint64 place = readNumber(pdf, digits);
+      if (digits != at + 10 || place < 0) return std::nullopt;
+      if (pdf[at + 17] == 'n') x.entries.push_back({at, first + i, place});
+      else if (pdf[at + 17] != 'f') return std::nullopt;
+    }
+  }
+  // A file updated since it was written has earlier tables too.
+  const QByteArray trailer = pdf.mid(at, startxref - at);
+  if (trailer.contains("/Prev") || trailer.contains("/XRefStm")) return std::nullopt;
+  return x;
+}
+
 // The file `pdf` with `edits` made (in order, none overlapping), its cross-reference table and
 // the place of that table moved with what the edits moved. Empty when the file's table is not
 // the one classic table that Qt writes.
@@ -114,37 +162,9 @@ QByteArray editMovingTheTable(const QByteArray& pdf, const std::vector<Edit>& ed
     }
     return at;
   };
-  const qsizetype startxref = pdf.lastIndexOf("startxref");
-  if (startxref < 0) return {};
-  qsizetype at = skipSpace(pdf, startxref + 9);
-  const qsizetype tablePlace = at;
-  const qint64 table = readNumber(pdf, at);
-  const qsizetype tablePlaceEnd = at;
-  if (table < 0 || table >= startxref || pdf.mid(table, 4) != "xref") return {};
-  // The entries in use: where each one's place stands in the file, and that place.
-  std::vector<std::pair<qsizetype, qint64>> entries;
-  at = table + 4;
-  for (;;) {
-    at = skipSpace(pdf, at);
-    if (pdf.mid(at, 7) == "trailer") break;
-    const qint64 first = readNumber(pdf, at);
-    at = skipSpace(pdf, at);
-    const qint64 count = readNumber(pdf, at);
-    if (first < 0 || count < 0) return {};
-    at = skipSpace(pdf, at);
-    for (qint64 i = 0; i < count; ++i, at += 20) {
-      // "nnnnnnnnnn ggggg n" and a two-byte end of line.
-      if (at + 20 > pdf.size() || pdf[at + 10] != ' ' || pdf[at + 16] != ' ') return {};
-      qsizetype digits = at;
-      const qint64 place = readNumber(pdf, digits);
-      if (digits != at + 10 || place < 0) return {};
-      if (pdf[at + 17] == 'n') entries.emplace_back(at, place);
-      else if (pdf[at + 17] != 'f') return {};
-    }
-  }
-  // A file updated since it was written has earlier tables too.
-  const QByteArray trailer = pdf.mid(at, startxref - at);
-  if (trailer.contains("/Prev") || trailer.contains("/XRefStm")) return {};
+  const std::optional<XrefTable> x = readXrefTable(pdf);
+  if (!x) return {};
+  const qint64 table = x->table;
   for (const Edit& e : edits) {
     if (e.start + e.length > table) return {};
   }
@@ -157,13 +177,13 @@ QByteArray editMovingTheTable(const QByteArray& pdf, const std::vector<Edit>& ed
     out += e.text;
     from = e.start + e.length;
   }
-  out += pdf.mid(from, tablePlace - from);
+  out += pdf.mid(from, x->placeFrom - from);
   out += QByteArray::number(moved(table));
-  out += pdf.mid(tablePlaceEnd);
-  for (const auto& [entry, place] : entries) {
-    const QByteArray digits = QByteArray::number(moved(place)).rightJustified(10, '0');
+  out += pdf.mid(x->placeTo);
+  for (const XrefTable::Entry& entry : x->entries) {
+    const QByteArray digits = QByteArray::number(moved(entry.place)).rightJustified(10, '0');
     if (digits.size() != 10) return {};
-    memcpy(out.data() + moved(entry), digits.constData(), 10);
+    memcpy(out.data() + moved(entry.at), digits.constData(), 10);
   }
   return out;
 }
@@ -190,6 +210,26 @@ bool setPdfPaperSize(QByteArray& pdf, QSizeF paper, bool* changed) {
     pdf = std::move(out);
   }
   if (changed) *changed = true;
+  return true;
+}
+
+bool isWholePdf(const QByteArray& pdf) {
+  if (!pdf.startsWith("%PDF-")) return false;
+  QByteArray end = pdf.right(64);
+  while (!end.isEmpty() && QByteArrayView(" \t\r\n\f", 5).contains(end.back())) end.chop(1);
+  if (!end.endsWith("%%EOF")) return false;
+  const std::optional<XrefTable> x = readXrefTable(pdf);
+  if (!x || x->entries.empty()) return false;
+  // Every object in use stands where the table says: "<number> <generation> obj".
+  for (const XrefTable::Entry& e : x->entries) {
+    if (e.place >= x->table) return false;
+    const QByteArray number = QByteArray::number(e.object) + ' ';
+    if (pdf.mid(e.place, number.size()) != number) return false;
+    qsizetype at = e.place + number.size();
+    if (readNumber(pdf, at) < 0) return false;
+    at = skipSpace(pdf, at);
+    if (pdf.mid(at, 3) != "obj") return false;
+  }
   return true;
 }
 

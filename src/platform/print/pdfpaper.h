@@ -23,6 +23,12 @@ namespace print {
 // this does not follow (only the classic table Qt writes, one section).
 bool setPdfPaperSize(QByteArray& pdf, QSizeF paper, bool* changed = nullptr);
 
+// Whether `pdf` is a whole PDF file of the kind Qt writes: it begins with "%PDF-" and ends with
+// "%%EOF" (white space after it allowed), and its last "startxref" names a classic
+// cross-reference table ("xref", one table) whose objects in use each stand where it says
+// ("<number> <generation> obj"). A file cut short, or missing a piece, is not.
+bool isWholePdf(const QByteArray& pdf);
+
 // The same for the file pdfPath, rewritten when a box changed. False when the file could not be
 // read or written, or a page's size cannot be set.
 bool setPdfPaperSize(const QString& pdfPath, QSizeF paper);

@@ -1,5 +1,6 @@
 #include "platform/print/qtprinter.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 
 #include "platform/appfolder.h"
 #include "platform/filewrite.h"
@@ -220,7 +223,9 @@ bool QtPrinter::startDocument() {
       fail(QStringLiteral("无法创建打印文件夹：%1").arg(QDir::toNativeSeparators(folder)));
       return false;
     }
-    pdf_ = std::make_unique<QPdfWriter>(pdfPath_);
+    // Drawn in memory, and written to the file only whole, at the end (writePdfFile).
+    pdfBytes_.open(QIODevice::WriteOnly);
+    pdf_ = std::make_unique<QPdfWriter>(&pdfBytes_);
     pdf_->setResolution(int(dpi_));
     pdf_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     pdf_->setTitle(jobName_);
@@ -288,20 +293,27 @@ void QtPrinter::newPage() {
 }
 
 void QtPrinter::finishPdf() {
-  const QString file = dest_.isPdf() ? pdfPath_ : spool_.fileName();
-  // Left a fraction of a point larger or smaller than the paper, a page would be moved or shrunk
-  // onto it.
-  const bool sizePaper = !dest_.isPdf() && !paperPoints_.isEmpty();
-  QFile in(file);
-  const bool read = in.open(QIODevice::ReadOnly);
-  QByteArray pdf = read ? in.readAll() : QByteArray();
-  in.close();
-  if (sizePaper && !read) {
-    fail(QStringLiteral("无法读取打印临时文件"));
+  QByteArray pdf;
+  if (dest_.isPdf()) {
+    pdf = pdfBytes_.data();
+  } else {
+    QFile in(spool_.fileName());
+    if (!in.open(QIODevice::ReadOnly)) {
+      fail(QStringLiteral("无法读取打印临时文件"));
+      return;
+    }
+    pdf = in.readAll();
+  }
+  // A document cut short (a spool file on a full disk) is never handed over as a print.
+  if (!isWholePdf(pdf)) {
+    fail(dest_.isPdf() ? QStringLiteral("打印文档没有生成完整：%1").arg(QDir::toNativeSeparators(pdfPath_))
+                       : QStringLiteral("打印临时文件没有写完整（磁盘空间可能不足），打印内容没有送到打印机"));
     return;
   }
+  // Left a fraction of a point larger or smaller than the paper, a page would be moved or shrunk
+  // onto it.
   bool paperSet = false;  // a page's box changed
-  if (sizePaper && !setPdfPaperSize(pdf, paperPoints_, &paperSet)) {
+  if (!dest_.isPdf() && !paperPoints_.isEmpty() && !setPdfPaperSize(pdf, paperPoints_, &paperSet)) {
     // Sent at Qt's whole points, the page would be moved or shrunk on the paper without a word.
     auto mm = [](double points) { return QString::number(std::round(points / 72 * 254) / 10, 'g', 6); };
     fail(QStringLiteral("打印文档的页面无法设为纸张的大小（%1 × %2 毫米），没有送到打印机")
@@ -309,9 +321,30 @@ void QtPrinter::finishPdf() {
     return;
   }
   // The document is complete either way; the text map only makes its text copy and search right.
-  const bool textMapSet = read && repairPdfTextMap(pdf, QString::fromLatin1(kFontFamily));
-  const bool written = !(paperSet || textMapSet) || platform::replaceFile(file, pdf).isEmpty();
+  const bool textMapSet = repairPdfTextMap(pdf, QString::fromLatin1(kFontFamily));
+  if (dest_.isPdf()) {
+    writePdfFile(pdf);
+    return;
+  }
+  const bool written = !(paperSet || textMapSet) || platform::replaceFile(spool_.fileName(), pdf).isEmpty();
   if (paperSet && !written) fail(QStringLiteral("无法写入打印临时文件"));
+}
+
+void QtPrinter::writePdfFile(const QByteArray& pdf) {
+  const QString shown = QDir::toNativeSeparators(pdfPath_);
+  // Whole or not at all: a temporary file beside it, every write checked, synced, renamed into
+  // place (replaceFile); then the folder synced and the file read back.
+  if (const QString why = platform::replaceFile(pdfPath_, pdf); !why.isEmpty()) {
+    fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, why));
+    return;
+  }
+  QFile back(pdfPath_);
+  const bool synced = platform::syncFolder(QFileInfo(pdfPath_).absolutePath());
+  if (!synced || !back.open(QIODevice::ReadOnly) || !isWholePdf(back.readAll())) {
+    back.close();
+    QFile::remove(pdfPath_);
+    fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, platform::systemErrorText(EIO)));
+  }
 }
 
 bool QtPrinter::queueTakesJob(bool mayAsk) {

@@ -17,6 +17,7 @@
 // point) wide. A new page begins when something is drawn after newPage(): a job that ends with
 // newPage() has no empty last sheet. A page extent beyond the printable area scales positions,
 // fonts and lines down alike, both ways by the same factor, so the whole extent fits the sheet.
+#include <QBuffer>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -74,7 +75,8 @@ class QtPrinter : public Printer {
   ~QtPrinter() override;
 
   const Destination& destination() const { return dest_; }
-  // The PDF file the job is written to (for a PDF destination, once the document has begun).
+  // The PDF file the job is written to (for a PDF destination, once the document has begun; the
+  // file is there once the document has ended well).
   QString pdfPath() const { return pdfPath_; }
 
   void setCurrentX(double twips) override { x_ = twips; }
@@ -115,10 +117,13 @@ class QtPrinter : public Printer {
   // stopped one the user is asked whether it is to wait in the queue (No fails it), and where
   // nobody can be asked it fails too.
   bool queueTakesJob(bool mayAsk);
-  // Gives the finished PDF (the spool file or the PDF in place of a printer) the paper's exact
-  // size and a repaired text map, read once and written once; fails the job when the size
-  // cannot be set.
+  // Checks that the finished PDF (the spool file, or the PDF in place of a printer as drawn in
+  // memory) is whole, gives it the paper's exact size and a repaired text map, and writes it
+  // once; fails the job when it is cut short or its size cannot be set.
   void finishPdf();
+  // Writes the PDF in place of a printer to pdfPath_ whole or not at all, syncs it and reads it
+  // back whole; fails the job (a full disk, say) otherwise, leaving no file.
+  void writePdfFile(const QByteArray& pdf);
   // A length in twips on the device, at the page extent's scale.
   double toDevice(double twips) const;
   // A position in twips from the printable area's corner on the device, whose origin is the
@@ -132,6 +137,7 @@ class QtPrinter : public Printer {
   QString pdfPath_;
   mutable std::unique_ptr<QPrinter> printer_;  // for a queue
   std::unique_ptr<QPdfWriter> pdf_;             // for a PDF file
+  QBuffer pdfBytes_;                            // what pdf_ draws, until it is written whole
   mutable double dpi_ = 0;                      // the device's resolution
   mutable QSizeF paperPoints_;  // the queue's paper to the fraction of a point; empty: as Qt has it
   mutable QString paperName_;   // the queue's name for the paper laid out on; empty: its default
