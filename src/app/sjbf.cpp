@@ -64,10 +64,11 @@ void Sjbf::Command3_Click() {
     if (QFileInfo(file).isDir())
       return refuse(QStringLiteral("%1 是一个文件夹，请选择别的备份文件名")
                         .arg(QDir::toNativeSeparators(file)));
+  // A restore kept open may be finished or undone now: which live files there are is read after it.
+  if (!earlierWorkSettled(QStringLiteral("数据备份"))) return;
   // The pre-printed note's file goes with it, once it exists.
   std::vector<db::dbfile::CopyPair> files{{source, target}};
   if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
-  if (!earlierWorkSettled(QStringLiteral("数据备份"))) return;
   // Both copies say that they belong together.
   const db::dbfile::PairStamp stamp = db::dbfile::newPairStamp();
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),

@@ -72,6 +72,9 @@ void Sjhf::Command3_Click() {
   if (!QFileInfo(chosen).isFile()) return refuse(QStringLiteral("所选文件不存在：%1").arg(chosen));
   if (db::dbfile::samePath(chosen, live))
     return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
+  // A set kept open may be finished or undone now, on the very disk chosen: what the chosen
+  // files are, and which of them are there, is read after it.
+  if (!earlierWorkSettled(QStringLiteral("数据恢复"))) return;
   QString why;
   if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
     return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
@@ -91,7 +94,6 @@ void Sjhf::Command3_Click() {
     done += QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
                 .arg(QFileInfo(preprintCopy).fileName(), preprint);
   }
-  if (!earlierWorkSettled(QStringLiteral("数据恢复"))) return;
   if (!onePair(files)) return;
   releaseHiddenForms();
   runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,

@@ -991,6 +991,33 @@ TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWith
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
 }
 
+// A first backup to a name on the stick, cut short before its second file was put in place, the
+// stick away at the start (kept at the default), then back: a restore from it first makes the
+// backup whole, then restores both of its files, not the first alone as a backup without its
+// second file (the pair is looked at once the earlier set is settled).
+TEST_F(RemovableDiskTest, ARestoreFromAStickWhoseFirstBackupIsMadeWholeMeanwhileRestoresBothFiles) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  const QString first = file("stick/c.mdb"), second = file("stick/c.wvfesjk.mdb");
+  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(first); }));
+  ASSERT_TRUE(QFileInfo::exists(first));
+  ASSERT_FALSE(QFileInfo::exists(second));
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 5");
+  db::Database::open(data::kPreprintDb)->exec("update shdmx set shdhm = '3'");
+  ui::FormHost::unloadAll();
+  settle();
+  ASSERT_TRUE(QDir().rename(stick(), file("stick-away")));
+  app::prepareFiles();
+  ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
+  prompts_.clear();
+  restoreFrom(first);
+  ASSERT_EQ(prompts_.messages().size(), 2u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("上次的数据备份还没有做完。现在已把它做完："))
+      << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(prompts_.messages()[1], "数据恢复完成!!");
+  EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), newer_);
+}
+
 // The stick's files numbered anew (each copied to a new identity on the disk, same bytes): the
 // start knows them by what they hold and finishes the backup.
 TEST_F(RemovableDiskTest, AStickWhoseFilesWereNumberedAnewIsMadeWhole) {
