@@ -67,33 +67,40 @@ void Sjhf::Command3_Click() {
   // A path typed without a folder is a file of the application folder.
   const QString chosen = platform::appFile(text("Text1"));
   const QString live = text("Text2");
-  if (!QFileInfo(chosen).isFile()) return refuse(QStringLiteral("所选文件不存在：%1").arg(chosen));
-  if (db::dbfile::samePath(chosen, live))
-    return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
-  QString why;
-  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
-    return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
-  const QString main = QString::fromLatin1(data::kMainDb);
-  const QString preprint = QString::fromLatin1(data::kPreprintDb);
-  std::vector<db::dbfile::Replacement> files{{chosen, live, main, keptCopyPath(main)}};
-  // The pre-printed note's file comes back from beside the backup; a backup without it (made
-  // before it travelled along) leaves the live one as it is, and says so.
-  const QString preprintCopy = preprintBeside(chosen);
-  QString done = QStringLiteral("数据恢复完成!!");
-  if (QFileInfo(preprintCopy).isFile()) {
-    if (!db::dbfile::isProgramDatabase(preprintCopy, preprint, &why))
-      return refuse(QStringLiteral("%1 不是本软件的套打送货单数据库，不能恢复\n（%2）")
-                        .arg(preprintCopy, why));
-    files.push_back({preprintCopy, livePreprintPath(), preprint, keptCopyPath(preprint)});
-  } else if (QFileInfo(livePreprintPath()).isFile()) {
-    done += QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
-                .arg(QFileInfo(preprintCopy).fileName(), preprint);
-  }
+  const QString livePreprint = livePreprintPath();
+  const QString keptMain = keptCopyPath(QString::fromLatin1(data::kMainDb));
+  const QString keptPreprint = keptCopyPath(QString::fromLatin1(data::kPreprintDb));
   releaseHiddenForms();
-  runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
+  // The chosen files, on whatever disk they are, are looked at off the window thread.
+  runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
           QStringLiteral("数据恢复失败："), data::kRestoreJournal,
-          [&](const QString& journal, const db::dbfile::Progress& progress) {
+          [chosen, live, livePreprint, keptMain, keptPreprint](const QString& journal,
+                                                               const db::dbfile::Progress& progress) {
+            if (!QFileInfo(chosen).isFile())
+              throw Refusal(QStringLiteral("所选文件不存在：%1").arg(chosen));
+            if (db::dbfile::samePath(chosen, live))
+              throw Refusal(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
+            QString why;
+            if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
+              throw Refusal(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
+            const QString main = QString::fromLatin1(data::kMainDb);
+            const QString preprint = QString::fromLatin1(data::kPreprintDb);
+            std::vector<db::dbfile::Replacement> files{{chosen, live, main, keptMain}};
+            // The pre-printed note's file comes back from beside the backup; a backup without it
+            // (made before it travelled along) leaves the live one as it is, and says so.
+            const QString preprintCopy = preprintBeside(chosen);
+            QString added;
+            if (QFileInfo(preprintCopy).isFile()) {
+              if (!db::dbfile::isProgramDatabase(preprintCopy, preprint, &why))
+                throw Refusal(QStringLiteral("%1 不是本软件的套打送货单数据库，不能恢复\n（%2）")
+                                  .arg(preprintCopy, why));
+              files.push_back({preprintCopy, livePreprint, preprint, keptPreprint});
+            } else if (QFileInfo(livePreprint).isFile()) {
+              added = QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
+                          .arg(QFileInfo(preprintCopy).fileName(), preprint);
+            }
             db::dbfile::replace(files, journal, progress);
+            return added;
           });
 }
 

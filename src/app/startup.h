@@ -28,7 +28,11 @@ struct CutShortWork {
   bool trouble = false;  // something could not be finished, undone or read
   QStringList told;      // the journals whose outcome the message tells
 };
+// What a set names is looked at off the window thread; a disk that does not answer within five
+// seconds is told as not answering and treated as away (its journal stays, the question is asked).
 CutShortWork resumeCutShortWork();
+// Tests: a shorter wait for a disk at the start (0: five seconds).
+void setStartWaitMsForTesting(int ms);
 // Once the user has been told: the journals told go, then the temporary files that writes cut
 // short left in the application folder (never anything else, and nothing while a journal stays).
 void endCutShortWork(const CutShortWork& work);

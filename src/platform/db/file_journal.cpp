@@ -519,6 +519,15 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   return r;
 }
 
+QStringList targetsNamed(const QString& journal) {
+  std::vector<Entry> entries;
+  QString outcome;
+  QStringList targets;
+  if (readJournal(journal, &entries, &outcome) == Read::Journal)
+    for (const Entry& e : entries) targets << e.target;
+  return targets;
+}
+
 QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
 
 void forget(const QString& journal) {

@@ -120,11 +120,16 @@ struct Resumed {
   QStringList targets;
   QString why;
   QString away;              // the folder to reconnect (Away)
+  bool notAnswering = false;  // Away: its disk did not answer (the caller's word: it stopped
+                              // waiting for `resume`), rather than not being there
   std::vector<Left> untouched;  // the targets left as they are (Untouched)
   QStringList keptCopies;  // where the old bytes stay (Untouched)
   QString setAside;        // where the journal now is (Unreadable, Refused, Untouched)
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
+// The targets the journal names, read from it alone (nothing it names is looked at): empty when
+// it cannot be read.
+QStringList targetsNamed(const QString& journal);
 // A set whose files will not be seen again (the user's word): its journal is set aside, as an
 // unreadable one is, and nothing it names is touched. Returns where it now is ("" when it
 // could not be moved).
