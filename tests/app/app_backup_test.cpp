@@ -775,6 +775,21 @@ class KilledAtTheMessage : public ui::ScriptedPrompts {
   }
 };
 
+// Runs `sql` on the database `path` in a process that ends with its write-ahead log not folded
+// in, as a program that had the file open and ended leaves it.
+void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &raw);
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+}
+
 }  // namespace
 
 // A program that had the backup's file open and ended before folding its log in left a -wal
@@ -785,18 +800,7 @@ TEST_F(BackupTest, ABackupOverAFileWithALeftoverLogReadsBackAsTheDataItCopied) {
   const QString target = file("bk/mqzosjk.mdb");
   backupTo(target);
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    sqlite3* raw = nullptr;
-    sqlite3_open(QFile::encodeName(target).constData(), &raw);
-    sqlite3_exec(raw,
-                 "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; delete from khb; "
-                 "insert into khb(gsmc) values('the old file''s row')",
-                 nullptr, nullptr, nullptr);
-    ::_exit(0);  // ends with its log not folded in
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  writeLeavingTheLogUnfolded(target, "delete from khb; insert into khb(gsmc) values('the old file''s row')");
   ASSERT_GT(QFileInfo(target + "-wal").size(), 0);
   db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('after the first backup')");
   ui::FormHost::unloadAll();
@@ -1543,18 +1547,7 @@ TEST_F(BackupTest, ARestoreReadsAChosenFileWithItsLogAndWritesNothingBesideIt) {
   QDir(folder()).mkdir("pick");
   const QString chosen = file("pick/c.mdb");
   ASSERT_TRUE(QFile::copy(live_, chosen));
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    sqlite3* raw = nullptr;
-    sqlite3_open(QFile::encodeName(chosen).constData(), &raw);
-    sqlite3_exec(raw,
-                 "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                 "insert into khb(gsmc) values('only in the log')",
-                 nullptr, nullptr, nullptr);
-    ::_exit(0);  // ends with its log not folded in
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  writeLeavingTheLogUnfolded(chosen, "insert into khb(gsmc) values('only in the log')");
   ASSERT_GT(QFileInfo(chosen + "-wal").size(), 0);
   QFile::remove(chosen + "-shm");
   const auto before = snapshot(file("pick"));
