@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 
 #include "app/backupfiles.h"
@@ -88,6 +89,8 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
     QString added;
   };
   auto said = std::make_shared<Said>();
+  // The form may go meanwhile (unloaded by the program): the outcome is told all the same.
+  const QPointer<DbCopyForm> form(this);
   // The bar after the copy: every step moves it a third of the way still to go.
   bool copyEnded = false;
   QString lastStep;
@@ -102,6 +105,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
         }
       },
       [&](const ui::DiskWorkState& state) {
+        if (!form) return;
         const bool copied = state.total > 0 && state.done >= state.total;
         if (copied && !copyEnded) {
           copyEnded = true;
@@ -117,13 +121,17 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
       },
       ui::diskStallMs());
   if (end.is == ui::DiskWorkEnd::Is::Done) {
-    showProgress(kSteps, kSteps);
-    setText("Command3", idle);
+    if (form) {
+      showProgress(kSteps, kSteps);
+      setText("Command3", idle);
+    }
     ui::prompts().message(done + said->added, QString::fromUtf8(kTitle), ui::Icon::None,
                           ui::Buttons::Ok);
   } else {
-    if (QProgressBar* b = bar()) b->setValue(0);
-    setText("Command3", idle);
+    if (form) {
+      if (QProgressBar* b = bar()) b->setValue(0);
+      setText("Command3", idle);
+    }
     // A thread left behind is not asked what it said.
     if (end.is == ui::DiskWorkEnd::Is::NotAnswering) {
       ui::inform(failed + QStringLiteral("磁盘 %1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。"

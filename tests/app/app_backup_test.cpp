@@ -775,15 +775,18 @@ class KilledAtTheMessage : public ui::ScriptedPrompts {
   }
 };
 
-// Runs `sql` on the database `path` in a process that ends with its write-ahead log not folded
-// in, as a program that had the file open and ended leaves it.
-void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
+// Runs `sql` on the database `path` in a process that then ends at once, as a program that had
+// the file open and ended leaves it: in WAL mode with its log not folded in, or (`halfWay`)
+// mid-transaction with a rollback journal, its changes already in the file (a hot journal).
+void writeLeavingTheLogUnfolded(const QString& path, const char* sql, bool halfWay = false) {
   const pid_t writer = ::fork();
   if (writer == 0) {
     sqlite3* raw = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &raw);
-    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, halfWay ? "PRAGMA journal_mode=DELETE; begin" : "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0",
+                 nullptr, nullptr, nullptr);
     sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+    if (halfWay) sqlite3_db_cacheflush(raw);
     ::_exit(0);
   }
   int status = 0;
@@ -1393,9 +1396,8 @@ TEST_P(FuseDiskTest, ANameTheDiskRefusesIsToldForWhatItIs) {
 
 // The stick stops answering during a backup: the window goes on answering, the backup is left
 // after the wait and fails as for a pulled stick; nothing of the live data, nor of the older pair,
-// changes. Then at a start: the stick is told as not answering and treated as away.
-TEST_P(FuseDiskTest, AStickThatStopsAnsweringIsLeftAndToldSo) {
-  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+// changes.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   const auto app = snapshot(folder());
   ui::setDiskStallMsForTesting(1500);
   platform::setStepHookForTesting([&](const QString& step) {
@@ -1421,16 +1423,19 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringIsLeftAndToldSo) {
   for (int waited = 0; waited < 100 && !hiddenFiles(stick()).isEmpty(); ++waited) QThread::msleep(50);
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pair(), "older");
+}
 
-  // A backup cut short between its renames, and a start while the stick hangs.
-  ui::FormHost::unloadAll();
-  settle();
+// A backup cut short between its renames, and a start while the stick hangs: it is told as not
+// answering and treated as away, the journal kept; the start after it makes the pair whole.
+TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpCutShort();
   if (HasFatalFailure()) return;
   app::setStartWaitMsForTesting(1500);
   disk_->stop();
   prompts_.clear();
-  took.restart();
+  QElapsedTimer took;
+  took.start();
   app::prepareFiles();
   EXPECT_LT(took.elapsed(), 10000);
   ASSERT_EQ(prompts_.asked.size(), 1u);
@@ -1541,20 +1546,33 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// A restore from a file with SQLite's log beside it (a copy of a file in use) reads what the log
-// holds, and writes nothing beside the chosen file.
+// A restore from a file with SQLite's log beside it reads the file as the program that wrote it
+// left it: what a write-ahead log holds counts, what a hot journal undoes does not. Nothing
+// beside the chosen file is written.
 TEST_F(BackupTest, ARestoreReadsAChosenFileWithItsLogAndWritesNothingBesideIt) {
   QDir(folder()).mkdir("pick");
   const QString chosen = file("pick/c.mdb");
-  ASSERT_TRUE(QFile::copy(live_, chosen));
-  writeLeavingTheLogUnfolded(chosen, "insert into khb(gsmc) values('only in the log')");
-  ASSERT_GT(QFileInfo(chosen + "-wal").size(), 0);
-  QFile::remove(chosen + "-shm");
-  const auto before = snapshot(file("pick"));
-  ui::FormHost::unloadAll();
-  settle();
-  restoreFrom(chosen);
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
-  EXPECT_TRUE(dump(live_).join('\n').contains("only in the log"));
-  EXPECT_EQ(snapshot(file("pick")), before);
+  const struct {
+    const char* what;
+    bool halfWay;
+    const char* log;
+    bool rowCounts;
+  } cases[] = {{"a write-ahead log", false, "-wal", true}, {"a hot journal", true, "-journal", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : QDir(file("pick")).entryList(QDir::Files | QDir::Hidden))
+      QFile::remove(file("pick/" + name));
+    db::dbfile::copy(live_, chosen);  // a backup: one file with a rollback journal
+    writeLeavingTheLogUnfolded(chosen, "update khb set lxr = 'written by the other program'", c.halfWay);
+    ASSERT_GT(QFileInfo(chosen + c.log).size(), 0);
+    QFile::remove(chosen + "-shm");
+    const auto before = snapshot(file("pick"));
+    ui::FormHost::unloadAll();
+    settle();
+    prompts_.clear();
+    restoreFrom(chosen);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+    EXPECT_EQ(dump(live_).join('\n').contains("written by the other program"), c.rowCounts);
+    EXPECT_EQ(snapshot(file("pick")), before);
+  }
 }
