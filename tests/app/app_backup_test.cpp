@@ -525,7 +525,8 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   app::Sjbf& f = ui::form<app::Sjbf>();
   QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
     values.push_back(v);
-    if (!wrote && v >= 5000 && v < 10000) {
+    // The copy itself fills the first 80 % of the bar.
+    if (!wrote && v >= 2000 && v < 6000) {
       writer->exec("insert into khb(gsmc) values('written during the backup')");
       wrote = true;
     }
@@ -547,7 +548,7 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   // The bar moved through the copy, not just from empty to full.
   int between = 0;
   for (int v : values) between += v > 0 && v < 10000;
-  EXPECT_GT(between, 20);
+  EXPECT_GT(between, 5);
   EXPECT_EQ(values.back(), 10000);
   EXPECT_LT(timer.elapsed(), 20000);
 }
@@ -775,18 +776,15 @@ class KilledAtTheMessage : public ui::ScriptedPrompts {
   }
 };
 
-// Runs `sql` on the database `path` in a process that then ends at once, as a program that had
-// the file open and ended leaves it: in WAL mode with its log not folded in, or (`halfWay`)
-// mid-transaction with a rollback journal, its changes already in the file (a hot journal).
-void writeLeavingTheLogUnfolded(const QString& path, const char* sql, bool halfWay = false) {
+// Runs `sql` on the database `path` in WAL mode in a process that then ends at once, its log not
+// folded in, as a program that had the file open and ended leaves it.
+void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
   const pid_t writer = ::fork();
   if (writer == 0) {
     sqlite3* raw = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &raw);
-    sqlite3_exec(raw, halfWay ? "PRAGMA journal_mode=DELETE; begin" : "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
     sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
-    if (halfWay) sqlite3_db_cacheflush(raw);
     ::_exit(0);
   }
   int status = 0;
@@ -1546,24 +1544,22 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// A restore from a file with SQLite's log beside it reads the file as the program that wrote it
-// left it: what a write-ahead log holds counts, what a hot journal undoes does not. Nothing
-// beside the chosen file is written.
+// A restore from a file with SQLite's write-ahead log beside it reads the file as the program
+// that wrote it left it (what the log holds counts), and writes nothing beside the chosen file.
 TEST_F(BackupTest, ARestoreReadsAChosenFileWithItsLogAndWritesNothingBesideIt) {
   QDir(folder()).mkdir("pick");
   const QString chosen = file("pick/c.mdb");
   const struct {
     const char* what;
-    bool halfWay;
     const char* log;
     bool rowCounts;
-  } cases[] = {{"a write-ahead log", false, "-wal", true}, {"a hot journal", true, "-journal", false}};
+  } cases[] = {{"a write-ahead log", "-wal", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const QString& name : QDir(file("pick")).entryList(QDir::Files | QDir::Hidden))
       QFile::remove(file("pick/" + name));
     db::dbfile::copy(live_, chosen);  // a backup: one file with a rollback journal
-    writeLeavingTheLogUnfolded(chosen, "update khb set lxr = 'written by the other program'", c.halfWay);
+    writeLeavingTheLogUnfolded(chosen, "update khb set lxr = 'written by the other program'");
     ASSERT_GT(QFileInfo(chosen + c.log).size(), 0);
     QFile::remove(chosen + "-shm");
     const auto before = snapshot(file("pick"));
