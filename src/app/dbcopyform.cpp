@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 
 #include "app/backupfiles.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
+#include "platform/ui/diskjob.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
 
@@ -15,6 +17,19 @@ namespace app {
 
 namespace {
 constexpr int kSteps = 10000;
+// The bar's share of the copy itself; the steps after it (the copies written through to the disk
+// and read back, the old files kept, the renames) fill the rest, never all of it before the end.
+constexpr double kCopyShare = 0.8;
+
+// What the work waits for, said on the start button: `busy` while it copies.
+QString waitingFor(const ui::DiskWorkState& state, bool copied, const QString& busy) {
+  if (state.quietMs >= 2000) return QStringLiteral("等待磁盘响应...");
+  if (!copied) return busy;
+  if (state.step.startsWith(QLatin1String("journal")) || state.step.startsWith(QLatin1String("rename")) ||
+      state.step.startsWith(QLatin1String("remove")))
+    return QStringLiteral("正在换上新文件...");
+  return QStringLiteral("正在写入磁盘...");
+}
 }
 
 const QString& DbCopyForm::fileFilter() {
@@ -69,16 +84,69 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
   }
   setText("Command3", busy);
   control("Command3")->repaint();
-  try {
-    work(journalPath, [this](int d, int t) { showProgress(d, t); });
-    showProgress(kSteps, kSteps);
-    setText("Command3", idle);
-    ui::prompts().message(done, QString::fromUtf8(kTitle), ui::Icon::None, ui::Buttons::Ok);
-  } catch (const db::dbfile::Error& e) {
-    if (QProgressBar* b = bar()) b->setValue(0);
-    setText("Command3", idle);
-    ui::inform(failed + e.text() + leftOpenAfterFailure(journalPath), QString::fromUtf8(kTitle),
-               ui::Icon::Warning);
+  // What the work says of itself, from its thread: whether it refused, and what it adds to `done`.
+  struct Said {
+    bool refused = false;
+    QString added;
+  };
+  auto said = std::make_shared<Said>();
+  // The form may go meanwhile (unloaded by the program): the outcome is told all the same.
+  const QPointer<DbCopyForm> form(this);
+  // The bar after the copy: every step moves it a third of the way still to go.
+  bool copyEnded = false;
+  QString lastStep;
+  double afterCopy = 0;
+  const ui::DiskWorkEnd end = ui::runOffWindow(
+      [work, journalPath, said](ui::DiskWork& job) {
+        try {
+          said->added = work(journalPath, [&job](int d, int t) { job.progress(d, t); });
+        } catch (const Refusal&) {
+          said->refused = true;
+          throw;
+        }
+      },
+      [&](const ui::DiskWorkState& state) {
+        if (!form) return;
+        const bool copied = state.total > 0 && state.done >= state.total;
+        if (copied && !copyEnded) {
+          copyEnded = true;
+          lastStep = state.step;
+        }
+        if (copied && state.step != lastStep) {
+          lastStep = state.step;
+          afterCopy += (1.0 - afterCopy) / 3;
+        }
+        const double copyDone = state.total > 0 ? double(state.done) / state.total : 0.0;
+        showProgress(int(kSteps * (kCopyShare * copyDone + (1 - kCopyShare) * afterCopy)), kSteps);
+        setText("Command3", waitingFor(state, copied, busy));
+      },
+      ui::diskStallMs());
+  if (end.is == ui::DiskWorkEnd::Is::Done) {
+    if (form) {
+      showProgress(kSteps, kSteps);
+      setText("Command3", idle);
+    }
+    ui::prompts().message(done + said->added, QString::fromUtf8(kTitle), ui::Icon::None,
+                          ui::Buttons::Ok);
+  } else {
+    if (form) {
+      if (QProgressBar* b = bar()) b->setValue(0);
+      setText("Command3", idle);
+    }
+    // A thread left behind is not asked what it said.
+    if (end.is == ui::DiskWorkEnd::Is::NotAnswering) {
+      ui::inform(failed + QStringLiteral("磁盘 %1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。"
+                                         "正在使用的数据没有改变；这次备份或恢复如果留下了没有做完的文件，"
+                                         "下次启动本程序时会把它做完或撤销。")
+                              .arg(ui::diskStallMs() / 1000),
+                 QString::fromUtf8(kTitle), ui::Icon::Warning);
+    } else if (said->refused) {
+      if (form) tellRefusal(end.error);
+      else refuse(end.error);
+    } else {
+      ui::inform(failed + end.error + leftOpenAfterFailure(journalPath), QString::fromUtf8(kTitle),
+                 ui::Icon::Warning);
+    }
   }
   db::dbfile::forget(journalPath);
 }

@@ -35,16 +35,27 @@ class DbCopyForm : public ui::Form {
   // Sets the fixed path into Label3 and from there into the hidden path field `field`.
   void setFixedPath(const QString& field);
 
-  // Runs `work` with the start button Command3 captioned `busy` and the progress bar following
-  // it; on success shows `done`, on failure the error after `failed`. The caption returns to
+  // Runs `work` off the window thread (ui::runOffWindow: its checks of files on the disk, its
+  // copy, sync and hash), with the start button Command3 captioned `busy`, then what the work
+  // waits for (the disk to take the copy, a disk that does not answer), and the progress bar
+  // following every phase: full only once the work is done. On success shows `done` with what
+  // the work returned added to it; a Refusal the work throws is shown as `refuse` shows it; any
+  // other failure, and a disk left as not answering, after `failed`. The caption returns to
   // `idle` either way. The work is handed its journal's path (the application folder's file
-  // `journal`), and the journal goes once the user has been told.
+  // `journal`), and the journal goes once the user has been told. Checks and questions that need
+  // the window run before runCopy; the work owns what it uses (it may outlive the form).
   using CopyWork =
-      std::function<void(const QString& journalPath, const db::dbfile::Progress& progress)>;
+      std::function<QString(const QString& journalPath, const db::dbfile::Progress& progress)>;
   void runCopy(const QString& busy, const QString& idle, const QString& done, const QString& failed,
                const char* journal, const CopyWork& work);
   // A refusal before anything is copied.
   static void refuse(const QString& text);
+  // How runCopy tells a Refusal its work threw (refuse, unless a form asks more of the user).
+  virtual void tellRefusal(const QString& text) { refuse(text); }
+  // The same, thrown by a CopyWork.
+  struct Refusal : db::dbfile::Error {
+    explicit Refusal(const QString& text) : db::dbfile::Error(text) {}
+  };
 
  private:
   QProgressBar* bar() const;

@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
@@ -54,27 +55,32 @@ void Sjbf::Command3_Click() {
   if (text("Text2").trimmed().isEmpty()) return refuse(QStringLiteral("请选择备份文件路径"));
   // A path typed without a folder is a file of the application folder.
   const QString target = platform::appFile(text("Text2"));
-  if (!QFileInfo(source).isFile())
-    return refuse(QStringLiteral("数据库文件不存在：%1").arg(source));
+  if (const QString why = platform::nameRefusal(QFileInfo(target).fileName()); !why.isEmpty())
+    return refuse(QStringLiteral("备份文件名 %1 %2，请换一个文件名").arg(QFileInfo(target).fileName(), why));
   const QString preprint = livePreprintPath();
   const QString preprintCopy = preprintBeside(target);
-  if (isLiveFile(target) || isLiveFile(preprintCopy))
-    return refuse(QStringLiteral("备份文件不能是正在使用的数据库文件"));
-  for (const QString& file : {target, preprintCopy})
-    if (QFileInfo(file).isDir())
-      return refuse(QStringLiteral("%1 是一个文件夹，请选择别的备份文件名")
-                        .arg(QDir::toNativeSeparators(file)));
   // A restore kept open may be finished or undone now: which live files there are is read after it.
   if (!earlierWorkSettled(QStringLiteral("数据备份"))) return;
-  // The pre-printed note's file goes with it, once it exists.
-  std::vector<db::dbfile::CopyPair> files{{source, target}};
-  if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
   // Both copies say that they belong together.
   const db::dbfile::PairStamp stamp = db::dbfile::newPairStamp();
+  // What is looked at on the target's disk is looked at off the window thread.
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："), data::kBackupJournal,
-          [&](const QString& journal, const db::dbfile::Progress& progress) {
+          [source, target, preprint, preprintCopy, stamp](const QString& journal,
+                                                   const db::dbfile::Progress& progress) {
+            if (!QFileInfo(source).isFile())
+              throw Refusal(QStringLiteral("数据库文件不存在：%1").arg(source));
+            if (isLiveFile(target) || isLiveFile(preprintCopy))
+              throw Refusal(QStringLiteral("备份文件不能是正在使用的数据库文件"));
+            for (const QString& file : {target, preprintCopy})
+              if (QFileInfo(file).isDir())
+                throw Refusal(QStringLiteral("%1 是一个文件夹，请选择别的备份文件名")
+                                  .arg(QDir::toNativeSeparators(file)));
+            // The pre-printed note's file goes with it, once it exists.
+            std::vector<db::dbfile::CopyPair> files{{source, target}};
+            if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
             db::dbfile::copy(files, journal, progress, stamp);
+            return QString();
           });
 }
 

@@ -69,66 +69,77 @@ void Sjhf::Command3_Click() {
   // A path typed without a folder is a file of the application folder.
   const QString chosen = platform::appFile(text("Text1"));
   const QString live = text("Text2");
-  if (!QFileInfo(chosen).isFile()) return refuse(QStringLiteral("所选文件不存在：%1").arg(chosen));
-  if (db::dbfile::samePath(chosen, live))
-    return refuse(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
   // A set kept open may be finished or undone now, on the very disk chosen: what the chosen
   // files are, and which of them are there, is read after it.
   if (!earlierWorkSettled(QStringLiteral("数据恢复"))) return;
-  QString why;
-  if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
-    return refuse(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
-  const QString main = QString::fromLatin1(data::kMainDb);
-  const QString preprint = QString::fromLatin1(data::kPreprintDb);
-  std::vector<db::dbfile::Replacement> files{{chosen, live, main, keptCopyPath(main)}};
-  // The pre-printed note's file comes back from beside the backup; a backup without it (made
-  // before it travelled along) leaves the live one as it is, and says so.
-  const QString preprintCopy = preprintBeside(chosen);
-  QString done = QStringLiteral("数据恢复完成!!");
-  if (QFileInfo(preprintCopy).isFile()) {
-    if (!db::dbfile::isProgramDatabase(preprintCopy, preprint, &why))
-      return refuse(QStringLiteral("%1 不是本软件的套打送货单数据库，不能恢复\n（%2）")
-                        .arg(preprintCopy, why));
-    files.push_back({preprintCopy, livePreprintPath(), preprint, keptCopyPath(preprint)});
-  } else if (QFileInfo(livePreprintPath()).isFile()) {
-    done += QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
-                .arg(QFileInfo(preprintCopy).fileName(), preprint);
-  }
-  if (!onePair(files)) return;
+  const QString livePreprint = livePreprintPath();
+  const QString keptMain = keptCopyPath(QString::fromLatin1(data::kMainDb));
+  const QString keptPreprint = keptCopyPath(QString::fromLatin1(data::kPreprintDb));
   releaseHiddenForms();
-  runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), done,
+  offered_ = std::make_shared<QString>();
+  restoreNext_.clear();
+  // The chosen files, on whatever disk they are, are looked at off the window thread.
+  runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
           QStringLiteral("数据恢复失败："), data::kRestoreJournal,
-          [&](const QString& journal, const db::dbfile::Progress& progress) {
+          [chosen, live, livePreprint, keptMain, keptPreprint, offered = offered_](
+              const QString& journal, const db::dbfile::Progress& progress) {
+            if (!QFileInfo(chosen).isFile())
+              throw Refusal(QStringLiteral("所选文件不存在：%1").arg(chosen));
+            if (db::dbfile::samePath(chosen, live))
+              throw Refusal(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
+            QString why;
+            if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))
+              throw Refusal(QStringLiteral("所选文件不是本软件的数据库，不能恢复\n（%1）").arg(why));
+            const QString main = QString::fromLatin1(data::kMainDb);
+            const QString preprint = QString::fromLatin1(data::kPreprintDb);
+            std::vector<db::dbfile::Replacement> files{{chosen, live, main, keptMain}};
+            // The pre-printed note's file comes back from beside the backup; a backup without it
+            // (made before it travelled along) leaves the live one as it is, and says so.
+            const QString preprintCopy = preprintBeside(chosen);
+            QString added;
+            if (QFileInfo(preprintCopy).isFile()) {
+              if (!db::dbfile::isProgramDatabase(preprintCopy, preprint, &why))
+                throw Refusal(QStringLiteral("%1 不是本软件的套打送货单数据库，不能恢复\n（%2）")
+                                  .arg(preprintCopy, why));
+              files.push_back({preprintCopy, livePreprint, preprint, keptPreprint});
+            } else if (QFileInfo(livePreprint).isFile()) {
+              added = QStringLiteral("\n备份旁没有 %1，套打送货单的数据（%2）没有恢复，保持原样。")
+                          .arg(QFileInfo(preprintCopy).fileName(), preprint);
+            }
+            refuseUnlessOnePair(files, *offered);
             db::dbfile::replace(files, journal, progress);
+            return added;
           });
-}
-
-bool Sjhf::onePair(const std::vector<db::dbfile::Replacement>& files) {
-  std::vector<db::dbfile::StampedFile> stamps;
-  try {
-    for (const db::dbfile::Replacement& f : files)
-      stamps.push_back({f.chosen, db::dbfile::pairStampOf(f.chosen)});
-  } catch (const db::dbfile::Error& e) {
-    refuse(QStringLiteral("数据恢复失败：%1").arg(e.text()));
-    return false;
-  }
-  const std::optional<QString> mixed = db::dbfile::notOnePair(stamps);
-  if (!mixed) return true;
-  QString text = QStringLiteral("所选的两个文件不是同一次备份的，不能一起恢复：%1。没有恢复任何文件。").arg(*mixed);
-  const QString older = olderPairBeside(files[0].chosen);
-  if (older.isEmpty()) {
-    refuse(text);
-    return false;
-  }
-  // The older pair that a backup over these files kept: offered in their place.
-  text += QStringLiteral("\n\n这个备份旁留着备份前的一对数据 %1、%2。要恢复这一对吗？")
-              .arg(QDir::toNativeSeparators(older), QDir::toNativeSeparators(preprintBeside(older)));
-  if (ui::prompts().message(text, QString::fromUtf8(kTitle), ui::Icon::Warning, ui::Buttons::YesNo,
-                            ui::Answer::No) == ui::Answer::Yes) {
-    setText("Text1", older);
+  // The older pair offered in place of a refused one, when the user took it.
+  if (!restoreNext_.isEmpty()) {
+    setText("Text1", restoreNext_);
     Command3_Click();
   }
-  return false;
+}
+
+void Sjhf::refuseUnlessOnePair(const std::vector<db::dbfile::Replacement>& files, QString& offered) {
+  std::vector<db::dbfile::StampedFile> stamps;
+  for (const db::dbfile::Replacement& f : files)
+    stamps.push_back({f.chosen, db::dbfile::pairStampOf(f.chosen)});
+  const std::optional<QString> mixed = db::dbfile::notOnePair(stamps);
+  if (!mixed) return;
+  QString text = QStringLiteral("所选的两个文件不是同一次备份的，不能一起恢复：%1。没有恢复任何文件。").arg(*mixed);
+  const QString older = olderPairBeside(files[0].chosen);
+  if (!older.isEmpty()) {
+    // The older pair that a backup over these files kept: offered in their place.
+    text += QStringLiteral("\n\n这个备份旁留着备份前的一对数据 %1、%2。要恢复这一对吗？")
+                .arg(QDir::toNativeSeparators(older),
+                     QDir::toNativeSeparators(besideBackup(older, QString::fromLatin1(data::kPreprintDb))));
+    offered = older;
+  }
+  throw Refusal(text);
+}
+
+void Sjhf::tellRefusal(const QString& text) {
+  if (!offered_ || offered_->isEmpty()) return refuse(text);
+  if (ui::prompts().message(text, QString::fromUtf8(kTitle), ui::Icon::Warning, ui::Buttons::YesNo,
+                            ui::Answer::No) == ui::Answer::Yes)
+    restoreNext_ = *offered_;
 }
 
 void Sjhf::Command4_Click() { unload(); }

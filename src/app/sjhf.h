@@ -5,6 +5,8 @@
 // as a dated copy in the application folder. Forms kept loaded but hidden
 // between uses (the pickers) are unloaded first, so that they let go of the file and load afresh
 // from the restored data; a form on show keeps the file in use and the restore waits for it.
+#include <memory>
+
 #include "app/dbcopyform.h"
 
 namespace app {
@@ -25,10 +27,16 @@ class Sjhf : public DbCopyForm {
   void Command3_Click();  // 开始恢复
   void Command4_Click();  // 退出
   void releaseHiddenForms();
-  // Whether the chosen files carry one backup's stamp (or none of them any); otherwise the user
-  // is told which backup each is from and, where a backup kept the older pair beside them, asked
-  // whether to restore that pair instead (restored then).
-  bool onePair(const std::vector<db::dbfile::Replacement>& files);
+  // Refuses the chosen files unless they carry one backup's stamp (or none of them any), saying
+  // which backup each is from; where a backup kept the older pair beside them, the refusal asks
+  // whether to restore that pair instead, and `offered` names it. Runs on the work's thread.
+  static void refuseUnlessOnePair(const std::vector<db::dbfile::Replacement>& files,
+                                  QString& offered);
+  // A refusal of files of two backups that offers the older pair kept beside them asks whether
+  // to restore that pair instead (restored once the refused run is over).
+  void tellRefusal(const QString& text) override;
+  std::shared_ptr<QString> offered_;  // the older pair offered by the run's refusal, if any
+  QString restoreNext_;               // the older pair the user took
 };
 
 }  // namespace app

@@ -20,10 +20,19 @@
 #include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/diskjob.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
 
 namespace app {
+
+namespace {
+constexpr int kStartWaitMs = 5000;
+int startWaitForTesting = 0;
+int startWaitMs() { return startWaitForTesting > 0 ? startWaitForTesting : kStartWaitMs; }
+}  // namespace
+
+void setStartWaitMsForTesting(int ms) { startWaitForTesting = ms; }
 
 void setUpLook() {
   QFont font(ui::mapFontFamily(ui::kSong));
@@ -166,9 +175,15 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                             .arg(QDir::toNativeSeparators(journal), r.why) +
              aside + QString::fromUtf8(t.unknown);
     case O::Away:
-      return cutShort + QStringLiteral("。它的文件所在的文件夹 %1 %2找不到或打不开（U 盘或移动硬盘没有接上？），"
-                                       "%3 可能还不是完整的一对，程序没有动它们。")
-                            .arg(QDir::toNativeSeparators(r.away), m.now(), files) +
+      return cutShort +
+             QStringLiteral("。它的文件所在的文件夹 %1 %2，%3 可能还不是完整的一对，程序没有动它们%4。")
+                 .arg(QDir::toNativeSeparators(r.away),
+                      r.notAnswering
+                          ? QStringLiteral("%1 %2 秒没有响应（U 盘或移动硬盘出了故障？）")
+                                .arg(m.now())
+                                .arg(startWaitMs() / 1000)
+                          : QStringLiteral("%1找不到或打不开（U 盘或移动硬盘没有接上？）").arg(m.now()),
+                      files, r.notAnswering ? QStringLiteral("，也不再等它") : QString()) +
              (m.atStart() ? QStringLiteral("请接上这个磁盘后重新启动本程序，程序会把它做完或撤销。")
                           : QStringLiteral("接上这个磁盘后，重新启动本程序或再开始%1时，程序会先把它做完或撤销。")
                                 .arg(m.newJob));
@@ -230,6 +245,32 @@ const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的
                                 "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。",
                                 "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变"};
 
+// What a start finds of a cut-short set, looked at off the window thread: a disk that does not
+// answer within the wait is told as not answering and left as away (the journal stays).
+db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Places& places) {
+  // Nothing was cut short: no journal (nor a link in its place) in the program's folder,
+  // nor the mark of a restore begun before its journal was written.
+  if (!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink() &&
+      !QFileInfo::exists(db::dbfile::beganMark(journal)))
+    return {};
+  auto found = std::make_shared<db::dbfile::Resumed>();
+  const ui::DiskWorkEnd end = ui::runOffWindow(
+      [journal, places, found](ui::DiskWork&) { *found = db::dbfile::resume(journal, places); }, {},
+      startWaitMs());
+  if (end.is == ui::DiskWorkEnd::Is::Done) return *found;
+  db::dbfile::Resumed r;
+  r.outcome = db::dbfile::Resumed::Outcome::Away;
+  r.targets = db::dbfile::targetsNamed(journal);
+  r.away = r.targets.isEmpty() ? QString() : QFileInfo(r.targets[0]).path();
+  if (end.is == ui::DiskWorkEnd::Is::NotAnswering) {
+    r.notAnswering = true;
+  } else {
+    r.outcome = db::dbfile::Resumed::Outcome::Failed;
+    r.why = end.error;
+  }
+  return r;
+}
+
 struct CutShortJob {
   const char* journal;
   db::dbfile::Places (*places)(const QString& folder);  // what its journal may name
@@ -251,7 +292,7 @@ CutShortWork takeUp(const Moment& m) {
   QStringList messages;
   for (const CutShortJob& job : kCutShortJobs) {
     const QString journal = journalOf(job);
-    const db::dbfile::Resumed r = db::dbfile::resume(journal, job.places(platform::appFolder()));
+    const db::dbfile::Resumed r = resumeOffWindow(journal, job.places(platform::appFolder()));
     if (r.outcome == O::None) continue;
     if (r.outcome == O::Away) {
       const QString gaveUp = askWhetherItComesBack(r, journal, job.texts, m);

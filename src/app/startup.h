@@ -28,6 +28,8 @@ struct CutShortWork {
   bool trouble = false;  // something could not be finished, undone or read
   QStringList told;      // the journals whose outcome the message tells
 };
+// What a set names is looked at off the window thread; a disk that does not answer within five
+// seconds is told as not answering and treated as away (its journal stays, the question is asked).
 CutShortWork resumeCutShortWork();
 // Before a backup or a restore (`newJob`, "数据备份") makes anything: a set of either job that
 // its journal still keeps is taken up as a start takes it up (finished, undone or set aside, and
@@ -40,6 +42,8 @@ bool earlierWorkSettled(const QString& newJob);
 // belong together and that a start with their folder there finishes or undoes the set. "" when
 // no journal keeps the set open.
 QString leftOpenAfterFailure(const QString& journal);
+// Tests: a shorter wait for a disk at the start (0: five seconds).
+void setStartWaitMsForTesting(int ms);
 // Once the user has been told: the journals told go, then the temporary files that writes cut
 // short left in the application folder (never anything else, and nothing while a journal stays).
 void endCutShortWork(const CutShortWork& work);

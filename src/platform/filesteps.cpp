@@ -22,6 +22,11 @@ std::function<void(const QString&)>& stepHook() {
   return hook;
 }
 
+StepWatch& threadWatch() {
+  thread_local StepWatch watch;
+  return watch;
+}
+
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
 // Opens the regular file `path` to read, links not followed. -1 with errno set when it cannot
@@ -47,6 +52,7 @@ bool readAll(int fd, const std::function<bool(const QByteArray&)>& slice) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    alive();
     if (!slice(QByteArray::fromRawData(buffer.constData(), n))) return false;
   }
 }
@@ -79,7 +85,7 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
                     bool asTarget) {
   TempBeside temp(target, suffix);
   if (temp.path().isEmpty())
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(temp.error())));
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, makeFailureText(QFileInfo(target).absolutePath(), temp.error())));
   KeptCopy copy{temp.path(), {}};
   try {
     step(QStringLiteral("make ") + temp.path());
@@ -124,7 +130,14 @@ void setStepHookForTesting(std::function<void(const QString&)> hook) {
 }
 
 void step(const QString& what) {
+  if (threadWatch().step) threadWatch().step(what);
   if (stepHook()) stepHook()(what);
+}
+
+void watchThisThread(StepWatch watch) { threadWatch() = std::move(watch); }
+
+void alive() {
+  if (threadWatch().alive) threadWatch().alive();
 }
 
 qulonglong inodeOf(const QString& path) {

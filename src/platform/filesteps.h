@@ -29,6 +29,18 @@ void setStepHookForTesting(std::function<void(const QString& step)> hook);
 // Runs the hook, before a step on disk.
 void step(const QString& what);
 
+// What the thread that runs a job on another device's disk is told of its own work (set for that
+// thread alone, by whoever runs the job there): `step` before every step on disk (it may throw
+// FileError, which stops the job before that step), `alive` as each slice of a file is read or
+// written, so that a disk that goes on answering is seen to.
+struct StepWatch {
+  std::function<void(const QString& step)> step;
+  std::function<void()> alive;
+};
+void watchThisThread(StepWatch watch);
+// Tells this thread's watch that the work goes on.
+void alive();
+
 // What a file holds: its size and a hash of its bytes (SHA-256), taken as the bytes are written
 // or read, so that the file is known again wherever its disk has put it since.
 struct Content {

@@ -69,6 +69,32 @@ QString systemErrorText(int error) {
   }
 }
 
+QString nameRefusal(const QString& name) {
+  static const QString refused = QStringLiteral("\"*/:<>?\\|");
+  for (const QChar c : name) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+      return QStringLiteral("含有控制字符，U 盘等磁盘不接受");
+    if (refused.contains(c))
+      return QStringLiteral("含有 %1，U 盘等磁盘不接受文件名中的 \" * / : < > ? \\ | 这些字符").arg(c);
+  }
+  if (name.endsWith('.') || name.endsWith(' '))
+    return QStringLiteral("以%1结尾，U 盘等磁盘和别的电脑不接受这样的文件名")
+        .arg(name.endsWith('.') ? QStringLiteral("点") : QStringLiteral("空格"));
+  return {};
+}
+
+QString makeFailureText(const QString& folder, int error) {
+  struct stat st {};
+  const bool there = ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  // A disk that refuses a name says the name is not there, or not allowed, in a folder that is.
+  const bool refusedName = error == ENOENT || error == EINVAL ||
+                           ((error == EPERM || error == EACCES) &&
+                            ::access(QFile::encodeName(folder).constData(), W_OK) == 0);
+  if (there && refusedName)
+    return QStringLiteral("磁盘不接受这个文件名，请换一个文件名");
+  return systemErrorText(error);
+}
+
 TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

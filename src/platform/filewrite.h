@@ -13,6 +13,15 @@ namespace platform {
 // permission, a name too long, ...).
 QString systemErrorText(int error);
 
+// Why a file may not be made under `name` (its name alone, without its folder) on every disk a
+// file may travel to ("" when it may): a character that USB sticks' file systems refuse
+// (" * / : < > ? \\ | or a control character), or a dot or a space at its end.
+QString nameRefusal(const QString& name);
+
+// Why a new file could not be made in `folder` (errno `error`), told for what it is: a folder
+// that is there but whose disk refuses the name is not told as missing.
+QString makeFailureText(const QString& folder, int error);
+
 // Writes all of `bytes` to the descriptor, resuming after a signal; false with errno set on
 // failure (ENOSPC when the disk takes nothing more).
 bool writeAll(int fd, const QByteArray& bytes);

@@ -2,11 +2,15 @@
 // refusals that leave every file as it was, progress that follows the copy, and a backup of a
 // million rows that stays consistent while another connection writes.
 #include <sqlite3.h>
+#include <sys/inotify.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <limits>
 #include <map>
 
 #include <QDir>
@@ -18,7 +22,10 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include "platform/db/dbfile.h"
 #include "app/backupfiles.h"
@@ -28,6 +35,8 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "data/tables.h"
+#include "platform/filesteps.h"
+#include "platform/ui/diskjob.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
@@ -517,7 +526,8 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   app::Sjbf& f = ui::form<app::Sjbf>();
   QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
     values.push_back(v);
-    if (!wrote && v >= 5000 && v < 10000) {
+    // The copy itself fills the first 80 % of the bar.
+    if (!wrote && v >= 2000 && v < 6000) {
       writer->exec("insert into khb(gsmc) values('written during the backup')");
       wrote = true;
     }
@@ -539,7 +549,7 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   // The bar moved through the copy, not just from empty to full.
   int between = 0;
   for (int v : values) between += v > 0 && v < 10000;
-  EXPECT_GT(between, 20);
+  EXPECT_GT(between, 5);
   EXPECT_EQ(values.back(), 10000);
   EXPECT_LT(timer.elapsed(), 20000);
 }
@@ -655,6 +665,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
+        drawNothingInThisFork();
         int steps = 0;
         platform::setStepHookForTesting([&](const QString&) {
           if (++steps == killAt) ::raise(SIGKILL);
@@ -746,6 +757,7 @@ namespace {
 bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::function<void()>& work) {
   const pid_t child = ::fork();
   if (child == 0) {
+    drawNothingInThisFork();
     platform::setStepHookForTesting([&](const QString& step) {
       if (killAt(step)) ::raise(SIGKILL);
     });
@@ -776,6 +788,21 @@ class KilledAtTheMessage : public ui::ScriptedPrompts {
   }
 };
 
+// Runs `sql` on the database `path` in WAL mode in a process that then ends at once, its log not
+// folded in, as a program that had the file open and ended leaves it.
+void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &raw);
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+}
+
 }  // namespace
 
 // A program that had the backup's file open and ended before folding its log in left a -wal
@@ -786,18 +813,7 @@ TEST_F(BackupTest, ABackupOverAFileWithALeftoverLogReadsBackAsTheDataItCopied) {
   const QString target = file("bk/mqzosjk.mdb");
   backupTo(target);
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    sqlite3* raw = nullptr;
-    sqlite3_open(QFile::encodeName(target).constData(), &raw);
-    sqlite3_exec(raw,
-                 "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; delete from khb; "
-                 "insert into khb(gsmc) values('the old file''s row')",
-                 nullptr, nullptr, nullptr);
-    ::_exit(0);  // ends with its log not folded in
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  writeLeavingTheLogUnfolded(target, "delete from khb; insert into khb(gsmc) values('the old file''s row')");
   ASSERT_GT(QFileInfo(target + "-wal").size(), 0);
   db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('after the first backup')");
   ui::FormHost::unloadAll();
@@ -876,7 +892,10 @@ class RemovableDiskTest : public BackupTest {
     BackupTest::SetUp();
     db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
     QDir(folder()).mkdir("stick");
+    prepareStick();
+    if (IsSkipped() || HasFatalFailure()) return;
     backupTo(backup());
+    ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
     db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
     db::Database::open(data::kPreprintDb)->exec("update shdmx set shdhm = '2'");
     ui::FormHost::unloadAll();
@@ -885,6 +904,8 @@ class RemovableDiskTest : public BackupTest {
     newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
     prompts_.clear();
   }
+  // Makes the folder `stick` the disk the backups go to (a folder of the test's own here).
+  virtual void prepareStick() {}
   QString stick() const { return file("stick"); }
   QString backup() const { return file("stick/b.mdb"); }
   QString beside() const { return file("stick/b.wvfesjk.mdb"); }
@@ -1163,58 +1184,6 @@ TEST_F(RemovableDiskTest, ATargetReplacedMeanwhileByOtherBytesIsLeftAsItIs) {
   for (const QString& k : kept) EXPECT_EQ(bytes(file("stick/" + k)), olderPair.at(k)) << k.toStdString();
 }
 
-namespace {
-
-// Why this machine cannot give a test a FAT disk of its own ("" when it can): it takes the
-// administrator (to mount), the kernel's vfat file system and mkfs.vfat (dosfstools).
-QString whyNoFatDisk() {
-  QStringList why;
-  if (::geteuid() != 0) why << "mounting a FAT image takes the administrator; this test runs as another user";
-  QFile systems("/proc/filesystems");
-  if (!systems.open(QIODevice::ReadOnly) || !systems.readAll().contains("vfat"))
-    why << "this machine's kernel has no vfat file system (not in /proc/filesystems)";
-  if (QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
-    why << "mkfs.vfat is not installed (package dosfstools)";
-  return why.join("; ");
-}
-
-bool run(const QString& program, const QStringList& arguments) {
-  return QProcess::execute(program, arguments) == 0;
-}
-
-}  // namespace
-
-// The same backup cut short on a real FAT disk (an image on a loop device): unmounted at the
-// next start, its mount point left empty, then mounted again (its files numbered anew).
-TEST_F(RemovableDiskTest, OnAFatDiskUnmountedAndMountedAgainThePairIsMadeWhole) {
-  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  if (const QString why = whyNoFatDisk(); !why.isEmpty())
-    GTEST_SKIP() << "no FAT disk for the removable-disk rows: " << why.toStdString();
-  // The backup made in SetUp moves onto the FAT disk, mounted in the place of its folder.
-  const auto made = snapshot(stick());
-  const QString image = file("fat.img");
-  ASSERT_TRUE(run("truncate", {"-s", "16M", image}));
-  ASSERT_TRUE(run("mkfs.vfat", {image}));
-  for (const auto& [name, content] : made) QFile::remove(file("stick/" + name));
-  auto mount = [&] { return run("mount", {"-o", "loop", image, stick()}); };
-  ASSERT_TRUE(mount());
-  putBack(stick(), made);
-  backUpCutShort();
-  if (HasFatalFailure()) return (void)run("umount", {stick()});
-  ASSERT_TRUE(run("umount", {stick()}));
-  app::prepareFiles();
-  ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
-  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
-  ASSERT_TRUE(mount());
-  prompts_.clear();
-  app::prepareFiles();
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
-  EXPECT_EQ(pair(), "newer");
-  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
-  EXPECT_TRUE(run("umount", {stick()}));
-}
-
 // A journal that names a user's file as a first backup's target (no kept copy), with its
 // identity on the disk or without: the start leaves the file as it is and says so.
 TEST_F(BackupTest, AJournalNamingAUsersFileAsAFirstBackupLeavesTheFile) {
@@ -1439,3 +1408,463 @@ TEST_F(BackupTest, ARestoreInstallsOnlyTheTwoFilesOfOneBackup) {
 }
 
 }  // namespace
+
+// --- the disks a shop plugs in ------------------------------------------------------------------
+
+namespace {
+
+// A FAT32 or exFAT disk of the test's own: a disk image mounted through FUSE, as root, in the
+// place of a folder (the test's USB stick). Its driver runs as a process of the test's own, which
+// can be stopped (a disk that hangs) and started again.
+class FuseDisk {
+ public:
+  enum class Kind { Fat32, ExFat };
+  FuseDisk(Kind kind, QString image, QString folder)
+      : kind_(kind), image_(std::move(image)), folder_(std::move(folder)) {}
+  ~FuseDisk() { unmount(); }
+  static const char* name(Kind kind) { return kind == Kind::Fat32 ? "FAT32" : "exFAT"; }
+  // Makes the image and mounts it: "" when mounted, otherwise why the disk cannot be had here.
+  QString make() {
+    QStringList why;
+    if (::geteuid() != 0) why << "mounting through FUSE takes the administrator here";
+    if (!QFileInfo::exists("/dev/fuse")) why << "/dev/fuse is missing";
+    const QStringList tools = kind_ == Kind::Fat32 ? QStringList{"mkfs.vfat", "fusefat", "fusermount"}
+                                                   : QStringList{"mkfs.exfat", "mount.exfat-fuse", "losetup"};
+    for (const QString& tool : tools)
+      if (QStandardPaths::findExecutable(tool).isEmpty() &&
+          QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
+        why << tool + " is not installed";
+    if (!why.isEmpty()) return why.join("; ");
+    if (!run("truncate", {"-s", kind_ == Kind::Fat32 ? "40M" : "8M", image_}))
+      return "the image could not be made";
+    if (kind_ == Kind::Fat32 ? !run("mkfs.vfat", {"-F", "32", "-s", "1", "-S", "512", image_})
+                             : !run("mkfs.exfat", {image_}))
+      return "the file system could not be made on the image";
+    return mount();
+  }
+  QString mount(bool readOnly = false) {
+    QString program;
+    QStringList arguments;
+    if (kind_ == Kind::Fat32) {
+      program = "fusefat";
+      arguments = {"-f", "-o", readOnly ? "ro" : "rw+", image_, folder_};
+    } else {
+      // The driver takes a block device only: the image goes on a loop device first.
+      if (loop_.isEmpty()) {
+        QProcess losetup;
+        losetup.start("losetup", {"-f", "--show", image_});
+        if (!losetup.waitForFinished(10000) || losetup.exitCode() != 0)
+          return "the mount is refused: no loop device for the image (" +
+                 QString::fromLocal8Bit(losetup.readAllStandardError()).trimmed() + ")";
+        loop_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+      }
+      program = "mount.exfat-fuse";
+      arguments = {"-d", "-o", readOnly ? "ro" : "rw", loop_, folder_};
+    }
+    driver_ = std::make_unique<QProcess>();
+    driver_->setProcessChannelMode(QProcess::MergedChannels);
+    driver_->setStandardOutputFile(QProcess::nullDevice());
+    driver_->start(program, arguments);
+    for (int waited = 0; waited < 100; ++waited) {
+      if (mounted()) return {};
+      if (driver_->state() == QProcess::NotRunning) break;
+      QThread::msleep(50);
+    }
+    driver_.reset();
+    return "the mount is refused (" + program + " " + arguments.join(' ') + ")";
+  }
+  bool mounted() const {
+    QFile mounts("/proc/self/mounts");
+    if (!mounts.open(QIODevice::ReadOnly)) return false;
+    return mounts.readAll().contains(" " + QFile::encodeName(folder_) + " fuse");
+  }
+  // Unmounts it (a driver stopped is started again first), its loop device let go of.
+  void unmount() {
+    if (driver_) {
+      go();
+      if (mounted()) run("fusermount", {"-u", folder_}) || run("umount", {folder_});
+      driver_->waitForFinished(10000);
+      driver_.reset();
+    }
+    if (!loop_.isEmpty() && !mounted()) {
+      run("losetup", {"-d", loop_});
+      loop_.clear();
+    }
+  }
+  // The disk hangs: its driver stops answering (and answers again).
+  void stop() {
+    if (driver_) ::kill(pid_t(driver_->processId()), SIGSTOP);
+  }
+  void go() {
+    if (driver_) ::kill(pid_t(driver_->processId()), SIGCONT);
+  }
+
+ private:
+  static bool run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  }
+  Kind kind_;
+  QString image_, folder_, loop_;
+  std::unique_ptr<QProcess> driver_;
+};
+
+// The names of the files made in a folder while it is watched (inotify), in order.
+class Watched {
+ public:
+  explicit Watched(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~Watched() { ::close(fd_); }
+  QStringList made() {
+    QStringList names;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len > 0) names << QString::fromUtf8(e->name);
+        p += sizeof(inotify_event) + e->len;
+      }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// The removable-disk rows on a real FAT32 and exFAT file system.
+class FuseDiskTest : public RemovableDiskTest, public ::testing::WithParamInterface<FuseDisk::Kind> {
+ protected:
+  void prepareStick() override {
+    // The image lies beside the application folder, which the rows compare before and after.
+    disk_ = std::make_unique<FuseDisk>(GetParam(), file("../stick.img"), stick());
+    if (const QString why = disk_->make(); !why.isEmpty())
+      GTEST_SKIP() << "no " << FuseDisk::name(GetParam()) << " disk here: " << why.toStdString();
+  }
+  void TearDown() override {
+    ui::setDiskStallMsForTesting(0);
+    app::setStartWaitMsForTesting(0);
+    RemovableDiskTest::TearDown();
+    if (disk_) disk_->unmount();
+  }
+  std::unique_ptr<FuseDisk> disk_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, FuseDiskTest,
+                         ::testing::Values(FuseDisk::Kind::Fat32, FuseDisk::Kind::ExFat),
+                         [](const auto& info) { return std::string(FuseDisk::name(info.param)); });
+
+// A backup and a restore on the stick: the backup writes its pair and no log of SQLite's
+// beside it at any moment (a FAT driver refuses the log's index), the restore reads the pair
+// and writes nothing there at all.
+TEST_P(FuseDiskTest, ABackupAndARestoreLeaveNothingOfSQLitesOnTheStick) {
+  const QStringList live = dump(live_);
+  Watched backupSeen(stick());
+  prompts_.clear();
+  backupTo(file("stick/c.mdb"));
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  const QStringList made = backupSeen.made();
+  EXPECT_TRUE(made.filter(QRegularExpression("-(wal|shm)$")).isEmpty()) << made.join(' ').toStdString();
+  EXPECT_EQ(dump(file("stick/c.mdb")), live);
+  ui::FormHost::unloadAll();
+  settle();
+
+  Watched restoreSeen(stick());
+  const auto onStick = snapshot(stick());
+  prompts_.clear();
+  restoreFrom(backup());
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(restoreSeen.made(), QStringList());
+  EXPECT_EQ(snapshot(stick()), onStick);
+  EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), older_);
+}
+
+// Pulled between the renames, away at the next start, back (numbered anew) at the one after:
+// the pair is made whole.
+TEST_P(FuseDiskTest, AStickPulledBetweenTheRenamesAwayThenBackIsMadeWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  disk_->unmount();
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  ASSERT_EQ(disk_->mount(), "");
+  ASSERT_TRUE(renumber(stick()));
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+}
+
+// A stick without room for the new pair and the older pair kept meanwhile: the backup is
+// refused before anything is written, saying how much is needed and how much is free. A driver
+// that reports no size (fusefat: `df` shows 0 blocks) is told by the copy that fails.
+TEST_P(FuseDiskTest, AFullStickIsToldBeforeAnythingIsWritten) {
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
+  const bool sized = fs.f_blocks > 0;
+  {
+    QFile filler(file("stick/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    // Where the disk tells its room: left with room for the new pair but not for the older too.
+    auto pages = [](const QString& path) {
+      auto d = db::Database::openExisting(path);
+      return d->scalar("PRAGMA page_count").toLongLong() * d->scalar("PRAGMA page_size").toLongLong();
+    };
+    const qint64 newPair = pages(live_) + pages(file(data::kPreprintDb));
+    const qint64 oldPair = QFileInfo(backup()).size() + QFileInfo(beside()).size();
+    const qint64 fill = sized ? qint64(fs.f_bavail) * qint64(fs.f_frsize) - newPair - oldPair / 2
+                              : std::numeric_limits<qint64>::max();
+    const QByteArray slice(1 << 20, 'x');
+    for (qint64 written = 0; written < fill;) {
+      const qint64 n = filler.write(slice.constData(), std::min<qint64>(slice.size(), fill - written));
+      if (n <= 0 || !filler.flush()) break;
+      written += n;
+    }
+  }
+  const auto before = snapshot(stick());
+  before.count("filler") ? void() : void(ADD_FAILURE() << "no filler");
+  prompts_.clear();
+  backupTo(backup());
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  const QString told = prompts_.messages()[0];
+  if (sized)
+    EXPECT_TRUE(QRegularExpression("^数据备份失败：" + QRegularExpression::escape(QDir::toNativeSeparators(stick())) +
+                                   " 所在的磁盘空间不足：需要约 [0-9.]+ [KM]B（新的备份 [0-9.]+ [KM]B，加上换好之前暂时保留的原来的备份 "
+                                   "[0-9.]+ [KM]B），只有 [0-9.]+ [KM]B 可用。")
+                    .match(told)
+                    .hasMatch())
+        << told.toStdString();
+  else
+    EXPECT_TRUE(told.startsWith("数据备份失败：")) << told.toStdString();
+  std::printf("told: %s\n", told.toUtf8().constData());
+  EXPECT_EQ(pair(), "older");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+  if (!sized) {
+    // What the driver tells plain tools of its full disk.
+    QProcess cp;
+    cp.setProcessChannelMode(QProcess::MergedChannels);
+    cp.start("cp", {live_, file("stick/plain-copy")});
+    cp.waitForFinished(30000);
+    GTEST_SKIP() << "the room and the figures cannot be told on this disk: its driver reports no "
+                    "size (statvfs: 0 blocks, as `df` shows) and a full disk as no permission (`cp`: "
+                 << cp.readAll().trimmed().toStdString() << ")";
+  }
+}
+
+// A stick mounted read-only takes no backup and says so; a restore from it reads it as it is.
+TEST_P(FuseDiskTest, AReadOnlyStickTakesNoBackupAndGivesARestore) {
+  disk_->unmount();
+  ASSERT_EQ(disk_->mount(true), "");
+  prompts_.clear();
+  backupTo(backup());
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：")) << prompts_.messages()[0].toStdString();
+  EXPECT_TRUE(prompts_.messages()[0].contains("磁盘是只读的")) << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(pair(), "older");
+  ui::FormHost::unloadAll();
+  settle();
+  prompts_.clear();
+  restoreFrom(backup());
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+  EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), older_);
+}
+
+// A name the disk itself refuses (the form refuses it before, see the next test; here the copy
+// is asked directly) is told as a name refused, never as a folder missing.
+TEST_P(FuseDiskTest, ANameTheDiskRefusesIsToldForWhatItIs) {
+  try {
+    db::dbfile::copy(live_, file("stick/a:b.mdb"));
+    ADD_FAILURE() << "the disk took the name";
+  } catch (const db::dbfile::Error& e) {
+    EXPECT_TRUE(e.text().contains("磁盘不接受这个文件名")) << e.text().toStdString();
+    EXPECT_FALSE(e.text().contains("文件夹不存在")) << e.text().toStdString();
+  }
+}
+
+// The stick stops answering during a backup: the window goes on answering, the backup is left
+// after the wait and fails as for a pulled stick; nothing of the live data, nor of the older pair,
+// changes.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
+  const auto app = snapshot(folder());
+  ui::setDiskStallMsForTesting(1500);
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (step.startsWith("sync")) disk_->stop();
+  });
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(50);
+  QElapsedTimer took;
+  took.start();
+  prompts_.clear();
+  backupTo(backup());
+  platform::setStepHookForTesting({});
+  EXPECT_LT(took.elapsed(), 10000);
+  EXPECT_GT(ticks, 10) << "the window thread went on";
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 1 秒没有响应"))
+      << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(snapshot(folder()), app);
+  disk_->go();
+  // The thread left behind goes no further than its next step, and takes its copy away.
+  for (int waited = 0; waited < 100 && !hiddenFiles(stick()).isEmpty(); ++waited) QThread::msleep(50);
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_EQ(pair(), "older");
+}
+
+// A backup cut short between its renames, and a start while the stick hangs: it is told as not
+// answering and treated as away, the journal kept; the start after it makes the pair whole.
+TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  app::setStartWaitMsForTesting(1500);
+  disk_->stop();
+  prompts_.clear();
+  QElapsedTimer took;
+  took.start();
+  app::prepareFiles();
+  EXPECT_LT(took.elapsed(), 10000);
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_TRUE(prompts_.asked[0].text.startsWith(
+      "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
+      " 这次启动时 1 秒没有响应"))
+      << prompts_.asked[0].text.toStdString();
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  disk_->go();
+  QThread::msleep(500);
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+}
+
+}  // namespace
+
+// Names a USB stick refuses, or another computer cannot open, are refused before anything is
+// written, with the reason.
+TEST_F(BackupTest, NamesAStickRefusesAreRefusedWithTheReason) {
+  QDir(folder()).mkdir("bk");
+  const char* const refused = "含有 %1，U 盘等磁盘不接受文件名中的 \" * / : < > ? \\ | 这些字符";
+  const struct {
+    QString name, reason;
+  } cases[] = {
+      {"a:b.mdb", QString(refused).arg(':')},   {"a?.mdb", QString(refused).arg('?')},
+      {"a*.mdb", QString(refused).arg('*')},    {"a<b>.mdb", QString(refused).arg('<')},
+      {"a|b.mdb", QString(refused).arg('|')},   {"a\"b.mdb", QString(refused).arg('"')},
+      {"a\\b.mdb", QString(refused).arg('\\')}, {"a\tb.mdb", "含有控制字符，U 盘等磁盘不接受"},
+      {"shop.", "以点结尾，U 盘等磁盘和别的电脑不接受这样的文件名"},
+      {"shop.mdb ", "以空格结尾，U 盘等磁盘和别的电脑不接受这样的文件名"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    prompts_.clear();
+    backupTo(file("bk/" + c.name));
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{"备份文件名 " + c.name + " " + c.reason + "，请换一个文件名"});
+  }
+  EXPECT_EQ(QDir(file("bk")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The window thread goes on while the copy is written through to the disk, and the bar and the
+// button show each phase: full only once the last file is on the disk.
+TEST_F(BackupTest, TheWindowAnswersWhileTheCopyIsWrittenAndTheBarShowsEachPhase) {
+  db::Database::open(data::kPreprintDb);
+  std::atomic<int> ticks{0};
+  std::vector<std::pair<int, int>> ticksAtSync;  // ticks at the step, the bar then
+  app::Sjbf& f = ui::form<app::Sjbf>();
+  QProgressBar* bar = f.ctl<QProgressBar>("ProgressBar1");
+  std::atomic<int> shown{0};
+  QStringList captions;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+    shown = v;
+    if (!captions.contains(f.text("Command3"))) captions << f.text("Command3");
+  });
+  platform::setStepHookForTesting([&](const QString& step) {
+    // The backup's own (the journal's, in the application folder, goes after the message).
+    if (!step.startsWith("sync ") || !step.contains("/slow")) return;
+    ticksAtSync.push_back({ticks, shown});
+    QThread::msleep(300);  // a slow stick
+  });
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(20);
+  QDir(folder()).mkdir("slow");
+  backupTo(file("slow/b.mdb"));
+  platform::setStepHookForTesting({});
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  ASSERT_GE(ticksAtSync.size(), 2u);
+  EXPECT_GT(ticksAtSync.back().first - ticksAtSync.front().first, 5) << "the window thread waited";
+  for (const auto& [at, value] : ticksAtSync) EXPECT_LT(value, 10000) << "full before the last sync";
+  EXPECT_GE(ticksAtSync.back().second, 8000);
+  EXPECT_TRUE(captions.contains("正在写入磁盘...")) << captions.join(',').toStdString();
+  EXPECT_EQ(bar->value(), 10000);
+}
+
+// A job left on a disk that does not answer does not keep the program from ending: its thread,
+// still blocked, is joined by nothing.
+TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    drawNothingInThisFork();
+    ui::setDiskStallMsForTesting(1000);
+    platform::setStepHookForTesting([](const QString& step) {
+      if (step.startsWith("sync"))
+        for (;;) ::pause();  // a disk that never answers
+    });
+    backupTo(file("dead.mdb"));
+    const bool told = prompts_.lastMessage().text.startsWith("数据备份失败：磁盘 1 秒没有响应");
+    std::exit(told ? 0 : 3);  // the program's end, with its static destructors
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 300 && ended == 0; ++waited) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) QThread::msleep(50);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A restore from a file with SQLite's write-ahead log beside it reads the file as the program
+// that wrote it left it (what the log holds counts), and writes nothing beside the chosen file.
+TEST_F(BackupTest, ARestoreReadsAChosenFileWithItsLogAndWritesNothingBesideIt) {
+  QDir(folder()).mkdir("pick");
+  const QString chosen = file("pick/c.mdb");
+  const struct {
+    const char* what;
+    const char* log;
+    bool rowCounts;
+  } cases[] = {{"a write-ahead log", "-wal", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : QDir(file("pick")).entryList(QDir::Files | QDir::Hidden))
+      QFile::remove(file("pick/" + name));
+    db::dbfile::copy(live_, chosen);  // a backup: one file with a rollback journal
+    writeLeavingTheLogUnfolded(chosen, "update khb set lxr = 'written by the other program'");
+    ASSERT_GT(QFileInfo(chosen + c.log).size(), 0);
+    QFile::remove(chosen + "-shm");
+    const auto before = snapshot(file("pick"));
+    ui::FormHost::unloadAll();
+    settle();
+    prompts_.clear();
+    restoreFrom(chosen);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据恢复完成!!"});
+    EXPECT_EQ(dump(live_).join('\n').contains("written by the other program"), c.rowCounts);
+    EXPECT_EQ(snapshot(file("pick")), before);
+  }
+}

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -32,6 +34,17 @@ void AppFolderTest::put(const QString& name, const QByteArray& bytes) {
 QByteArray AppFolderTest::contents(const QString& name) const {
   QFile f(file(name));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void drawNothingInThisFork() {
+  class NoDrawing : public QObject {
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      const QEvent::Type t = event->type();
+      return t == QEvent::Paint || t == QEvent::UpdateRequest || t == QEvent::Expose;
+    }
+  };
+  qApp->installEventFilter(new NoDrawing);
 }
 
 bool renumber(const QString& folder) {

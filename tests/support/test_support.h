@@ -35,6 +35,11 @@ class AppFolderTest : public ::testing::Test {
 // a seed): a damaged database file.
 void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 seed = 4096);
 
+// Called first in a child process forked from a test that shows windows: the child draws
+// nothing. Qt draws large areas on threads of its pool, which a forked copy of the process does
+// not have (its drawing would wait for them for ever).
+void drawNothingInThisFork();
+
 // Gives every file of `folder` a new identity on its disk (a copy, the original removed), as a
 // FAT or exFAT disk numbers its files anew at every mount. False when a file could not be moved.
 bool renumber(const QString& folder);

@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QScopeGuard>
 #include <QSet>
 #include <cerrno>
@@ -243,6 +246,36 @@ std::shared_ptr<Database> Database::openExisting(const QString& path) {
   sqlite3* handle = openHandle(resolved, SQLITE_OPEN_READWRITE);
   std::shared_ptr<Database> db(new Database(handle, resolved));
   db->scalar("select count(*) from sqlite_master");  // throws on a file that is no database
+  return db;
+}
+
+std::shared_ptr<Database> Database::openToRead(const QString& path) {
+  const QString resolved = resolve(path);
+  if (!QFileInfo(resolved).isFile()) {
+    throw DbError(fileMessage(resolved, QStringLiteral("文件不存在")), SQLITE_CANTOPEN);
+  }
+  refuseEmptyFile(resolved);
+  const QStringList logs{QStringLiteral("-wal"), QStringLiteral("-journal")};
+  bool logBeside = false;
+  for (const QString& log : logs) logBeside = logBeside || QFileInfo::exists(resolved + log);
+  if (!logBeside) {
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(resolved, "/") + "?immutable=1";
+    sqlite3* handle = openHandle(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    std::shared_ptr<Database> db(new Database(handle, resolved));
+    db->scalar("select count(*) from sqlite_master");  // throws on a file that is no database
+    return db;
+  }
+  auto folder = std::make_shared<QTemporaryDir>();
+  const QString copy = folder->filePath(QStringLiteral("read.db"));
+  if (!folder->isValid() || !QFile::copy(resolved, copy))
+    throw DbError(fileMessage(resolved, QStringLiteral("无法读取")), SQLITE_CANTOPEN);
+  for (const QString& log : logs)
+    if (QFileInfo::exists(resolved + log) && !QFile::copy(resolved + log, copy + log))
+      throw DbError(fileMessage(resolved + log, QStringLiteral("无法读取")), SQLITE_CANTOPEN);
+  sqlite3* handle = openHandle(copy, SQLITE_OPEN_READWRITE);
+  std::shared_ptr<Database> db(new Database(handle, resolved));
+  db->privateCopy_ = folder;
+  db->scalar("select count(*) from sqlite_master");
   return db;
 }
 

@@ -69,6 +69,13 @@ class Database {
   // table is added and the journal mode is left as it is. Throws DbError when the file is
   // missing or is not a database.
   static std::shared_ptr<Database> openExisting(const QString& path);
+  // Opens an existing file to read it without writing anything, beside it or in it (a restore's
+  // check of a file on a USB stick whose disk may refuse SQLite's files, or is another's): read
+  // as it is, locks and SQLite's files beside it left alone, where no log of SQLite's lies beside
+  // it; otherwise through a private copy of the file and its log in a temporary folder of the
+  // program's own, where the log is folded into the copy (or rolled back), so that the file is
+  // read as the program that wrote it left it. Throws DbError as openExisting does.
+  static std::shared_ptr<Database> openToRead(const QString& path);
   // Opens the new, empty file `path` that a whole-file copy is written into: nothing is created
   // in it and nothing is checked. Throws DbError.
   static std::shared_ptr<Database> openCopyTarget(const QString& path);
@@ -110,6 +117,7 @@ class Database {
  private:
   friend class Statement;
   Database(sqlite3* db, QString path);
+  std::shared_ptr<void> privateCopy_;  // openToRead's temporary folder, removed as this closes
   void createMissingTables();
   // Statements that ran are kept prepared, by their text, for the next Statement of the same
   // text: a form's repeated reads and writes compile once. Bounded; the least recently used go.

@@ -1,6 +1,9 @@
 #include "platform/db/dbfile.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +61,8 @@ std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target) {
   step(QStringLiteral("make ") + temp->path());
   if (temp->path().isEmpty())
     throw Error(QStringLiteral("无法写入 %1（%2）")
-                    .arg(QFileInfo(target).absolutePath(), platform::systemErrorText(temp->error())));
+                    .arg(QFileInfo(target).absolutePath(),
+                         platform::makeFailureText(QFileInfo(target).absolutePath(), temp->error())));
   QStringList logs;
   for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
   temp->removeAtEnd(logs);
@@ -100,15 +104,97 @@ void backup(Database& from, Database& to, const Progress& progress) {
   }
 }
 
-// Copies `source` into the temporary file and leaves it a standalone file (no write-ahead log).
-void copyInto(const QString& source, const platform::TempBeside& temp, const Progress& progress) {
+// Marks the database file `path`, just written by the online backup, as one with a rollback
+// journal: the backup copies the source's header, which names a write-ahead log where the source
+// has one, and SQLite would make that log and its index beside the copy at its next read (a disk
+// that refuses them, a USB stick's, fails the copy). Throws Error.
+void markRollbackJournal(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  unsigned char version[2] = {0, 0};
+  bool ok = fd >= 0 && ::pread(fd, version, 2, 18) == 2;
+  if (ok && (version[0] == 2 || version[1] == 2)) {
+    const unsigned char legacy[2] = {1, 1};
+    ok = ::pwrite(fd, legacy, 2, 18) == 2;
+  }
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok)
+    throw Error(QStringLiteral("无法复制数据库（%1：%2）").arg(path, platform::systemErrorText(error)));
+}
+
+// Copies the database `from` into the temporary file and leaves it a file that stands alone: a
+// database with a rollback journal, complete without any file beside it, which SQLite reads
+// without making anything beside it.
+void copyInto(const std::shared_ptr<Database>& from, const platform::TempBeside& temp,
+              const Progress& progress) {
   try {
-    auto from = Database::openExisting(source);
     auto to = Database::openCopyTarget(temp.path());
     backup(*from, *to, progress);
-    to->exec("PRAGMA journal_mode=DELETE");
   } catch (const DbError& e) {
     throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
+  }
+  markRollbackJournal(temp.path());
+}
+
+// The database file `path` as a source of a copy, opened to read.
+std::shared_ptr<Database> sourceOf(const QString& path, bool readOnly) {
+  try {
+    return readOnly ? Database::openToRead(path) : Database::openExisting(path);
+  } catch (const DbError& e) {
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
+  }
+}
+
+// The size of the copy of the database `path`: its pages as they stand, its log folded in.
+qint64 databaseSize(const QString& path) {
+  try {
+    auto d = Database::openExisting(path);
+    return d->scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
+           d->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+  } catch (const DbError&) {
+    return QFileInfo(path).size();  // the copy says what is wrong with it
+  }
+}
+
+// How much a size is, for the user: megabytes with one decimal, or kilobytes below a megabyte.
+QString megabytes(qint64 bytes) {
+  if (bytes < 1024 * 1024) return QString::number((bytes + 1023) / 1024) + " KB";
+  return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + " MB";
+}
+
+// Refuses a copy whose disk has no room for it before anything is written: each target's folder
+// must hold the new copies (at most their sources and logs) and, where a target is there, the
+// copy of its old bytes kept until the new ones are in place. Throws Error saying how much is
+// needed and how much is free.
+void refuseWithoutRoom(const std::vector<CopyPair>& files) {
+  struct Disk {
+    QString folder;
+    qint64 cluster = 4096, free = -1, newPair = 0, oldPair = 0;
+  };
+  std::vector<Disk> disks;
+  auto rounded = [](qint64 size, qint64 cluster) { return (size + cluster - 1) / cluster * cluster; };
+  for (const CopyPair& f : files) {
+    const QString folder = QFileInfo(f.target).absolutePath();
+    struct statvfs fs {};
+    // A disk that tells nothing of its size (a driver that reports none) is told by the copy.
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0 || fs.f_blocks == 0) return;
+    auto disk = std::find_if(disks.begin(), disks.end(), [&](const Disk& d) { return d.folder == folder; });
+    if (disk == disks.end()) {
+      disks.push_back({folder, qint64(std::max<unsigned long>(fs.f_bsize, 512)), qint64(fs.f_bavail) * qint64(fs.f_frsize)});
+      disk = disks.end() - 1;
+    }
+    disk->newPair += rounded(databaseSize(f.source), disk->cluster);
+    if (QFileInfo(f.target).isFile()) disk->oldPair += rounded(QFileInfo(f.target).size(), disk->cluster);
+  }
+  for (const Disk& d : disks) {
+    const qint64 needed = d.newPair + d.oldPair;
+    if (d.free < 0 || needed <= d.free) continue;
+    throw Error(QStringLiteral("%1 所在的磁盘空间不足：需要约 %2（新的备份 %3%4），只有 %5 可用。"
+                               "请换一个空间足够的磁盘，或删去那里不用的文件后再试，没有写任何文件")
+                    .arg(QDir::toNativeSeparators(d.folder), megabytes(needed), megabytes(d.newPair),
+                         d.oldPair > 0 ? QStringLiteral("，加上换好之前暂时保留的原来的备份 %1").arg(megabytes(d.oldPair))
+                                       : QString(),
+                         megabytes(d.free)));
   }
 }
 
@@ -226,6 +312,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
     if (samePath(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
     if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
   }
+  refuseWithoutRoom(files);
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
     const QFileInfo target(f.target);
@@ -241,7 +328,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   SharedProgress shared(sources, progress);
   for (size_t i = 0; i < files.size(); ++i) {
     temps.push_back(newCopyBeside(wholePath(files[i].target)));
-    copyInto(files[i].source, *temps.back(), shared.part(int(i)));
+    copyInto(sourceOf(files[i].source, false), *temps.back(), shared.part(int(i)));
     if (stamp) writePairStamp(temps.back()->path(), *stamp);
   }
   for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
@@ -286,7 +373,8 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
   if (tables.empty()) return refuse(QStringLiteral("未知的数据库：%1").arg(fileName));
   if (!QFileInfo(path).isFile()) return refuse(QStringLiteral("文件不存在：%1").arg(path));
   try {
-    auto file = Database::openExisting(path);
+    // Read as it is: nothing is written beside a file the user chose, on whatever disk it is.
+    auto file = Database::openToRead(path);
     for (const db::TableDef& t : tables) {
       const QStringList have = file->columns(t.name);
       if (have.isEmpty()) return refuse(QStringLiteral("缺少数据表 %1").arg(t.name));
@@ -331,7 +419,7 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   for (size_t i = 0; i < files.size(); ++i) {
     const Replacement& f = files[i];
     temps.push_back(newCopyBeside(wholePath(f.live)));
-    copyInto(f.chosen, *temps.back(), shared.part(int(i)));
+    copyInto(sourceOf(f.chosen, true), *temps.back(), shared.part(int(i)));
     // What was copied is checked again, in case the chosen file changed or was damaged.
     if (const WhyNot why = unfit(temps.back()->path(), f.fileName))
       throw Error(QStringLiteral("所选文件") + *why);

@@ -653,15 +653,22 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   return r;
 }
 
-QStringList openTargets(const QString& journal) {
+namespace {
+// The targets a readable journal names; with `openOnly`, only where it records no outcome.
+QStringList targetsIn(const QString& journal, bool openOnly) {
   std::vector<Entry> entries;
   QString outcome;
   QStringList targets;
   if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal &&
-      outcome.isEmpty())
+      (!openOnly || outcome.isEmpty()))
     for (const Entry& e : entries) targets << e.target;
   return targets;
 }
+}  // namespace
+
+QStringList openTargets(const QString& journal) { return targetsIn(journal, true); }
+
+QStringList targetsNamed(const QString& journal) { return targetsIn(journal, false); }
 
 QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
 

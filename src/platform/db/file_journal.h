@@ -143,6 +143,8 @@ struct Resumed {
   QStringList targets;
   QString why;
   QString away;              // the folder to reconnect (Away)
+  bool notAnswering = false;  // Away: its disk did not answer (the caller's word: it stopped
+                              // waiting for `resume`), rather than not being there
   std::vector<Left> untouched;  // the targets left as they are (Untouched)
   // Where the old bytes stay: under the visible names of `Places::olderPair` (Untouched); or, as
   // the journal recorded them, where they were when the set was cut short (Away: not seen now).
@@ -153,6 +155,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
 // The targets of a set that its journal keeps open (no outcome recorded): for a message about
 // it. None when there is no such journal, or it cannot be read.
 QStringList openTargets(const QString& journal);
+// The targets the journal names, read from it alone (nothing it names is looked at): empty when
+// it cannot be read.
+QStringList targetsNamed(const QString& journal);
 // A set whose files will not be seen again (the user's word): its journal is set aside, as an
 // unreadable one is, and nothing it names is touched (a later cleanup leaves what it names:
 // `namedBySetAside`). Returns where it now is ("" when it could not be moved).

@@ -1,17 +1,18 @@
 #include "platform/db/pair_stamp.h"
 
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QScopeGuard>
 #include <QDir>
 #include <QStringList>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <vector>
 
-#include "platform/db/database.h"
 #include "platform/filesteps.h"
+#include "platform/filewrite.h"
 
 namespace db::dbfile {
 
@@ -19,74 +20,88 @@ using Error = platform::FileError;
 
 namespace {
 
-const QString kTable = QStringLiteral("ledger_pair_stamp");
+// The stamp lives in the database file's header, in its two fields kept for the application
+// (the "user version" and the "application id", both 0 in the program's files): the time the
+// backup was made, in seconds since 1970, and the random id. Written in place, no page is added
+// and nothing of SQLite's is made beside the copy (a USB stick's disk may refuse or mishandle
+// that), and read without opening the file as a database.
+constexpr qint64 kMadeAt = 60;
+constexpr qint64 kIdAt = 68;
+constexpr qint64 kHeader = 100;
+const QByteArray kMagic("SQLite format 3\0", 16);
+const QString kMadeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString failed(const QString& path, const QString& why) {
   return QStringLiteral("无法读写 %1 的备份标记（%2）").arg(path, why);
 }
 
+quint32 bigEndian(const unsigned char* b) {
+  return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+void putBigEndian(unsigned char* b, quint32 v) {
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+// The file's header, through `fd`. Throws Error when it is no database file.
+QByteArray headerOf(int fd, const QString& path) {
+  QByteArray header(kHeader, '\0');
+  const ssize_t got = ::pread(fd, header.data(), kHeader, 0);
+  if (got < 0) throw Error(failed(path, platform::systemErrorText(errno)));
+  if (got != kHeader || !header.startsWith(kMagic))
+    throw Error(failed(path, QStringLiteral("它不是数据库文件，或已损坏")));
+  return header;
+}
+
+int openFile(const QString& path, int flags) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) throw Error(failed(path, platform::systemErrorText(errno)));
+  return fd;
+}
+
+// Writes the two fields, made at `made` seconds with id `id` (0 and 0: no stamp). Throws Error.
+void writeFields(const QString& path, quint32 made, quint32 id) {
+  const int fd = openFile(path, O_RDWR);
+  const auto close = qScopeGuard([fd] { ::close(fd); });
+  headerOf(fd, path);
+  unsigned char field[4];
+  putBigEndian(field, made);
+  bool ok = ::pwrite(fd, field, 4, kMadeAt) == 4;
+  putBigEndian(field, id);
+  ok = ok && ::pwrite(fd, field, 4, kIdAt) == 4;
+  if (!ok) throw Error(failed(path, platform::systemErrorText(errno)));
+}
+
 }  // namespace
 
 PairStamp newPairStamp() {
-  const quint64 id = QRandomGenerator::system()->generate64();
-  return {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-          QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'))};
+  quint32 id = 0;
+  while (id == 0) id = QRandomGenerator::system()->generate();
+  return {QDateTime::currentDateTime().toString(kMadeFormat),
+          QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'))};
 }
 
 void writePairStamp(const QString& path, const PairStamp& stamp) {
-  try {
-    auto file = Database::openExisting(path);
-    file->exec(QStringLiteral("drop table if exists ") + kTable);
-    file->exec(QStringLiteral("create table ") + kTable + QStringLiteral("(made text, id text)"));
-    file->exec(QStringLiteral("insert into ") + kTable + QStringLiteral(" values(?, ?)"),
-               {stamp.made, stamp.id});
-  } catch (const DbError& e) {
-    throw Error(failed(path, QString::fromUtf8(e.what())));
-  }
+  const QDateTime made = QDateTime::fromString(stamp.made, kMadeFormat);
+  bool idRead = false;
+  const quint32 id = stamp.id.toUInt(&idRead, 16);
+  if (!made.isValid() || made.toSecsSinceEpoch() <= 0 || made.toSecsSinceEpoch() > 0xffffffffLL ||
+      !idRead || id == 0)
+    throw Error(failed(path, QStringLiteral("标记不是本程序写的样子")));
+  writeFields(path, quint32(made.toSecsSinceEpoch()), id);
 }
 
 std::optional<PairStamp> pairStampOf(const QString& path) {
-  sqlite3* handle = nullptr;
-  const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  const auto close = qScopeGuard([handle] { sqlite3_close_v2(handle); });
-  if (opened != SQLITE_OK) throw Error(failed(path, QString::fromUtf8(sqlite3_errstr(opened))));
-  sqlite3_busy_timeout(handle, 2000);
-  sqlite3_stmt* read = nullptr;
-  const QByteArray sql = QStringLiteral("select 1 from sqlite_master where type = 'table' and name = '%1'")
-                             .arg(kTable)
-                             .toUtf8();
-  auto fail = [&](int rc) {
-    sqlite3_finalize(read);
-    return Error(failed(path, QString::fromUtf8(sqlite3_errstr(rc))));
-  };
-  int rc = sqlite3_prepare_v2(handle, sql.constData(), -1, &read, nullptr);
-  if (rc != SQLITE_OK) throw fail(rc);
-  rc = sqlite3_step(read);
-  sqlite3_finalize(read);
-  read = nullptr;
-  if (rc == SQLITE_DONE) return std::nullopt;
-  if (rc != SQLITE_ROW) throw fail(rc);
-  const QByteArray rows = QStringLiteral("select made, id from %1").arg(kTable).toUtf8();
-  rc = sqlite3_prepare_v2(handle, rows.constData(), -1, &read, nullptr);
-  if (rc != SQLITE_OK) throw fail(rc);
-  std::vector<PairStamp> stamps;
-  while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
-    auto text = [&](int column) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(read, column));
-      return t ? QString::fromUtf8(t) : QString();
-    };
-    stamps.push_back({text(0), text(1)});
-  }
-  if (rc != SQLITE_DONE) throw fail(rc);
-  sqlite3_finalize(read);
-  static const QRegularExpression made(
-      QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
-  static const QRegularExpression id(QStringLiteral("^[0-9a-f]{16}$"));
-  if (stamps.size() != 1 || !made.match(stamps[0].made).hasMatch() ||
-      !id.match(stamps[0].id).hasMatch())
-    throw Error(failed(path, QStringLiteral("标记不是本程序写的样子")));
-  return stamps[0];
+  const int fd = openFile(path, O_RDONLY);
+  const auto close = qScopeGuard([fd] { ::close(fd); });
+  const QByteArray header = headerOf(fd, path);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+  const quint32 made = bigEndian(bytes + kMadeAt);
+  const quint32 id = bigEndian(bytes + kIdAt);
+  if (made == 0 && id == 0) return std::nullopt;
+  if (made == 0 || id == 0) throw Error(failed(path, QStringLiteral("标记不是本程序写的样子")));
+  return PairStamp{QDateTime::fromSecsSinceEpoch(made).toString(kMadeFormat),
+                   QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'))};
 }
 
 std::optional<QString> notOnePair(const std::vector<StampedFile>& stamps) {
@@ -107,12 +122,6 @@ std::optional<QString> notOnePair(const std::vector<StampedFile>& stamps) {
   return each.join(QStringLiteral("，"));
 }
 
-void removePairStamp(const QString& path) {
-  try {
-    Database::openExisting(path)->exec(QStringLiteral("drop table if exists ") + kTable);
-  } catch (const DbError& e) {
-    throw Error(failed(path, QString::fromUtf8(e.what())));
-  }
-}
+void removePairStamp(const QString& path) { writeFields(path, 0, 0); }
 
 }  // namespace db::dbfile

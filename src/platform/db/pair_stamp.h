@@ -1,9 +1,9 @@
 #pragma once
 // The stamp that says two database copies belong together: a backup writes one stamp (the
 // time it was made and a random id) into each of its copies before they are put in place, and a
-// restore reads both before it replaces anything. The stamp lives in a small table of its own
-// (`ledger_pair_stamp`, one row), which no form reads and no check of the program's tables asks
-// for. A copy made before stamps were written carries none.
+// restore reads both before it replaces anything. The stamp lives in the two fields of the database
+// file's header kept for the application, which the program's files leave at 0: a copy made
+// before stamps were written carries none.
 #include <QString>
 #include <optional>
 #include <utility>
@@ -13,7 +13,7 @@ namespace db::dbfile {
 
 struct PairStamp {
   QString made;  // when the backup was made, "yyyy-MM-dd HH:mm:ss"
-  QString id;    // sixteen hex digits, drawn at random
+  QString id;    // eight hex digits, drawn at random (never all 0)
   bool operator==(const PairStamp&) const = default;
 };
 

@@ -1,0 +1,118 @@
+#include "platform/ui/diskjob.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/filesteps.h"
+
+namespace ui {
+namespace {
+
+int& stallForTesting() {
+  static int ms = 0;
+  return ms;
+}
+
+// What the work's thread and the window thread share; held by both, so that a thread left
+// behind never uses what has gone.
+struct Shared : DiskWork {
+  std::mutex mutex;
+  DiskWorkState state;
+  quint64 signs = 0;  // every sign of life
+  bool ended = false;
+  DiskWorkEnd end;
+  std::atomic<bool> left{false};
+
+  void progress(int done, int total) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    state.done = done;
+    state.total = total;
+    ++signs;
+  }
+  void stepped(const QString& step) {
+    std::lock_guard<std::mutex> lock(mutex);
+    state.step = step;
+    ++signs;
+  }
+  void alive() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++signs;
+  }
+  void finish(DiskWorkEnd how) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+    end = std::move(how);
+  }
+};
+
+}  // namespace
+
+int diskStallMs() { return stallForTesting() > 0 ? stallForTesting() : 20000; }
+
+void setDiskStallMsForTesting(int ms) { stallForTesting() = ms; }
+
+DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
+                         std::function<void(const DiskWorkState& state)> shown, int stallMs) {
+  auto shared = std::make_shared<Shared>();
+  std::thread([shared, work = std::move(work)] {
+    platform::watchThisThread(
+        {[shared](const QString& step) {
+           // A job left behind goes no further.
+           if (shared->left)
+             throw platform::FileError(QStringLiteral("磁盘没有响应，已不再等它"));
+           shared->stepped(step);
+         },
+         [shared] { shared->alive(); }});
+    DiskWorkEnd end;
+    try {
+      work(*shared);
+    } catch (const platform::FileError& e) {
+      end = {DiskWorkEnd::Is::Failed, e.text()};
+    } catch (const std::exception& e) {
+      end = {DiskWorkEnd::Is::Failed, QString::fromUtf8(e.what())};
+    }
+    platform::watchThisThread({});
+    shared->finish(end);
+  }).detach();
+
+  QEventLoop loop;
+  QTimer tick;
+  QElapsedTimer quiet;
+  quiet.start();
+  quint64 lastSigns = 0;
+  DiskWorkEnd result;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    DiskWorkState state;
+    bool ended = false;
+    {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      if (shared->signs != lastSigns) {
+        lastSigns = shared->signs;
+        quiet.restart();
+      }
+      state = shared->state;
+      ended = shared->ended;
+      if (ended) result = shared->end;
+    }
+    state.quietMs = int(quiet.elapsed());
+    if (!ended && state.quietMs >= stallMs) {
+      shared->left = true;
+      result = {DiskWorkEnd::Is::NotAnswering, {}};
+      ended = true;
+    }
+    if (shown) shown(state);
+    if (ended) loop.quit();
+  });
+  tick.start(10);
+  // Painting, timers and the desktop's pings go on; what the user does waits for the end.
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return result;
+}
+
+}  // namespace ui

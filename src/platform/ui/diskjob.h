@@ -1,0 +1,51 @@
+#pragma once
+// Work on a disk that another device holds (a USB stick, a share), run off the window thread: the
+// work runs on a thread of its own while the window thread goes on with its event loop, so that
+// the windows stay painted and answer the desktop, and shows what the work is doing. What the user
+// types or clicks meanwhile waits until the work is over (so that nothing else starts on the same
+// files), and so does a request to close a window.
+//
+// A disk that stops answering is not waited for without end: after `stallMs` without any sign of
+// the work going on (a step on disk, a slice of a file read or written, a progress report) the
+// work is left. Its thread stays blocked where it is, owned by nothing that waits for it (neither
+// the program's end nor anything else joins it), and should the disk answer again it goes no
+// further than its next step on disk (platform::step throws there), as if the disk had been
+// pulled. A caller runs its checks and questions on the window thread first, then hands over the
+// work, which must own everything it uses (captured by value): it may outlive the caller.
+#include <QString>
+#include <functional>
+
+namespace ui {
+
+// What the work reports, from its own thread.
+class DiskWork {
+ public:
+  virtual ~DiskWork() = default;
+  // How far it is (done out of total; the watcher shows it).
+  virtual void progress(int done, int total) = 0;
+};
+
+// What the window thread shows while the work runs: the last step on disk (platform::step's
+// words, "" before the first), the progress, and how long nothing has been heard of the work.
+struct DiskWorkState {
+  QString step;
+  int done = 0, total = 0;
+  int quietMs = 0;
+};
+
+struct DiskWorkEnd {
+  enum class Is { Done, Failed, NotAnswering } is = Is::Done;
+  QString error;  // Failed: the text of the FileError (or other exception) the work threw
+};
+
+// Runs `work` on a thread of its own and returns once it has ended or has been left (see above);
+// `shown` runs on the window thread at every change, and at least every tenth of a second.
+DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
+                         std::function<void(const DiskWorkState& state)> shown, int stallMs);
+
+// How long a job may go without any sign of life before it is left: 20 s, or what a test set.
+int diskStallMs();
+// Tests: a shorter wait (0 restores the default).
+void setDiskStallMsForTesting(int ms);
+
+}  // namespace ui
