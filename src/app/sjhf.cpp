@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "app/backupfiles.h"
 #include "app/startup.h"
@@ -76,6 +77,8 @@ void Sjhf::Command3_Click() {
   const QString keptMain = keptCopyPath(QString::fromLatin1(data::kMainDb));
   const QString keptPreprint = keptCopyPath(QString::fromLatin1(data::kPreprintDb));
   releaseHiddenForms();
+  // The form may go while the work runs (unloaded by the program).
+  const QPointer<Sjhf> self(this);
   offered_ = std::make_shared<QString>();
   restoreNext_.clear();
   // The chosen files, on whatever disk they are, are looked at off the window thread.
@@ -111,7 +114,7 @@ void Sjhf::Command3_Click() {
             return added;
           });
   // The older pair offered in place of a refused one, when the user took it.
-  if (!restoreNext_.isEmpty()) {
+  if (self && !restoreNext_.isEmpty()) {
     setText("Text1", restoreNext_);
     Command3_Click();
   }

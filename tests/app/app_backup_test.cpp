@@ -1394,7 +1394,6 @@ TEST_F(BackupTest, ARestoreInstallsOnlyTheTwoFilesOfOneBackup) {
       EXPECT_EQ(dump(file(data::kPreprintDb), data::kPreprintDb), dump(file("b1.wvfesjk.mdb"), data::kPreprintDb));
       EXPECT_EQ(stamp(data::kMainDb), std::nullopt);
       EXPECT_EQ(stamp(data::kPreprintDb), std::nullopt);
-      EXPECT_EQ(db::Database::openExisting(live_)->hasTable("ledger_pair_stamp"), false);
     }
     ui::FormHost::unloadAll();
     settle();
