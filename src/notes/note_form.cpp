@@ -501,7 +501,8 @@ void NoteForm::runPrint(const PrintCommand& command) {
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   QString error;
-  if (!printNote(kind_.jobName, command.page, note, settings_, *command.variant, &error)) {
+  if (!printNote(kind_.jobName, command.page, note, settings_, *command.variant, &error,
+                 QStringLiteral("%1已保存。").arg(kind_.noteName))) {
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName), error);
     return;
   }

@@ -146,7 +146,8 @@ PrintVariant singleCopy() {
 }
 
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
-               const PrintSettings& settings, const PrintVariant& variant, QString* error) {
+               const PrintSettings& settings, const PrintVariant& variant, QString* error,
+               const QString& kept) {
   std::unique_ptr<print::Printer> printer = print::newJob(jobName);
   for (double shift : variant.copyShifts) {
     drawPage(*printer, page, note, settings, shift, variant.withNumber);
@@ -154,7 +155,7 @@ bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
   if (variant.end == PrintVariant::End::NewPage) printer->newPage();
   const bool ended = printer->endDoc();
   if (ended && !printer->failed()) {
-    ui::tellPrintEnded(*printer, QString(), QStringLiteral("提示"));
+    ui::tellPrintEnded(*printer, QString(), QStringLiteral("提示"), ui::Icon::Information, kept);
     return true;
   }
   if (error) *error = printer->lastError();

@@ -102,8 +102,10 @@ PrintVariant singleCopy();
 // Prints a note as one print job named `jobName`: the page once per copy shift, a new page where
 // the variant ends with one, and always the end of the document, so that the job reaches the
 // printer. False when the printer failed; `error` then receives its message. A job written to a
-// PDF file because the system has no printer tells the user where the file is.
+// PDF file because the system has no printer tells the user where the file is; a job the printer
+// stopped or dropped after taking it tells that, and `kept` (what the form keeps all the same).
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
-               const PrintSettings& settings, const PrintVariant& variant, QString* error);
+               const PrintSettings& settings, const PrintVariant& variant, QString* error,
+               const QString& kept = QString());
 
 }  // namespace notes
