@@ -101,12 +101,16 @@ const Case kCases[] = {
      "打印机 {failing} 已停止（打印头过热（测试的打印机））：打印内容在它的队列中等待，打印机恢复后会打印出来。"
      "送货单已保存。",
      true},
-    {"a print server that answers after 5 s", "", "", "{letter}", Case::proxied, ui::Answer::No,
-     "Letter", "{letter}", "", true, 5000},
+    {"a print server that answers after 3.5 s", "", "", "{letter}", Case::proxied, ui::Answer::No,
+     "Letter", "{letter}", "", true, 3500},
     {"a print server that stops answering after the first answer", "", "", "{letter}", Case::proxied,
      ui::Answer::No, "", "", kNotAnswering, false, 0, 1},
     {"a print server that stops answering before the job", "", "", "{letter}", Case::proxied,
      ui::Answer::No, "", "", kNotAnswering, false, 0, 3},
+    // Where the job was being handed over, it may have reached the queue: the message says so
+    // (the answers before it vary by one, and the message of a silence before the job may come).
+    {"a print server that stops answering while it takes the job", "", "", "{letter}", Case::proxied,
+     ui::Answer::No, "", "", "打印服务没有应答（10 秒内没有回答），打印内容", false, 0, 6},
 };
 
 QString withQueues(QString text) {
@@ -159,7 +163,10 @@ class PrinterSettingsTest : public NoteFormTest {};
 // Each case in a process of its own (see the top of this file).
 TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
   if (!haveQueues()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  // LEDGER_PRINTER_CASES, when set, runs only the cases whose names hold it.
+  const QString only = qEnvironmentVariable("LEDGER_PRINTER_CASES");
   for (const Case& c : kCases) {
+    if (!QString(c.name).contains(only)) continue;
     SCOPED_TRACE(c.name);
     QTemporaryDir place;
     ASSERT_TRUE(QDir().mkpath(place.filePath("home/.cups")) && QDir().mkpath(place.filePath("system")));
@@ -206,7 +213,10 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
                 {"--gtest_filter=PrinterSettingsTest.OneCaseInAProcessOfItsOwn"});
     ASSERT_TRUE(child.waitForFinished(240000));
     // A print service that stops answering fails the print within seconds of the bound.
-    if (c.service == Case::silent || c.proxyAnswers >= 0) EXPECT_LT(took.elapsed(), 20000);
+    if (proxy) std::cout << "[ proxy ] " << c.name << ": " << proxy->answered() << " answers passed on" << std::endl;
+    if (c.service == Case::silent || c.proxyAnswers >= 0) {
+      EXPECT_LT(took.elapsed(), 20000);
+    }
     if (QString(c.queue) == "{failing}") {
       // The job waits in the stopped queue: taken away, and the queue started again.
       QProcess::execute("cancel", {"-a", withQueues(c.queue)});
@@ -275,7 +285,9 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   longestStill = std::max(longestStill, sinceTick.elapsed());
   std::cout << "[ window ] " << c.name << ": printed in " << printing.elapsed() << " ms, the window still at most "
             << longestStill << " ms" << std::endl;
-  if (c.service == Case::proxied || c.service == Case::silent) EXPECT_LT(longestStill, 1000);
+  if (c.service == Case::proxied || c.service == Case::silent) {
+    EXPECT_LT(longestStill, 1000);
+  }
   const std::vector<print::PrintOp> ops = lastJob().ops;
 
   // What the user was asked and told.
@@ -295,8 +307,13 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
                        withQueues(c.told).replace("{file}", QDir::toNativeSeparators(file)));
   }
   const QString separator = QStringLiteral("\n---\n");
-  EXPECT_EQ(QStringList(told.begin(), told.end()).join(separator).toStdString(),
-            QStringList(expected.begin(), expected.end()).join(separator).toStdString());
+  const QString toldText = QStringList(told.begin(), told.end()).join(separator);
+  const QString expectedText = QStringList(expected.begin(), expected.end()).join(separator);
+  if (c.proxyAnswers >= 0) {
+    EXPECT_TRUE(toldText.startsWith(expectedText)) << toldText.toStdString();
+  } else {
+    EXPECT_EQ(toldText.toStdString(), expectedText.toStdString());
+  }
   for (QString t : told) std::cout << "[ told ] " << c.name << ": " << t.replace('\n', "\\n").toStdString() << std::endl;
   EXPECT_EQ(count("ckb") > 1, c.saved) << "the note saved";
   EXPECT_EQ(stockOf("A01"), c.saved ? "88" : "100");

@@ -12,6 +12,7 @@ namespace print {
 struct Aside::Control::State {
   std::atomic<bool> ended{false};
   std::atomic<bool> stop{false};
+  std::atomic<bool> givenUp{false};
   std::atomic<qint64> askedAt{-1};  // ms on `clock` when the question now asked began; -1: none
   QElapsedTimer clock;
 };
@@ -29,6 +30,8 @@ void setPrintWait(PrintWait wait) { installedWait() = std::move(wait); }
 void Aside::Control::asking() const { state_->askedAt = state_->clock.elapsed(); }
 
 bool Aside::Control::stopping() const { return state_->stop; }
+
+void Aside::Control::givenUp() const { state_->givenUp = true; }
 
 Aside::Aside(Step step, int giveUpMs) : giveUpMs_(giveUpMs) {
   control_.state_ = std::make_shared<Control::State>();
@@ -61,7 +64,7 @@ bool Aside::wait() {
   Control::State& s = *control_.state_;
   const auto stalled = [&s, this] {
     const qint64 asked = s.askedAt;
-    return asked >= 0 && s.clock.elapsed() - asked > giveUpMs_;
+    return s.givenUp || (asked >= 0 && s.clock.elapsed() - asked > giveUpMs_);
   };
   QCoreApplication* app = QCoreApplication::instance();
   if (app && QThread::currentThread() == app->thread()) {

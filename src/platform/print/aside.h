@@ -29,6 +29,9 @@ class Aside {
     void asking() const;
     // Whether the step is to stop (its starter gave up waiting, or no longer needs it).
     bool stopping() const;
+    // Says that the step's answer will not come: its starter waits no longer, and the step is
+    // left to end on its own.
+    void givenUp() const;
 
    private:
     friend class Aside;
@@ -45,7 +48,7 @@ class Aside {
   Aside& operator=(const Aside&) = delete;
 
   // Waits for the step to end: true when it ended, false when a question of it went unanswered
-  // past the bound (the step is then left behind, told to stop).
+  // past the bound or the step gave up (the step is then left behind, told to stop).
   bool wait();
   bool ended() const;
 

@@ -38,8 +38,12 @@ struct Dest {
 // The libcups calls this needs, by their documented C signatures. http_t, ipp_t and
 // ipp_attribute_t are opaque. Every call that talks to the print service is given the
 // conversation's own connection.
-using PrintFileFn = int (*)(void* http, const char* name, const char* filename, const char* title,
-                            int num_options, Option* options);
+using CreateJobFn = int (*)(void* http, const char* name, const char* title, int num_options,
+                            Option* options);
+using StartDocumentFn = int (*)(void* http, const char* name, int job_id, const char* docname,
+                                const char* format, int last_document);  // http_status_t
+using WriteRequestDataFn = int (*)(void* http, const char* buffer, size_t length);  // http_status_t
+using FinishDocumentFn = int (*)(void* http, const char* name);  // ipp_status_t
 using CancelJobFn = int (*)(void* http, const char* name, int job_id, int purge);
 using LastErrorFn = int (*)();  // ipp_status_t
 using LastErrorStringFn = const char* (*)();
@@ -63,12 +67,17 @@ using ServerFn = const char* (*)();
 using IntFn = int (*)();  // ippPort, cupsEncryption (http_encryption_t)
 using ConnectFn = void* (*)(const char* host, int port, void* addrlist, int family, int encryption,
                             int blocking, int msec, int* cancel);
-using SetTimeoutFn = void (*)(void* http, double timeout, void* callback, void* data);
+using TimeoutFn = int (*)(void* http, void* data);
+using SetTimeoutFn = void (*)(void* http, double timeout, TimeoutFn callback, void* data);
+using GetActivityFn = time_t (*)(void* http);
 using HttpErrorFn = int (*)(void* http);
 using HttpCloseFn = void (*)(void* http);
 
 struct Cups {
-  PrintFileFn printFile;
+  CreateJobFn createJob;
+  StartDocumentFn startDocument;
+  WriteRequestDataFn writeRequestData;
+  FinishDocumentFn finishDocument;
   CancelJobFn cancelJob;
   LastErrorFn lastError;
   LastErrorStringFn lastErrorString;
@@ -92,6 +101,7 @@ struct Cups {
   IntFn encryption;
   ConnectFn connect;
   SetTimeoutFn setTimeout;
+  GetActivityFn activity;
   HttpErrorFn httpError;
   HttpCloseFn httpClose;
 };
@@ -103,10 +113,14 @@ constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword 
 constexpr int kPrinterStopped = 5;
 constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
+constexpr int kHttpContinue = 100;
+constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
 // A question whose answer is this much overdue is not waited for any longer: libcups gave up at
 // the bound itself unless it waited on a connection that is not the conversation's.
-constexpr int kOverdueMs = 3000;
+constexpr int kOverdueMs = 5000;
 constexpr int kFollowEveryMs = 200;
+// How often a wait for an answer looks whether the answer is overdue.
+constexpr double kLookEverySeconds = 0.5;
 
 // A queue name may carry an instance ("queue/instance"); the server knows the queue only.
 QByteArray queueName(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0).toUtf8(); }
@@ -115,7 +129,10 @@ QByteArray instanceName(const QString& queue) { return queue.section(QLatin1Char
 const Cups* cups(QString* missing = nullptr) {
   static platform::LazyLibrary<Cups> library(
       "libcups.so.2", "libcups2", [](platform::RuntimeLibrary& lib, Cups& c) {
-        lib.resolve("cupsPrintFile2", c.printFile);
+        lib.resolve("cupsCreateJob", c.createJob);
+        lib.resolve("cupsStartDocument", c.startDocument);
+        lib.resolve("cupsWriteRequestData", c.writeRequestData);
+        lib.resolve("cupsFinishDocument", c.finishDocument);
         lib.resolve("cupsCancelJob2", c.cancelJob);
         lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
@@ -139,6 +156,7 @@ const Cups* cups(QString* missing = nullptr) {
         lib.resolve("cupsEncryption", c.encryption);
         lib.resolve("httpConnect2", c.connect);
         lib.resolve("httpSetTimeout", c.setTimeout);
+        lib.resolve("httpGetActivity", c.activity);
         lib.resolve("httpError", c.httpError);
         lib.resolve("httpClose", c.httpClose);
       });
@@ -353,6 +371,25 @@ struct PrintService::Conversation {
   QString defaultName;
   Options defaultOptions;
   JobFate fate;  // written by the follower, read once it ended
+  const Aside::Control* step = nullptr;  // the step now asking
+
+  // libcups's call while it waits for an answer: it goes on waiting (1) while the connection has
+  // had its last answer or question within the bound, else gives up (0), as when the step is to
+  // stop; the conversation is then over. Every answer is thus waited for up to the bound, however
+  // many a call asks for.
+  static int stillWaiting(void* http, void* data) {
+    auto* t = static_cast<Conversation*>(data);
+    if (t->step) t->step->asking();
+    // Once an answer went unanswered, libcups's own tries again (on a new connection) are not
+    // waited for either.
+    const time_t quiet = time(nullptr) - t->c->activity(http);
+    if (t->silent || quiet >= kAnswerWithinMs / 1000 || (t->step && t->step->stopping())) {
+      t->silent = true;
+      if (t->step) t->step->givenUp();  // whatever libcups does after, the print has failed
+      return 0;
+    }
+    return 1;
+  }
 
   Conversation() { c = cups(&missing); }
   ~Conversation() {
@@ -365,7 +402,7 @@ struct PrintService::Conversation {
       step.asking();
       http = c->connect(c->server(), c->port(), nullptr, 0 /* AF_UNSPEC */, c->encryption(), 1,
                         kAnswerWithinMs, nullptr);
-      if (http) c->setTimeout(http, kAnswerWithinMs / 1000.0, nullptr, nullptr);
+      if (http) c->setTimeout(http, kLookEverySeconds, &Conversation::stillWaiting, this);
     }
     return http;
   }
@@ -402,7 +439,11 @@ std::optional<T> inStep(const Talk& talk, std::function<T(PrintService::Conversa
   if (talk->silent) return std::nullopt;
   auto result = std::make_shared<std::optional<T>>();
   const bool ended = Aside::run(
-      [talk, fn, result](const Aside::Control& step) { *result = fn(*talk, step); },
+      [talk, fn, result](const Aside::Control& step) {
+        talk->step = &step;
+        *result = fn(*talk, step);
+        talk->step = nullptr;
+      },
       kAnswerWithinMs + kOverdueMs);
   if (!ended) talk->silent = true;
   if (!ended || talk->silent) return std::nullopt;
@@ -572,19 +613,38 @@ int PrintService::submit(const QString& queue, const QString& pdfFile, const QSt
         {"print-scaling", "none"}, {"fit-to-page", "false"}, {"orientation-requested", "3"}};
     if (!pageSize.isEmpty()) options.push_back({"PageSize", pageSize.constData()});
     if (!media.isEmpty()) options.push_back({"media", media.constData()});
+    // The job, then its one document, each answer waited for on its own.
+    QFile file(pdfFile);
+    if (!file.open(QIODevice::ReadOnly)) return Submitted{0, QStringLiteral("无法读取打印临时文件")};
+    const QByteArray name = queueName(queue);
     step.asking();
-    const int job = c.printFile(t.http, queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
-                                title.toUtf8().constData(), int(options.size()), options.data());
-    if (job > 0 && step.stopping()) {
-      // Given up on by the window meanwhile: the print failed there, so nothing is printed.
-      c.cancelJob(t.http, queueName(queue).constData(), job, 0);
-      return Submitted{};
+    const int job = c.createJob(t.http, name.constData(), title.toUtf8().constData(), int(options.size()),
+                                options.data());
+    if (job <= 0) {
+      if (t.lost()) return Submitted{};
+      return Submitted{0, cupsFailureReason(c.lastError(), lastWords(c))};
     }
-    if (job > 0) return Submitted{job, {}};
-    if (t.lost()) return Submitted{};
-    return Submitted{0, cupsFailureReason(c.lastError(), lastWords(c))};
+    step.asking();
+    bool sent = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(), "application/pdf",
+                                1) == kHttpContinue;
+    while (sent && !file.atEnd() && !step.stopping()) {
+      const QByteArray part = file.read(64 * 1024);
+      step.asking();
+      sent = !part.isEmpty() && c.writeRequestData(t.http, part.constData(), size_t(part.size())) == kHttpContinue;
+    }
+    step.asking();
+    const int status = sent && !step.stopping() ? c.finishDocument(t.http, name.constData()) : -1;
+    if (status >= 0 && status <= kLastSuccess && !step.stopping()) return Submitted{job, {}};
+    const QString why = cupsFailureReason(c.lastError(), lastWords(c));
+    // A job without its document is taken away where the service still answers; the window
+    // may have given up on this step meanwhile, and then told the print as failed.
+    if (!t.lost()) {
+      step.asking();
+      c.cancelJob(t.http, name.constData(), job, 0);
+    }
+    return Submitted{0, t.silent ? QString() : why};
   });
-  if (!done) {
+  if (!done || talk_->silent) {
     if (error) *error = printServiceNotAnswering();
     return 0;
   }
@@ -597,14 +657,18 @@ void PrintService::follow(const QString& queue, int id, int forMs) {
   follower_ = std::make_unique<Aside>(
       [talk = talk_, queue, id, forMs](const Aside::Control& step) {
         Conversation& t = *talk;
+        t.step = &step;
+        const struct Done {
+          Conversation& t;
+          ~Done() { t.step = nullptr; }
+        } done{t};
         QElapsedTimer clock;
         clock.start();
         while (!step.stopping() && !t.silent && clock.elapsed() < forMs) {
-          const Response job = t.ask(step, queue, id, {"job-state"});
+          const int state = t.ask(step, queue, id, {"job-state"}).integer("job-state").value_or(0);
+          if (state == kJobCompleted || state == kJobCanceled) return;
           const Response printer = t.ask(step, queue, 0,
                                          {"printer-state", "printer-state-reasons", "printer-state-message"});
-          const int state = job.integer("job-state").value_or(0);
-          if (state == kJobCompleted || state == kJobCanceled) return;
           const bool printerStopped = printer.integer("printer-state").value_or(0) == kPrinterStopped;
           if (state == kJobAborted || state == kJobStopped || printerStopped) {
             t.fate.aborted = state == kJobAborted;
