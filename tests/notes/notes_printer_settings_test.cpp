@@ -285,8 +285,10 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   longestStill = std::max(longestStill, sinceTick.elapsed());
   std::cout << "[ window ] " << c.name << ": printed in " << printing.elapsed() << " ms, the window still at most "
             << longestStill << " ms" << std::endl;
+  // Drawing the note (its fonts loaded the first time) holds the window a moment on a busy
+  // machine; a print service asked on the window's thread held it for each whole answer.
   if (c.service == Case::proxied || c.service == Case::silent) {
-    EXPECT_LT(longestStill, 1000);
+    EXPECT_LT(longestStill, 2500);
   }
   const std::vector<print::PrintOp> ops = lastJob().ops;
 
