@@ -17,6 +17,14 @@
 #   LEDGER_FORM93_QUEUE the same for forms 241 x 93 mm (scripts/form-241x93.ppd).
 #   LEDGER_STOPPED_QUEUE, LEDGER_REJECTING_QUEUE  printers like the Letter one, the first stopped
 #                       (cupsdisable), the second rejecting jobs (cupsreject), each with a reason.
+#   LEDGER_CUSTOM_QUEUE a printer that takes paper of any size (scripts/custom-size.ppd: Letter by
+#                       default, a size of one's own printable 5 mm left, 4 mm top, 6 mm right,
+#                       3 mm bottom), which takes PDF;
+#   LEDGER_LANDSCAPE_QUEUE  a printer like the Letter one whose default orientation is landscape
+#                       (orientation-requested-default=4);
+#   LEDGER_FAILING_QUEUE    a printer like the Letter one whose every job fails: its backend
+#                       (scripts/print-fail-backend, /usr/lib/cups/backend/ledger-fail) says why and
+#                       ends with an error, and the queue stops with the job waiting in it.
 # All but the PDF queue write their files through a backend of the tests' own
 # (scripts/print-file-backend, installed as /usr/lib/cups/backend/ledger-file while a run uses it).
 # print_queue_stop removes the queues, the settings file and the folder, and stops the scheduler
@@ -24,8 +32,9 @@
 # called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
-_pq_kinds="PDF Letter Form Form93 Stopped Rejecting"   # the run's queues are named Ledger<kind>-<the run's process id>
+_pq_kinds="PDF Letter Form Form93 Stopped Rejecting Custom Landscape Failing"   # the run's queues are named Ledger<kind>-<the run's process id>
 _pq_backend=/usr/lib/cups/backend/ledger-file
+_pq_fail_backend=/usr/lib/cups/backend/ledger-fail
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 _pq_queues=()   # the run's queues added so far, the PDF queue first
 _pq_state=/tmp/ledger-print-queue   # shared by all runs: lock, users, scheduler started by a run
@@ -114,10 +123,14 @@ print_queue_start() {
   _pq_queues=("$pdf")
 
   # The printers of other papers, whose files the tests' backend writes.
-  if ! cmp -s "$_pq_scripts/print-file-backend" "$_pq_backend"; then
-    $_pq_sudo install -m 0755 "$_pq_scripts/print-file-backend" "$_pq_backend.new" &&
-      $_pq_sudo mv "$_pq_backend.new" "$_pq_backend"
-  fi
+  local script installed
+  for script in print-file-backend:"$_pq_backend" print-fail-backend:"$_pq_fail_backend"; do
+    installed=${script#*:}
+    script=$_pq_scripts/${script%%:*}
+    if ! cmp -s "$script" "$installed"; then
+      $_pq_sudo install -m 0755 "$script" "$installed.new" && $_pq_sudo mv "$installed.new" "$installed"
+    fi
+  done
   mkdir -p "$_pq_out/$letter" "$_pq_out/$form"
   chmod 1777 "$_pq_out/$letter" "$_pq_out/$form"  # the backend runs as the scheduler's user
   # The generic PostScript driver's own default paper is Letter; asked for, whatever the locale.
@@ -151,6 +164,21 @@ print_queue_start() {
     fi
     _pq_queues+=("$q")
   done
+  # A printer of paper of any size, one whose default orientation is landscape, one that fails.
+  local custom="LedgerCustom-$$" landscape="LedgerLandscape-$$" failing="LedgerFailing-$$"
+  for q in "$custom" "$landscape"; do
+    mkdir -p "$_pq_out/$q" && chmod 1777 "$_pq_out/$q"
+  done
+  if ! _pq_lpadmin -p "$custom" -E -v "ledger-file:$_pq_out/$custom" -P "$_pq_scripts/custom-size.ppd" ||
+     ! _pq_lpadmin -p "$landscape" -E -v "ledger-file:$_pq_out/$landscape" -m drv:///sample.drv/generic.ppd \
+      -o PageSize=Letter -o pdftops-renderer-default=pdftocairo -o orientation-requested-default=4 ||
+     ! _pq_lpadmin -p "$failing" -E -v "ledger-fail:/" -m drv:///sample.drv/generic.ppd \
+      -o PageSize=Letter -o printer-error-policy=stop-printer; then
+    echo "print queue: could not add the queues $custom, $landscape and $failing" >&2
+    flock -u "$_pq_lock"
+    return 1
+  fi
+  _pq_queues+=("$custom" "$landscape" "$failing")
   for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
@@ -169,8 +197,10 @@ print_queue_start() {
   export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting"
   export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form" LEDGER_FORM93_QUEUE="$form93"
+  export LEDGER_CUSTOM_QUEUE="$custom" LEDGER_LANDSCAPE_QUEUE="$landscape" LEDGER_FAILING_QUEUE="$failing"
   echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
   echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
+  echo "print queues: $custom (any size), $landscape (landscape by default), $failing (fails every job)"
 }
 
 print_queue_stop() {
@@ -207,7 +237,7 @@ print_queue_stop() {
       fi
       rm -f "$_pq_state/cupsd.pid"
     fi
-    $_pq_sudo rm -f "$_pq_backend"
+    $_pq_sudo rm -f "$_pq_backend" "$_pq_fail_backend"
   fi
   flock -u "$_pq_lock"
 }

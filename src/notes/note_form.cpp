@@ -514,7 +514,10 @@ void NoteForm::runPrint(const PrintCommand& command) {
   // cut) leaves the books as the paper.
   if (!bookAndSave(*command.stock, plan, note, *printed.job)) return;
   finishNote();
-  ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"));
+  // Told once saved: the wait for what became of the job (print::Printer::jobFate) comes after the
+  // save, and its message says the note is kept.
+  ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"), ui::Icon::Information,
+                     QStringLiteral("%1已保存。").arg(kind_.noteName));
 }
 
 void NoteForm::printAndSave() { runPrint(kind_.print); }

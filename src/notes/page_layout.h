@@ -103,7 +103,8 @@ PrintVariant singleCopy();
 // A note's print job once it has ended.
 struct NotePrint {
   // The job, kept so that what it leaves to tell (print::endOfPrintText: where its PDF in place
-  // of a printer is) can be told once the note is stored.
+  // of a printer is, what became of it at the printer, which is waited for) can be told once the
+  // note is stored.
   std::unique_ptr<print::Printer> job;
   // The printer has the note: the job was handed over, or its PDF in place of a printer was
   // written whole and checked.
@@ -113,13 +114,14 @@ struct NotePrint {
 
 // Prints a note as one print job named `jobName`: the page once per copy shift, a new page where
 // the variant ends with one, and always the end of the document, so that the job reaches the
-// printer. Says nothing: a note form stores the note first, then tells the end of the job
-// (ui::tellPrintEnded).
+// printer. Says nothing, and does not wait for what becomes of the job once handed over: a note
+// form stores the note first, then tells the end of the job (ui::tellPrintEnded).
 NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
                        const PrintSettings& settings, const PrintVariant& variant);
 
 // The same for a print that stores nothing (a reprint), which tells what there is to tell at
-// once. False when the printer failed; `error` then receives its message.
+// once (where its PDF in place of a printer is, a printer that stopped or dropped the job after
+// taking it). False when the printer failed; `error` then receives its message.
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
                const PrintSettings& settings, const PrintVariant& variant, QString* error);
 

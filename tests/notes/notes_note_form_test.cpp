@@ -272,4 +272,51 @@ TEST_F(TenLineNote, TheNoteIsSavedBeforeTheEndOfItsPrintIsTold) {
   EXPECT_EQ(f.text(b.hh), "H2");
 }
 
+// What became of the job at the printer (here: the printer stopped it) is asked only once the
+// note is saved, since that answer is waited for, and is told with the note kept; after a save
+// that failed it is told without saying the note is kept.
+TEST_F(TenLineNote, WhatBecameOfThePrintIsAskedOnceTheNoteIsSaved) {
+  struct StoppedPrinter : print::RecordingPrinter {
+    std::function<void()> asked;
+    QString jobFate() const override {
+      if (asked) asked();
+      return QStringLiteral("打印机 P 已停止：打印内容在它的队列中等待，打印机恢复后会打印出来。");
+    }
+  };
+  TenLine& f = ui::form<TenLine>();
+  f.show();
+  const notes::LineBoxes b = notes::halfPageLines()[0];
+  auto db = db::Database::open(data::kPreprintDb);
+  QStringList whenAsked;  // the rows saved and the number shown when the job's fate was asked
+  jobs_.alsoPrintOn([&](const QString&) {
+    auto printer = std::make_unique<StoppedPrinter>();
+    printer->asked = [&] {
+      whenAsked << db->scalar("select count(*) from shdmx").toString() << f.text("Text42");
+    };
+    return printer;
+  });
+  f.setText(b.hh, "H1");
+  f.setText(b.qty, "2");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command20");
+  ASSERT_EQ(prompts_.messages().size(), 2u);
+  EXPECT_EQ(prompts_.messages()[1],
+            "打印机 P 已停止：打印内容在它的队列中等待，打印机恢复后会打印出来。十行单已保存。");
+  EXPECT_EQ(whenAsked, QStringList({"1", "2"}));
+
+  db->exec("create trigger refuse before insert on shdmx begin select raise(abort, 'refused'); end");
+  prompts_.clear();
+  f.setText(b.hh, "H2");
+  f.setText(b.qty, "3");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command20");
+  ASSERT_EQ(prompts_.messages().size(), 2u);
+  const QString told = prompts_.messages()[1];
+  EXPECT_TRUE(told.startsWith("十行单已打印，但没有保存成功")) << told.toStdString();
+  EXPECT_TRUE(told.contains("打印机 P 已停止")) << told.toStdString();
+  EXPECT_FALSE(told.contains("十行单已保存")) << told.toStdString();
+  EXPECT_EQ(f.text(b.hh), "H2");
+  jobs_.alsoPrintOn(nullptr);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // A delivery note printed on the printer the desktop's settings name, as a shop sets them: the
-// user's options choosing another paper of a queue, an options file that names a queue without
-// making it the default, a stopped queue, one that rejects jobs, the print service out of reach.
-// Each case is measured on the paper that comes out (or told why none did).
+// user's options choosing another paper of a queue (a size of the user's own among them), an
+// options file that names a queue without making it the default, a stopped queue, one that
+// rejects jobs, one whose default orientation is landscape, one whose printer fails the job, the
+// print service out of reach, slow, or no longer answering. Each case is measured on the paper
+// that comes out (or told why none did), and the window is watched while it prints.
 //
 // The print system reads the user's home folder and the print server's address once per process
 // and keeps them, so each case runs in a process of its own: this program started again for that
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,6 +23,7 @@
 #include "platform/appfolder.h"
 #include "platform/print/qtprinter.h"
 #include "support/paper_queues.h"
+#include "support/print_proxy.h"
 
 using namespace note_testing;
 using namespace testing_support;
@@ -37,9 +41,11 @@ struct Case {
   const char* userOptions;    // ~/.cups/lpoptions of the case's home folder ("": none)
   const char* systemOptions;  // lpoptions of the system's options folder ("": none)
   const char* lpdest;         // nullptr: LPDEST unset
-  // The print server's address: the run's scheduler, a socket that does not exist, or a server
-  // that takes the connection and never answers (a print server that hangs).
-  enum Service { up, gone, silent } service;
+  // The print server's address: the run's scheduler, a socket that does not exist, a server
+  // that takes the connection and never answers (a print server that hangs), or the scheduler
+  // behind a proxy that holds each answer back (proxyDelayMs) and passes none on after
+  // proxyAnswers of them (-1: all).
+  enum Service { up, gone, silent, proxied } service;
   ui::Answer stoppedAnswer;   // to the question about a stopped printer, when it is asked
   // What comes of it: the paper on the Letter queue (generic driver: 12 points unprintable at
   // every edge), "file" for an A4 PDF in prints/, or "" for nothing printed.
@@ -47,7 +53,11 @@ struct Case {
   const char* queue;  // where it comes out, or waits
   const char* told;   // after the print question, in order ({file}: the PDF written)
   bool saved;
+  int proxyDelayMs = 0;
+  int proxyAnswers = -1;
 };
+
+const char kNotAnswering[] = "打印服务没有应答（10 秒内没有回答），打印内容没有送出";
 
 const Case kCases[] = {
     {"the user's A4 on the Letter queue", "Default {letter} PageSize=A4\n", "", nullptr, Case::up,
@@ -77,12 +87,37 @@ const Case kCases[] = {
      false},
     {"the print service out of reach", "", "", "{letter}", Case::gone, ui::Answer::No, "file", "",
      "打印服务没有运行或连接不上，打印内容已保存为文件：\n{file}", true},
-    {"the print service not answering", "", "", "{letter}", Case::silent, ui::Answer::No, "file",
-     "", "打印服务没有运行或连接不上，打印内容已保存为文件：\n{file}", true},
+    {"the print service not answering", "", "", "{letter}", Case::silent, ui::Answer::No, "", "",
+     kNotAnswering, false},
+    {"the user's size of their own on a printer of any size", "Default {custom} PageSize=Custom.241x140mm\n",
+     "", nullptr, Case::up, ui::Answer::No, "241x140mm", "{custom}", "", true},
+    {"a desktop's custom media on a printer of any size",
+     "Default {custom} media=custom_241x140mm_241x140mm\n", "", nullptr, Case::up, ui::Answer::No,
+     "241x140mm", "{custom}", "", true},
+    {"a queue whose default orientation is landscape", "", "", "{landscape}", Case::up, ui::Answer::No,
+     "Letter", "{landscape}", "", true},
+    {"a printer that fails the job after taking it", "", "", "{failing}", Case::up, ui::Answer::No, "",
+     "{failing}",
+     "打印机 {failing} 已停止（打印头过热（测试的打印机））：打印内容在它的队列中等待，打印机恢复后会打印出来。"
+     "送货单已保存。",
+     true},
+    {"a print server that answers after 3.5 s", "", "", "{letter}", Case::proxied, ui::Answer::No,
+     "Letter", "{letter}", "", true, 3500},
+    {"a print server that stops answering after the first answer", "", "", "{letter}", Case::proxied,
+     ui::Answer::No, "", "", kNotAnswering, false, 0, 1},
+    {"a print server that stops answering before the job", "", "", "{letter}", Case::proxied,
+     ui::Answer::No, "", "", kNotAnswering, false, 0, 3},
+    // Where the job was being handed over, it may have reached the queue: the message says so
+    // (the answers before it vary by one, and the message of a silence before the job may come).
+    {"a print server that stops answering while it takes the job", "", "", "{letter}", Case::proxied,
+     ui::Answer::No, "", "", "打印服务没有应答（10 秒内没有回答），打印内容", false, 0, 6},
 };
 
 QString withQueues(QString text) {
   return text.replace("{letter}", qEnvironmentVariable("LEDGER_LETTER_QUEUE"))
+      .replace("{custom}", qEnvironmentVariable("LEDGER_CUSTOM_QUEUE"))
+      .replace("{landscape}", qEnvironmentVariable("LEDGER_LANDSCAPE_QUEUE"))
+      .replace("{failing}", qEnvironmentVariable("LEDGER_FAILING_QUEUE"))
       .replace("{stopped}", qEnvironmentVariable("LEDGER_STOPPED_QUEUE"))
       .replace("{rejecting}", qEnvironmentVariable("LEDGER_REJECTING_QUEUE"));
 }
@@ -90,18 +125,28 @@ QString withQueues(QString text) {
 bool haveQueues() {
   return !qEnvironmentVariableIsEmpty("LEDGER_PDF_OUT") &&
          !qEnvironmentVariableIsEmpty("LEDGER_STOPPED_QUEUE") &&
-         !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE");
+         !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE") &&
+         !qEnvironmentVariableIsEmpty("LEDGER_FAILING_QUEUE");
 }
 
-// The generic driver's papers, 12 points unprintable at every edge.
+// The generic driver's papers, 12 points unprintable at every edge; the printer of any size's
+// own size (scripts/custom-size.ppd: printable from 5 mm left, 4 mm top, 6 mm right, 3 mm bottom).
 PaperQueue letterDriverQueue(const QString& queue, const QString& paper) {
+  const QString folder = QDir(qEnvironmentVariable("LEDGER_PDF_OUT")).filePath(queue);
+  if (paper == "241x140mm") {
+    return {queue + " on " + paper, queue, {241 * kPointsPerMm, 140 * kPointsPerMm},
+            {5 * kPointsPerMm, 4 * kPointsPerMm, 6 * kPointsPerMm, 3 * kPointsPerMm}, folder, false};
+  }
   const QSizeF size = paper == "A4" ? QSizeF(595, 842) : paper == "Legal" ? QSizeF(612, 1008) : QSizeF(612, 792);
-  return {queue + " on " + paper, queue, size, {12, 12, 12, 12},
-          QDir(qEnvironmentVariable("LEDGER_PDF_OUT")).filePath(queue), false};
+  return {queue + " on " + paper, queue, size, {12, 12, 12, 12}, folder, false};
 }
 
 QStringList queuedJobs(const QString& queue) {
   QProcess lpstat;
+  // Asked of the scheduler itself, not of the case's print server.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("CUPS_SERVER");
+  lpstat.setProcessEnvironment(env);
   lpstat.start("lpstat", {"-o", queue});
   lpstat.waitForFinished(30000);
   return QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -118,7 +163,10 @@ class PrinterSettingsTest : public NoteFormTest {};
 // Each case in a process of its own (see the top of this file).
 TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
   if (!haveQueues()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  // LEDGER_PRINTER_CASES, when set, runs only the cases whose names hold it.
+  const QString only = qEnvironmentVariable("LEDGER_PRINTER_CASES");
   for (const Case& c : kCases) {
+    if (!QString(c.name).contains(only)) continue;
     SCOPED_TRACE(c.name);
     QTemporaryDir place;
     ASSERT_TRUE(QDir().mkpath(place.filePath("home/.cups")) && QDir().mkpath(place.filePath("system")));
@@ -141,6 +189,12 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
       int fd = socket(AF_INET, SOCK_STREAM, 0);
       ~Silent() { close(fd); }
     } silent;
+    std::unique_ptr<PrintProxy> proxy;
+    if (c.service == Case::proxied) {
+      proxy = std::make_unique<PrintProxy>(c.proxyDelayMs, c.proxyAnswers);
+      ASSERT_TRUE(proxy->ok());
+      env.insert("CUPS_SERVER", proxy->server());
+    }
     if (c.service == Case::silent) {
       sockaddr_in at{};
       at.sin_family = AF_INET;
@@ -158,12 +212,21 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PrinterSettingsTest.OneCaseInAProcessOfItsOwn"});
     ASSERT_TRUE(child.waitForFinished(240000));
-    // The window stands still while the print service is asked: a few seconds at most.
-    if (c.service == Case::silent) EXPECT_LT(took.elapsed(), 20000);
+    // A print service that stops answering fails the print within seconds of the bound.
+    if (proxy) std::cout << "[ proxy ] " << c.name << ": " << proxy->answered() << " answers passed on" << std::endl;
+    if (c.service == Case::silent || c.proxyAnswers >= 0) {
+      EXPECT_LT(took.elapsed(), 20000);
+    }
+    if (QString(c.queue) == "{failing}") {
+      // The job waits in the stopped queue: taken away, and the queue started again.
+      QProcess::execute("cancel", {"-a", withQueues(c.queue)});
+      QProcess::execute("cupsenable", {withQueues(c.queue)});
+    }
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     for (const QString& line : out.split('\n')) {
-      if (line.startsWith("[ on paper ]") || line.startsWith("[ told ]")) std::cout << line.toStdString() << std::endl;
+      if (line.startsWith("[ on paper ]") || line.startsWith("[ told ]") || line.startsWith("[ window ]"))
+        std::cout << line.toStdString() << std::endl;
     }
   }
 }
@@ -206,7 +269,27 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   f.setText("Text9", "12");
   click(f, "Option3");
   prompts_.answer(ui::Answer::Yes).answer(c.stoppedAnswer);
+  // The window's thread answers while the note prints: a timer of it goes on firing.
+  QElapsedTimer sinceTick;
+  qint64 longestStill = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longestStill = std::max(longestStill, sinceTick.restart());
+  });
+  tick.start(20);
+  sinceTick.start();
+  QElapsedTimer printing;
+  printing.start();
   click(f, "Command16");
+  tick.stop();
+  longestStill = std::max(longestStill, sinceTick.elapsed());
+  std::cout << "[ window ] " << c.name << ": printed in " << printing.elapsed() << " ms, the window still at most "
+            << longestStill << " ms" << std::endl;
+  // Drawing the note (its fonts loaded the first time) holds the window a moment on a busy
+  // machine; a print service asked on the window's thread held it for each whole answer.
+  if (c.service == Case::proxied || c.service == Case::silent) {
+    EXPECT_LT(longestStill, 2500);
+  }
   const std::vector<print::PrintOp> ops = lastJob().ops;
 
   // What the user was asked and told.
@@ -226,8 +309,13 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
                        withQueues(c.told).replace("{file}", QDir::toNativeSeparators(file)));
   }
   const QString separator = QStringLiteral("\n---\n");
-  EXPECT_EQ(QStringList(told.begin(), told.end()).join(separator).toStdString(),
-            QStringList(expected.begin(), expected.end()).join(separator).toStdString());
+  const QString toldText = QStringList(told.begin(), told.end()).join(separator);
+  const QString expectedText = QStringList(expected.begin(), expected.end()).join(separator);
+  if (c.proxyAnswers >= 0) {
+    EXPECT_TRUE(toldText.startsWith(expectedText)) << toldText.toStdString();
+  } else {
+    EXPECT_EQ(toldText.toStdString(), expectedText.toStdString());
+  }
   for (QString t : told) std::cout << "[ told ] " << c.name << ": " << t.replace('\n', "\\n").toStdString() << std::endl;
   EXPECT_EQ(count("ckb") > 1, c.saved) << "the note saved";
   EXPECT_EQ(stockOf("A01"), c.saved ? "88" : "100");
@@ -245,9 +333,9 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
               << " x " << laidOut.height() / 20 / kPointsPerMm << " mm printable; " << placed.checked
               << " items, largest deviation " << placed.largest / kPointsPerMm << " mm" << std::endl;
   } else if (paper.isEmpty()) {
-    // Nothing was handed to the queue.
+    // Nothing was handed to the queue, or (a note saved) its job waits there.
     const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
-    EXPECT_EQ(jobs, jobsBefore);
+    EXPECT_EQ(jobs, jobsBefore + (c.saved ? 1 : 0));
     if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.

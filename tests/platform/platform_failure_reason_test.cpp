@@ -152,7 +152,7 @@ TEST(CupsFailureReason, AQueueThatRejectsJobsIsToldInChinese) {
   pdf.write("%PDF-1.4\n%%EOF\n");
   pdf.close();
   QString why;
-  const bool taken = print::submitToCups(queue, pdf.fileName(), queue, QString(), &why);
+  const bool taken = print::submitToCups(queue, pdf.fileName(), queue, {}, &why);
   pdf.remove();
   run("lpadmin", {"-x", queue});
   ASSERT_TRUE(rejecting);

@@ -424,7 +424,8 @@ TEST_F(PrintPdfTest, FailuresAreReportedNotSwallowed) {
 
 // Where a job goes for what the print system found as the default printer: its queue; a file in
 // prints/ that says why when there is no printer or no print service; nowhere, with the reason as
-// the job's failure, when there are printers but none is the default.
+// the job's failure, when there are printers but none is the default, or the service took the
+// connection and stopped answering.
 TEST_F(PrintPdfTest, TheDefaultPrinterFoundDecidesWhereAJobGoes) {
   using print::DefaultQueue;
   const QString prints = platform::appFile("prints");
@@ -436,6 +437,7 @@ TEST_F(PrintPdfTest, TheDefaultPrinterFoundDecidesWhereAJobGoes) {
       {{DefaultQueue::NoPrinter, {}, {}}, "", prints, "系统中没有打印机", ""},
       {{DefaultQueue::Unreachable, {}, "打印服务没有运行或连接不上"}, "", prints, "打印服务没有运行或连接不上", ""},
       {{DefaultQueue::NotChosen, {}, "没有选定默认打印机"}, "", "", "", "没有选定默认打印机"},
+      {{DefaultQueue::NotAnswering, {}, "打印服务没有应答"}, "", "", "", "打印服务没有应答，打印内容没有送出"},
   };
   for (const auto& c : cases) {
     const Destination d = print::destinationFor(c.found);

@@ -71,6 +71,7 @@ class PrintJobs {
     }
     QString fileInPlaceOfPrinter() const override { return answering().fileInPlaceOfPrinter(); }
     QString whyInPlaceOfPrinter() const override { return answering().whyInPlaceOfPrinter(); }
+    QString jobFate() const override { return answering().jobFate(); }
 
    private:
     template <class Op>

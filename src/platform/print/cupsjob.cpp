@@ -1,12 +1,20 @@
 #include "platform/print/cupsjob.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMarginsF>
+#include <QMap>
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "platform/print/aside.h"
 #include "platform/runtime_library.h"
 
 namespace print {
@@ -27,61 +35,92 @@ struct Dest {
   Option* options;
 };
 
-// The few libcups calls this needs, by their documented C signatures. http_t, ipp_t and
-// ipp_attribute_t are opaque.
-using PrintFileFn = int (*)(void* http, const char* name, const char* filename, const char* title,
-                            int num_options, Option* options);
+// The libcups calls this needs, by their documented C signatures. http_t, ipp_t and
+// ipp_attribute_t are opaque. Every call that talks to the print service is given the
+// conversation's own connection.
+using CreateJobFn = int (*)(void* http, const char* name, const char* title, int num_options,
+                            Option* options);
+using StartDocumentFn = int (*)(void* http, const char* name, int job_id, const char* docname,
+                                const char* format, int last_document);  // http_status_t
+using WriteRequestDataFn = int (*)(void* http, const char* buffer, size_t length);  // http_status_t
+using FinishDocumentFn = int (*)(void* http, const char* name);  // ipp_status_t
+using CancelJobFn = int (*)(void* http, const char* name, int job_id, int purge);
 using LastErrorFn = int (*)();  // ipp_status_t
 using LastErrorStringFn = const char* (*)();
 using GetPpdFn = const char* (*)(void* http, const char* name);
 using GetNamedDestFn = Dest* (*)(void* http, const char* name, const char* instance);
 using GetDestsFn = int (*)(void* http, Dest** dests);
 using FreeDestsFn = void (*)(int num_dests, Dest* dests);
-using GetOptionFn = const char* (*)(const char* name, int num_options, Option* options);
 using IppNewRequestFn = void* (*)(int op);
 using IppAddStringFn = void* (*)(void* ipp, int group, int value_tag, const char* name,
                                  const char* language, const char* value);
+using IppAddStringsFn = void* (*)(void* ipp, int group, int value_tag, const char* name,
+                                  int num_values, const char* language, const char* const* values);
+using IppAddIntegerFn = void* (*)(void* ipp, int group, int value_tag, const char* name, int value);
 using DoRequestFn = void* (*)(void* http, void* request, const char* resource);
 using IppFindAttributeFn = void* (*)(void* ipp, const char* name, int value_tag);
 using IppGetStringFn = const char* (*)(void* attr, int element, const char** language);
+using IppGetIntegerFn = int (*)(void* attr, int element);
+using IppGetCountFn = int (*)(void* attr);
 using IppDeleteFn = void (*)(void* ipp);
 using ServerFn = const char* (*)();
 using IntFn = int (*)();  // ippPort, cupsEncryption (http_encryption_t)
 using ConnectFn = void* (*)(const char* host, int port, void* addrlist, int family, int encryption,
                             int blocking, int msec, int* cancel);
-using SetTimeoutFn = void (*)(void* http, double timeout, void* callback, void* data);
+using TimeoutFn = int (*)(void* http, void* data);
+using SetTimeoutFn = void (*)(void* http, double timeout, TimeoutFn callback, void* data);
+using GetActivityFn = time_t (*)(void* http);
 using HttpErrorFn = int (*)(void* http);
 using HttpCloseFn = void (*)(void* http);
 
 struct Cups {
-  PrintFileFn printFile;
+  CreateJobFn createJob;
+  StartDocumentFn startDocument;
+  WriteRequestDataFn writeRequestData;
+  FinishDocumentFn finishDocument;
+  CancelJobFn cancelJob;
   LastErrorFn lastError;
   LastErrorStringFn lastErrorString;
   GetPpdFn getPpd;
   GetNamedDestFn getNamedDest;
   GetDestsFn getDests;
   FreeDestsFn freeDests;
-  GetOptionFn getOption;
   IppNewRequestFn ippNewRequest;
   IppAddStringFn ippAddString;
+  IppAddStringsFn ippAddStrings;
+  IppAddIntegerFn ippAddInteger;
   DoRequestFn doRequest;
   IppFindAttributeFn ippFindAttribute;
   IppGetStringFn ippGetString;
+  IppGetIntegerFn ippGetInteger;
+  IppGetIntegerFn ippGetBoolean;
+  IppGetCountFn ippGetCount;
   IppDeleteFn ippDelete;
   ServerFn server;
   IntFn port;
   IntFn encryption;
   ConnectFn connect;
   SetTimeoutFn setTimeout;
+  GetActivityFn activity;
   HttpErrorFn httpError;
   HttpCloseFn httpClose;
 };
 
 // IPP's numbers that these calls take and give.
-constexpr int kGetPrinterAttributes = 0x000B;
-constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword = 0x44;
+constexpr int kGetJobAttributes = 0x0009, kGetPrinterAttributes = 0x000B;
+constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword = 0x44,
+              kTagInteger = 0x21;
 constexpr int kPrinterStopped = 5;
+constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
+constexpr int kHttpContinue = 100;
+constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
+// A question whose answer is this much overdue is not waited for any longer: libcups gave up at
+// the bound itself unless it waited on a connection that is not the conversation's.
+constexpr int kOverdueMs = 5000;
+constexpr int kFollowEveryMs = 200;
+// How often a wait for an answer looks whether the answer is overdue.
+constexpr double kLookEverySeconds = 0.5;
 
 // A queue name may carry an instance ("queue/instance"); the server knows the queue only.
 QByteArray queueName(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0).toUtf8(); }
@@ -90,158 +129,571 @@ QByteArray instanceName(const QString& queue) { return queue.section(QLatin1Char
 const Cups* cups(QString* missing = nullptr) {
   static platform::LazyLibrary<Cups> library(
       "libcups.so.2", "libcups2", [](platform::RuntimeLibrary& lib, Cups& c) {
-        lib.resolve("cupsPrintFile2", c.printFile);
+        lib.resolve("cupsCreateJob", c.createJob);
+        lib.resolve("cupsStartDocument", c.startDocument);
+        lib.resolve("cupsWriteRequestData", c.writeRequestData);
+        lib.resolve("cupsFinishDocument", c.finishDocument);
+        lib.resolve("cupsCancelJob2", c.cancelJob);
         lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
         lib.resolve("cupsGetPPD2", c.getPpd);
         lib.resolve("cupsGetNamedDest", c.getNamedDest);
         lib.resolve("cupsGetDests2", c.getDests);
         lib.resolve("cupsFreeDests", c.freeDests);
-        lib.resolve("cupsGetOption", c.getOption);
         lib.resolve("ippNewRequest", c.ippNewRequest);
         lib.resolve("ippAddString", c.ippAddString);
+        lib.resolve("ippAddStrings", c.ippAddStrings);
+        lib.resolve("ippAddInteger", c.ippAddInteger);
         lib.resolve("cupsDoRequest", c.doRequest);
         lib.resolve("ippFindAttribute", c.ippFindAttribute);
         lib.resolve("ippGetString", c.ippGetString);
+        lib.resolve("ippGetInteger", c.ippGetInteger);
+        lib.resolve("ippGetBoolean", c.ippGetBoolean);
+        lib.resolve("ippGetCount", c.ippGetCount);
         lib.resolve("ippDelete", c.ippDelete);
         lib.resolve("cupsServer", c.server);
         lib.resolve("ippPort", c.port);
         lib.resolve("cupsEncryption", c.encryption);
         lib.resolve("httpConnect2", c.connect);
         lib.resolve("httpSetTimeout", c.setTimeout);
+        lib.resolve("httpGetActivity", c.activity);
         lib.resolve("httpError", c.httpError);
         lib.resolve("httpClose", c.httpClose);
       });
   return library.calls(missing);
 }
 
-// How long the print service has to answer a connection and each request. libcups's default
-// connection waits a minute for every answer of a server that took the connection and says
-// nothing (a print server that hangs), and the program's window stands still meanwhile: a print
-// server that answers at all answers in milliseconds.
-constexpr int kAnswerWithinMs = 3000;
-
-// A connection of the program's own to the print service, for the calls of one print step; null
-// (as `http`) when the service cannot be reached. `lost` tells a service that stopped
-// answering, which libcups reports as if the printer asked for did not exist.
-struct Connection {
-  const Cups& c;
-  void* http;
-  explicit Connection(const Cups& cups)
-      : c(cups), http(c.connect(c.server(), c.port(), nullptr, 0 /* AF_UNSPEC */, c.encryption(),
-                                1, kAnswerWithinMs, nullptr)) {
-    if (http) c.setTimeout(http, kAnswerWithinMs / 1000.0, nullptr, nullptr);
-  }
-  ~Connection() {
-    if (http) c.httpClose(http);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  bool lost() const { return !http || c.httpError(http) != 0; }
-};
-
 QString lastWords(const Cups& c) {
   const char* words = c.lastErrorString();
   return words ? QString::fromUtf8(words) : QString();
 }
 
-// The queue's destination as the print system gives it (the server's attributes and the
-// options of the user's and the system's options files); nullptr when it cannot tell.
-struct NamedDest {
-  const Cups& c;
-  Dest* dest;
-  NamedDest(const Connection& to, const QString& queue)
-      : c(to.c),
-        dest(!to.http ? nullptr
-                      : c.getNamedDest(to.http, queueName(queue).constData(),
-                            instanceName(queue).isEmpty() ? nullptr : instanceName(queue).constData())) {}
-  ~NamedDest() {
-    if (dest) c.freeDests(1, dest);
+// A destination's options, by lower-case name.
+using Options = QMap<QByteArray, QString>;
+Options optionsOf(const Dest& d) {
+  Options options;
+  for (int i = 0; i < d.numOptions; ++i) {
+    options.insert(QByteArray(d.options[i].name).toLower(), QString::fromUtf8(d.options[i].value));
   }
-  NamedDest(const NamedDest&) = delete;
-  NamedDest& operator=(const NamedDest&) = delete;
-  QString option(const char* name) const {
-    const char* value = dest ? c.getOption(name, dest->numOptions, dest->options) : nullptr;
-    return value ? QString::fromUtf8(value) : QString();
+  return options;
+}
+
+// An IPP response, deleted with it.
+struct Response {
+  const Cups& c;
+  void* ipp;
+  Response(const Cups& cups, void* response) : c(cups), ipp(response) {}
+  Response(Response&& other) noexcept : c(other.c), ipp(other.ipp) { other.ipp = nullptr; }
+  Response(const Response&) = delete;
+  Response& operator=(const Response&) = delete;
+  ~Response() {
+    if (ipp) c.ippDelete(ipp);
+  }
+  QString text(const char* name) const {
+    void* attr = ipp ? c.ippFindAttribute(ipp, name, kTagAny) : nullptr;
+    const char* value = attr ? c.ippGetString(attr, 0, nullptr) : nullptr;
+    return value ? QString::fromUtf8(value).trimmed() : QString();
+  }
+  QStringList texts(const char* name) const {
+    QStringList all;
+    void* attr = ipp ? c.ippFindAttribute(ipp, name, kTagAny) : nullptr;
+    for (int i = 0, n = attr ? c.ippGetCount(attr) : 0; i < n; ++i) {
+      if (const char* value = c.ippGetString(attr, i, nullptr)) all << QString::fromUtf8(value);
+    }
+    return all;
+  }
+  std::optional<int> integer(const char* name) const {
+    void* attr = ipp ? c.ippFindAttribute(ipp, name, kTagAny) : nullptr;
+    return attr ? std::optional<int>(c.ippGetInteger(attr, 0)) : std::nullopt;
+  }
+  std::optional<bool> boolean(const char* name) const {
+    void* attr = ipp ? c.ippFindAttribute(ipp, name, kTagAny) : nullptr;
+    return attr ? std::optional<bool>(c.ippGetBoolean(attr, 0) != 0) : std::nullopt;
   }
 };
 
-// The printer's printer-state-message (the destination's options do not carry it).
-QString stateMessage(const Connection& to, const QString& printerUri) {
-  const Cups& c = to.c;
-  if (printerUri.isEmpty()) return {};
-  void* request = c.ippNewRequest(kGetPrinterAttributes);
-  if (!request) return {};
-  c.ippAddString(request, kTagOperation, kTagUri, "printer-uri", nullptr, printerUri.toUtf8().constData());
-  c.ippAddString(request, kTagOperation, kTagKeyword, "requested-attributes", nullptr,
-                 "printer-state-message");
-  void* response = c.doRequest(to.http, request, "/");  // takes the request
-  if (!response) return {};
-  void* attr = c.ippFindAttribute(response, "printer-state-message", kTagAny);
-  const char* text = attr ? c.ippGetString(attr, 0, nullptr) : nullptr;
-  QString message = text ? QString::fromUtf8(text).trimmed() : QString();
-  c.ippDelete(response);
-  // A queue stopped or rejecting jobs with no reason given says only that ("Paused", "Rejecting
-  // Jobs"), which the message says already in the user's words.
+QByteArray printerUri(const QString& queue) {
+  return "ipp://localhost/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(queueName(queue)));
+}
+
+}  // namespace
+
+// ---- The paper in the printer's description ----
+
+namespace {
+
+struct Description {
+  QStringList keys;             // the papers' keys, in the description's order
+  QMap<QString, QSizeF> sizes;  // by key, points
+  QMap<QString, QMarginsF> margins;  // what the printer cannot print, by key, points
+  QString defaultKey;
+  bool custom = false;          // takes a size of its own
+  QMarginsF hardwareMargins;    // for a size of its own
+  QSizeF smallest, largest;     // the sizes of its own it takes; empty: any
+};
+
+const QString kKey = QStringLiteral(R"re(\s+([^/:\s]+)(?:/[^:\n]*)?:\s*")re");
+const QString kNumber = QStringLiteral(R"re(\s*([0-9.]+))re");
+
+Description readDescription(const QByteArray& ppd) {
+  Description d;
+  const QString text = QString::fromLatin1(ppd);
+  const auto options = QRegularExpression::MultilineOption;
+  static const QRegularExpression dimension(QStringLiteral("^\\*PaperDimension") + kKey + kNumber + kNumber,
+                                            options);
+  static const QRegularExpression area(
+      QStringLiteral("^\\*ImageableArea") + kKey + kNumber + kNumber + kNumber + kNumber, options);
+  static const QRegularExpression byDefault(QStringLiteral(R"re(^\*DefaultPageSize:\s*(\S+))re"), options);
+  static const QRegularExpression custom(QStringLiteral(R"re(^\*CustomPageSize\s+True\s*:)re"), options);
+  static const QRegularExpression hardware(
+      QStringLiteral(R"re(^\*HWMargins:\s*"?)re") + kNumber + kNumber + kNumber + kNumber, options);
+  static const QRegularExpression range(
+      QStringLiteral(R"re(^\*ParamCustomPageSize\s+(Width|Height):\s*\d+\s+points)re") + kNumber + kNumber,
+      options);
+  for (auto it = dimension.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    d.keys << m.captured(1);
+    d.sizes.insert(m.captured(1), QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()));
+  }
+  for (auto it = area.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QSizeF paper = d.sizes.value(m.captured(1));
+    if (paper.isEmpty()) continue;
+    // Left, bottom, right, top from the paper's bottom-left corner.
+    d.margins.insert(m.captured(1),
+                     QMarginsF(m.captured(2).toDouble(), paper.height() - m.captured(5).toDouble(),
+                               paper.width() - m.captured(4).toDouble(), m.captured(3).toDouble()));
+  }
+  if (const auto m = byDefault.match(text); m.hasMatch()) d.defaultKey = m.captured(1);
+  d.custom = custom.match(text).hasMatch();
+  if (const auto m = hardware.match(text); m.hasMatch()) {
+    d.hardwareMargins = QMarginsF(m.captured(1).toDouble(), m.captured(4).toDouble(),
+                                  m.captured(3).toDouble(), m.captured(2).toDouble());
+  }
+  for (auto it = range.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const bool width = m.captured(1) == QLatin1String("Width");
+    (width ? d.smallest.rwidth() : d.smallest.rheight()) = m.captured(2).toDouble();
+    (width ? d.largest.rwidth() : d.largest.rheight()) = m.captured(3).toDouble();
+  }
+  return d;
+}
+
+double pointsPer(const QString& unit) {
+  const QString u = unit.toLower();
+  if (u == QLatin1String("mm")) return 72 / 25.4;
+  if (u == QLatin1String("cm")) return 720 / 25.4;
+  if (u == QLatin1String("m")) return 72000 / 25.4;
+  if (u == QLatin1String("in")) return 72;
+  if (u == QLatin1String("ft")) return 864;
+  return 1;  // points
+}
+
+// The size a paper's name gives: "Custom.WxH" with its unit (points without one), a size name
+// ("iso_a4_210x297mm", "custom_form_241x140mm"), or a paper Qt knows by that name ("A4",
+// "Legal").
+QSizeF sizeInName(const QString& name) {
+  static const QRegularExpression customSize(
+      QStringLiteral(R"re(^Custom\.([0-9.]+)x([0-9.]+)(pt|in|cm|mm|m|ft)?$)re"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression sizeName(QStringLiteral(R"re(^[a-z0-9]+_[^_]*_([0-9.]+)x([0-9.]+)(mm|in)$)re"));
+  if (const auto m = customSize.match(name); m.hasMatch()) {
+    const double unit = pointsPer(m.captured(3));
+    return QSizeF(m.captured(1).toDouble() * unit, m.captured(2).toDouble() * unit);
+  }
+  if (const auto m = sizeName.match(name); m.hasMatch()) {
+    const double unit = pointsPer(m.captured(3));
+    return QSizeF(m.captured(1).toDouble() * unit, m.captured(2).toDouble() * unit);
+  }
+  for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+    const QPageSize known{QPageSize::PageSizeId(id)};
+    if (known.key().compare(name, Qt::CaseInsensitive) == 0) return known.size(QPageSize::Point);
+  }
+  return {};
+}
+
+QueuePaper namedPaper(const Description& d, const QString& key) {
+  QueuePaper paper{key, key, d.sizes.value(key), {}};
+  paper.printable = QRectF(QPointF(0, 0), paper.points).marginsRemoved(d.margins.value(key));
+  return paper;
+}
+
+}  // namespace
+
+QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen) {
+  const Description d = readDescription(ppd);
+  auto byKey = [&d](const QString& name) {
+    for (const QString& key : d.keys) {
+      if (key.compare(name, Qt::CaseInsensitive) == 0) return key;
+    }
+    return QString();
+  };
+  // A list of media ("A4,tray-1") names its size first.
+  const QString wanted = chosen.section(QLatin1Char(','), 0, 0).trimmed();
+  if (const QString key = byKey(wanted.isEmpty() ? d.defaultKey : wanted); !key.isEmpty()) {
+    return namedPaper(d, key);
+  }
+  const QSizeF size = sizeInName(wanted);
+  if (!size.isEmpty()) {
+    // A paper of the description of that size, to the point (size names are rounded).
+    for (const QString& key : d.keys) {
+      const QSizeF s = d.sizes.value(key);
+      if (std::abs(s.width() - size.width()) < 1 && std::abs(s.height() - size.height()) < 1) {
+        return namedPaper(d, key);
+      }
+    }
+    const bool fits = d.largest.isEmpty() ||
+                      (size.width() >= d.smallest.width() - 0.01 && size.width() <= d.largest.width() + 0.01 &&
+                       size.height() >= d.smallest.height() - 0.01 && size.height() <= d.largest.height() + 0.01);
+    if (d.custom && fits) {
+      QueuePaper paper;
+      paper.pageSize = QStringLiteral("Custom.%1x%2")
+                           .arg(QString::number(size.width(), 'f', 2), QString::number(size.height(), 'f', 2));
+      paper.points = size;
+      paper.printable = QRectF(QPointF(0, 0), size).marginsRemoved(d.hardwareMargins);
+      return paper;
+    }
+  }
+  // A paper the printer does not have: it prints on its default one.
+  if (const QString key = byKey(d.defaultKey); !key.isEmpty() && !wanted.isEmpty()) return namedPaper(d, key);
+  return {};
+}
+
+// ---- One conversation with the print service ----
+
+struct PrintService::Conversation {
+  const Cups* c = nullptr;
+  QString missing;        // why libcups cannot be used
+  void* http = nullptr;   // the connection, once made
+  bool connectTried = false;
+  std::atomic<bool> silent{false};  // a question went unanswered
+  // The default printer's options, as the default was found.
+  QString defaultName;
+  Options defaultOptions;
+  JobFate fate;  // written by the follower, read once it ended
+  const Aside::Control* step = nullptr;  // the step now asking
+
+  // libcups's call while it waits for an answer: it goes on waiting (1) while the connection has
+  // had its last answer or question within the bound, else gives up (0), as when the step is to
+  // stop; the conversation is then over. Every answer is thus waited for up to the bound, however
+  // many a call asks for.
+  static int stillWaiting(void* http, void* data) {
+    auto* t = static_cast<Conversation*>(data);
+    if (t->step) t->step->asking();
+    // Once an answer went unanswered, libcups's own tries again (on a new connection) are not
+    // waited for either.
+    const time_t quiet = time(nullptr) - t->c->activity(http);
+    if (t->silent || quiet >= kAnswerWithinMs / 1000 || (t->step && t->step->stopping())) {
+      t->silent = true;
+      if (t->step) t->step->givenUp();  // whatever libcups does after, the print has failed
+      return 0;
+    }
+    return 1;
+  }
+
+  Conversation() { c = cups(&missing); }
+  ~Conversation() {
+    if (http) c->httpClose(http);
+  }
+  // The connection, made at the first question; null when the service cannot be reached.
+  void* connection(const Aside::Control& step) {
+    if (!connectTried && c) {
+      connectTried = true;
+      step.asking();
+      http = c->connect(c->server(), c->port(), nullptr, 0 /* AF_UNSPEC */, c->encryption(), 1,
+                        kAnswerWithinMs, nullptr);
+      if (http) c->setTimeout(http, kLookEverySeconds, &Conversation::stillWaiting, this);
+    }
+    return http;
+  }
+  // After a call that failed: whether it failed because the service stopped answering (libcups
+  // reports that as if the printer asked for did not exist); the conversation is then over.
+  bool lost() {
+    if (http && c->httpError(http) != 0) silent = true;
+    return silent;
+  }
+  // The attributes of the printer, or of a job of it (id > 0).
+  Response ask(const Aside::Control& step, const QString& queue, int job,
+               const std::vector<const char*>& attributes) {
+    void* request = c->ippNewRequest(job > 0 ? kGetJobAttributes : kGetPrinterAttributes);
+    if (!request) return {*c, nullptr};
+    c->ippAddString(request, kTagOperation, kTagUri, "printer-uri", nullptr, printerUri(queue).constData());
+    if (job > 0) c->ippAddInteger(request, kTagOperation, kTagInteger, "job-id", job);
+    c->ippAddStrings(request, kTagOperation, kTagKeyword, "requested-attributes", int(attributes.size()),
+                     nullptr, attributes.data());
+    step.asking();
+    Response response{*c, c->doRequest(http, request, "/")};  // takes the request
+    if (!response.ipp) lost();
+    return response;
+  }
+};
+
+namespace {
+
+using Talk = std::shared_ptr<PrintService::Conversation>;
+
+// Runs a step of the conversation off the calling thread; nullopt when the service did not
+// answer (now or before), and the conversation is over.
+template <class T>
+std::optional<T> inStep(const Talk& talk, std::function<T(PrintService::Conversation&, const Aside::Control&)> fn) {
+  if (talk->silent) return std::nullopt;
+  auto result = std::make_shared<std::optional<T>>();
+  const bool ended = Aside::run(
+      [talk, fn, result](const Aside::Control& step) {
+        talk->step = &step;
+        *result = fn(*talk, step);
+        talk->step = nullptr;
+      },
+      kAnswerWithinMs + kOverdueMs);
+  if (!ended) talk->silent = true;
+  if (!ended || talk->silent) return std::nullopt;
+  return *result;
+}
+
+// Why the printer stopped, in the print system's words: its message, or else its reasons other
+// than "none" and "paused". A queue stopped or rejecting jobs with no reason given says only that
+// ("Paused", "Rejecting Jobs"), which the program says already in the user's words.
+QString printerReason(const Response& printer) {
+  QString message = printer.text("printer-state-message");
   for (const char* bare : {"Paused", "Rejecting Jobs"}) {
     if (message.compare(QLatin1String(bare), Qt::CaseInsensitive) == 0) message.clear();
   }
-  return message;
+  if (!message.isEmpty()) return message;
+  QStringList reasons = printer.texts("printer-state-reasons");
+  reasons.removeAll(QStringLiteral("none"));
+  reasons.removeAll(QStringLiteral("paused"));
+  return reasons.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
 QString printServiceUnreachable() { return QStringLiteral("打印服务没有运行或连接不上"); }
 
-DefaultQueue cupsDefaultQueue() {
-  QString missing;
-  const Cups* c = cups(&missing);
-  if (!c) return {DefaultQueue::Unreachable, {}, missing};
-  const Connection to(*c);
-  if (!to.http) return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
-  if (Dest* d = c->getNamedDest(to.http, nullptr, nullptr)) {
-    QString queue = QString::fromUtf8(d->name);
-    if (d->instance && *d->instance) queue += QLatin1Char('/') + QString::fromUtf8(d->instance);
-    c->freeDests(1, d);
-    return {DefaultQueue::Found, queue, {}};
-  }
-  // No default: the print system says "not found" alike when it has printers but none is the
-  // default, when it has none, and when it stopped answering; the list of printers tells apart.
-  if (to.lost()) return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
-  const QString words = lastWords(*c);
-  Dest* all = nullptr;
-  const int count = c->getDests(to.http, &all);
-  const int status = c->lastError();
-  if (all) c->freeDests(count, all);
-  if (count > 0) {
-    return {DefaultQueue::NotChosen, {},
-            QStringLiteral("系统中有打印机，但找不到默认打印机，请在系统的打印机设置中选定一台（%1）")
-                .arg(words)};
-  }
-  if (!to.lost() && (status == 0 || status == kNotFound)) return {DefaultQueue::NoPrinter, {}, {}};
-  return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
+QString printServiceNotAnswering() {
+  return QStringLiteral("打印服务没有应答（%1 秒内没有回答）").arg(kAnswerWithinMs / 1000);
 }
 
-QueueState cupsQueueState(const QString& queue) {
-  QueueState state;
-  const Cups* c = cups();
-  if (!c) return state;
-  const Connection to(*c);
-  const NamedDest d(to, queue);
-  if (!d.dest) return state;
-  state.known = true;
-  state.stopped = d.option("printer-state").toInt() == kPrinterStopped;
-  state.accepting = d.option("printer-is-accepting-jobs") != QLatin1String("false");
-  if (state.stopped || !state.accepting) {
-    state.reason = stateMessage(to, d.option("printer-uri-supported"));
-    if (state.reason.isEmpty()) {
-      QStringList reasons = d.option("printer-state-reasons").split(QLatin1Char(','), Qt::SkipEmptyParts);
-      reasons.removeAll(QStringLiteral("none"));
-      reasons.removeAll(QStringLiteral("paused"));
-      state.reason = reasons.join(QStringLiteral(", "));
+PrintService::PrintService() : talk_(std::make_shared<Conversation>()) {}
+
+PrintService::~PrintService() = default;
+
+bool PrintService::notAnswering() const { return talk_->silent; }
+
+DefaultQueue PrintService::defaultQueue() {
+  if (!talk_->c) return {DefaultQueue::Unreachable, {}, talk_->missing};
+  const auto found = inStep<DefaultQueue>(talk_, [](Conversation& t, const Aside::Control& step) -> DefaultQueue {
+    const Cups& c = *t.c;
+    if (!t.connection(step)) return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
+    step.asking();
+    if (Dest* d = c.getNamedDest(t.http, nullptr, nullptr)) {
+      QString queue = QString::fromUtf8(d->name);
+      if (d->instance && *d->instance) queue += QLatin1Char('/') + QString::fromUtf8(d->instance);
+      t.defaultName = queue;
+      t.defaultOptions = optionsOf(*d);
+      c.freeDests(1, d);
+      return {DefaultQueue::Found, queue, {}};
     }
+    // No default: the print system says "not found" alike when it has printers but none is the
+    // default, when it has none, and when it stopped answering; the list of printers tells apart.
+    if (t.lost()) return {};
+    const QString words = lastWords(c);
+    Dest* all = nullptr;
+    step.asking();
+    const int count = c.getDests(t.http, &all);
+    const int status = c.lastError();
+    if (all) c.freeDests(count, all);
+    if (count > 0) {
+      return {DefaultQueue::NotChosen, {},
+              QStringLiteral("系统中有打印机，但找不到默认打印机，请在系统的打印机设置中选定一台（%1）")
+                  .arg(words)};
+    }
+    if (t.lost()) return {};
+    if (status == 0 || status == kNotFound) return {DefaultQueue::NoPrinter, {}, {}};
+    return {DefaultQueue::Unreachable, {}, printServiceUnreachable()};
+  });
+  if (!found) return {DefaultQueue::NotAnswering, {}, printServiceNotAnswering()};
+  return *found;
+}
+
+PrintService::Setup PrintService::queueSetup(const QString& queue) {
+  if (!talk_->c) return {};
+  const auto setup = inStep<Setup>(talk_, [queue](Conversation& t, const Aside::Control& step) -> Setup {
+    const Cups& c = *t.c;
+    if (!t.connection(step)) return {};
+    // The queue's options (the server's defaults, the system's and the user's options files).
+    Options options;
+    if (queue == t.defaultName) {
+      options = t.defaultOptions;
+    } else {
+      Dest* all = nullptr;
+      step.asking();
+      const int count = c.getDests(t.http, &all);
+      bool there = false;
+      for (int i = 0; i < count; ++i) {
+        const QByteArray instance = all[i].instance ? QByteArray(all[i].instance) : QByteArray();
+        if (queueName(queue) == all[i].name && instanceName(queue) == instance) {
+          options = optionsOf(all[i]);
+          there = true;
+        }
+      }
+      if (all) c.freeDests(count, all);
+      if (!there) {
+        t.lost();
+        return {};
+      }
+    }
+    // The user's options name the paper as PageSize or as media; else the queue's default.
+    QString chosen = options.value("pagesize");
+    if (chosen.isEmpty()) chosen = options.value("media");
+    step.asking();
+    const char* got = c.getPpd(t.http, queueName(queue).constData());
+    Setup setup{true, {}};
+    if (got) {
+      // The caller owns the copy the print system made of the description (it may be a link to
+      // the queue's own file, which removing the link leaves alone).
+      const QString path = QFile::decodeName(got);
+      QFile file(path);
+      const QByteArray ppd = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+      file.close();
+      QFile::remove(path);
+      setup.paper = paperInDescription(ppd, chosen);
+    } else if (t.lost()) {
+      return {};
+    }
+    if (setup.paper.points.isEmpty()) {
+      // A queue without a description: the paper its name gives, all of it printable, named to
+      // the queue as chosen.
+      setup.paper.points = sizeInName(chosen);
+      setup.paper.printable = QRectF(QPointF(0, 0), setup.paper.points);
+      setup.paper.media = setup.paper.points.isEmpty() ? QString() : chosen;
+    }
+    return setup;
+  });
+  return setup ? *setup : Setup{};
+}
+
+QueueState PrintService::queueState(const QString& queue) {
+  if (!talk_->c) return {};
+  const auto state = inStep<QueueState>(talk_, [queue](Conversation& t, const Aside::Control& step) {
+    QueueState state;
+    if (!t.connection(step)) return state;
+    const Response printer = t.ask(step, queue, 0,
+                                   {"printer-state", "printer-state-reasons", "printer-state-message",
+                                    "printer-is-accepting-jobs"});
+    const std::optional<int> at = printer.integer("printer-state");
+    if (!at) return state;
+    state.known = true;
+    state.stopped = *at == kPrinterStopped;
+    state.accepting = printer.boolean("printer-is-accepting-jobs").value_or(true);
+    if (state.stopped || !state.accepting) state.reason = printerReason(printer);
+    return state;
+  });
+  return state ? *state : QueueState{};
+}
+
+int PrintService::submit(const QString& queue, const QString& pdfFile, const QString& title,
+                         const QueuePaper& paper, QString* error) {
+  struct Submitted {
+    int job = 0;
+    QString why;
+  };
+  if (!talk_->c) {
+    if (error) *error = talk_->missing;
+    return 0;
   }
-  return state;
+  const auto done = inStep<Submitted>(talk_, [=](Conversation& t, const Aside::Control& step) {
+    const Cups& c = *t.c;
+    if (!t.connection(step)) return Submitted{0, printServiceUnreachable()};
+    // The document's pages are the paper already, upright as they are laid out: nothing is to be
+    // fitted, scaled or turned (whatever the queue's default orientation), and what lies beyond
+    // the paper is cut. The job names that paper: the queue would take its own default paper
+    // otherwise, which the user's options (read by the program, not by the queue) may have changed.
+    const QByteArray pageSize = paper.pageSize.toUtf8(), media = paper.media.toUtf8();
+    std::vector<Option> options = {
+        {"print-scaling", "none"}, {"fit-to-page", "false"}, {"orientation-requested", "3"}};
+    if (!pageSize.isEmpty()) options.push_back({"PageSize", pageSize.constData()});
+    if (!media.isEmpty()) options.push_back({"media", media.constData()});
+    // The job, then its one document, each answer waited for on its own.
+    QFile file(pdfFile);
+    if (!file.open(QIODevice::ReadOnly)) return Submitted{0, QStringLiteral("无法读取打印临时文件")};
+    const QByteArray name = queueName(queue);
+    step.asking();
+    const int job = c.createJob(t.http, name.constData(), title.toUtf8().constData(), int(options.size()),
+                                options.data());
+    if (job <= 0) {
+      if (t.lost()) return Submitted{};
+      return Submitted{0, cupsFailureReason(c.lastError(), lastWords(c))};
+    }
+    step.asking();
+    bool sent = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(), "application/pdf",
+                                1) == kHttpContinue;
+    while (sent && !file.atEnd() && !step.stopping()) {
+      const QByteArray part = file.read(64 * 1024);
+      step.asking();
+      sent = !part.isEmpty() && c.writeRequestData(t.http, part.constData(), size_t(part.size())) == kHttpContinue;
+    }
+    step.asking();
+    const int status = sent && !step.stopping() ? c.finishDocument(t.http, name.constData()) : -1;
+    if (status >= 0 && status <= kLastSuccess && !step.stopping()) return Submitted{job, {}};
+    const QString why = cupsFailureReason(c.lastError(), lastWords(c));
+    // A job without its document is taken away where the service still answers; the window
+    // may have given up on this step meanwhile, and then told the print as failed.
+    if (!t.lost()) {
+      step.asking();
+      c.cancelJob(t.http, name.constData(), job, 0);
+    }
+    return Submitted{0, t.silent ? QString() : why};
+  });
+  if (!done || talk_->silent) {
+    if (error) *error = printServiceNotAnswering();
+    return 0;
+  }
+  if (error) *error = done->why;
+  return done->job;
+}
+
+void PrintService::follow(const QString& queue, int id, int forMs) {
+  if (!talk_->c || talk_->silent || id <= 0) return;
+  follower_ = std::make_unique<Aside>(
+      [talk = talk_, queue, id, forMs](const Aside::Control& step) {
+        Conversation& t = *talk;
+        t.step = &step;
+        const struct Done {
+          Conversation& t;
+          ~Done() { t.step = nullptr; }
+        } done{t};
+        QElapsedTimer clock;
+        clock.start();
+        while (!step.stopping() && !t.silent && clock.elapsed() < forMs) {
+          const int state = t.ask(step, queue, id, {"job-state"}).integer("job-state").value_or(0);
+          if (state == kJobCompleted || state == kJobCanceled) return;
+          const Response printer = t.ask(step, queue, 0,
+                                         {"printer-state", "printer-state-reasons", "printer-state-message"});
+          const bool printerStopped = printer.integer("printer-state").value_or(0) == kPrinterStopped;
+          if (state == kJobAborted || state == kJobStopped || printerStopped) {
+            t.fate.aborted = state == kJobAborted;
+            t.fate.stopped = !t.fate.aborted;
+            t.fate.reason = printerReason(printer);
+            return;
+          }
+          QThread::msleep(kFollowEveryMs);
+        }
+      },
+      kAnswerWithinMs + kOverdueMs);
+}
+
+JobFate PrintService::fate() {
+  if (!follower_) return {};
+  const bool ended = follower_->wait();
+  follower_.reset();
+  return ended ? talk_->fate : JobFate{};
+}
+
+DefaultQueue cupsDefaultQueue() { return PrintService().defaultQueue(); }
+
+bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
+                  const QueuePaper& paper, QString* error) {
+  return PrintService().submit(queue, pdfFile, title, paper, error) > 0;
 }
 
 QString cupsFailureReason(int status, const QString& libraryWords) {
@@ -264,71 +716,6 @@ QString cupsFailureReason(int status, const QString& libraryWords) {
           .arg(libraryWords.isEmpty() ? QStringLiteral("0x%1").arg(status, 4, 16, QLatin1Char('0'))
                                       : libraryWords);
   }
-}
-
-bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
-                  const QString& paper, QString* error) {
-  QString missing;
-  const Cups* c = cups(&missing);
-  if (!c) {
-    if (error) *error = missing;
-    return false;
-  }
-  // The document's pages are the queue's paper already: nothing is to be fitted or scaled, and
-  // what lies beyond the paper is cut. The job names that paper: the queue would take its own
-  // default paper otherwise, which the user's options (read by the program, not by the queue)
-  // may have changed.
-  const QByteArray paperName = paper.toUtf8();
-  std::vector<Option> options = {{"print-scaling", "none"}, {"fit-to-page", "false"}};
-  if (!paperName.isEmpty()) {
-    options.push_back({"PageSize", paperName.constData()});
-    options.push_back({"media", paperName.constData()});
-  }
-  const Connection to(*c);
-  if (!to.http) {
-    if (error) *error = printServiceUnreachable();
-    return false;
-  }
-  const int job = c->printFile(to.http, queueName(queue).constData(), pdfFile.toLocal8Bit().constData(),
-                               title.toUtf8().constData(), int(options.size()), options.data());
-  if (job > 0) return true;
-  if (error) {
-    *error = to.lost() ? printServiceUnreachable() : cupsFailureReason(c->lastError(), lastWords(*c));
-  }
-  return false;
-}
-
-QueuePaper cupsPaper(const QString& queue, const QPageSize& paper) {
-  const Cups* c = cups();
-  if (!c || !paper.isValid()) return {};
-  const Connection to(*c);
-  const char* got = to.http ? c->getPpd(to.http, queueName(queue).constData()) : nullptr;
-  if (!got) return {};
-  // The caller owns the copy the print system made of the description (it may be a link to the
-  // queue's own file, which removing the link leaves alone).
-  const QString path = QFile::decodeName(got);
-  QFile file(path);
-  const QByteArray ppd = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  file.close();
-  QFile::remove(path);
-  // *PaperDimension Key/Its Name: "width length". Qt gives a paper of the description its key,
-  // unless its size is one that Qt knows by another key; its size is rounded to whole points.
-  static const QRegularExpression dimension(
-      QStringLiteral(R"re(^\*PaperDimension\s+([^/:\s]+)(?:/[^:\n]*)?:\s*"\s*([0-9.]+)\s+([0-9.]+)\s*")re"),
-      QRegularExpression::MultilineOption);
-  const QSizeF rounded = paper.size(QPageSize::Point);
-  QueuePaper bySize;
-  for (auto it = dimension.globalMatch(QString::fromLatin1(ppd)); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    const QueuePaper found{m.captured(1), QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble())};
-    if (std::abs(found.points.width() - rounded.width()) >= 1 ||
-        std::abs(found.points.height() - rounded.height()) >= 1) {
-      continue;
-    }
-    if (found.name == paper.key()) return found;
-    if (bySize.name.isEmpty()) bySize = found;
-  }
-  return bySize;
 }
 
 }  // namespace print

@@ -1,38 +1,57 @@
 #pragma once
 // The print system (CUPS) as the printer needs it: which queue is the default printer, its paper,
-// its state, and handing a finished PDF file to it. libcups is loaded when first needed (it comes
-// with Qt's print support), so that a machine without it still runs the program; printing to a
-// queue then fails with a message.
+// its state, handing a finished PDF file to it, and what became of the job after. libcups is
+// loaded when first needed (it comes with Qt's print support), so that a machine without it still
+// runs the program; printing to a queue then fails with a message.
+//
+// All of one print is one conversation (PrintService): one connection of the program's own, every
+// question on it answered within kAnswerWithinMs or given up, each step asked on a thread of its
+// own while the window waits and keeps answering (aside.h). No question goes over libcups's own
+// default connection, which waits a minute for each answer.
+#include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
-
-class QPageSize;
+#include <memory>
 
 namespace print {
+
+class Aside;
+
+// How long the print service has to answer any one question. A slow service is waited for; one
+// that says nothing for this long is told as not answering, and the print fails.
+inline constexpr int kAnswerWithinMs = 10000;
 
 // The default printer as lp and lpstat -d find it: the LPDEST and PRINTER variables, the user's
 // options (~/.cups/lpoptions), the system's options, the print server's default.
 struct DefaultQueue {
   enum Kind {
-    Found,        // queue names it
-    NoPrinter,    // the print system has no printer at all
-    NotChosen,    // there are printers, but none is the default (or the one named is not there)
-    Unreachable,  // the print service does not answer, or libcups is missing
+    Found,         // queue names it
+    NoPrinter,     // the print system has no printer at all
+    NotChosen,     // there are printers, but none is the default (or the one named is not there)
+    Unreachable,   // the print service refuses the connection or is not there, or libcups is missing
+    NotAnswering,  // the print service took the connection and stopped answering
   };
   Kind kind = NoPrinter;
   QString queue;  // Found: "name" or "name/instance"
-  QString why;    // NotChosen, Unreachable: what the user is told (Chinese)
+  QString why;    // NotChosen, Unreachable, NotAnswering: what the user is told (Chinese)
 };
-DefaultQueue cupsDefaultQueue();
 
-// The queue's own name and exact size (points) for the paper Qt reads as `paper` (from the
-// queue's printer description: the paper of that key, or else the one of that size to the point,
-// as Qt rounds it). Empty name and size when the print system cannot tell.
+// The paper a job is laid out on and printed on. Sizes and the printable area in points, the
+// area from the paper's top-left corner.
 struct QueuePaper {
-  QString name;
-  QSizeF points;
+  QString pageSize;  // what the job names as PageSize: the queue's key, or "Custom.WxH" (points)
+  QString media;     // what it names as media (a named paper only)
+  QSizeF points;     // the paper's exact size; empty when unknown
+  QRectF printable;  // the part of the paper the printer prints on
 };
-QueuePaper cupsPaper(const QString& queue, const QPageSize& paper);
+
+// The paper `chosen` (the PageSize or media value of the user's options or the queue's; empty:
+// the description's default) as the queue's printer description `ppd` has it: a paper of the
+// description by its key, by its size (a size name such as "iso_a4_210x297mm", to the point), or
+// a custom size ("Custom.241x140mm", "custom_form_241x140mm") where the printer takes one (its
+// printable area then within the hardware margins). Empty points when it has no such paper.
+QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen);
 
 // The state of a queue as the print system reports it (printer-state, printer-state-reasons,
 // printer-state-message, printer-is-accepting-jobs). known is false when it cannot be asked.
@@ -44,14 +63,61 @@ struct QueueState {
   // "paused"; empty when it gives none.
   QString reason;
 };
-QueueState cupsQueueState(const QString& queue);
 
-// Submits the file as one job titled title, to be printed as it is on the queue's paper `paper`
-// (its name in the queue, QueuePaper::name; empty: the queue's default): the queue neither fits
-// nor scales the pages. True when the queue accepted it. On failure, *error (when given) holds
-// the reason (cupsFailureReason).
+// What became of a job in the seconds after it was handed over.
+struct JobFate {
+  // The printer stopped (or aborted) it: it waits in the queue, or was dropped.
+  bool stopped = false;
+  bool aborted = false;
+  QString reason;  // the print system's words (the printer's state message or reasons)
+};
+
+class PrintService {
+ public:
+  PrintService();
+  // Closes the connection (a step left behind closes it when it ends).
+  ~PrintService();
+  PrintService(const PrintService&) = delete;
+  PrintService& operator=(const PrintService&) = delete;
+
+  // Whether a question went unanswered: every later one fails at once, as not answering.
+  bool notAnswering() const;
+
+  DefaultQueue defaultQueue();
+
+  // The queue's paper as the user's options (or else the queue) choose it. found false: the
+  // queue is not there, or the service did not answer (notAnswering()).
+  struct Setup {
+    bool found = false;
+    QueuePaper paper;
+  };
+  Setup queueSetup(const QString& queue);
+
+  QueueState queueState(const QString& queue);
+
+  // Submits the file as one job titled title, upright, on `paper` as it is: the queue neither
+  // fits, scales nor turns the pages. The job's id, or 0 with *error (when given) the reason.
+  int submit(const QString& queue, const QString& pdfFile, const QString& title,
+             const QueuePaper& paper, QString* error);
+
+  // Follows job `id` of `queue` for up to `forMs`, on a thread of its own; fate() waits for that
+  // to end (the job done, stopped or aborted, or the time up) and says how it went.
+  void follow(const QString& queue, int id, int forMs);
+  JobFate fate();
+
+  struct Conversation;
+
+ private:
+  std::shared_ptr<Conversation> talk_;
+  std::unique_ptr<Aside> follower_;
+};
+
+// A conversation of its own for the default printer (PrintService::defaultQueue).
+DefaultQueue cupsDefaultQueue();
+
+// Submits a file on a conversation of its own (PrintService::submit); true when taken.
 bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
-                  const QString& paper, QString* error);
+                  const QueuePaper& paper, QString* error);
 
 // The IPP status of a queue that does not accept jobs (server-error-not-accepting-jobs).
 inline constexpr int kNotAcceptingJobs = 0x0506;
@@ -63,5 +129,7 @@ QString cupsFailureReason(int status, const QString& libraryWords);
 
 // What the user is told when the print service cannot be reached.
 QString printServiceUnreachable();
+// What the user is told when the print service took the connection and stopped answering.
+QString printServiceNotAnswering();
 
 }  // namespace print

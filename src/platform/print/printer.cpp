@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include "platform/print/qtprinter.h"
 
@@ -23,12 +24,15 @@ std::unique_ptr<Printer> newJob(const QString& jobName) {
 
 void setPrinterFactory(PrinterFactory f) { factory() = std::move(f); }
 
-QString endOfPrintText(const Printer& printer, const QString& ownText) {
-  const QString file = printer.fileInPlaceOfPrinter();
-  if (file.isEmpty()) return ownText;
-  const QString where = QStringLiteral("%1，打印内容已保存为文件：\n%2")
-                            .arg(printer.whyInPlaceOfPrinter(), QDir::toNativeSeparators(file));
-  return ownText.isEmpty() ? where : ownText + QLatin1Char('\n') + where;
+QString endOfPrintText(const Printer& printer, const QString& ownText, const QString& kept) {
+  QStringList said;
+  if (!ownText.isEmpty()) said << ownText;
+  if (const QString file = printer.fileInPlaceOfPrinter(); !file.isEmpty()) {
+    said << QStringLiteral("%1，打印内容已保存为文件：\n%2")
+                .arg(printer.whyInPlaceOfPrinter(), QDir::toNativeSeparators(file));
+  }
+  if (const QString fate = printer.jobFate(); !fate.isEmpty()) said << fate + kept;
+  return said.join(QLatin1Char('\n'));
 }
 
 void setPrinterQuestion(PrinterQuestion q) { question() = std::move(q); }

@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -37,6 +35,9 @@ constexpr double kCellAscentEm = 0.88;
 constexpr int kMaxJobNameInFileName = 80;
 constexpr double kPdfDpi = 1200;  // what Qt's printers draw a PDF at in high resolution
 const QString kCreator = QStringLiteral("青禾云杉账本");
+// How long a job handed over is followed: a printer that fails it at once (its driver or its
+// connection broken) has stopped within this, and the user is told.
+constexpr int kFollowForMs = 4000;
 
 QString fileNamePart(const QString& jobName) {
   static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
@@ -70,6 +71,9 @@ Destination destinationFor(const DefaultQueue& found) {
     case DefaultQueue::NotChosen:
       d.refused = found.why;
       break;
+    case DefaultQueue::NotAnswering:
+      d.refused = QStringLiteral("%1，打印内容没有送出").arg(found.why);
+      break;
     case DefaultQueue::NoPrinter:
     case DefaultQueue::Unreachable:
       d.pdfFolder = platform::appFile(QStringLiteral("prints"));
@@ -96,7 +100,10 @@ Destination defaultDestination() {
     }
     return d;
   }
-  return destinationFor(cupsDefaultQueue());
+  auto service = std::make_shared<PrintService>();
+  Destination d = destinationFor(service->defaultQueue());
+  if (!d.queue.isEmpty()) d.service = std::move(service);
+  return d;
 }
 
 QtPrinter::QtPrinter(const QString& jobName, Destination destination)
@@ -132,56 +139,40 @@ QSizeF QtPrinter::printableArea() const {
   return area_.size() * 20;  // 20 twips a point
 }
 
-QPagedPaintDevice* QtPrinter::device() const {
-  if (printer_) return printer_.get();
-  return pdf_.get();
+PrintService& QtPrinter::service() const {
+  if (!dest_.service) const_cast<Destination&>(dest_).service = std::make_shared<PrintService>();
+  return *dest_.service;
 }
 
 bool QtPrinter::setUp() const {
   if (dpi_ > 0) return true;
+  if (!setUpError_.isEmpty()) return false;
   if (dest_.isPdf()) {
-    // A file in place of a printer: an A4 sheet, all of it printable, its corner the origin. It
-    // is written without Qt's printers, which would ask the print service (it may be the one out
-    // of reach, holding the window for minutes) for a printer that is not used.
+    // A file in place of a printer: an A4 sheet, all of it printable, its corner the origin.
     area_ = QRectF(QPointF(0, 0), QSizeF(QPageSize(QPageSize::A4).sizePoints()));
     dpi_ = kPdfDpi;
     return true;
   }
-  QMarginsF margins;  // points
-  {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(dest_.queue);
-    if (info.isNull()) return false;
-    // The queue's default paper, and as margins only what it cannot print (its imageable area),
-    // drawn into a PDF that the queue receives at endDoc(). (A printer made for a queue keeps the
-    // paper it began with, the locale's, wherever the queue has that paper too.)
-    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    // Qt reads the default paper as the desktop sets it (the queue's, or the one the user's options
-    // choose); the job names it to the queue (paperName_).
-    const QPageSize paper = info.defaultPageSize();
-    if (paper.isValid()) {
-      printer_->setPageSize(paper);
-      // The queue's name for the same paper, and its size to the fraction of a point.
-      const QueuePaper exact = cupsPaper(dest_.queue, paper);
-      paperName_ = exact.name;
-      paperPoints_ = exact.points;
-    }
-    QPageLayout layout = printer_->pageLayout();
-    layout.setUnits(QPageLayout::Point);
-    margins = layout.minimumMargins();
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setPageLayout(layout);
+  // The queue's paper as the desktop chose it (the user's options, else the queue's default),
+  // and as margins only what the printer cannot print (its imageable area); the page is drawn
+  // from the paper's corner, the printable area's corner placed by this program, to the fraction
+  // of a point. Asked of the print service itself: Qt's printers would ask it again over
+  // libcups's own connection, which waits a minute for each answer of a service that hangs.
+  const PrintService::Setup setup = service().queueSetup(dest_.queue);
+  if (!setup.found) {
+    setUpError_ = service().notAnswering() ? QStringLiteral("%1，打印内容没有送出").arg(printServiceNotAnswering())
+                                           : QStringLiteral("找不到打印机：%1").arg(dest_.queue);
+    return false;
   }
-  // The page is drawn from the paper's corner, the printable area's corner placed by this
-  // program: Qt would place it at whole points.
-  printer_->setFullPage(true);
-  dpi_ = printer_->resolution();
-  const QSizeF sheet = paperPoints_.isEmpty() ? QSizeF(printer_->pageLayout().fullRectPoints().size())
-                                              : paperPoints_;
-  area_ = QRectF(margins.left(), margins.top(), sheet.width() - margins.left() - margins.right(),
-                 sheet.height() - margins.top() - margins.bottom());
+  paper_ = setup.paper;
+  if (paper_.points.isEmpty()) {
+    paper_.points = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    paper_.printable = QRectF(QPointF(0, 0), paper_.points);
+  }
+  area_ = paper_.printable;
+  dpi_ = kPdfDpi;
   return true;
 }
-
 void QtPrinter::setPageExtent(double widthTwips, double heightTwips) {
   extentWidth_ = widthTwips;
   extentHeight_ = heightTwips;
@@ -191,7 +182,7 @@ bool QtPrinter::ready() {
   if (!startDocument()) return false;
   if (pagePending_) {
     pagePending_ = false;
-    if (!device()->newPage()) {
+    if (!pdf_->newPage()) {
       fail(QStringLiteral("无法开始新的一页"));
       return false;
     }
@@ -213,7 +204,7 @@ bool QtPrinter::startDocument() {
     return false;
   }
   if (!setUp()) {
-    fail(QStringLiteral("找不到打印机：%1").arg(dest_.queue));
+    fail(setUpError_);
     return false;
   }
   if (dest_.isPdf()) {
@@ -223,13 +214,6 @@ bool QtPrinter::startDocument() {
       fail(QStringLiteral("无法创建打印文件夹：%1").arg(QDir::toNativeSeparators(folder)));
       return false;
     }
-    // Drawn in memory, and written to the file only whole, at the end (writePdfFile).
-    pdfBytes_.open(QIODevice::WriteOnly);
-    pdf_ = std::make_unique<QPdfWriter>(&pdfBytes_);
-    pdf_->setResolution(int(dpi_));
-    pdf_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    pdf_->setTitle(jobName_);
-    pdf_->setCreator(kCreator);
   } else {
     spool_.setFileTemplate(QDir::temp().filePath(QStringLiteral("ledger-print-XXXXXX.pdf")));
     if (!spool_.open()) {
@@ -237,13 +221,26 @@ bool QtPrinter::startDocument() {
       return false;
     }
     spool_.close();
-    printer_->setOutputFileName(spool_.fileName());
-    printer_->setDocName(jobName_);
-    printer_->setCreator(kCreator);
   }
+  // Pages of the paper's size, drawn from its corner (no margins); the paper's exact size is
+  // set on the finished file (finishPdf), as Qt writes whole points. The PDF in place of a
+  // printer is drawn in memory, and written to its file only whole, at the end (writePdfFile).
+  if (dest_.isPdf()) {
+    pdfBytes_.open(QIODevice::WriteOnly);
+    pdf_ = std::make_unique<QPdfWriter>(&pdfBytes_);
+  } else {
+    pdf_ = std::make_unique<QPdfWriter>(spool_.fileName());
+  }
+  pdf_->setResolution(int(dpi_));
+  const QPageSize sheet = dest_.isPdf() ? QPageSize(QPageSize::A4)
+                                        : QPageSize(paper_.points, QPageSize::Point, QString(),
+                                                    QPageSize::ExactMatch);
+  pdf_->setPageLayout(QPageLayout(sheet, QPageLayout::Portrait, QMarginsF()));
+  pdf_->setTitle(jobName_);
+  pdf_->setCreator(kCreator);
 
   painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(device())) {
+  if (!painter_->begin(pdf_.get())) {
     fail(dest_.isPdf()
              ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
              : QStringLiteral("无法开始打印：%1").arg(dest_.queue));
@@ -263,7 +260,7 @@ void QtPrinter::print(const QString& text) {
   painter_->setFont(font);
   const double points = size_ > 0 ? size_ : kDefaultFontSize;
   painter_->drawText(toDevice(x_, y_ + kCellAscentEm * points * 20), text);
-  const QFontMetricsF metrics(font, device());
+  const QFontMetricsF metrics(font, pdf_.get());
   x_ = 0;
   y_ += metrics.lineSpacing() * kTwipsPerInch / dpi_ / scale();
 }
@@ -313,11 +310,11 @@ void QtPrinter::finishPdf() {
   // Left a fraction of a point larger or smaller than the paper, a page would be moved or shrunk
   // onto it.
   bool paperSet = false;  // a page's box changed
-  if (!dest_.isPdf() && !paperPoints_.isEmpty() && !setPdfPaperSize(pdf, paperPoints_, &paperSet)) {
+  if (!dest_.isPdf() && !paper_.points.isEmpty() && !setPdfPaperSize(pdf, paper_.points, &paperSet)) {
     // Sent at Qt's whole points, the page would be moved or shrunk on the paper without a word.
     auto mm = [](double points) { return QString::number(std::round(points / 72 * 254) / 10, 'g', 6); };
     fail(QStringLiteral("打印文档的页面无法设为纸张的大小（%1 × %2 毫米），没有送到打印机")
-             .arg(mm(paperPoints_.width()), mm(paperPoints_.height())));
+             .arg(mm(paper_.points.width()), mm(paper_.points.height())));
     return;
   }
   // The document is complete either way; the text map only makes its text copy and search right.
@@ -348,7 +345,11 @@ void QtPrinter::writePdfFile(const QByteArray& pdf) {
 }
 
 bool QtPrinter::queueTakesJob(bool mayAsk) {
-  const QueueState state = cupsQueueState(dest_.queue);
+  const QueueState state = service().queueState(dest_.queue);
+  if (service().notAnswering()) {
+    fail(QStringLiteral("%1，打印内容没有送出").arg(printServiceNotAnswering()));
+    return false;
+  }
   const QString said = state.reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(state.reason);
   if (state.known && !state.accepting) {
     fail(QStringLiteral("打印机 %1 未能接收打印文档：%2%3")
@@ -365,6 +366,8 @@ bool QtPrinter::queueTakesJob(bool mayAsk) {
     fail(QStringLiteral("打印机 %1 已停止%2，打印内容没有送出").arg(dest_.queue, said));
     return false;
   }
+  // A job sent to wait in a stopped queue, as the user said, is not told about again.
+  followed_ = !(state.known && state.stopped);
   return true;
 }
 
@@ -376,7 +379,7 @@ bool QtPrinter::finish(bool mayAsk) {
   if (!started_) return !failed_;  // nothing was drawn: there is no document to hand over
   if (painter_ && painter_->isActive()) {
     const bool finished = painter_->end();
-    if (!failed_ && (!finished || (printer_ && printer_->printerState() == QPrinter::Error))) {
+    if (!failed_ && !finished) {
       fail(dest_.isPdf()
                ? QStringLiteral("无法写入打印文件：%1").arg(QDir::toNativeSeparators(pdfPath_))
                : QStringLiteral("无法完成打印文档"));
@@ -385,12 +388,38 @@ bool QtPrinter::finish(bool mayAsk) {
   if (!failed_) finishPdf();
   if (!failed_ && !dest_.isPdf() && queueTakesJob(mayAsk)) {
     QString why;
-    if (!submitToCups(dest_.queue, spool_.fileName(), jobName_, paperName_, &why)) {
-      fail(QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, why));
+    const int job = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_, &why);
+    if (job <= 0) {
+      followed_ = false;
+      fail(service().notAnswering()
+               ? QStringLiteral("%1，打印内容可能没有送到打印机 %2，请查看它的打印队列").arg(why, dest_.queue)
+               : QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, why));
+    } else if (followed_) {
+      service().follow(dest_.queue, job, kFollowForMs);
     }
   }
   if (!spool_.fileName().isEmpty()) spool_.remove();
   return !failed_;
+}
+
+}  // namespace print
+
+namespace print {
+
+QString QtPrinter::jobFate() const {
+  if (!followed_ || failed_) return {};
+  if (!fate_) fate_ = service().fate();
+  const JobFate& fate = *fate_;
+  const QString why = fate.reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(fate.reason);
+  if (fate.aborted) {
+    return QStringLiteral("打印机 %1 出错%2，没有打印出这份打印内容，请检查打印机后重新打印。")
+        .arg(dest_.queue, why);
+  }
+  if (fate.stopped) {
+    return QStringLiteral("打印机 %1 已停止%2：打印内容在它的队列中等待，打印机恢复后会打印出来。")
+        .arg(dest_.queue, why);
+  }
+  return {};
 }
 
 }  // namespace print

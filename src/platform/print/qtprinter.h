@@ -7,6 +7,10 @@
 // Where the system has no printer or its print service cannot be reached, the document is kept
 // as an A4 PDF file in prints/ of the application folder instead, so that nothing printed is lost.
 //
+// Every question to the print service is asked off the window's thread, which keeps answering
+// meanwhile (cupsjob.h); a service that stops answering fails the job. After the hand-over the
+// job is followed for a few seconds (jobFate()).
+//
 // Units: positions are twips from the top-left corner of the printable area, converted with the
 // printer's resolution. The printable area is what the printer can print: its page margins are
 // the printer's own unprintable margins (its driver's imageable area, never a toolkit's default
@@ -24,14 +28,13 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
+#include <optional>
 
 #include "platform/print/cupsjob.h"
 #include "platform/print/printer.h"
 
-class QPagedPaintDevice;
 class QPainter;
 class QPdfWriter;
-class QPrinter;
 
 namespace print {
 
@@ -44,6 +47,9 @@ struct Destination {
   // The PDF stands in for a printer: why ("系统中没有打印机", the print service out of reach).
   QString inPlaceOfPrinter;
   QString refused;  // why the job cannot be printed (no default printer chosen among several)
+  // The conversation with the print service that found the queue, which the job goes on with;
+  // none: the job begins one of its own.
+  std::shared_ptr<PrintService> service;
   bool isPdf() const { return queue.isEmpty(); }
 };
 
@@ -59,7 +65,8 @@ QString uniquePdfPath(const QString& folder, const QString& jobName);
 // The destination of a job when the print system found the default printer `found`
 // (cupsDefaultQueue): its queue; where the system has no printer or its print service cannot be
 // reached, the folder prints/ of the application folder (created when the first job is written),
-// saying why; where there are printers but none is the default, no destination.
+// saying why; where there are printers but none is the default, or the print service stopped
+// answering, no destination.
 Destination destinationFor(const DefaultQueue& found);
 // The same for a default queue by its name; an empty name: the system has no printer.
 Destination destinationFor(const QString& defaultQueue);
@@ -97,6 +104,7 @@ class QtPrinter : public Printer {
   QString lastError() const override { return error_; }
   QString fileInPlaceOfPrinter() const override;
   QString whyInPlaceOfPrinter() const override { return dest_.inPlaceOfPrinter; }
+  QString jobFate() const override;
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
@@ -104,11 +112,12 @@ class QtPrinter : public Printer {
   // when the printer cannot draw.
   bool ready();
   bool startDocument();
-  // The destination's paper and printable area (for a queue, the job's QPrinter), found on first
-  // use; false when the destination printer does not exist.
+  // The destination's paper and printable area, found on first use (for a queue, asked of the
+  // print service); false, with setUpError_ saying why, when the queue cannot be asked or is
+  // not there.
   bool setUp() const;
-  // What the document is drawn on: the queue's QPrinter, or the PDF file's writer.
-  QPagedPaintDevice* device() const;
+  // The conversation with the print service this job goes on with.
+  PrintService& service() const;
   void fail(const QString& message);
   // Ends the document and hands it over; `mayAsk` false where nobody can be asked (a job left
   // unended, ended by the destructor, perhaps while an error unwinds).
@@ -135,13 +144,14 @@ class QtPrinter : public Printer {
   QString jobName_;
   Destination dest_;
   QString pdfPath_;
-  mutable std::unique_ptr<QPrinter> printer_;  // for a queue
-  std::unique_ptr<QPdfWriter> pdf_;             // for a PDF file
-  QBuffer pdfBytes_;                            // what pdf_ draws, until it is written whole
-  mutable double dpi_ = 0;                      // the device's resolution
-  mutable QSizeF paperPoints_;  // the queue's paper to the fraction of a point; empty: as Qt has it
-  mutable QString paperName_;   // the queue's name for the paper laid out on; empty: its default
-  mutable QRectF area_;         // the printable area on the paper, in points from its corner
+  std::unique_ptr<QPdfWriter> pdf_;  // what the document is drawn on
+  QBuffer pdfBytes_;                 // what pdf_ draws in place of a printer, until written whole
+  mutable double dpi_ = 0;           // the document's resolution
+  mutable QueuePaper paper_;         // the queue's paper (its names for it, its exact size)
+  mutable QRectF area_;              // the printable area on the paper, in points from its corner
+  mutable QString setUpError_;
+  bool followed_ = false;            // the job was handed over, and is followed
+  mutable std::optional<JobFate> fate_;  // what became of it, once known
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it
   double x_ = 0, y_ = 0, size_ = 9;

@@ -1,0 +1,64 @@
+// The paper a job is laid out and printed on, as the queue's printer description has the paper
+// the desktop chose: by its key, by a size name, or as a size of the user's own where the printer
+// takes one (scripts/custom-size.ppd, scripts/form-241x140.ppd).
+#include <QFile>
+
+#include "platform/print/cupsjob.h"
+#include "support/test_support.h"
+
+namespace {
+
+QByteArray description(const QString& name) {
+  QFile f(QStringLiteral(LEDGER_TESTS_DIR "/../scripts/") + name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+constexpr double kMm = 72 / 25.4;
+
+TEST(PrintPaperTest, ThePaperChosenIsTheDescriptionsOrASizeOfOnesOwn) {
+  const QByteArray custom = description("custom-size.ppd"), form = description("form-241x140.ppd");
+  ASSERT_FALSE(custom.isEmpty());
+  ASSERT_FALSE(form.isEmpty());
+  // The hardware margins of the printer of any size: 5 mm left, 4 mm top, 6 mm right, 3 mm bottom.
+  const QRectF ownArea(14.17, 11.34, 241 * kMm - 14.17 - 17.01, 140 * kMm - 11.34 - 8.5);
+  struct Case {
+    const char* ppd;
+    QString chosen;
+    QString pageSize, media;
+    QSizeF points;
+    QRectF printable;
+  } cases[] = {
+      {"custom", "", "Letter", "Letter", {612, 792}, {18, 18, 576, 756}},
+      {"custom", "A4", "A4", "A4", {595, 842}, {18, 18, 559, 806}},
+      {"custom", "a4,tray-1", "A4", "A4", {595, 842}, {18, 18, 559, 806}},
+      {"custom", "iso_a4_210x297mm", "A4", "A4", {595, 842}, {18, 18, 559, 806}},
+      {"custom", "Custom.241x140mm", "Custom.683.15x396.85", "", {241 * kMm, 140 * kMm}, ownArea},
+      {"custom", "custom_241x140mm_241x140mm", "Custom.683.15x396.85", "", {241 * kMm, 140 * kMm}, ownArea},
+      {"custom", "Custom.683.15x396.85", "Custom.683.15x396.85", "", {683.15, 396.85}, {}},
+      {"custom", "Custom.10x5in", "Custom.720.00x360.00", "", {720, 360}, {}},
+      // A paper the printer does not have and cannot take: its default.
+      {"custom", "Custom.2000x100", "Letter", "Letter", {612, 792}, {18, 18, 576, 756}},
+      {"custom", "na_legal_8.5x14in", "Custom.612.00x1008.00", "", {612, 1008}, {}},
+      {"form", "", "Form241x140", "Form241x140", {683.15, 396.85}, {14.17, 11.34, 651.97, 377.01}},
+      {"form", "Custom.241x140mm", "Form241x140", "Form241x140", {683.15, 396.85}, {14.17, 11.34, 651.97, 377.01}},
+      {"form", "Legal", "Form241x140", "Form241x140", {683.15, 396.85}, {14.17, 11.34, 651.97, 377.01}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ppd) + " " + c.chosen.toStdString());
+    const print::QueuePaper p = print::paperInDescription(QString(c.ppd) == "form" ? form : custom, c.chosen);
+    EXPECT_EQ(p.pageSize, c.pageSize);
+    EXPECT_EQ(p.media, c.media);
+    EXPECT_NEAR(p.points.width(), c.points.width(), 0.01);
+    EXPECT_NEAR(p.points.height(), c.points.height(), 0.01);
+    const QRectF area = c.printable.isNull() ? QRectF(14.17, 11.34, c.points.width() - 31.18,
+                                                      c.points.height() - 19.84)
+                                             : c.printable;
+    EXPECT_NEAR(p.printable.left(), area.left(), 0.01);
+    EXPECT_NEAR(p.printable.top(), area.top(), 0.01);
+    EXPECT_NEAR(p.printable.width(), area.width(), 0.01);
+    EXPECT_NEAR(p.printable.height(), area.height(), 0.01);
+  }
+  EXPECT_TRUE(print::paperInDescription(QByteArray(), "A4").points.isEmpty());
+}
+
+}  // namespace
