@@ -1,10 +1,8 @@
 #include "platform/print/aside.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
+
+#include "platform/waitloop.h"
 
 namespace print {
 
@@ -65,26 +63,14 @@ bool Aside::wait() {
     const qint64 asked = s.askedAt;
     return s.givenUp || (asked >= 0 && s.clock.elapsed() - asked > giveUpMs_);
   };
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() == app->thread()) {
-    // The window's thread: its events go on (but the user's input waits), so that it paints and
-    // answers the desktop while the print service is asked.
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-      if (s.ended || stalled()) loop.quit();
-    });
-    look.start(kLookEveryMs);
-    const auto runLoop = [&] {
-      if (!s.ended && !stalled()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    };
-    if (installedWait()) {
-      installedWait()(runLoop);
-    } else {
-      runLoop();
-    }
+  // On the window's thread it paints and answers the desktop while the print service is asked.
+  const auto waitForStep = [&] {
+    platform::waitUntil([&] { return s.ended || stalled(); }, kLookEveryMs);
+  };
+  if (installedWait()) {
+    installedWait()(waitForStep);
   } else {
-    while (!s.ended && !stalled()) QThread::msleep(kLookEveryMs);
+    waitForStep();
   }
   if (!s.ended) {
     leave();

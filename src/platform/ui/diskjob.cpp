@@ -1,8 +1,6 @@
 #include "platform/ui/diskjob.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "platform/filesteps.h"
+#include "platform/waitloop.h"
 
 namespace ui {
 namespace {
@@ -81,13 +80,12 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
     shared->finish(end);
   }).detach();
 
-  QEventLoop loop;
-  QTimer tick;
   QElapsedTimer quiet;
   quiet.start();
   quint64 lastSigns = 0;
   DiskWorkEnd result;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+  // Painting, timers and the desktop's pings go on; what the user does waits for the end.
+  platform::waitUntil([&] {
     DiskWorkState state;
     bool ended = false;
     {
@@ -107,11 +105,8 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
       ended = true;
     }
     if (shown) shown(state);
-    if (ended) loop.quit();
+    return ended;
   });
-  tick.start(10);
-  // Painting, timers and the desktop's pings go on; what the user does waits for the end.
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
   return result;
 }
 
