@@ -18,8 +18,8 @@ constexpr int kShowPrintingAfterMs = 300;
 // What the printer asks before it hands a job over goes to the user through the prompts; No is
 // the default button (a stopped printer's job is sent only when the user says so). While a print
 // waits for the print service, the window goes on painting and answering the desktop, with a busy
-// cursor and, after a moment, a small "正在打印…" beside the active window; the user's input waits
-// until the print has ended.
+// cursor and, after a moment, a small "正在打印…" over the middle of the active window; the user's
+// input waits until the print has ended.
 const bool kPrinterAsksTheUser = [] {
   print::setPrinterQuestion([](const QString& text, const QString& title) {
     return askYesNo(text, title, Answer::No, Icon::Warning);
