@@ -26,8 +26,28 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another installation may hold the package manager's lock (a new desktop's automatic updates
+  # run after its first start): wait for it, as apt-get itself does with DPkg::Lock::Timeout, and
+  # try again should the lock be taken back between two of its steps.
+  apt_get() {
+    local tries=0 status log
+    log=$(mktemp)
+    while :; do
+      status=0
+      $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 "$@" 2>&1 \
+        | tee "$log" || status=$?
+      if [ "$status" -ne 0 ] && grep -q 'Could not get lock' "$log" && [ "$tries" -lt 20 ]; then
+        tries=$((tries + 1))
+        echo "The package manager is busy with another installation; waiting for it..."
+        sleep 15
+        continue
+      fi
+      rm -f "$log"
+      return "$status"
+    done
+  }
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

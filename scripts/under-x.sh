@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server of its own (1600x1200, 24 bits) with a window manager
-# (openbox), as on a desktop: the tests that run on the X screen itself.
+# (openbox) and a session bus, as on a desktop: the tests that run on the X screen itself.
 #   scripts/under-x.sh build/tests/app_random_forms_test --gtest_filter=...
 # The server chooses a free display itself (-displayfd), so that many runs may start at once.
 set -euo pipefail
@@ -37,6 +37,8 @@ for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+# A session bus of the run's own: with none, the first use of D-Bus (Qt's, from a thread of its
+# own) would have libdbus start one by forking that thread, which a sanitizer's build can hang in.
 status=0
-QT_QPA_PLATFORM=xcb "$@" || status=$?
+QT_QPA_PLATFORM=xcb dbus-run-session -- "$@" || status=$?
 exit "$status"
