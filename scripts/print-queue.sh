@@ -25,6 +25,10 @@
 #   LEDGER_FAILING_QUEUE    a printer like the Letter one whose every job fails: its backend
 #                       (scripts/print-fail-backend, /usr/lib/cups/backend/ledger-fail) says why and
 #                       ends with an error, and the queue stops with the job waiting in it.
+#   LEDGER_CUSTOM241_QUEUE, LEDGER_CUSTOM95_QUEUE  printers like the one of any size whose own
+#                       default paper is a size of one's own, as the system's printer settings set
+#                       it (lpadmin -o PageSize=Custom.241x140mm, and Custom.9.5x5.5in): their
+#                       description's *DefaultPageSize names it; nothing else says that paper.
 # All but the PDF queue write their files through a backend of the tests' own
 # (scripts/print-file-backend, installed as /usr/lib/cups/backend/ledger-file while a run uses it).
 # print_queue_stop removes the queues, the settings file and the folder, and stops the scheduler
@@ -33,6 +37,7 @@
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
 _pq_kinds="PDF Letter Form Form93 Stopped Rejecting Custom Landscape Failing"   # the run's queues are named Ledger<kind>-<the run's process id>
+_pq_kinds+=" Custom241 Custom95"
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_fail_backend=/usr/lib/cups/backend/ledger-fail
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -179,6 +184,18 @@ print_queue_start() {
     return 1
   fi
   _pq_queues+=("$custom" "$landscape" "$failing")
+  # Printers of any size whose own default paper is a size of one's own, in millimetres and in inches.
+  local custom241="LedgerCustom241-$$" custom95="LedgerCustom95-$$"
+  for q in "$custom241:Custom.241x140mm" "$custom95:Custom.9.5x5.5in"; do
+    mkdir -p "$_pq_out/${q%%:*}" && chmod 1777 "$_pq_out/${q%%:*}"
+    if ! _pq_lpadmin -p "${q%%:*}" -E -v "ledger-file:$_pq_out/${q%%:*}" -P "$_pq_scripts/custom-size.ppd" \
+        -o "PageSize=${q#*:}"; then
+      echo "print queue: could not add the queue ${q%%:*}" >&2
+      flock -u "$_pq_lock"
+      return 1
+    fi
+    _pq_queues+=("${q%%:*}")
+  done
   for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
@@ -198,9 +215,11 @@ print_queue_start() {
   export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form" LEDGER_FORM93_QUEUE="$form93"
   export LEDGER_CUSTOM_QUEUE="$custom" LEDGER_LANDSCAPE_QUEUE="$landscape" LEDGER_FAILING_QUEUE="$failing"
+  export LEDGER_CUSTOM241_QUEUE="$custom241" LEDGER_CUSTOM95_QUEUE="$custom95"
   echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
   echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
   echo "print queues: $custom (any size), $landscape (landscape by default), $failing (fails every job)"
+  echo "print queues: $custom241 (241 x 140 mm of its own by default), $custom95 (9.5 x 5.5 in of its own by default)"
 }
 
 print_queue_stop() {

@@ -1,5 +1,6 @@
 // A delivery note printed on the printer the desktop's settings name, as a shop sets them: the
-// user's options choosing another paper of a queue (a size of the user's own among them), an
+// user's options choosing another paper of a queue (a size of the user's own among them, and one
+// the printer cannot take), a queue whose own default paper is a size of its own, an
 // options file that names a queue without making it the default, a stopped queue, one that
 // rejects jobs, one whose default orientation is landscape, one whose printer fails the job, the
 // print service out of reach, slow, or no longer answering. Each case is measured on the paper
@@ -94,6 +95,23 @@ const Case kCases[] = {
     {"a desktop's custom media on a printer of any size",
      "Default {custom} media=custom_241x140mm_241x140mm\n", "", nullptr, Case::up, ui::Answer::No,
      "241x140mm", "{custom}", "", true},
+    // The queue's own default paper a size of one's own, as the system's printer settings set it
+    // (nothing in the user's settings), in millimetres and in inches.
+    {"a queue whose own default paper is 241 x 140 mm of its own", "", "", "{custom241}", Case::up,
+     ui::Answer::No, "241x140mm", "{custom241}", "", true},
+    {"a queue whose own default paper is 9.5 x 5.5 in of its own", "", "", "{custom95}", Case::up,
+     ui::Answer::No, "9.5x5.5in", "{custom95}", "", true},
+    // A paper the printer cannot take: its default paper, and the user told of both.
+    {"a size of the user's own beyond the printer's largest", "Default {custom} PageSize=Custom.400x140mm\n",
+     "", nullptr, Case::up, ui::Answer::No, "Letter", "{custom}",
+     "打印机 {custom} 不能使用设定的纸张 400 × 140 毫米，打印内容打印在了它的默认纸张 Letter（215.9 × 279.4 毫米）上。"
+     "送货单已保存。",
+     true},
+    {"a size of the user's own on a printer that takes none", "Default {letter} PageSize=Custom.241x140mm\n",
+     "", nullptr, Case::up, ui::Answer::No, "Letter", "{letter}",
+     "打印机 {letter} 不能使用设定的纸张 241 × 140 毫米，打印内容打印在了它的默认纸张 Letter（215.9 × 279.4 毫米）上。"
+     "送货单已保存。",
+     true},
     {"a queue whose default orientation is landscape", "", "", "{landscape}", Case::up, ui::Answer::No,
      "Letter", "{landscape}", "", true},
     {"a printer that fails the job after taking it", "", "", "{failing}", Case::up, ui::Answer::No, "",
@@ -116,6 +134,8 @@ const Case kCases[] = {
 QString withQueues(QString text) {
   return text.replace("{letter}", qEnvironmentVariable("LEDGER_LETTER_QUEUE"))
       .replace("{custom}", qEnvironmentVariable("LEDGER_CUSTOM_QUEUE"))
+      .replace("{custom241}", qEnvironmentVariable("LEDGER_CUSTOM241_QUEUE"))
+      .replace("{custom95}", qEnvironmentVariable("LEDGER_CUSTOM95_QUEUE"))
       .replace("{landscape}", qEnvironmentVariable("LEDGER_LANDSCAPE_QUEUE"))
       .replace("{failing}", qEnvironmentVariable("LEDGER_FAILING_QUEUE"))
       .replace("{stopped}", qEnvironmentVariable("LEDGER_STOPPED_QUEUE"))
@@ -126,19 +146,23 @@ bool haveQueues() {
   return !qEnvironmentVariableIsEmpty("LEDGER_PDF_OUT") &&
          !qEnvironmentVariableIsEmpty("LEDGER_STOPPED_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE") &&
-         !qEnvironmentVariableIsEmpty("LEDGER_FAILING_QUEUE");
+         !qEnvironmentVariableIsEmpty("LEDGER_FAILING_QUEUE") &&
+         !qEnvironmentVariableIsEmpty("LEDGER_CUSTOM241_QUEUE") && !qEnvironmentVariableIsEmpty("LEDGER_CUSTOM95_QUEUE");
 }
 
 // The generic driver's papers, 12 points unprintable at every edge; the printer of any size's
-// own size (scripts/custom-size.ppd: printable from 5 mm left, 4 mm top, 6 mm right, 3 mm bottom).
+// own sizes (scripts/custom-size.ppd: printable from 5 mm left, 4 mm top, 6 mm right, 3 mm
+// bottom), and its Letter, 18 points in from every edge.
 PaperQueue letterDriverQueue(const QString& queue, const QString& paper) {
   const QString folder = QDir(qEnvironmentVariable("LEDGER_PDF_OUT")).filePath(queue);
+  const QMarginsF own(5 * kPointsPerMm, 4 * kPointsPerMm, 6 * kPointsPerMm, 3 * kPointsPerMm);
   if (paper == "241x140mm") {
-    return {queue + " on " + paper, queue, {241 * kPointsPerMm, 140 * kPointsPerMm},
-            {5 * kPointsPerMm, 4 * kPointsPerMm, 6 * kPointsPerMm, 3 * kPointsPerMm}, folder, false};
+    return {queue + " on " + paper, queue, {241 * kPointsPerMm, 140 * kPointsPerMm}, own, folder, false};
   }
+  if (paper == "9.5x5.5in") return {queue + " on " + paper, queue, {9.5 * 72, 5.5 * 72}, own, folder, false};
   const QSizeF size = paper == "A4" ? QSizeF(595, 842) : paper == "Legal" ? QSizeF(612, 1008) : QSizeF(612, 792);
-  return {queue + " on " + paper, queue, size, {12, 12, 12, 12}, folder, false};
+  const double in = queue == qEnvironmentVariable("LEDGER_CUSTOM_QUEUE") ? 18 : 12;
+  return {queue + " on " + paper, queue, size, {in, in, in, in}, folder, false};
 }
 
 QStringList queuedJobs(const QString& queue) {

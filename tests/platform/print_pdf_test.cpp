@@ -382,6 +382,34 @@ TEST_F(PrintPdfTest, TheEndOfAPrintSaysWhereAFileInPlaceOfAPrinterWent) {
   EXPECT_EQ(p.fileInPlaceOfPrinter(), "");
 }
 
+// A job that went on the printer's default paper in place of the one chosen says so, with what
+// the form keeps after it, or after what became of the job when there is that to tell.
+TEST_F(PrintPdfTest, TheEndOfAPrintNamesThePaperItWentOnInPlaceOfTheOneChosen) {
+  struct OnOtherPaper : print::RecordingPrinter {
+    QString paper, fate;
+    QString paperInPlaceOfChosen() const override { return paper; }
+    QString jobFate() const override { return fate; }
+  };
+  const QString paper = "打印机 P 不能使用设定的纸张 400 × 140 毫米，打印内容打印在了它的默认纸张 Letter（215.9 × 279.4 毫米）上。";
+  const QString stopped = "打印机 P 已停止：打印内容在它的队列中等待，打印机恢复后会打印出来。";
+  const struct {
+    QString own, paper, fate, said;
+  } cases[] = {
+      {"", paper, "", paper + "已保存。"},
+      {"打印结束", paper, "", "打印结束\n" + paper + "已保存。"},
+      {"", paper, stopped, paper + "\n" + stopped + "已保存。"},
+      {"", "", stopped, stopped + "已保存。"},
+  };
+  for (const auto& c : cases) {
+    OnOtherPaper p;
+    p.paper = c.paper;
+    p.fate = c.fate;
+    p.print("x");
+    ASSERT_TRUE(p.endDoc());
+    EXPECT_EQ(print::endOfPrintText(p, c.own, "已保存。"), c.said) << c.said.toStdString();
+  }
+}
+
 TEST_F(PrintPdfTest, FailuresAreReportedNotSwallowed) {
   QFile plain(file("plain.txt"));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));

@@ -70,6 +70,7 @@ class PrintJobs {
       return also_ && also_->failed() ? also_->lastError() : r_.lastError();
     }
     QString fileInPlaceOfPrinter() const override { return answering().fileInPlaceOfPrinter(); }
+    QString paperInPlaceOfChosen() const override { return answering().paperInPlaceOfChosen(); }
     QString whyInPlaceOfPrinter() const override { return answering().whyInPlaceOfPrinter(); }
     QString jobFate() const override { return answering().jobFate(); }
 

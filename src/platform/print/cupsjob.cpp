@@ -227,6 +227,7 @@ struct Description {
   QMap<QString, QSizeF> sizes;  // by key, points
   QMap<QString, QMarginsF> margins;  // what the printer cannot print, by key, points
   QString defaultKey;
+  QStringList otherDefaults;    // the default page region's, paper dimension's, imageable area's
   bool custom = false;          // takes a size of its own
   QMarginsF hardwareMargins;    // for a size of its own
   QSizeF smallest, largest;     // the sizes of its own it takes; empty: any
@@ -265,6 +266,9 @@ Description readDescription(const QByteArray& ppd) {
                                paper.width() - m.captured(4).toDouble(), m.captured(3).toDouble()));
   }
   if (const auto m = byDefault.match(text); m.hasMatch()) d.defaultKey = m.captured(1);
+  static const QRegularExpression otherDefault(
+      QStringLiteral(R"re(^\*Default(?:PageRegion|PaperDimension|ImageableArea):\s*(\S+))re"), options);
+  for (auto it = otherDefault.globalMatch(text); it.hasNext();) d.otherDefaults << it.next().captured(1);
   d.custom = custom.match(text).hasMatch();
   if (const auto m = hardware.match(text); m.hasMatch()) {
     d.hardwareMargins = QMarginsF(m.captured(1).toDouble(), m.captured(4).toDouble(),
@@ -289,22 +293,26 @@ double pointsPer(const QString& unit) {
   return 1;  // points
 }
 
-// The size a paper's name gives: "Custom.WxH" with its unit (points without one), a size name
-// ("iso_a4_210x297mm", "custom_form_241x140mm"), or a paper Qt knows by that name ("A4",
-// "Legal").
-QSizeF sizeInName(const QString& name) {
+// The size a name that is a size gives: "Custom.WxH" with its unit (points without one), or a
+// size name ("iso_a4_210x297mm", "custom_form_241x140mm"); empty for any other name.
+QSizeF sizeOfSizeName(const QString& name) {
   static const QRegularExpression customSize(
       QStringLiteral(R"re(^Custom\.([0-9.]+)x([0-9.]+)(pt|in|cm|mm|m|ft)?$)re"),
       QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression sizeName(QStringLiteral(R"re(^[a-z0-9]+_[^_]*_([0-9.]+)x([0-9.]+)(mm|in)$)re"));
-  if (const auto m = customSize.match(name); m.hasMatch()) {
-    const double unit = pointsPer(m.captured(3));
-    return QSizeF(m.captured(1).toDouble() * unit, m.captured(2).toDouble() * unit);
+  for (const QRegularExpression* pattern : {&customSize, &sizeName}) {
+    if (const auto m = pattern->match(name); m.hasMatch()) {
+      const double unit = pointsPer(m.captured(3));
+      return QSizeF(m.captured(1).toDouble() * unit, m.captured(2).toDouble() * unit);
+    }
   }
-  if (const auto m = sizeName.match(name); m.hasMatch()) {
-    const double unit = pointsPer(m.captured(3));
-    return QSizeF(m.captured(1).toDouble() * unit, m.captured(2).toDouble() * unit);
-  }
+  return {};
+}
+
+// The size a paper's name gives: a name that is a size (sizeOfSizeName), or a paper Qt knows by
+// that name ("A4", "Legal").
+QSizeF sizeInName(const QString& name) {
+  if (const QSizeF size = sizeOfSizeName(name); !size.isEmpty()) return size;
   for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
     const QPageSize known{QPageSize::PageSizeId(id)};
     if (known.key().compare(name, Qt::CaseInsensitive) == 0) return known.size(QPageSize::Point);
@@ -313,8 +321,35 @@ QSizeF sizeInName(const QString& name) {
 }
 
 QueuePaper namedPaper(const Description& d, const QString& key) {
-  QueuePaper paper{key, key, d.sizes.value(key), {}};
+  QueuePaper paper{key, key, d.sizes.value(key), {}, {}};
   paper.printable = QRectF(QPointF(0, 0), paper.points).marginsRemoved(d.margins.value(key));
+  return paper;
+}
+
+// The paper `name` names in the description: a paper of it by its key or by its size, or a size
+// of one's own where the printer takes that size; empty points when it has none such.
+QueuePaper paperNamed(const Description& d, const QString& name) {
+  for (const QString& key : d.keys) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return namedPaper(d, key);
+  }
+  const QSizeF size = sizeInName(name);
+  if (size.isEmpty()) return {};
+  // A paper of the description of that size, to the point (size names are rounded).
+  for (const QString& key : d.keys) {
+    const QSizeF s = d.sizes.value(key);
+    if (std::abs(s.width() - size.width()) < 1 && std::abs(s.height() - size.height()) < 1) {
+      return namedPaper(d, key);
+    }
+  }
+  const bool fits = d.largest.isEmpty() ||
+                    (size.width() >= d.smallest.width() - 0.01 && size.width() <= d.largest.width() + 0.01 &&
+                     size.height() >= d.smallest.height() - 0.01 && size.height() <= d.largest.height() + 0.01);
+  if (!d.custom || !fits) return {};
+  QueuePaper paper;
+  paper.pageSize = QStringLiteral("Custom.%1x%2")
+                       .arg(QString::number(size.width(), 'f', 2), QString::number(size.height(), 'f', 2));
+  paper.points = size;
+  paper.printable = QRectF(QPointF(0, 0), size).marginsRemoved(d.hardwareMargins);
   return paper;
 }
 
@@ -322,41 +357,31 @@ QueuePaper namedPaper(const Description& d, const QString& key) {
 
 QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen) {
   const Description d = readDescription(ppd);
-  auto byKey = [&d](const QString& name) {
-    for (const QString& key : d.keys) {
-      if (key.compare(name, Qt::CaseInsensitive) == 0) return key;
-    }
-    return QString();
-  };
-  // A list of media ("A4,tray-1") names its size first.
-  const QString wanted = chosen.section(QLatin1Char(','), 0, 0).trimmed();
-  if (const QString key = byKey(wanted.isEmpty() ? d.defaultKey : wanted); !key.isEmpty()) {
-    return namedPaper(d, key);
-  }
-  const QSizeF size = sizeInName(wanted);
-  if (!size.isEmpty()) {
-    // A paper of the description of that size, to the point (size names are rounded).
-    for (const QString& key : d.keys) {
-      const QSizeF s = d.sizes.value(key);
-      if (std::abs(s.width() - size.width()) < 1 && std::abs(s.height() - size.height()) < 1) {
-        return namedPaper(d, key);
-      }
-    }
-    const bool fits = d.largest.isEmpty() ||
-                      (size.width() >= d.smallest.width() - 0.01 && size.width() <= d.largest.width() + 0.01 &&
-                       size.height() >= d.smallest.height() - 0.01 && size.height() <= d.largest.height() + 0.01);
-    if (d.custom && fits) {
-      QueuePaper paper;
-      paper.pageSize = QStringLiteral("Custom.%1x%2")
-                           .arg(QString::number(size.width(), 'f', 2), QString::number(size.height(), 'f', 2));
-      paper.points = size;
-      paper.printable = QRectF(QPointF(0, 0), size).marginsRemoved(d.hardwareMargins);
+  // A list of media ("A4,tray-1") names its size first; nothing chosen, the queue's own default,
+  // whatever its kind (the system's printer settings write a size of one's own there too).
+  QString wanted = chosen.section(QLatin1Char(','), 0, 0).trimmed();
+  if (wanted.isEmpty()) wanted = d.defaultKey;
+  QueuePaper paper = paperNamed(d, wanted);
+  if (!paper.points.isEmpty() || wanted.isEmpty()) return paper;
+  // A paper the printer cannot take: it prints on its default one, the queue's default, or where
+  // that is the paper it cannot take, the description's other defaults, else its first paper.
+  const QStringList defaults = QStringList{d.defaultKey} + d.otherDefaults + d.keys.mid(0, 1);
+  for (const QString& key : defaults) {
+    paper = paperNamed(d, key);
+    if (!paper.points.isEmpty()) {
+      paper.unusable = wanted;
       return paper;
     }
   }
-  // A paper the printer does not have: it prints on its default one.
-  if (const QString key = byKey(d.defaultKey); !key.isEmpty() && !wanted.isEmpty()) return namedPaper(d, key);
   return {};
+}
+
+QString paperInWords(const QString& name, QSizeF points) {
+  if (points.isEmpty()) points = sizeInName(name);
+  if (points.isEmpty()) return name;
+  auto mm = [](double length) { return QString::number(std::round(length / 72 * 254) / 10, 'g', 6); };
+  const QString size = QStringLiteral("%1 × %2 毫米").arg(mm(points.width()), mm(points.height()));
+  return name.isEmpty() || !sizeOfSizeName(name).isEmpty() ? size : QStringLiteral("%1（%2）").arg(name, size);
 }
 
 // ---- One conversation with the print service ----

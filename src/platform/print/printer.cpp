@@ -31,7 +31,10 @@ QString endOfPrintText(const Printer& printer, const QString& ownText, const QSt
     said << QStringLiteral("%1，打印内容已保存为文件：\n%2")
                 .arg(printer.whyInPlaceOfPrinter(), QDir::toNativeSeparators(file));
   }
+  const QString paper = printer.paperInPlaceOfChosen();
+  if (!paper.isEmpty()) said << paper;
   if (const QString fate = printer.jobFate(); !fate.isEmpty()) said << fate + kept;
+  else if (!paper.isEmpty()) said.last() += kept;
   return said.join(QLatin1Char('\n'));
 }
 

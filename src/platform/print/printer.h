@@ -44,6 +44,10 @@ class Printer {
   // Why there was no printer to print on, for the user (Chinese: "系统中没有打印机", "打印服务
   // 没有运行或连接不上"); meaningful while fileInPlaceOfPrinter() names a file.
   virtual QString whyInPlaceOfPrinter() const = 0;
+  // Where the paper chosen (the user's or the queue's own) is one the printer cannot take and the
+  // job went on its default paper instead: that, naming both papers, for the user (Chinese); empty
+  // otherwise. Meaningful once the job ended well.
+  virtual QString paperInPlaceOfChosen() const { return {}; }
   // What became of a job handed over to a printer in the seconds after, for the user: empty when
   // there is nothing to tell (it printed, or is printing); else the printer stopped it (it waits
   // in the queue) or dropped it, and why. Waits for the following to end, the window answering.
@@ -127,7 +131,9 @@ using PrinterFactory = std::function<std::unique_ptr<Printer>(const QString& job
 void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real printer
 
 // What a form says when a job has ended well: its own text (may be empty), then, when the job
-// was written to a PDF file in place of a printer, why and where that file is; when the printer
+// was written to a PDF file in place of a printer, why and where that file is; when it went on
+// the printer's default paper in place of the one chosen, that (paperInPlaceOfChosen(), with
+// `kept` when nothing follows); when the printer
 // stopped the job or dropped it after taking it, that (jobFate()) and what the form keeps all the
 // same (`kept`, e.g. "送货单已保存。", may be empty). Empty when there is nothing to say.
 QString endOfPrintText(const Printer& printer, const QString& ownText, const QString& kept = QString());

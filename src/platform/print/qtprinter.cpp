@@ -312,9 +312,8 @@ void QtPrinter::finishPdf() {
   bool paperSet = false;  // a page's box changed
   if (!dest_.isPdf() && !paper_.points.isEmpty() && !setPdfPaperSize(pdf, paper_.points, &paperSet)) {
     // Sent at Qt's whole points, the page would be moved or shrunk on the paper without a word.
-    auto mm = [](double points) { return QString::number(std::round(points / 72 * 254) / 10, 'g', 6); };
-    fail(QStringLiteral("打印文档的页面无法设为纸张的大小（%1 × %2 毫米），没有送到打印机")
-             .arg(mm(paper_.points.width()), mm(paper_.points.height())));
+    fail(QStringLiteral("打印文档的页面无法设为纸张的大小（%1），没有送到打印机")
+             .arg(paperInWords(QString(), paper_.points)));
     return;
   }
   // The document is complete either way; the text map only makes its text copy and search right.
@@ -405,6 +404,12 @@ bool QtPrinter::finish(bool mayAsk) {
 }  // namespace print
 
 namespace print {
+
+QString QtPrinter::paperInPlaceOfChosen() const {
+  if (dest_.isPdf() || !ended_ || failed_ || paper_.unusable.isEmpty()) return {};
+  return QStringLiteral("打印机 %1 不能使用设定的纸张 %2，打印内容打印在了它的默认纸张 %3上。")
+      .arg(dest_.queue, paperInWords(paper_.unusable), paperInWords(paper_.pageSize, paper_.points));
+}
 
 QString QtPrinter::jobFate() const {
   if (!followed_ || failed_) return {};

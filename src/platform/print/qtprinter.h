@@ -104,6 +104,7 @@ class QtPrinter : public Printer {
   QString lastError() const override { return error_; }
   QString fileInPlaceOfPrinter() const override;
   QString whyInPlaceOfPrinter() const override { return dest_.inPlaceOfPrinter; }
+  QString paperInPlaceOfChosen() const override;
   QString jobFate() const override;
 
  private:
