@@ -34,6 +34,10 @@ TEST(PrintPaperTest, ThePaperChosenIsTheDescriptionsOrASizeOfOnesOwn) {
       {"custom", "", "Letter", "Letter", {612, 792}, {18, 18, 576, 756}, ""},
       {"custom", "A4", "A4", "A4", {595, 842}, {18, 18, 559, 806}, ""},
       {"custom", "a4,tray-1", "A4", "A4", {595, 842}, {18, 18, 559, 806}, ""},
+      // A tray or a kind of paper chooses no paper: the printer's default, nothing to say.
+      {"custom", "tray-1,plain,A4", "A4", "A4", {595, 842}, {18, 18, 559, 806}, ""},
+      {"custom", "tray-1", "Letter", "Letter", {612, 792}, {18, 18, 576, 756}, ""},
+      {"form", "plain", "Form241x140", "Form241x140", {683.15, 396.85}, {14.17, 11.34, 651.97, 377.01}, ""},
       {"custom", "iso_a4_210x297mm", "A4", "A4", {595, 842}, {18, 18, 559, 806}, ""},
       {"custom", "Custom.241x140mm", "Custom.683.15x396.85", "", {241 * kMm, 140 * kMm}, ownArea, ""},
       {"custom", "custom_241x140mm_241x140mm", "Custom.683.15x396.85", "", {241 * kMm, 140 * kMm}, ownArea, ""},

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -357,9 +358,21 @@ QueuePaper paperNamed(const Description& d, const QString& name) {
 
 QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen) {
   const Description d = readDescription(ppd);
-  // A list of media ("A4,tray-1") names its size first; nothing chosen, the queue's own default,
-  // whatever its kind (the system's printer settings write a size of one's own there too).
-  QString wanted = chosen.section(QLatin1Char(','), 0, 0).trimmed();
+  // A list of media ("A4,tray-1") names its size among a tray and a kind of paper, which choose
+  // no paper; nothing chosen, the queue's own default, whatever its kind (the system's printer
+  // settings write a size of one's own there too).
+  QString wanted;
+  for (const QString& part : chosen.split(QLatin1Char(','))) {
+    const QString name = part.trimmed();
+    const bool isPaper = !sizeInName(name).isEmpty() ||
+                         std::any_of(d.keys.begin(), d.keys.end(), [&](const QString& key) {
+                           return key.compare(name, Qt::CaseInsensitive) == 0;
+                         });
+    if (isPaper) {
+      wanted = name;
+      break;
+    }
+  }
   if (wanted.isEmpty()) wanted = d.defaultKey;
   QueuePaper paper = paperNamed(d, wanted);
   if (!paper.points.isEmpty() || wanted.isEmpty()) return paper;
