@@ -1839,6 +1839,45 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Work on the local disk that takes longer than the wait but goes on (a large file's integrity
+// check; the private copy of a chosen file with SQLite's log beside it) gives signs of life as it
+// goes, and is never taken for a disk that stopped answering: with the wait a quarter of what the
+// work takes, it runs to its end.
+TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAnswering) {
+  const QString big = file("big.mdb");
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(big).constData(), &raw), SQLITE_OK);
+    const char* sql =
+        "create table t(a, b, c); create index t_b on t(b); create index t_c on t(c);"
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400000) "
+        "insert into t select i, hex(randomblob(24)), hex(randomblob(48)) from n;";
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  writeLeavingTheLogUnfolded(big, "update t set a = a + 1 where rowid <= 20000");
+  ASSERT_GT(QFileInfo(big + "-wal").size(), 0);
+  const struct {
+    const char* what;
+    std::function<void()> work;
+  } works[] = {
+      // First: the check folds the log in.
+      {"the private copy of a file with its log", [big] { db::Database::openToRead(big); }},
+      {"the integrity check", [big] { EXPECT_TRUE(db::dbfile::integrityProblems(big).isEmpty()); }},
+  };
+  for (const auto& w : works) {
+    SCOPED_TRACE(w.what);
+    QElapsedTimer took;
+    took.start();
+    w.work();
+    const int ms = int(took.elapsed());
+    std::printf("%s: %d ms (%lld bytes)\n", w.what, ms, QFileInfo(big).size());
+    ASSERT_GE(ms, 200) << "too quick to outlast a wait the watcher can keep";
+    const ui::DiskWorkEnd end = ui::runOffWindow([work = w.work](ui::DiskWork&) { work(); }, {}, ms / 4);
+    EXPECT_EQ(int(end.is), int(ui::DiskWorkEnd::Is::Done)) << end.error.toStdString();
+  }
+}
+
 // A restore from a file with SQLite's write-ahead log beside it reads the file as the program
 // that wrote it left it (what the log holds counts), and writes nothing beside the chosen file.
 TEST_F(BackupTest, ARestoreReadsAChosenFileWithItsLogAndWritesNothingBesideIt) {
