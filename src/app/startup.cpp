@@ -145,6 +145,19 @@ struct Moment {
   QString now() const { return atStart() ? QStringLiteral("这次启动时") : QStringLiteral("现在"); }
 };
 
+// A set whose own job recorded its outcome, and the program ended while it told it (or before):
+// what the job told, with its files as they are now.
+QString toldByTheJob(const db::dbfile::Resumed& r, const ResumedTexts& t) {
+  const bool finished = r.outcome == db::dbfile::Resumed::Outcome::Finished;
+  const QString text = finished ? QStringLiteral("上次的%1已经做完").arg(QString::fromUtf8(t.job))
+                                : QStringLiteral("上次的%1没有做成，已经撤销").arg(QString::fromUtf8(t.job));
+  if (r.changedSince.isEmpty())
+    return text + QStringLiteral("：") +
+           QString::fromUtf8(finished ? t.finished : t.undone).arg(fileList(r.targets, t.namesOnly));
+  return text + QStringLiteral("，但 %1 现在找不到或打不开，或已不是那时的样子，程序没有动它。")
+                    .arg(fileList(r.changedSince, t.namesOnly));
+}
+
 QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
              const Moment& m) {
   using O = db::dbfile::Resumed::Outcome;
@@ -153,6 +166,7 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                                         : QStringLiteral("上次的%1还没有做完"))
                                .arg(QString::fromUtf8(t.job));
   const QString aside = setAsideText(r.setAside);
+  if (r.byJob) return toldByTheJob(r, t);
   switch (r.outcome) {
     case O::None: return {};
     case O::Dropped: return QString::fromUtf8(t.dropped);

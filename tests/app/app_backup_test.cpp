@@ -630,12 +630,18 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
     QString before, after;
     QString finished, undone;   // the start's message either way
     bool loseStaged;            // the new copies not yet in place are gone before the start
+    QString done;               // killed once the job itself had recorded its end (its message up)
   };
   const QString restoreFinished =
       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。";
   const QString restoreUndone =
       "上次的数据恢复没有做完程序就结束了。这次启动时已把它撤销：mqzosjk.mdb、wvfesjk.mdb "
       "都是恢复前的数据，需要时请重新恢复。";
+  const QString restoreDone = "上次的数据恢复已经做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。";
+  auto backupDone = [&](const QString& name) {
+    return "上次的数据备份已经做完：" + QDir::toNativeSeparators(file(name + ".mdb")) + "、" +
+           QDir::toNativeSeparators(file(name + ".wvfesjk.mdb")) + " 都是那次备份的数据。";
+  };
   auto backupMessage = [&](const QString& name, bool finished) {
     const QString files = QDir::toNativeSeparators(file(name + ".mdb")) + "、" +
                           QDir::toNativeSeparators(file(name + ".wvfesjk.mdb"));
@@ -646,16 +652,18 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
   };
   const std::vector<Case> cases = {
       {"restore", [&] { restoreFrom(file("b.mdb")); }, live_, livePreprint, "B", "A",
-       restoreFinished, restoreUndone, false},
+       restoreFinished, restoreUndone, false, restoreDone},
       {"restore, new copies lost", [&] { restoreFrom(file("b.mdb")); }, live_, livePreprint, "B",
-       "A", restoreFinished, restoreUndone, true},
+       "A", restoreFinished, restoreUndone, true, restoreDone},
       {"backup over a backup", [&] { backupTo(file("b.mdb")); }, file("b.mdb"),
-       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), false},
+       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), false,
+       backupDone("b")},
       {"backup over a backup, new copies lost", [&] { backupTo(file("b.mdb")); }, file("b.mdb"),
-       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), true},
+       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), true,
+       backupDone("b")},
       {"backup to a new name", [&] { backupTo(file("c.mdb")); }, file("c.mdb"),
        file("c.wvfesjk.mdb"), "none", "B", backupMessage("c", true), backupMessage("c", false),
-       false},
+       false, backupDone("c")},
   };
   for (const Case& c : cases) {
     std::map<QString, int> seen;
@@ -687,15 +695,18 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       // Its journal goes only once the form has said "完成" (or the failure).
       const bool named = QFileInfo::exists(file(data::kRestoreJournal)) ||
                          QFileInfo::exists(file(data::kBackupJournal));
+      // The job had recorded its own end: it was telling it.
+      const bool recorded = bytes(file(data::kRestoreJournal)).contains("ByJob") ||
+                            bytes(file(data::kBackupJournal)).contains("ByJob");
       // A restore marks its beginning before it makes anything.
       const bool marked = QFileInfo::exists(file(QString(data::kRestoreJournal) + ".begun"));
       prompts_.clear();
       app::prepareFiles();
       const QString version = versionOf(c.shop, c.notes);
       const QString told = prompts_.messages().empty() ? QString() : prompts_.messages().front();
-      ++seen[told == c.finished ? "finished" : told == c.undone ? "undone" : told];
+      ++seen[told == c.finished ? "finished" : told == c.undone ? "undone" : told == c.done ? "done" : told];
       if (version == c.after) {
-        EXPECT_EQ(told, named ? c.finished : QString());
+        EXPECT_EQ(told, recorded ? c.done : named ? c.finished : QString());
       } else {
         EXPECT_EQ(version, c.before);
         // Cut short before its journal named anything: told, when a restore had begun.
@@ -721,6 +732,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       std::printf(" %s %d", k.isEmpty() ? "nothing told" : k.toUtf8().constData(), v);
     std::printf("\n");
     EXPECT_TRUE(seen.count("finished"));
+    EXPECT_TRUE(seen.count("done"));
     if (c.loseStaged) EXPECT_TRUE(seen.count("undone"));
     if (c.shop == live_) EXPECT_TRUE(seen.count("上次的数据恢复没有做完，数据没有改变"));
   }
@@ -870,6 +882,55 @@ TEST_F(BackupTest, AStartKilledBeforeItsMessageTellsItAtTheNextStart) {
   prompts_.clear();
   app::prepareFiles();
   EXPECT_TRUE(prompts_.messages().empty());
+}
+
+// A kill while the job's own "完成" is up (its journal records that it was done): the next start
+// says that the job was done and what the pair holds now, never that it was cut short. Where a
+// file of the pair has changed since, the start says that of it and touches nothing.
+TEST_F(BackupTest, AKillWhileTheDoneMessageIsUpIsToldAsDoneAtTheNextStart) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpThenChangeTheShopsData();
+  const QString c = QDir::toNativeSeparators(file("c.mdb")),
+                cBeside = QDir::toNativeSeparators(file("c.wvfesjk.mdb"));
+  const struct {
+    const char* what;
+    bool restore;
+    std::function<void()> meanwhile;  // before the next start
+    QString told;
+  } cases[] = {
+      {"backup", false, [] {}, "上次的数据备份已经做完：" + c + "、" + cBeside + " 都是那次备份的数据。"},
+      {"backup, its second file gone since", false, [&] { QFile::remove(file("c.wvfesjk.mdb")); },
+       "上次的数据备份已经做完，但 " + cBeside + " 现在找不到或打不开，或已不是那时的样子，程序没有动它。"},
+      {"restore", true, [] {}, "上次的数据恢复已经做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(killedWhere([](const QString&) { return false; }, [&] {
+      KilledAtTheMessage killed;
+      killed.file(k.restore ? file("b.mdb") : file("c.mdb"));
+      if (k.restore) {
+        app::Sjhf& f = ui::form<app::Sjhf>();
+        f.show();
+        f.ctl<QPushButton>("Command1")->click();
+        f.ctl<QPushButton>("Command3")->click();
+      } else {
+        app::Sjbf& f = ui::form<app::Sjbf>();
+        f.show();
+        f.ctl<QPushButton>("Command2")->click();
+        f.ctl<QPushButton>("Command3")->click();
+      }
+    }));
+    k.meanwhile();
+    const QByteArray pairBefore = bytes(file("c.mdb")) + bytes(file("c.wvfesjk.mdb"));
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{k.told});
+    EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    EXPECT_EQ(bytes(file("c.mdb")) + bytes(file("c.wvfesjk.mdb")), pairBefore);
+    if (k.restore) EXPECT_EQ(dump(live_), dump(file("b.mdb")));
+    else EXPECT_EQ(dump(file("c.mdb")), dump(live_));
+  }
 }
 
 namespace {
