@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -21,6 +22,7 @@
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
 
@@ -33,6 +35,21 @@ int startWaitMs() { return startWaitForTesting > 0 ? startWaitForTesting : kStar
 }  // namespace
 
 void setStartWaitMsForTesting(int ms) { startWaitForTesting = ms; }
+
+namespace {
+std::function<void()>& programEnd() {
+  static std::function<void()> end;
+  return end;
+}
+}  // namespace
+
+void endProgram() {
+  if (programEnd()) return programEnd()();
+  ui::FormHost::unloadAll();
+  QCoreApplication::exit(0);
+}
+
+void setProgramEndForTesting(std::function<void()> end) { programEnd() = std::move(end); }
 
 void setUpLook() {
   QFont font(ui::mapFontFamily(ui::kSong));
@@ -97,14 +114,14 @@ bool claimApplicationFolder() {
   return false;
 }
 
-namespace {
-
 QString fileList(const QStringList& paths, bool namesOnly) {
   QStringList shown;
   for (const QString& p : paths)
     shown << (namesOnly ? QFileInfo(p).fileName() : QDir::toNativeSeparators(p));
   return shown.join(QStringLiteral("、"));
 }
+
+namespace {
 
 // Where a journal not to be acted on now is ("" when it could not be renamed).
 QString setAsideText(const QString& aside) {

@@ -933,6 +933,99 @@ TEST_F(BackupTest, AKillWhileTheDoneMessageIsUpIsToldAsDoneAtTheNextStart) {
   }
 }
 
+// The application folder's disk stops answering during a restore (the program run from a stick):
+// left before its journal named the set, the live data did not change and the program goes on;
+// left once its journal named the set, or while a rename onto the live files was under way (the
+// rename then done, or not), the message says that the pair may be mixed, the program ends, and
+// the next start makes the pair whole (the backup's).
+TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNextStartMakesThePairWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpThenChangeTheShopsData();
+  const QStringList backedUp = dump(file("b.mdb")) + dump(file("b.wvfesjk.mdb"), data::kPreprintDb);
+  const QStringList before = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  ASSERT_NE(backedUp, before);
+  const auto start = snapshot(folder());
+  prompts_.clear();
+  const QString leftText = "数据恢复失败：磁盘 1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。";
+  const QString ends = "程序保留着记录文件 " + QDir::toNativeSeparators(file(data::kRestoreJournal)) +
+                       "，下次启动本程序时会把它做完或撤销，使它们成为完整的一对。为了在那之前不往这些文件里写入任何数据，"
+                       "程序现在结束，请在磁盘恢复正常后重新启动本程序。";
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> stallAt;
+    bool renameDone;  // the stalled step is carried out once the job was left
+    QString told;
+    bool ended;
+    QStringList after;  // the pair once the next start is over
+    QString startTold;
+  } cases[] = {
+      {"before its journal", [](const QString& step) { return step.startsWith("sync "); }, false,
+       leftText + "正在使用的数据没有改变；这次备份或恢复如果留下了没有做完的文件，下次启动本程序时会把它做完或撤销。",
+       false, before, "上次的数据恢复没有做完，数据没有改变"},
+      {"its journal written", [](const QString& step) { return step.startsWith("sync folder"); }, false,
+       leftText + "恢复的数据已准备好，正要换上：mqzosjk.mdb、wvfesjk.mdb 还没有改变。" + ends, true,
+       backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its first rename, not carried out", [&](const QString& step) { return step.startsWith("rename") && step.endsWith("> " + live_); },
+       false, leftText + "这时正在换上恢复的数据：mqzosjk.mdb、wvfesjk.mdb 可能不是同一次的数据（有的已换上，有的还没有）。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its first rename, carried out", [&](const QString& step) { return step.startsWith("rename") && step.endsWith("> " + live_); },
+       true, leftText + "这时正在换上恢复的数据：mqzosjk.mdb、wvfesjk.mdb 可能不是同一次的数据（有的已换上，有的还没有）。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    putBack(folder(), start);
+    prompts_.clear();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      drawNothingInThisFork();
+      ui::setDiskStallMsForTesting(1000);
+      // The journal's own folder goes silent once the restore's files are staged.
+      bool named = false, stalled = false;
+      std::atomic<bool> released{false};
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("journal")) named = true;
+        if (stalled || !c.stallAt(step) || (!named && step.startsWith("sync folder"))) return;
+        stalled = true;
+        while (!released) QThread::msleep(10);
+      });
+      int ended = 0;
+      app::setProgramEndForTesting([&] {
+        ++ended;
+        const bool told = prompts_.messages() == std::vector<QString>{c.told};
+        if (!told)
+          std::fprintf(stderr, "told (%d): %s\nnot: %s\n", int(prompts_.messages().size()),
+                       prompts_.lastMessage().text.toUtf8().constData(), c.told.toUtf8().constData());
+        if (c.renameDone) {
+          const QByteArray old = bytes(live_);
+          released = true;
+          for (int waited = 0; waited < 500 && bytes(live_) == old; ++waited) QThread::msleep(10);
+          QThread::msleep(200);
+        }
+        ::_exit(told ? 10 : 11);
+      });
+      restoreFrom(file("b.mdb"));
+      const bool told = prompts_.messages() == std::vector<QString>{c.told};
+      if (!told) std::fprintf(stderr, "told: %s\n", prompts_.lastMessage().text.toUtf8().constData());
+      ::_exit(ended ? 12 : told ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0) << "10: told, then ended; 0: told, went on";
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.startTold});
+    EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), c.after);
+    EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
+    EXPECT_EQ(hiddenFiles(folder()).join(' '), "");
+  }
+}
+
 namespace {
 
 // The second rename once the journal names the set: the backup's first file new, its second

@@ -1,7 +1,6 @@
 #include "platform/ui/diskjob.h"
 
 #include <QElapsedTimer>
-#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -23,10 +22,11 @@ int& stallForTesting() {
 struct Shared : DiskWork {
   std::mutex mutex;
   DiskWorkState state;
+  QStringList steps;
   quint64 signs = 0;  // every sign of life
   bool ended = false;
   DiskWorkEnd end;
-  std::atomic<bool> left{false};
+  bool left = false;
 
   void progress(int done, int total) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -34,10 +34,15 @@ struct Shared : DiskWork {
     state.total = total;
     ++signs;
   }
-  void stepped(const QString& step) {
+  // False when the job has been left: the step is not taken. Under the same lock as the leaving,
+  // so that a step either is among those the end names or is not taken at all.
+  bool stepped(const QString& step) {
     std::lock_guard<std::mutex> lock(mutex);
+    if (left) return false;
     state.step = step;
+    steps << step;
     ++signs;
+    return true;
   }
   void alive() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -63,18 +68,17 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
     platform::watchThisThread(
         {[shared](const QString& step) {
            // A job left behind goes no further.
-           if (shared->left)
+           if (!shared->stepped(step))
              throw platform::FileError(QStringLiteral("磁盘没有响应，已不再等它"));
-           shared->stepped(step);
          },
          [shared] { shared->alive(); }});
     DiskWorkEnd end;
     try {
       work(*shared);
     } catch (const platform::FileError& e) {
-      end = {DiskWorkEnd::Is::Failed, e.text()};
+      end = {DiskWorkEnd::Is::Failed, e.text(), {}};
     } catch (const std::exception& e) {
-      end = {DiskWorkEnd::Is::Failed, QString::fromUtf8(e.what())};
+      end = {DiskWorkEnd::Is::Failed, QString::fromUtf8(e.what()), {}};
     }
     platform::watchThisThread({});
     shared->finish(end);
@@ -97,12 +101,13 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
       state = shared->state;
       ended = shared->ended;
       if (ended) result = shared->end;
-    }
-    state.quietMs = int(quiet.elapsed());
-    if (!ended && state.quietMs >= stallMs) {
-      shared->left = true;
-      result = {DiskWorkEnd::Is::NotAnswering, {}};
-      ended = true;
+      state.quietMs = int(quiet.elapsed());
+      if (!ended && state.quietMs >= stallMs) {
+        shared->left = true;
+        result = {DiskWorkEnd::Is::NotAnswering, {}, {}};
+        ended = true;
+      }
+      if (ended) result.steps = shared->steps;
     }
     if (shown) shown(state);
     return ended;

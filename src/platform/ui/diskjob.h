@@ -13,6 +13,7 @@
 // pulled. A caller runs its checks and questions on the window thread first, then hands over the
 // work, which must own everything it uses (captured by value): it may outlive the caller.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ui {
@@ -36,6 +37,9 @@ struct DiskWorkState {
 struct DiskWorkEnd {
   enum class Is { Done, Failed, NotAnswering } is = Is::Done;
   QString error;  // Failed: the text of the FileError (or other exception) the work threw
+  // Every step on disk the work began, in order (platform::step's words): where a job was left,
+  // the last may be under way still.
+  QStringList steps;
 };
 
 // Runs `work` on a thread of its own and returns once it has ended or has been left (see above);
