@@ -13,6 +13,8 @@
 #include <limits>
 #include <map>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -21,6 +23,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,6 +41,7 @@
 #include "data/tables.h"
 #include "platform/filesteps.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
@@ -1870,6 +1875,62 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   for (int waited = 0; waited < 100 && !hiddenFiles(stick()).isEmpty(); ++waited) QThread::msleep(50);
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pair(), "older");
+}
+
+// The file dialog on a stick that stops answering: it opens on the home folder and says why, a
+// name typed on the stick is told as not answering and stays in the box; all the while the window
+// goes on (a timer on its thread keeps firing).
+TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswering) {
+  ui::setChooserWaitMsForTesting(1000);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(20);
+  QString typed;
+  int steps = 0;
+  bool busy = false;
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (busy || !d || d->objectName() != "fileChooser") return;
+    if (!d->findChild<QLabel*>("status")->text().isEmpty()) return;  // a look under way
+    busy = true;
+    if (steps++ == 0) {
+      d->findChild<QLineEdit*>("name")->setText(backup());
+      d->findChild<QPushButton*>("ok")->click();
+    } else {
+      typed = d->findChild<QLineEdit*>("name")->text();
+      d->findChild<QPushButton*>("cancel")->click();
+    }
+    busy = false;
+  });
+  drive.start(20);
+  QTimer::singleShot(30000, [] {
+    if (QWidget* d = QApplication::activeModalWidget()) d->close();
+  });
+  disk_->stop();
+  last = clock.elapsed();
+  ui::QtPrompts real;
+  const QString chosen = real.saveFileName("", "文本文件(*.mdb);;ALL File(*)", stick());
+  const qint64 took = clock.elapsed();
+  disk_->go();
+  ui::setChooserWaitMsForTesting(0);
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(typed, backup()) << "what was typed stays";
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>({QDir::toNativeSeparators(stick()) +
+                                      " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它，现在显示主文件夹 " +
+                                      QDir::toNativeSeparators(QDir::homePath()) + "。",
+                                  QDir::toNativeSeparators(stick()) +
+                                      " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。请换一个位置，或稍后再试。"}));
+  EXPECT_LT(longest, 500) << "the window thread stood still";
+  std::printf("the dialog on the stopped stick: %lld ms in all, the window's longest pause %lld ms\n",
+              took, longest);
 }
 
 // A backup cut short between its renames, and a start while the stick hangs: it is told as not
