@@ -117,6 +117,8 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
                          const QString& failed, const char* journal, const Changed& changed,
                          const CopyWork& work) {
   const QString journalPath = platform::appFile(QString::fromLatin1(journal));
+  // A close of a window asked for meanwhile is carried out once the outcome has been told.
+  const ui::HeldCloses heldCloses;
   if (QProgressBar* b = bar()) {
     b->setRange(0, kSteps);
     b->setValue(0);

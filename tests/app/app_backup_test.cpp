@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <csignal>
 #include <limits>
 #include <map>
 
 #include <QApplication>
 #include <QDialog>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -45,6 +48,8 @@
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+
+#include <xcb/xcb.h>
 #include "data/files.h"
 
 using namespace testing_support;
@@ -2021,6 +2026,90 @@ TEST_F(BackupTest, TheWindowAnswersWhileTheCopyIsWrittenAndTheBarShowsEachPhase)
   EXPECT_GE(ticksAtSync.back().second, 8000);
   EXPECT_TRUE(captions.contains("正在写入磁盘...")) << captions.join(',').toStdString();
   EXPECT_EQ(bar->value(), 10000);
+}
+
+namespace {
+
+// Asks for the close of the top-level window `window`, as the window manager does on X when its
+// close button is clicked (WM_DELETE_WINDOW); from any thread.
+void askToClose(WId window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+  };
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = xcb_window_t(window);
+  request.type = atom("WM_PROTOCOLS");
+  request.data.data32[0] = atom("WM_DELETE_WINDOW");
+  request.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+  xcb_flush(c);
+}
+
+// Message boxes that stand for a while, running the event loop as a real one does.
+class StandingMessages : public ui::ScriptedPrompts {
+ public:
+  std::function<void()> shown;
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                     ui::Answer defaultButton) override {
+    const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    if (shown) shown();
+    QElapsedTimer standing;
+    standing.start();
+    while (standing.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return answer;
+  }
+};
+
+}  // namespace
+
+// The window manager asks for the close of the main window while a backup runs in its modal form
+// (a window Qt's modality holds back, whose close it would drop): nothing closes while the backup
+// runs or its outcome is told; the close is carried out after it.
+TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "the window manager's request to close a window: X platform only";
+  struct MainWindow : QWidget {
+    int closes = 0;
+    void closeEvent(QCloseEvent* e) override {
+      ++closes;
+      e->accept();
+    }
+  } main;
+  main.resize(200, 100);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const WId id = main.winId();
+  bool asked = false;
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (asked || !step.startsWith("sync")) return;
+    asked = true;
+    askToClose(id);
+    QThread::msleep(300);  // the window thread meanwhile goes on, the user's input held
+  });
+  StandingMessages messages;
+  int closesWhileTold = -1;
+  messages.shown = [&] { closesWhileTold = main.closes; };
+  messages.file(file("b.mdb"));
+  app::Sjbf& f = ui::form<app::Sjbf>();
+  f.setWindowModality(Qt::ApplicationModal);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.ctl<QPushButton>("Command2")->click();
+  f.ctl<QPushButton>("Command3")->click();
+  platform::setStepHookForTesting({});
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(messages.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_EQ(closesWhileTold, 0) << "closed while the backup ran or was told";
+  QTest::qWait(300);
+  EXPECT_EQ(main.closes, 1) << "the close asked for was dropped";
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,

@@ -1,13 +1,25 @@
 #include "platform/ui/diskjob.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/filesteps.h"
 #include "platform/waitloop.h"
+
+#include <xcb/xcb.h>
 
 namespace ui {
 namespace {
@@ -55,7 +67,72 @@ struct Shared : DiskWork {
   }
 };
 
+// The window manager's requests to close a window, on X, while a HeldCloses lives: one for a
+// window that a modal window holds back is kept (Qt would drop it) and carried out at the end.
+class CloseRequests : public QAbstractNativeEventFilter {
+ public:
+  int holds = 0;
+  QList<QPointer<QWidget>> held;
+
+  // Watches the window system's events from the first hold on (on X only).
+  void watch() {
+    if (watching_ || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    protocols_ = atom(x11->connection(), "WM_PROTOCOLS");
+    delete_ = atom(x11->connection(), "WM_DELETE_WINDOW");
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    watching_ = true;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (holds == 0 || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+    if (request->format != 32 || request->type != protocols_ || request->data.data32[0] != delete_)
+      return false;
+    QWidget* window = QWidget::find(WId(request->window));
+    if (!window || !window->isWindow()) return false;
+    // A window that no modal window holds back gets its close from Qt.
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || modal == window->windowHandle()) return false;
+    if (!held.contains(window)) held << window;
+    return true;
+  }
+
+ private:
+  static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return a;
+  }
+  bool watching_ = false;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, delete_ = XCB_ATOM_NONE;
+};
+
+CloseRequests& closeRequests() {
+  static CloseRequests requests;
+  return requests;
+}
+
 }  // namespace
+
+HeldCloses::HeldCloses() {
+  closeRequests().watch();
+  ++closeRequests().holds;
+}
+
+HeldCloses::~HeldCloses() {
+  if (--closeRequests().holds > 0) return;
+  // Carried out from the event loop, once what holds them has returned.
+  for (const QPointer<QWidget>& window : std::exchange(closeRequests().held, {}))
+    if (window) QTimer::singleShot(0, window, [window] {
+        if (window) window->close();
+      });
+}
 
 int diskStallMs() { return stallForTesting() > 0 ? stallForTesting() : 20000; }
 

@@ -47,6 +47,18 @@ struct DiskWorkEnd {
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
                          std::function<void(const DiskWorkState& state)> shown, int stallMs);
 
+// While one lives (a job and the telling of its outcome): a request of the window system to close
+// a window that a modal window holds back, which Qt would drop, is kept (on X: the window
+// manager's WM_DELETE_WINDOW), and carried out once the last one ends. A request to close a
+// window nothing holds back waits, with the user's input, until the job is over (runOffWindow).
+class HeldCloses {
+ public:
+  HeldCloses();
+  ~HeldCloses();
+  HeldCloses(const HeldCloses&) = delete;
+  HeldCloses& operator=(const HeldCloses&) = delete;
+};
+
 // How long a job may go without any sign of life before it is left: 20 s, or what a test set.
 int diskStallMs();
 // Tests: a shorter wait (0 restores the default).
