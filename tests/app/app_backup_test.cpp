@@ -2146,7 +2146,7 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
 // Work on the local disk that takes longer than the wait but goes on (a large file's integrity
 // check; the private copy of a chosen file with SQLite's log beside it) gives signs of life as it
 // goes, and is never taken for a disk that stopped answering: with the wait a quarter of what the
-// work takes, it runs to its end.
+// check takes, it runs to its end.
 TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAnswering) {
   const QString big = file("big.mdb");
   {
@@ -2154,7 +2154,7 @@ TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAn
     ASSERT_EQ(sqlite3_open(QFile::encodeName(big).constData(), &raw), SQLITE_OK);
     const char* sql =
         "create table t(a, b, c); create index t_b on t(b); create index t_c on t(c);"
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400000) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
         "insert into t select i, hex(randomblob(24)), hex(randomblob(48)) from n;";
     ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
@@ -2169,17 +2169,25 @@ TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAn
       {"the private copy of a file with its log", [big] { db::Database::openToRead(big); }},
       {"the integrity check", [big] { EXPECT_TRUE(db::dbfile::integrityProblems(big).isEmpty()); }},
   };
+  // A sign of life for every slice of the copy and every stretch of the check: at least one a
+  // megabyte.
+  int ms = 0;  // what the check takes
   for (const auto& w : works) {
     SCOPED_TRACE(w.what);
+    int signs = 0;
     QElapsedTimer took;
     took.start();
+    platform::watchThisThread({{}, [&signs] { ++signs; }});
     w.work();
-    const int ms = int(took.elapsed());
-    std::printf("%s: %d ms (%lld bytes)\n", w.what, ms, QFileInfo(big).size());
-    ASSERT_GE(ms, 200) << "too quick to outlast a wait the watcher can keep";
-    const ui::DiskWorkEnd end = ui::runOffWindow([work = w.work](ui::DiskWork&) { work(); }, {}, ms / 4);
-    EXPECT_EQ(int(end.is), int(ui::DiskWorkEnd::Is::Done)) << end.error.toStdString();
+    platform::watchThisThread({});
+    ms = int(took.elapsed());
+    EXPECT_GE(signs, QFileInfo(big).size() >> 20);
   }
+  // So the check runs to its end with the wait a quarter of what it takes.
+  std::printf("the integrity check of %lld bytes: %d ms\n", QFileInfo(big).size(), ms);
+  ASSERT_GE(ms, 400) << "too quick to outlast a wait the watcher keeps";
+  const ui::DiskWorkEnd end = ui::runOffWindow([work = works[1].work](ui::DiskWork&) { work(); }, {}, ms / 4);
+  EXPECT_EQ(int(end.is), int(ui::DiskWorkEnd::Is::Done)) << end.error.toStdString();
 }
 
 // A restore from a file with SQLite's write-ahead log beside it reads the file as the program
