@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,6 +15,7 @@
 #include <utility>
 
 #include "platform/filesteps.h"
+#include "platform/ui/window_manager.h"
 #include "platform/waitloop.h"
 
 #include <xcb/xcb.h>
@@ -77,10 +76,9 @@ class CloseRequests : public QAbstractNativeEventFilter {
   // Watches the window system's events from the first hold on (on X only).
   void watch() {
     if (watching_ || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    protocols_ = atom(x11->connection(), "WM_PROTOCOLS");
-    delete_ = atom(x11->connection(), "WM_DELETE_WINDOW");
+    protocols_ = xAtom("WM_PROTOCOLS");
+    delete_ = xAtom("WM_DELETE_WINDOW");
+    if (protocols_ == XCB_ATOM_NONE || delete_ == XCB_ATOM_NONE) return;
     QCoreApplication::instance()->installNativeEventFilter(this);
     watching_ = true;
   }
@@ -102,13 +100,6 @@ class CloseRequests : public QAbstractNativeEventFilter {
   }
 
  private:
-  static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return a;
-  }
   bool watching_ = false;
   xcb_atom_t protocols_ = XCB_ATOM_NONE, delete_ = XCB_ATOM_NONE;
 };
