@@ -1938,6 +1938,41 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
               took, longest);
 }
 
+// The stick stops answering in the backup's first rename onto its files: the message says that the
+// pair on the stick may be mixed and that the next start makes it whole, the live data unchanged;
+// the program goes on. Once the stick answers again, the next start makes the pair whole.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
+  const auto app = snapshot(folder());
+  ui::setDiskStallMsForTesting(1500);
+  int ended = 0;
+  app::setProgramEndForTesting([&] { ++ended; });
+  bool named = false;
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (step.startsWith("journal")) named = true;
+    if (named && step.startsWith("rename") && step.endsWith("> " + backup())) disk_->stop();
+  });
+  prompts_.clear();
+  backupTo(backup());
+  platform::setStepHookForTesting({});
+  app::setProgramEndForTesting({});
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{
+                "数据备份失败：磁盘 1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。正在使用的数据没有改变。"
+                "这时正在换上新的备份：" + QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
+                " 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 " +
+                QDir::toNativeSeparators(file(data::kBackupJournal)) + "，" + QDir::toNativeSeparators(stick()) +
+                " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"});
+  EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
+  disk_->go();
+  QThread::msleep(1500);  // the thread left behind goes no further than its next step
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  for (const auto& [name, content] : app)
+    if (!name.startsWith("sjbf")) EXPECT_EQ(bytes(file(name)), content) << name.toStdString();
+}
+
 // A backup cut short between its renames, and a start while the stick hangs: it is told as not
 // answering and treated as away, the journal kept; the start after it makes the pair whole.
 TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) {
