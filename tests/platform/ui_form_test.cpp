@@ -273,8 +273,8 @@ TEST_F(FormTest, ScriptedPromptsAnswerAndRecord) {
 namespace {
 
 // The real file dialog, driven as a user does: it lists the folder's folders and the chosen
-// type's files (no hidden ones), opens a folder typed or double-clicked, goes up, refuses a file
-// to open that is not there (the name typed stays), and gives the whole path of the file taken.
+// type's files (no hidden ones), opens a folder typed, goes up, refuses a file to open that is
+// not there (the name typed stays), and gives the whole path of the file taken (Enter in the box).
 TEST(RealFileDialog, ListsFoldersAndFilesAndTakesANameOnceLookedAt) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("账本"));
@@ -309,7 +309,7 @@ TEST(RealFileDialog, ListsFoldersAndFilesAndTakesANameOnceLookedAt) {
         QListWidget* files = d.findChild<QListWidget*>("files");
         seen << items(files).join(',');
         files->setCurrentRow(0);
-        d.findChild<QPushButton*>("ok")->click();
+        QTest::keyClick(d.findChild<QLineEdit*>("name"), Qt::Key_Return);
       },
   };
   size_t next = 0;

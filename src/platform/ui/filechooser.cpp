@@ -103,7 +103,9 @@ class Chooser : public QDialog {
     patterns_ = patternsOf(types.isEmpty() ? QStringList{QStringLiteral("(*)")} : types);
     ok_ = new QPushButton(save ? QStringLiteral("保存") : QStringLiteral("打开"), this);
     ok_->setObjectName(QStringLiteral("ok"));
-    ok_->setDefault(true);
+    // Enter takes the name in the box; in a list it opens the folder or takes the file chosen
+    // there, and nothing else.
+    ok_->setAutoDefault(false);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
@@ -141,6 +143,7 @@ class Chooser : public QDialog {
       accept();
     });
     connect(types_, &QComboBox::currentIndexChanged, this, [this] { showFolder(folder_, false); });
+    connect(name_, &QLineEdit::returnPressed, this, &Chooser::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &Chooser::accept);
   }
