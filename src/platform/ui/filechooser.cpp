@@ -129,8 +129,9 @@ class Chooser : public QDialog {
     name_->setFocus();
 
     connect(up, &QPushButton::clicked, this, [this] {
-      QDir parent(folder_);
-      if (parent.cdUp()) showFolder(parent.path(), false);
+      // Worked out from the path alone: QDir::cdUp would look at the disk here.
+      const QString parent = QFileInfo(folder_).absolutePath();
+      if (parent != folder_) showFolder(parent, false);
     });
     connect(folders_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
       showFolder(QDir(folder_).filePath(item->text()), false);
