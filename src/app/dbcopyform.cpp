@@ -56,7 +56,7 @@ QString leftText(Left left, const QStringList& changed, bool live, const QString
   if (!live)
     return QStringLiteral("正在使用的数据没有改变。") +
            (left == Left::BeforeItsRenames
-                ? QStringLiteral("新的备份已写好，还没有换上：%1 还是原来的样子。").arg(files)
+                ? QStringLiteral("新的备份已写好，还没有换上：%1 没有改变。").arg(files)
                 : QStringLiteral("这时正在换上新的备份：") + mixed) +
            kept +
            QStringLiteral("%1 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。")
