@@ -30,7 +30,45 @@ QString waitingFor(const ui::DiskWorkState& state, bool copied, const QString& b
     return QStringLiteral("正在换上新文件...");
   return QStringLiteral("正在写入磁盘...");
 }
+
+// How far a job left as not answering went with its set (the steps it began, `journal` its
+// journal's path): not yet to its journal; to its journal, the files not yet renamed; into its
+// renames (a rename may be under way still).
+enum class Left { BeforeItsJournal, BeforeItsRenames, InItsRenames };
+Left leftWhere(const QStringList& steps, const QString& journal) {
+  Left left = Left::BeforeItsJournal;
+  for (const QString& step : steps) {
+    if (step == QStringLiteral("journal ") + journal) left = Left::BeforeItsRenames;
+    else if (left != Left::BeforeItsJournal && step.startsWith(QLatin1String("rename ")))
+      return Left::InItsRenames;
+  }
+  return left;
 }
+
+// What a job left as not answering left: said after the disk's silence.
+QString leftText(Left left, const QStringList& changed, bool live, const QString& journal) {
+  if (left == Left::BeforeItsJournal)
+    return QStringLiteral("正在使用的数据没有改变；这次备份或恢复如果留下了没有做完的文件，"
+                          "下次启动本程序时会把它做完或撤销。");
+  const QString files = fileList(changed, live);
+  const QString mixed = QStringLiteral("%1 可能不是同一次的数据（有的已换上，有的还没有）。").arg(files);
+  const QString kept = QStringLiteral("程序保留着记录文件 %1，").arg(QDir::toNativeSeparators(journal));
+  if (!live)
+    return QStringLiteral("正在使用的数据没有改变。") +
+           (left == Left::BeforeItsRenames
+                ? QStringLiteral("新的备份已写好，还没有换上：%1 没有改变。").arg(files)
+                : QStringLiteral("这时正在换上新的备份：") + mixed) +
+           kept +
+           QStringLiteral("%1 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。")
+               .arg(QDir::toNativeSeparators(QFileInfo(changed.value(0)).absolutePath()));
+  return (left == Left::BeforeItsRenames
+              ? QStringLiteral("恢复的数据已准备好，正要换上：%1 还没有改变。").arg(files)
+              : QStringLiteral("这时正在换上恢复的数据：") + mixed) +
+         kept +
+         QStringLiteral("下次启动本程序时会把它做完或撤销，使它们成为完整的一对。为了在那之前不往这些文件里写入任何数据，"
+                        "程序现在结束，请在磁盘恢复正常后重新启动本程序。");
+}
+}  // namespace
 
 const QString& DbCopyForm::fileFilter() {
   static const QString filter =
@@ -76,8 +114,11 @@ void DbCopyForm::refuse(const QString& text) {
 }
 
 void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString& done,
-                         const QString& failed, const char* journal, const CopyWork& work) {
+                         const QString& failed, const char* journal, const Changed& changed,
+                         const CopyWork& work) {
   const QString journalPath = platform::appFile(QString::fromLatin1(journal));
+  // A close of a window asked for meanwhile is carried out once the outcome has been told.
+  const ui::HeldCloses heldCloses;
   if (QProgressBar* b = bar()) {
     b->setRange(0, kSteps);
     b->setValue(0);
@@ -133,13 +174,17 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
       if (QProgressBar* b = bar()) b->setValue(0);
       setText("Command3", idle);
     }
-    // A thread left behind is not asked what it said.
+    // A thread left behind is not asked what it said; the steps it began tell how far it went.
     if (end.is == ui::DiskWorkEnd::Is::NotAnswering) {
-      ui::inform(failed + QStringLiteral("磁盘 %1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。"
-                                         "正在使用的数据没有改变；这次备份或恢复如果留下了没有做完的文件，"
-                                         "下次启动本程序时会把它做完或撤销。")
-                              .arg(ui::diskStallMs() / 1000),
+      const Left left = leftWhere(end.steps, journalPath);
+      ui::inform(failed + QStringLiteral("磁盘 %1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。")
+                              .arg(ui::diskStallMs() / 1000) +
+                     leftText(left, changed.files, changed.live, journalPath),
                  QString::fromUtf8(kTitle), ui::Icon::Warning);
+      // The journal stays for the next start; where it names the live files, that start comes
+      // before anything is written into them.
+      if (changed.live && left != Left::BeforeItsJournal) endProgram();
+      return;
     } else if (said->refused) {
       if (form) tellRefusal(end.error);
       else refuse(end.error);

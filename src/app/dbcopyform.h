@@ -8,6 +8,7 @@
 // The backup file the user names is the copy of mqzosjk.mdb; wvfesjk.mdb travels beside it in
 // the same folder, named after it: "备份.mdb" has "备份.wvfesjk.mdb" beside it.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/db/dbfile.h"
@@ -44,10 +45,20 @@ class DbCopyForm : public ui::Form {
   // `idle` either way. The work is handed its journal's path (the application folder's file
   // `journal`), and the journal goes once the user has been told. Checks and questions that need
   // the window run before runCopy; the work owns what it uses (it may outlive the form).
+  //
+  // A job left as not answering once its journal named its set is told as such: the files it
+  // changes together (`changed`) may be mixed once its renames began, and the journal stays for
+  // the next start to finish or undo the set. Where those are the live files, the program then
+  // ends (endProgram), so that nothing is written into them before that start; otherwise it goes
+  // on (the live data did not change).
+  struct Changed {
+    QStringList files;
+    bool live = false;
+  };
   using CopyWork =
       std::function<QString(const QString& journalPath, const db::dbfile::Progress& progress)>;
   void runCopy(const QString& busy, const QString& idle, const QString& done, const QString& failed,
-               const char* journal, const CopyWork& work);
+               const char* journal, const Changed& changed, const CopyWork& work);
   // A refusal before anything is copied.
   static void refuse(const QString& text);
   // How runCopy tells a Refusal its work threw (refuse, unless a form asks more of the user).

@@ -66,6 +66,7 @@ void Sjbf::Command3_Click() {
   // What is looked at on the target's disk is looked at off the window thread.
   runCopy(QStringLiteral("正在备份..."), QStringLiteral("开始备份"),
           QStringLiteral("数据备份完成!!"), QStringLiteral("数据备份失败："), data::kBackupJournal,
+          {{target, preprintCopy}, false},
           [source, target, preprint, preprintCopy, stamp](const QString& journal,
                                                    const db::dbfile::Progress& progress) {
             if (!QFileInfo(source).isFile())

@@ -83,7 +83,7 @@ void Sjhf::Command3_Click() {
   restoreNext_.clear();
   // The chosen files, on whatever disk they are, are looked at off the window thread.
   runCopy(QStringLiteral("正在恢复..."), QStringLiteral("开始恢复"), QStringLiteral("数据恢复完成!!"),
-          QStringLiteral("数据恢复失败："), data::kRestoreJournal,
+          QStringLiteral("数据恢复失败："), data::kRestoreJournal, {{live, livePreprint}, true},
           [chosen, live, livePreprint, keptMain, keptPreprint, offered = offered_](
               const QString& journal, const db::dbfile::Progress& progress) {
             if (!QFileInfo(chosen).isFile())

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -21,6 +22,7 @@
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
 
@@ -33,6 +35,21 @@ int startWaitMs() { return startWaitForTesting > 0 ? startWaitForTesting : kStar
 }  // namespace
 
 void setStartWaitMsForTesting(int ms) { startWaitForTesting = ms; }
+
+namespace {
+std::function<void()>& programEnd() {
+  static std::function<void()> end;
+  return end;
+}
+}  // namespace
+
+void endProgram() {
+  if (programEnd()) return programEnd()();
+  ui::FormHost::unloadAll();
+  QCoreApplication::exit(0);
+}
+
+void setProgramEndForTesting(std::function<void()> end) { programEnd() = std::move(end); }
 
 void setUpLook() {
   QFont font(ui::mapFontFamily(ui::kSong));
@@ -97,14 +114,14 @@ bool claimApplicationFolder() {
   return false;
 }
 
-namespace {
-
 QString fileList(const QStringList& paths, bool namesOnly) {
   QStringList shown;
   for (const QString& p : paths)
     shown << (namesOnly ? QFileInfo(p).fileName() : QDir::toNativeSeparators(p));
   return shown.join(QStringLiteral("、"));
 }
+
+namespace {
 
 // Where a journal not to be acted on now is ("" when it could not be renamed).
 QString setAsideText(const QString& aside) {
@@ -145,6 +162,19 @@ struct Moment {
   QString now() const { return atStart() ? QStringLiteral("这次启动时") : QStringLiteral("现在"); }
 };
 
+// A set whose own job recorded its outcome, and the program ended while it told it (or before):
+// what the job told, with its files as they are now.
+QString toldByTheJob(const db::dbfile::Resumed& r, const ResumedTexts& t) {
+  const bool finished = r.outcome == db::dbfile::Resumed::Outcome::Finished;
+  const QString text = finished ? QStringLiteral("上次的%1已经做完").arg(QString::fromUtf8(t.job))
+                                : QStringLiteral("上次的%1没有做成，已经撤销").arg(QString::fromUtf8(t.job));
+  if (r.changedSince.isEmpty())
+    return text + QStringLiteral("：") +
+           QString::fromUtf8(finished ? t.finished : t.undone).arg(fileList(r.targets, t.namesOnly));
+  return text + QStringLiteral("，但 %1 现在找不到或打不开，或已不是那时的样子，程序没有动它。")
+                    .arg(fileList(r.changedSince, t.namesOnly));
+}
+
 QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
              const Moment& m) {
   using O = db::dbfile::Resumed::Outcome;
@@ -153,6 +183,7 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                                         : QStringLiteral("上次的%1还没有做完"))
                                .arg(QString::fromUtf8(t.job));
   const QString aside = setAsideText(r.setAside);
+  if (r.byJob) return toldByTheJob(r, t);
   switch (r.outcome) {
     case O::None: return {};
     case O::Dropped: return QString::fromUtf8(t.dropped);

@@ -3,6 +3,7 @@
 // screen, the windows' icon, the database files (created where missing) and the help page (copied
 // where missing).
 #include <QStringList>
+#include <functional>
 
 namespace app {
 
@@ -42,11 +43,19 @@ bool earlierWorkSettled(const QString& newJob);
 // belong together and that a start with their folder there finishes or undoes the set. "" when
 // no journal keeps the set open.
 QString leftOpenAfterFailure(const QString& journal);
+// Files named in a message, joined with "、": by their names alone (the application folder's),
+// or whole.
+QString fileList(const QStringList& paths, bool namesOnly);
 // Tests: a shorter wait for a disk at the start (0: five seconds).
 void setStartWaitMsForTesting(int ms);
 // Once the user has been told: the journals told go, then the temporary files that writes cut
 // short left in the application folder (never anything else, and nothing while a journal stays).
 void endCutShortWork(const CutShortWork& work);
+// Ends the program without asking: every form unloaded and every event loop left (the repair's
+// "退出", and a job left while it changed the live files). Tests replace it (an empty function
+// restores the default).
+void endProgram();
+void setProgramEndForTesting(std::function<void()> end);
 // Prepares the database files and the help page, after resumeCutShortWork (its message shown)
 // and endCutShortWork; a file that could not be prepared is reported in a message box.
 void prepareFiles();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "app/startup.h"
 #include "platform/appfolder.h"
 #include "platform/ui/controls.h"
 #include "platform/db/database.h"
@@ -17,11 +18,6 @@ namespace {
 using ui::Kind;
 
 const char* const kTitle = "青禾云杉账本";
-
-std::function<void()>& programEnd() {
-  static std::function<void()> end;
-  return end;
-}
 
 std::vector<ui::Control> controls() {
   using R = ui::ControlRow;
@@ -72,7 +68,6 @@ QString Xfsjk::copyName(const QString& path, const QDate& date) {
          date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
 }
 
-void Xfsjk::setProgramEnd(std::function<void()> end) { programEnd() = std::move(end); }
 
 void Xfsjk::Command3_Click() {
   setText("Text1", ui::prompts().openFileName(QString(), QStringLiteral("*.Mdb (*.MDB *.mdb)")));
@@ -119,9 +114,7 @@ void Xfsjk::Command1_Click() {
 }
 
 void Xfsjk::Command2_Click() {
-  if (programEnd()) return programEnd()();
-  ui::FormHost::unloadAll();
-  QCoreApplication::exit(0);
+  endProgram();
 }
 
 LEDGER_REGISTER_FORM(Xfsjk, "xfsjk");

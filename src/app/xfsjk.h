@@ -4,7 +4,6 @@
 // checked. Its "退出" ends the whole program.
 #include <QDate>
 #include <QString>
-#include <functional>
 
 #include "platform/ui/form.h"
 
@@ -17,9 +16,6 @@ class Xfsjk : public ui::Form {
   // The copy kept before a repair: the path without its last four characters, the date as
   // yyyy-MM-dd, and ".mdb".
   static QString copyName(const QString& path, const QDate& date);
-  // How "退出" ends the program: every form unloaded and every event loop left. Tests replace it
-  // (an empty function restores the default).
-  static void setProgramEnd(std::function<void()> end);
 
  private:
   void Command3_Click();  // "....": chooses the file

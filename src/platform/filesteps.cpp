@@ -216,6 +216,17 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   return bytes;
 }
 
+bool copyPrivately(const QString& source, const QString& target) {
+  const int in = openRegular(source);
+  if (in < 0) return false;
+  const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = out >= 0 && readAll(in, [&](const QByteArray& slice) { return writeAll(out, slice); });
+  ::close(in);
+  if (out >= 0) ok = ::close(out) == 0 && ok;
+  if (!ok && out >= 0) QFile::remove(target);
+  return ok;
+}
+
 void syncFolderStep(const QString& folder) {
   step(QStringLiteral("sync folder ") + folder);
   syncFolder(folder);

@@ -63,6 +63,11 @@ Found look(const QString& path);
 // none when it cannot be read or is larger.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
 
+// Copies the bytes of the regular file `source` (links not followed) into the new file `target`,
+// a private file of the caller's (no step: nothing of the user's changes), each slice a sign of
+// life to the thread's watch. False when it cannot (a `target` begun is removed).
+bool copyPrivately(const QString& source, const QString& target);
+
 // The file's identity on its disk, 0 when it is not there. A disk may number its files anew at
 // every mount: it tells where to look first, never what a file holds.
 qulonglong inodeOf(const QString& path);

@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <csignal>
 #include <limits>
 #include <map>
 
+#include <QApplication>
+#include <QDialog>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -21,9 +25,12 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -37,9 +44,12 @@
 #include "data/tables.h"
 #include "platform/filesteps.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
 #include "support/test_support.h"
+
+#include <xcb/xcb.h>
 #include "data/files.h"
 
 using namespace testing_support;
@@ -630,12 +640,18 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
     QString before, after;
     QString finished, undone;   // the start's message either way
     bool loseStaged;            // the new copies not yet in place are gone before the start
+    QString done;               // killed once the job itself had recorded its end (its message up)
   };
   const QString restoreFinished =
       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。";
   const QString restoreUndone =
       "上次的数据恢复没有做完程序就结束了。这次启动时已把它撤销：mqzosjk.mdb、wvfesjk.mdb "
       "都是恢复前的数据，需要时请重新恢复。";
+  const QString restoreDone = "上次的数据恢复已经做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。";
+  auto backupDone = [&](const QString& name) {
+    return "上次的数据备份已经做完：" + QDir::toNativeSeparators(file(name + ".mdb")) + "、" +
+           QDir::toNativeSeparators(file(name + ".wvfesjk.mdb")) + " 都是那次备份的数据。";
+  };
   auto backupMessage = [&](const QString& name, bool finished) {
     const QString files = QDir::toNativeSeparators(file(name + ".mdb")) + "、" +
                           QDir::toNativeSeparators(file(name + ".wvfesjk.mdb"));
@@ -646,16 +662,18 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
   };
   const std::vector<Case> cases = {
       {"restore", [&] { restoreFrom(file("b.mdb")); }, live_, livePreprint, "B", "A",
-       restoreFinished, restoreUndone, false},
+       restoreFinished, restoreUndone, false, restoreDone},
       {"restore, new copies lost", [&] { restoreFrom(file("b.mdb")); }, live_, livePreprint, "B",
-       "A", restoreFinished, restoreUndone, true},
+       "A", restoreFinished, restoreUndone, true, restoreDone},
       {"backup over a backup", [&] { backupTo(file("b.mdb")); }, file("b.mdb"),
-       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), false},
+       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), false,
+       backupDone("b")},
       {"backup over a backup, new copies lost", [&] { backupTo(file("b.mdb")); }, file("b.mdb"),
-       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), true},
+       file("b.wvfesjk.mdb"), "A", "B", backupMessage("b", true), backupMessage("b", false), true,
+       backupDone("b")},
       {"backup to a new name", [&] { backupTo(file("c.mdb")); }, file("c.mdb"),
        file("c.wvfesjk.mdb"), "none", "B", backupMessage("c", true), backupMessage("c", false),
-       false},
+       false, backupDone("c")},
   };
   for (const Case& c : cases) {
     std::map<QString, int> seen;
@@ -687,15 +705,18 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       // Its journal goes only once the form has said "完成" (or the failure).
       const bool named = QFileInfo::exists(file(data::kRestoreJournal)) ||
                          QFileInfo::exists(file(data::kBackupJournal));
+      // The job had recorded its own end: it was telling it.
+      const bool recorded = bytes(file(data::kRestoreJournal)).contains("ByJob") ||
+                            bytes(file(data::kBackupJournal)).contains("ByJob");
       // A restore marks its beginning before it makes anything.
       const bool marked = QFileInfo::exists(file(QString(data::kRestoreJournal) + ".begun"));
       prompts_.clear();
       app::prepareFiles();
       const QString version = versionOf(c.shop, c.notes);
       const QString told = prompts_.messages().empty() ? QString() : prompts_.messages().front();
-      ++seen[told == c.finished ? "finished" : told == c.undone ? "undone" : told];
+      ++seen[told == c.finished ? "finished" : told == c.undone ? "undone" : told == c.done ? "done" : told];
       if (version == c.after) {
-        EXPECT_EQ(told, named ? c.finished : QString());
+        EXPECT_EQ(told, recorded ? c.done : named ? c.finished : QString());
       } else {
         EXPECT_EQ(version, c.before);
         // Cut short before its journal named anything: told, when a restore had begun.
@@ -721,6 +742,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
       std::printf(" %s %d", k.isEmpty() ? "nothing told" : k.toUtf8().constData(), v);
     std::printf("\n");
     EXPECT_TRUE(seen.count("finished"));
+    EXPECT_TRUE(seen.count("done"));
     if (c.loseStaged) EXPECT_TRUE(seen.count("undone"));
     if (c.shop == live_) EXPECT_TRUE(seen.count("上次的数据恢复没有做完，数据没有改变"));
   }
@@ -870,6 +892,148 @@ TEST_F(BackupTest, AStartKilledBeforeItsMessageTellsItAtTheNextStart) {
   prompts_.clear();
   app::prepareFiles();
   EXPECT_TRUE(prompts_.messages().empty());
+}
+
+// A kill while the job's own "完成" is up (its journal records that it was done): the next start
+// says that the job was done and what the pair holds now, never that it was cut short. Where a
+// file of the pair has changed since, the start says that of it and touches nothing.
+TEST_F(BackupTest, AKillWhileTheDoneMessageIsUpIsToldAsDoneAtTheNextStart) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpThenChangeTheShopsData();
+  const QString c = QDir::toNativeSeparators(file("c.mdb")),
+                cBeside = QDir::toNativeSeparators(file("c.wvfesjk.mdb"));
+  const struct {
+    const char* what;
+    bool restore;
+    std::function<void()> meanwhile;  // before the next start
+    QString told;
+  } cases[] = {
+      {"backup", false, [] {}, "上次的数据备份已经做完：" + c + "、" + cBeside + " 都是那次备份的数据。"},
+      {"backup, its second file gone since", false, [&] { QFile::remove(file("c.wvfesjk.mdb")); },
+       "上次的数据备份已经做完，但 " + cBeside + " 现在找不到或打不开，或已不是那时的样子，程序没有动它。"},
+      {"restore", true, [] {}, "上次的数据恢复已经做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(killedWhere([](const QString&) { return false; }, [&] {
+      KilledAtTheMessage killed;
+      killed.file(k.restore ? file("b.mdb") : file("c.mdb"));
+      if (k.restore) {
+        app::Sjhf& f = ui::form<app::Sjhf>();
+        f.show();
+        f.ctl<QPushButton>("Command1")->click();
+        f.ctl<QPushButton>("Command3")->click();
+      } else {
+        app::Sjbf& f = ui::form<app::Sjbf>();
+        f.show();
+        f.ctl<QPushButton>("Command2")->click();
+        f.ctl<QPushButton>("Command3")->click();
+      }
+    }));
+    k.meanwhile();
+    const QByteArray pairBefore = bytes(file("c.mdb")) + bytes(file("c.wvfesjk.mdb"));
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{k.told});
+    EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    EXPECT_EQ(bytes(file("c.mdb")) + bytes(file("c.wvfesjk.mdb")), pairBefore);
+    if (k.restore) EXPECT_EQ(dump(live_), dump(file("b.mdb")));
+    else EXPECT_EQ(dump(file("c.mdb")), dump(live_));
+  }
+}
+
+// The application folder's disk stops answering during a restore (the program run from a stick):
+// left before its journal named the set, the live data did not change and the program goes on;
+// left once its journal named the set, or while a rename onto the live files was under way (the
+// rename then done, or not), the message says that the pair may be mixed, the program ends, and
+// the next start makes the pair whole (the backup's).
+TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNextStartMakesThePairWhole) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpThenChangeTheShopsData();
+  const QStringList backedUp = dump(file("b.mdb")) + dump(file("b.wvfesjk.mdb"), data::kPreprintDb);
+  const QStringList before = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  ASSERT_NE(backedUp, before);
+  const auto start = snapshot(folder());
+  prompts_.clear();
+  const QString leftText = "数据恢复失败：磁盘 1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。";
+  const QString ends = "程序保留着记录文件 " + QDir::toNativeSeparators(file(data::kRestoreJournal)) +
+                       "，下次启动本程序时会把它做完或撤销，使它们成为完整的一对。为了在那之前不往这些文件里写入任何数据，"
+                       "程序现在结束，请在磁盘恢复正常后重新启动本程序。";
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> stallAt;
+    bool renameDone;  // the stalled step is carried out once the job was left
+    QString told;
+    bool ended;
+    QStringList after;  // the pair once the next start is over
+    QString startTold;
+  } cases[] = {
+      {"before its journal", [](const QString& step) { return step.startsWith("sync "); }, false,
+       leftText + "正在使用的数据没有改变；这次备份或恢复如果留下了没有做完的文件，下次启动本程序时会把它做完或撤销。",
+       false, before, "上次的数据恢复没有做完，数据没有改变"},
+      {"its journal written", [](const QString& step) { return step.startsWith("sync folder"); }, false,
+       leftText + "恢复的数据已准备好，正要换上：mqzosjk.mdb、wvfesjk.mdb 还没有改变。" + ends, true,
+       backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its first rename, not carried out", [&](const QString& step) { return step.startsWith("rename") && step.endsWith("> " + live_); },
+       false, leftText + "这时正在换上恢复的数据：mqzosjk.mdb、wvfesjk.mdb 可能不是同一次的数据（有的已换上，有的还没有）。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its first rename, carried out", [&](const QString& step) { return step.startsWith("rename") && step.endsWith("> " + live_); },
+       true, leftText + "这时正在换上恢复的数据：mqzosjk.mdb、wvfesjk.mdb 可能不是同一次的数据（有的已换上，有的还没有）。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    putBack(folder(), start);
+    prompts_.clear();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      drawNothingInThisFork();
+      ui::setDiskStallMsForTesting(1000);
+      // The journal's own folder goes silent once the restore's files are staged.
+      bool named = false, stalled = false;
+      std::atomic<bool> released{false};
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("journal")) named = true;
+        if (stalled || !c.stallAt(step) || (!named && step.startsWith("sync folder"))) return;
+        stalled = true;
+        while (!released) QThread::msleep(10);
+      });
+      int ended = 0;
+      app::setProgramEndForTesting([&] {
+        ++ended;
+        const bool told = prompts_.messages() == std::vector<QString>{c.told};
+        if (!told)
+          std::fprintf(stderr, "told (%d): %s\nnot: %s\n", int(prompts_.messages().size()),
+                       prompts_.lastMessage().text.toUtf8().constData(), c.told.toUtf8().constData());
+        if (c.renameDone) {
+          const QByteArray old = bytes(live_);
+          released = true;
+          for (int waited = 0; waited < 500 && bytes(live_) == old; ++waited) QThread::msleep(10);
+          QThread::msleep(200);
+        }
+        ::_exit(told ? 10 : 11);
+      });
+      restoreFrom(file("b.mdb"));
+      const bool told = prompts_.messages() == std::vector<QString>{c.told};
+      if (!told) std::fprintf(stderr, "told: %s\n", prompts_.lastMessage().text.toUtf8().constData());
+      ::_exit(ended ? 12 : told ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0) << "10: told, then ended; 0: told, went on";
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.startTold});
+    EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), c.after);
+    EXPECT_FALSE(QFileInfo::exists(file(data::kRestoreJournal)));
+    EXPECT_EQ(hiddenFiles(folder()).join(' '), "");
+  }
 }
 
 namespace {
@@ -1718,6 +1882,97 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   EXPECT_EQ(pair(), "older");
 }
 
+// The file dialog on a stick that stops answering: it opens on the home folder and says why, a
+// name typed on the stick is told as not answering and stays in the box; all the while the window
+// goes on (a timer on its thread keeps firing).
+TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswering) {
+  ui::setChooserWaitMsForTesting(1000);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(20);
+  QString typed;
+  int steps = 0;
+  bool busy = false;
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (busy || !d || d->objectName() != "fileChooser") return;
+    if (!d->findChild<QLabel*>("status")->text().isEmpty()) return;  // a look under way
+    busy = true;
+    if (steps++ == 0) {
+      d->findChild<QLineEdit*>("name")->setText(backup());
+      d->findChild<QPushButton*>("ok")->click();
+    } else {
+      typed = d->findChild<QLineEdit*>("name")->text();
+      d->findChild<QPushButton*>("cancel")->click();
+    }
+    busy = false;
+  });
+  drive.start(20);
+  QTimer::singleShot(30000, [] {
+    if (QWidget* d = QApplication::activeModalWidget()) d->close();
+  });
+  disk_->stop();
+  last = clock.elapsed();
+  ui::QtPrompts real;
+  const QString chosen = real.saveFileName("", "文本文件(*.mdb);;ALL File(*)", stick());
+  const qint64 took = clock.elapsed();
+  disk_->go();
+  ui::setChooserWaitMsForTesting(0);
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(typed, backup()) << "what was typed stays";
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>({QDir::toNativeSeparators(stick()) +
+                                      " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它，现在显示主文件夹 " +
+                                      QDir::toNativeSeparators(QDir::homePath()) + "。",
+                                  QDir::toNativeSeparators(stick()) +
+                                      " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。请换一个位置，或稍后再试。"}));
+  EXPECT_LT(longest, 500) << "the window thread stood still";
+  std::printf("the dialog on the stopped stick: %lld ms in all, the window's longest pause %lld ms\n",
+              took, longest);
+}
+
+// The stick stops answering in the backup's first rename onto its files: the message says that the
+// pair on the stick may be mixed and that the next start makes it whole, the live data unchanged;
+// the program goes on. Once the stick answers again, the next start makes the pair whole.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
+  const auto app = snapshot(folder());
+  ui::setDiskStallMsForTesting(1500);
+  int ended = 0;
+  app::setProgramEndForTesting([&] { ++ended; });
+  bool named = false;
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (step.startsWith("journal")) named = true;
+    if (named && step.startsWith("rename") && step.endsWith("> " + backup())) disk_->stop();
+  });
+  prompts_.clear();
+  backupTo(backup());
+  platform::setStepHookForTesting({});
+  app::setProgramEndForTesting({});
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{
+                "数据备份失败：磁盘 1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。正在使用的数据没有改变。"
+                "这时正在换上新的备份：" + QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
+                " 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 " +
+                QDir::toNativeSeparators(file(data::kBackupJournal)) + "，" + QDir::toNativeSeparators(stick()) +
+                " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"});
+  EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
+  disk_->go();
+  QThread::msleep(1500);  // the thread left behind goes no further than its next step
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_EQ(pair(), "newer");
+  for (const auto& [name, content] : app)
+    if (!name.startsWith("sjbf")) EXPECT_EQ(bytes(file(name)), content) << name.toStdString();
+}
+
 // A backup cut short between its renames, and a start while the stick hangs: it is told as not
 // answering and treated as away, the journal kept; the start after it makes the pair whole.
 TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) {
@@ -1808,6 +2063,90 @@ TEST_F(BackupTest, TheWindowAnswersWhileTheCopyIsWrittenAndTheBarShowsEachPhase)
   EXPECT_EQ(bar->value(), 10000);
 }
 
+namespace {
+
+// Asks for the close of the top-level window `window`, as the window manager does on X when its
+// close button is clicked (WM_DELETE_WINDOW); from any thread.
+void askToClose(WId window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+  };
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = xcb_window_t(window);
+  request.type = atom("WM_PROTOCOLS");
+  request.data.data32[0] = atom("WM_DELETE_WINDOW");
+  request.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+  xcb_flush(c);
+}
+
+// Message boxes that stand for a while, running the event loop as a real one does.
+class StandingMessages : public ui::ScriptedPrompts {
+ public:
+  std::function<void()> shown;
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                     ui::Answer defaultButton) override {
+    const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    if (shown) shown();
+    QElapsedTimer standing;
+    standing.start();
+    while (standing.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return answer;
+  }
+};
+
+}  // namespace
+
+// The window manager asks for the close of the main window while a backup runs in its modal form
+// (a window Qt's modality holds back, whose close it would drop): nothing closes while the backup
+// runs or its outcome is told; the close is carried out after it.
+TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "the window manager's request to close a window: X platform only";
+  struct MainWindow : QWidget {
+    int closes = 0;
+    void closeEvent(QCloseEvent* e) override {
+      ++closes;
+      e->accept();
+    }
+  } main;
+  main.resize(200, 100);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const WId id = main.winId();
+  bool asked = false;
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (asked || !step.startsWith("sync")) return;
+    asked = true;
+    askToClose(id);
+    QThread::msleep(300);  // the window thread meanwhile goes on, the user's input held
+  });
+  StandingMessages messages;
+  int closesWhileTold = -1;
+  messages.shown = [&] { closesWhileTold = main.closes; };
+  messages.file(file("b.mdb"));
+  app::Sjbf& f = ui::form<app::Sjbf>();
+  f.setWindowModality(Qt::ApplicationModal);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.ctl<QPushButton>("Command2")->click();
+  f.ctl<QPushButton>("Command3")->click();
+  platform::setStepHookForTesting({});
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(messages.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_EQ(closesWhileTold, 0) << "closed while the backup ran or was told";
+  QTest::qWait(300);
+  EXPECT_EQ(main.closes, 1) << "the close asked for was dropped";
+}
+
 // A job left on a disk that does not answer does not keep the program from ending: its thread,
 // still blocked, is joined by nothing.
 TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
@@ -1837,6 +2176,53 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
     FAIL() << "the program did not end";
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Work on the local disk that takes longer than the wait but goes on (a large file's integrity
+// check; the private copy of a chosen file with SQLite's log beside it) gives signs of life as it
+// goes, and is never taken for a disk that stopped answering: with the wait a quarter of what the
+// check takes, it runs to its end.
+TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAnswering) {
+  const QString big = file("big.mdb");
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(big).constData(), &raw), SQLITE_OK);
+    const char* sql =
+        "create table t(a, b, c); create index t_b on t(b); create index t_c on t(c);"
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
+        "insert into t select i, hex(randomblob(24)), hex(randomblob(48)) from n;";
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  writeLeavingTheLogUnfolded(big, "update t set a = a + 1 where rowid <= 20000");
+  ASSERT_GT(QFileInfo(big + "-wal").size(), 0);
+  const struct {
+    const char* what;
+    std::function<void()> work;
+  } works[] = {
+      // First: the check folds the log in.
+      {"the private copy of a file with its log", [big] { db::Database::openToRead(big); }},
+      {"the integrity check", [big] { EXPECT_TRUE(db::dbfile::integrityProblems(big).isEmpty()); }},
+  };
+  // A sign of life for every slice of the copy and every stretch of the check: at least one a
+  // megabyte.
+  int ms = 0;  // what the check takes
+  for (const auto& w : works) {
+    SCOPED_TRACE(w.what);
+    int signs = 0;
+    QElapsedTimer took;
+    took.start();
+    platform::watchThisThread({{}, [&signs] { ++signs; }});
+    w.work();
+    platform::watchThisThread({});
+    ms = int(took.elapsed());
+    EXPECT_GE(signs, QFileInfo(big).size() >> 20);
+  }
+  // So the check runs to its end with the wait a quarter of what it takes.
+  std::printf("the integrity check of %lld bytes: %d ms\n", QFileInfo(big).size(), ms);
+  ASSERT_GE(ms, 400) << "too quick to outlast a wait the watcher keeps";
+  const ui::DiskWorkEnd end = ui::runOffWindow([work = works[1].work](ui::DiskWork&) { work(); }, {}, ms / 4);
+  EXPECT_EQ(int(end.is), int(ui::DiskWorkEnd::Is::Done)) << end.error.toStdString();
 }
 
 // A restore from a file with SQLite's write-ahead log beside it reads the file as the program

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "app/startup.h"
 #include "app/xfsjk.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -68,7 +69,7 @@ class XfsjkTest : public AppFolderTest {
   }
   void TearDown() override {
     EXPECT_EQ(prompts_.underHourglass, 0) << "every message comes after the pointer is restored";
-    app::Xfsjk::setProgramEnd({});
+    app::setProgramEndForTesting({});
     ui::FormHost::unloadAll();
     settle();
     AppFolderTest::TearDown();
@@ -221,7 +222,7 @@ TEST_F(XfsjkTest, TheRepairRebuildsAnIndexThatNoLongerAgreesWithItsTable) {
 
 TEST_F(XfsjkTest, ExitEndsTheProgram) {
   int ended = 0;
-  app::Xfsjk::setProgramEnd([&] {
+  app::setProgramEndForTesting([&] {
     ++ended;
     ui::FormHost::unloadAll();
   });

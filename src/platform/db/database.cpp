@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "platform/appfolder.h"
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "platform/numtext.h"
 #include "platform/db/schema.h"
@@ -23,6 +24,9 @@ namespace db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// How many of SQLite's steps a statement runs between two signs of life: far below a
+// millisecond's work.
+constexpr int kStepsBetweenSigns = 1000;
 
 // val(x): the leading number of a text; numbers pass through; NULL gives 0.
 void valFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -180,6 +184,13 @@ void registerFunctions(sqlite3* handle) {
 void prepareConnection(sqlite3* handle) {
   registerFunctions(handle);
   sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+  sqlite3_progress_handler(
+      handle, kStepsBetweenSigns,
+      [](void*) {
+        platform::alive();
+        return 0;
+      },
+      nullptr);
 }
 
 bool DbError::isDamage() const {
@@ -267,12 +278,15 @@ std::shared_ptr<Database> Database::openToRead(const QString& path) {
   }
   auto folder = std::make_shared<QTemporaryDir>();
   const QString copy = folder->filePath(QStringLiteral("read.db"));
-  if (!folder->isValid() || !QFile::copy(resolved, copy))
+  // Copied slice by slice, each a sign of life: a large file takes a while on a slow disk.
+  if (!folder->isValid() || !platform::copyPrivately(resolved, copy))
     throw DbError(fileMessage(resolved, QStringLiteral("无法读取")), SQLITE_CANTOPEN);
   for (const QString& log : logs)
-    if (QFileInfo::exists(resolved + log) && !QFile::copy(resolved + log, copy + log))
+    if (QFileInfo::exists(resolved + log) && !platform::copyPrivately(resolved + log, copy + log))
       throw DbError(fileMessage(resolved + log, QStringLiteral("无法读取")), SQLITE_CANTOPEN);
   sqlite3* handle = openHandle(copy, SQLITE_OPEN_READWRITE);
+  // A copy read and thrown away: nothing of it is written back to the disk at its close.
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   std::shared_ptr<Database> db(new Database(handle, resolved));
   db->privateCopy_ = folder;
   db->scalar("select count(*) from sqlite_master");

@@ -42,6 +42,10 @@ mode_t kindOf(const QString& path) {
 
 const QString kFiles = QStringLiteral("ledgerFilesChangingTogether");
 const QString kOutcome = QStringLiteral("outcome");
+// What the journal records as the outcome: by a start that finished or undid the set, or by the
+// set's own job, before it told the user.
+const QStringList kOutcomes = {QStringLiteral("finished"), QStringLiteral("undone"),
+                               QStringLiteral("finishedByJob"), QStringLiteral("undoneByJob")};
 constexpr qint64 kLargestJournal = 64 * 1024;
 
 QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome) {
@@ -89,7 +93,7 @@ Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
     if (key != kFiles && key != kOutcome) return no;
   if (top.contains(kOutcome)) {
     *outcome = top.value(kOutcome).toString();
-    if (*outcome != QLatin1String("finished") && *outcome != QLatin1String("undone")) return no;
+    if (!kOutcomes.contains(*outcome)) return no;
   }
   const QJsonValue files = top.value(kFiles);
   if (!files.isArray() || files.toArray().isEmpty()) return no;
@@ -134,14 +138,14 @@ Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
   return Read::Journal;
 }
 
-// The journal keeps what a resume made of the set until the user has been told. Where that
-// cannot be written, the journal stays as it was: the next start finds the set done and says
-// so again.
-void record(const QString& journal, const std::vector<Entry>& entries, Resumed::Outcome outcome) {
+// The journal keeps what a resume (or the set's own job, `byJob`) made of the set until the user
+// has been told. Where that cannot be written, the journal stays as it was: the next start finds
+// the set done and says so again.
+void record(const QString& journal, const std::vector<Entry>& entries, Resumed::Outcome outcome,
+            bool byJob = false) {
   try {
     writeJournal(journal, entries,
-                 outcome == Resumed::Outcome::Finished ? QStringLiteral("finished")
-                                                       : QStringLiteral("undone"));
+                 kOutcomes[(outcome == Resumed::Outcome::Finished ? 0 : 1) + (byJob ? 2 : 0)]);
   } catch (const Error&) {
   }
 }
@@ -542,10 +546,10 @@ void install(const QString& journal, std::vector<Entry> entries,
     // A target that something else took meanwhile stays named by the journal, for the next
     // start to tell.
     if (!journal.isEmpty() && left.untouched.empty())
-      record(journal, entries, Resumed::Outcome::Undone);
+      record(journal, entries, Resumed::Outcome::Undone, true);
     throw;
   }
-  if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished);
+  if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished, true);
 }
 
 Resumed resume(const QString& journal, const Places& places, const Check& check) {
@@ -588,10 +592,19 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     return r;
   }
   for (const Entry& e : entries) r.targets << e.target;
-  // Told already, or about to be, when the program ended: said again.
+  // Told already, or about to be, when the program ended: said again. Where the job itself
+  // recorded it, what its targets hold now is said with it.
   if (!outcome.isEmpty()) {
-    r.outcome = outcome == QLatin1String("finished") ? Resumed::Outcome::Finished
-                                                      : Resumed::Outcome::Undone;
+    const int recorded = int(kOutcomes.indexOf(outcome));
+    r.outcome = recorded % 2 == 0 ? Resumed::Outcome::Finished : Resumed::Outcome::Undone;
+    r.byJob = recorded >= 2;
+    if (r.byJob) {
+      const std::vector<Seen> seen = look(entries);
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (r.outcome == Resumed::Outcome::Finished ? seen[i].target != Holds::New
+                                                    : !seen[i].asBefore(entries[i]))
+          r.changedSince << entries[i].target;
+    }
     return r;
   }
   const std::vector<Seen> seen = look(entries);

@@ -95,8 +95,9 @@ bool namedBySetAside(const QString& folder, const QString& name);
 // first rename, so that a start after a kill finishes or undoes the set (`resume`). `named` runs
 // once the journal holds the staged files. A journal that cannot be written throws Error before
 // anything is renamed, the kept copies removed. A rename that fails undoes what was done and
-// throws Error. The journal then records the outcome (finished, or undone after a failure) and
-// stays until `forget`, once the user has been told: a kill before that is told at the next start.
+// throws Error. The journal then records the outcome (finished, or undone after a failure) as the
+// job's own and stays until `forget`, once the user has been told: a kill before that is told at
+// the next start, as the job's outcome (`Resumed::byJob`).
 void install(const QString& journal, std::vector<Entry> entries,
              const std::function<void()>& named);
 
@@ -150,6 +151,11 @@ struct Resumed {
   // the journal recorded them, where they were when the set was cut short (Away: not seen now).
   QStringList keptCopies;
   QString setAside;        // where the journal now is (Unreadable, Refused, Untouched)
+  // Finished or Undone as the set's own job recorded it before telling the user (the program
+  // ended while it told it, or before), not by a start; the targets that do not hold now what
+  // that outcome left there (cannot be seen, or hold something else).
+  bool byJob = false;
+  QStringList changedSince;
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
 // The targets of a set that its journal keeps open (no outcome recorded): for a message about

@@ -13,6 +13,7 @@
 // pulled. A caller runs its checks and questions on the window thread first, then hands over the
 // work, which must own everything it uses (captured by value): it may outlive the caller.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ui {
@@ -36,12 +37,27 @@ struct DiskWorkState {
 struct DiskWorkEnd {
   enum class Is { Done, Failed, NotAnswering } is = Is::Done;
   QString error;  // Failed: the text of the FileError (or other exception) the work threw
+  // Every step on disk the work began, in order (platform::step's words): where a job was left,
+  // the last may be under way still.
+  QStringList steps;
 };
 
 // Runs `work` on a thread of its own and returns once it has ended or has been left (see above);
 // `shown` runs on the window thread at every change, and at least every tenth of a second.
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
                          std::function<void(const DiskWorkState& state)> shown, int stallMs);
+
+// While one lives (a job and the telling of its outcome): a request of the window system to close
+// a window that a modal window holds back, which Qt would drop, is kept (on X: the window
+// manager's WM_DELETE_WINDOW), and carried out once the last one ends. A request to close a
+// window nothing holds back waits, with the user's input, until the job is over (runOffWindow).
+class HeldCloses {
+ public:
+  HeldCloses();
+  ~HeldCloses();
+  HeldCloses(const HeldCloses&) = delete;
+  HeldCloses& operator=(const HeldCloses&) = delete;
+};
 
 // How long a job may go without any sign of life before it is left: 20 s, or what a test set.
 int diskStallMs();

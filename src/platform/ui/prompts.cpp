@@ -4,11 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QIdentityProxyModel>
 #include <QLayout>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -21,6 +17,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
+#include "platform/ui/filechooser.h"
 
 namespace ui {
 namespace {
@@ -36,23 +33,6 @@ QMessageBox::StandardButton toQt(Answer a) {
   }
   return QMessageBox::Ok;
 }
-
-// Qt's file list writes its dates in the desktop's locale and names folders in English whatever
-// the translation; this view of it writes them in the program's own locale.
-class FileListInProgramLocale : public QIdentityProxyModel {
- public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-  QVariant data(const QModelIndex& index, int role) const override {
-    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (role == Qt::DisplayRole && files && index.isValid()) {
-      const QModelIndex source = mapToSource(index);
-      if (index.column() == 3)
-        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-      if (index.column() == 2 && files->isDir(source)) return QStringLiteral("文件夹");
-    }
-    return QIdentityProxyModel::data(index, role);
-  }
-};
 
 // The window a dialog stands over: the active window while it is on screen (one already hidden,
 // a picker just closed say, may be on its way out), otherwise none.
@@ -84,17 +64,6 @@ class RunningDialog {
  private:
   QPointer<Dialog> dialog_;
 };
-
-QString runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
-                      const QString& startPath) {
-  RunningDialog<QFileDialog> dialog(dialogParent(), title, startPath, filter);
-  dialog->setAcceptMode(mode);
-  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                      : QFileDialog::AnyFile);
-  dialog->setProxyModel(new FileListInProgramLocale(dialog.get()));
-  if (dialog.exec() != QDialog::Accepted) return QString();
-  return dialog->selectedFiles().value(0);
-}
 
 // The width a window needs for its whole title on a desktop's title bar. The window manager
 // draws the title in a font of its own, which Qt does not know: it is taken as the window's font
@@ -174,11 +143,11 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
 }
 
 QString QtPrompts::openFileName(const QString& title, const QString& filter, const QString& startPath) {
-  return runFileDialog(QFileDialog::AcceptOpen, title, filter, startPath);
+  return chooseFile(dialogParent(), false, title, filter, startPath);
 }
 
 QString QtPrompts::saveFileName(const QString& title, const QString& filter, const QString& startPath) {
-  return runFileDialog(QFileDialog::AcceptSave, title, filter, startPath);
+  return chooseFile(dialogParent(), true, title, filter, startPath);
 }
 
 bool QtPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

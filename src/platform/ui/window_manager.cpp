@@ -27,6 +27,15 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   return a;
 }
 
+}  // namespace
+
+unsigned xAtom(const char* name) {
+  xcb_connection_t* c = xConnection();
+  return c ? atom(c, name) : 0;
+}
+
+namespace {
+
 // The first 32-bit value of a window's property, when it has one of that type. A window that is
 // no longer there has none: the server's error comes back here and is dropped, so that it never
 // reaches the program's event queue.

@@ -30,6 +30,9 @@ namespace ui {
 // manager that has stopped answering holds the program up this once.
 inline constexpr int kManagerDeadlineMs = 1000;
 
+// The X server's atom for `name`, on the program's connection; 0 on any other platform.
+unsigned xAtom(const char* name);
+
 // Before a hidden window is shown again: until the manager no longer manages it.
 void awaitWithdrawn(const QWidget& window);
 
