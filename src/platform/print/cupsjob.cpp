@@ -680,10 +680,11 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
   const int job = talk->created;
   if (job <= 0) return {HandOver::NotSent, 0, talk->endedWhy()};
   // The document's answer failed or did not come: the job itself says whether it has it.
-  return askAfterDocument(queue, job, sent && !talk->silent ? sent->why : talk->endedWhy());
+  const bool refused = sent && !talk->silent;  // the service answered, saying why
+  return askAfterDocument(queue, job, refused ? sent->why : talk->endedWhy(), refused);
 }
 
-HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what) {
+HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what, bool refused) {
   struct Held {
     bool known = false;
     int state = 0;
@@ -712,7 +713,7 @@ HandOver PrintService::askAfterDocument(const QString& queue, int job, const QSt
   if (held->document && held->state != kJobCanceled && held->state != kJobAborted) {
     return {HandOver::Taken, job, {}};
   }
-  return {HandOver::Cut, job, what};
+  return {refused ? HandOver::Refused : HandOver::Cut, job, what};
 }
 
 void PrintService::follow(const QString& queue, int id, int forMs) {

@@ -79,7 +79,7 @@ struct JobFate {
 struct HandOver {
   enum Kind {
     Taken,    // the service has the whole document: `job` names the job
-    Refused,  // the service refused the job; nothing was sent
+    Refused,  // the service refused the job, or its document (the job then canceled): nothing prints
     NotSent,  // the service stopped answering before the job was made; nothing was sent
     Cut,      // the document did not reach the job whole: the job, where it still stood, was
               // canceled, and nothing prints
@@ -133,8 +133,9 @@ class PrintService {
  private:
   std::shared_ptr<Conversation> talk_;
   std::unique_ptr<Aside> follower_;
-  // After the document's answer failed or did not come: the job as a fresh conversation finds it.
-  HandOver askAfterDocument(const QString& queue, int job, const QString& what);
+  // After the document's answer failed (`refused`: the service said why) or did not come (`what`
+  // says how): the job as a fresh conversation finds it.
+  HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused);
 };
 
 // A conversation of its own for the default printer (PrintService::defaultQueue).
