@@ -115,7 +115,7 @@ constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword 
 constexpr int kPrinterStopped = 5;
 constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
-constexpr int kHttpContinue = 100;
+constexpr int kHttpContinue = 100, kHttpBadRequest = 400;
 constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
 // A question whose answer is this much overdue is not waited for any longer: libcups gave up at
 // the bound itself unless it waited on a connection that is not the conversation's.
@@ -647,9 +647,12 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
       return Sent{0, -1, cupsFailureReason(c.lastError(), lastWords(c))};
     }
     t.created = job;
+    // Left behind meanwhile: the print was told as not sent, and no document follows.
+    if (step.stopping()) return Sent{job, -1, {}};
     step.asking();
-    bool sending = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(), "application/pdf",
-                                   1) == kHttpContinue;
+    const int started = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(),
+                                        "application/pdf", 1);  // an HTTP status
+    bool sending = started == kHttpContinue;
     while (sending && !file.atEnd() && !step.stopping()) {
       const QByteArray part = file.read(64 * 1024);
       step.asking();
@@ -664,14 +667,16 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
                                  : nullptr};
     const int status = answer.ipp ? c.ippGetStatusCode(answer.ipp) : -1;
     if (status >= 0 && status <= kLastSuccess && !step.stopping() && !t.lost()) return Sent{job, status, {}};
-    // No answer where one was awaited, and not for want of it within the bound: the connection
-    // broke, whatever libcups says.
-    if (sending && !answer.ipp && !t.silent) t.broken = true;
-    if (t.lost() || t.broken) {
-      t.silent = true;
-      return Sent{job, -1, {}};
+    // The service refused the document: its answer says why, or its HTTP answer did.
+    if (!t.lost() && !step.stopping()) {
+      if (answer.ipp) return Sent{job, status, cupsFailureReason(status, lastWords(c))};
+      if (started >= kHttpBadRequest) return Sent{job, -1, cupsFailureReason(c.lastError(), lastWords(c))};
     }
-    return Sent{job, status, cupsFailureReason(status >= 0 ? status : c.lastError(), lastWords(c))};
+    // Else no answer came, and not for want of it within the bound: the connection broke, whatever
+    // libcups says.
+    if (!t.silent && !step.stopping()) t.broken = true;
+    t.silent = true;
+    return Sent{job, -1, {}};
   });
   // A job refused, or the document taken whole.
   if (sent && sent->job <= 0) return {HandOver::Refused, 0, sent->why};

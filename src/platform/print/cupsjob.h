@@ -89,7 +89,7 @@ struct HandOver {
   Kind kind = Refused;
   int job = 0;
   // Refused: the service's reason (cupsFailureReason); NotSent, Cut, Unknown: what went wrong
-  // (the service not answering, the connection cut, the service's reason). Chinese.
+  // (the service not answering, the connection cut). Chinese.
   QString why;
 };
 
