@@ -91,8 +91,10 @@ bool printNoteList(const ui::CellGrid& list, const QString& from, const QString&
     ui::tellPrintEnded(*printer, QString(), QStringLiteral("提示"));
     return true;
   }
-  ui::inform(QStringLiteral("报表没有打印：%1").arg(printer->lastError()), QStringLiteral("提示"),
-             ui::Icon::Critical);
+  ui::inform(QStringLiteral("%1：%2")
+                 .arg(print::failedPrintOpening(printer->mayPrintAnyway(), QStringLiteral("报表没有打印")),
+                      printer->lastError()),
+             QStringLiteral("提示"), ui::Icon::Critical);
   return false;
 }
 

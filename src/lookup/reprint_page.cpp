@@ -2,6 +2,7 @@
 
 #include "lookup/note_view.h"
 #include "notes/note_row.h"
+#include "platform/print/printer.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 
@@ -81,13 +82,14 @@ bool reprintViewedNote(ui::Form& form) {
     settings.setRaw(setting.key, form.text(*setting.box));
   }
   QString error;
+  bool mayHavePrinted = false;
   if (notes::printNote(QStringLiteral("送货单重打"), reprintPage(),
                        notes::readView(form, noteView()), settings, notes::singleCopy(),
-                       &error)) {
+                       &error, &mayHavePrinted)) {
     return true;
   }
-  ui::inform(QStringLiteral("送货单没有打印：%1").arg(error), QStringLiteral("提示"),
-             ui::Icon::Critical);
+  ui::inform(QStringLiteral("%1：%2").arg(print::failedPrintOpening(mayHavePrinted, QStringLiteral("送货单没有打印")), error),
+             QStringLiteral("提示"), ui::Icon::Critical);
   return false;
 }
 

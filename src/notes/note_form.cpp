@@ -504,9 +504,13 @@ void NoteForm::runPrint(const PrintCommand& command) {
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   const NotePrint printed = handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant);
-  if (!printed.handedOver) {
+  // Where the print service could not say whether it has the note, the user says whether it came
+  // out: the books then hold every note that came out, and no number is printed twice.
+  if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
-            printed.error);
+            printed.mayHavePrinted
+                ? QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note))
+                : printed.error);
     return;
   }
   // The printer has the note: it is booked and saved, and the form moves on to the next number,
@@ -515,9 +519,23 @@ void NoteForm::runPrint(const PrintCommand& command) {
   if (!bookAndSave(*command.stock, plan, note, *printed.job)) return;
   finishNote();
   // Told once saved: the wait for what became of the job (print::Printer::jobFate) comes after the
-  // save, and its message says the note is kept.
+  // save, and its message says the note is kept, and how to print it again where nothing came out.
   ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"), ui::Icon::Information,
-                     QStringLiteral("%1已保存。").arg(kind_.noteName));
+                     printed.job->jobDropped() ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
+                                               : QStringLiteral("%1已保存。").arg(kind_.noteName));
+}
+
+QString NoteForm::printedName(const Note& note) const {
+  return QStringLiteral("%1 №%2").arg(kind_.noteName, note.header.systemNumber.isEmpty()
+                                                          ? note.header.number
+                                                          : note.header.systemNumber);
+}
+
+bool NoteForm::cameOut(const Note& note, const QString& why) {
+  return ui::askYesNo(QStringLiteral("%1。\n%2打印出来了吗？\n"
+                                     "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存，留在单上。")
+                          .arg(why, printedName(note), kind_.noteName),
+                      QStringLiteral("打印结果不明"), ui::Answer::Yes, ui::Icon::Question);
 }
 
 void NoteForm::printAndSave() { runPrint(kind_.print); }

@@ -221,7 +221,9 @@ class NoteForm : public NoteWindow {
   void addPrintCommand(const PrintCommand& command);
   // Runs a print command: the question, the checks, the stock plan, the print, then the booking
   // and the saving in one transaction on the note rows' file, and the next note; only then the
-  // end of the print is told (where its file in place of a printer is).
+  // end of the print is told (where its file in place of a printer is). A print that may have
+  // come out though its hand-over could not be checked is saved only when the user says it came
+  // out.
   void runPrint(const PrintCommand& command);
 
   // --- steps the kinds' own commands reuse ----------------------------------------------
@@ -252,6 +254,11 @@ class NoteForm : public NoteWindow {
   bool checkRequired();
   bool checkBox(const RequiredBox& required);
   bool planStock(const StockEngine& engine, const Note& note, StockPlan& plan);
+  // Asks whether the note, whose hand-over to the printer could not be checked (`why`), came out
+  // of the printer: true for yes.
+  bool cameOut(const Note& note, const QString& why);
+  // The note as its paper names it: "送货单 №36".
+  QString printedName(const Note& note) const;
   // Books the stock and saves the note's rows in one transaction; a failure says the printed
   // note is void, and what its print job leaves to tell (where its file in place of a printer is).
   bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note,

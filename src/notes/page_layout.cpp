@@ -155,13 +155,18 @@ NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Not
   }
   if (variant.end == PrintVariant::End::NewPage) printer.newPage();
   ended.handedOver = printer.endDoc() && !printer.failed();
-  if (!ended.handedOver) ended.error = printer.lastError();
+  if (!ended.handedOver) {
+    ended.error = printer.lastError();
+    ended.mayHavePrinted = printer.mayPrintAnyway();
+  }
   return ended;
 }
 
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
-               const PrintSettings& settings, const PrintVariant& variant, QString* error) {
+               const PrintSettings& settings, const PrintVariant& variant, QString* error,
+               bool* mayHavePrinted) {
   const NotePrint ended = handNoteOver(jobName, page, note, settings, variant);
+  if (mayHavePrinted) *mayHavePrinted = ended.mayHavePrinted;
   if (!ended.handedOver) {
     if (error) *error = ended.error;
     return false;

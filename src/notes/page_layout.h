@@ -109,6 +109,9 @@ struct NotePrint {
   // The printer has the note: the job was handed over, or its PDF in place of a printer was
   // written whole and checked.
   bool handedOver = false;
+  // Not handed over as far as the program knows, but the printer may print it all the same (the
+  // print service stopped answering once it had been sent the note).
+  bool mayHavePrinted = false;
   QString error;  // why not, for the user
 };
 
@@ -121,8 +124,10 @@ NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Not
 
 // The same for a print that stores nothing (a reprint), which tells what there is to tell at
 // once (where its PDF in place of a printer is, a printer that stopped or dropped the job after
-// taking it). False when the printer failed; `error` then receives its message.
+// taking it). False when the printer failed; `error` then receives its message, and
+// `mayHavePrinted` (when given) whether the printer may print the job all the same.
 bool printNote(const QString& jobName, const PageLayout& page, const Note& note,
-               const PrintSettings& settings, const PrintVariant& variant, QString* error);
+               const PrintSettings& settings, const PrintVariant& variant, QString* error,
+               bool* mayHavePrinted = nullptr);
 
 }  // namespace notes

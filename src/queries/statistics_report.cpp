@@ -249,8 +249,10 @@ bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout
     return false;
   }
   if (!ended || printer->failed()) {
-    ui::inform(QStringLiteral("报表没有打印：%1").arg(printer->lastError()), kTitle,
-               ui::Icon::Critical);
+    ui::inform(QStringLiteral("%1：%2")
+                   .arg(print::failedPrintOpening(printer->mayPrintAnyway(), QStringLiteral("报表没有打印")),
+                        printer->lastError()),
+               kTitle, ui::Icon::Critical);
     return false;
   }
   ui::tellPrintEnded(*printer, any ? QStringLiteral("打印结束，按确定后退出") : QString(), kTitle,

@@ -194,6 +194,14 @@ TEST_F(ShdcxTest, TheReprintPrintsTheViewAsItStandsAtTheOffsets) {
   EXPECT_EQ(jobs_.size(), 2u);
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_TRUE(prompts_.messages()[0].startsWith("送货单没有打印"));
+
+  // One the print service could not confirm may have come out: that is said, nothing stored.
+  jobs_.failFromNow(true, "无法确认打印机 P 是否收到了打印内容");
+  prompts_.clear();
+  click(f, "Command1");
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_EQ(prompts_.messages()[0], "不知道是否打印出来了：无法确认打印机 P 是否收到了打印内容");
+  EXPECT_EQ(scalar("select shdzt from shb where shdhm = '12'"), "已作废");
 }
 
 TEST_F(ShdcxTest, WithoutSettingsTheNotePrintsAtItsBasePositionsWithAnEmptyMargin) {

@@ -60,8 +60,9 @@ class NoteFormTest : public testing_support::AppFolderTest {
     f.activateWindow();
     return f;
   }
-  // Whether the next print jobs fail when their document ends.
-  void failPrints(bool fail) { jobs_.failFromNow(fail); }
+  // Whether the next print jobs fail when their document ends; with `mayHavePrinted`, they fail
+  // as a job the print service could not confirm (the printer may print it), saying that.
+  void failPrints(bool fail, const QString& mayHavePrinted = {}) { jobs_.failFromNow(fail, mayHavePrinted); }
   // The last print job (an empty one when nothing was printed).
   print::RecordingPrinter& lastJob() { return jobs_.last(); }
   void addItem(const Item& item);

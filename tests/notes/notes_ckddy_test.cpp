@@ -32,6 +32,7 @@ struct Names<notes::Ckddy> {
   static constexpr const char* heading = "出库单打印(1/3)";
   static constexpr const char* tabs[2] = {"出库单打印(1/3)", "出库单打印设置"};
   static constexpr const char* keyStem = "出库单";
+  static constexpr const char* noteName = "出库单";
 };
 template <>
 struct Names<notes::Ckpk> {
@@ -40,6 +41,7 @@ struct Names<notes::Ckpk> {
   static constexpr const char* heading = "仓库盘亏";
   static constexpr const char* tabs[2] = {"仓库盘亏(1/3)", "仓库盘亏打印设置"};
   static constexpr const char* keyStem = "仓库盘亏";
+  static constexpr const char* noteName = "盘亏单";
 };
 
 template <class F>
@@ -250,6 +252,50 @@ TYPED_TEST(StockOutNoteTest, ARefusedOrFailedNoteLeavesEveryTableAsItWas) {
     this->failPrints(false);
     f.unload();
     testing_support::settle();
+  }
+}
+
+// A print the print service could not confirm (its answer lost, the service gone after): the
+// user says whether note №36 came out. Yes saves it as printed and moves on; no leaves every
+// table and the form as they were, and says that its paper, should it come out, is void.
+TYPED_TEST(StockOutNoteTest, APrintThatMayHaveComeOutIsSavedOnlyWhenTheUserSaysItCameOut) {
+  const QString why = "打印服务没有应答（10 秒内没有回答），之后也问不到打印服务，无法确认打印机 P 是否收到了打印内容";
+  for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+    const bool cameOut = answer == ui::Answer::Yes;
+    SCOPED_TRACE(cameOut ? "it came out" : "it did not");
+    TypeParam& f = this->open();
+    this->fillValidNote(f);
+    const NoteFormTest::Snapshot before = this->snapshot();
+    this->prompts_.clear();
+    this->prompts_.answer(ui::Answer::Yes).answer(answer);
+    this->failPrints(true, why);
+    click(f, "Command16");
+    this->failPrints(false);
+    ASSERT_GE(this->prompts_.asked.size(), 2u);
+    const ui::ScriptedPrompts::Asked& asked = this->prompts_.asked[1];
+    const QString note = Names<TypeParam>::noteName;
+    EXPECT_EQ(asked.text, why + "。\n" + note + " №36打印出来了吗？\n打印出来了按“是”，" + note +
+                              "保存为已打印；没有打印出来按“否”，" + note + "不保存，留在单上。");
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    if (cameOut) {
+      EXPECT_EQ(this->prompts_.asked.size(), 2u);
+      EXPECT_EQ(this->count("ckb"), int(before.notes.size()) + 1);
+      EXPECT_EQ(this->stockOf("A01"), "98");
+      EXPECT_EQ(f.text("Text42"), "37");
+      EXPECT_EQ(f.text("Text6"), "");
+    } else {
+      ASSERT_EQ(this->prompts_.asked.size(), 3u);
+      EXPECT_EQ(this->prompts_.asked[2].text,
+                "打印没有完成，" + note + "没有保存，库存没有改变。\n如果打印机之后仍打印出" + note +
+                    " №36，那张作废，请丢掉。");
+      EXPECT_EQ(this->snapshot(), before);
+      EXPECT_EQ(f.text("Text42"), "36");
+      EXPECT_EQ(f.text("Text6"), "A01");
+    }
+    f.unload();
+    testing_support::settle();
+    if (cameOut) this->db_->exec("delete from ckb where shdxtbh = '36'");
+    if (cameOut) this->db_->exec("update kcb set sl = 100 where hh = 'A01'");
   }
 }
 

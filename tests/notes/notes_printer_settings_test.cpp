@@ -2,9 +2,10 @@
 // user's options choosing another paper of a queue (a size of the user's own among them, and one
 // the printer cannot take), a queue whose own default paper is a size of its own, an
 // options file that names a queue without making it the default, a stopped queue, one that
-// rejects jobs, one whose default orientation is landscape, one whose printer fails the job, the
-// print service out of reach, slow, or no longer answering. Each case is measured on the paper
-// that comes out (or told why none did), and the window is watched while it prints.
+// rejects jobs, one whose default orientation is landscape, one whose printer fails or cancels the
+// job, the print service out of reach, slow, or no longer answering, and the request that carries
+// the note cut or its answer lost. Each case is measured on the paper that comes out (or told why
+// none did), and the window is watched while it prints.
 //
 // The print system reads the user's home folder and the print server's address once per process
 // and keeps them, so each case runs in a process of its own: this program started again for that
@@ -38,7 +39,8 @@ const QString kNotPrinted = QStringLiteral("打印没有完成，送货单没有
 
 struct Case {
   const char* name;
-  // In each text, {letter}, {stopped} and {rejecting} stand for the run's queues.
+  // In each text, {letter}, {stopped} and the like stand for the run's queues, {number} for the
+  // note's number.
   const char* userOptions;    // ~/.cups/lpoptions of the case's home folder ("": none)
   const char* systemOptions;  // lpoptions of the system's options folder ("": none)
   const char* lpdest;         // nullptr: LPDEST unset
@@ -47,7 +49,9 @@ struct Case {
   // behind a proxy that holds each answer back (proxyDelayMs) and passes none on after
   // proxyAnswers of them (-1: all).
   enum Service { up, gone, silent, proxied } service;
-  ui::Answer stoppedAnswer;   // to the question about a stopped printer, when it is asked
+  // To the question asked after the print's own, when one is: whether to send the job to a
+  // stopped printer, or whether the note came out.
+  ui::Answer laterAnswer;
   // What comes of it: the paper on the Letter queue (generic driver: 12 points unprintable at
   // every edge), "file" for an A4 PDF in prints/, or "" for nothing printed.
   const char* paper;
@@ -56,9 +60,17 @@ struct Case {
   bool saved;
   int proxyDelayMs = 0;
   int proxyAnswers = -1;
+  DocumentFault proxyDocument = {};  // what the proxy does to the request carrying the note
+  const char* asked = "";  // whether the note came out, asked after the print's own question
+  int silences = 1;        // how many answers at the most are waited for in vain, each for 10 s
 };
 
 const char kNotAnswering[] = "打印服务没有应答（10 秒内没有回答），打印内容没有送出";
+const char kCameOutAsked[] =
+    "打印服务没有应答（10 秒内没有回答），之后也问不到打印服务，无法确认打印机 {letter} 是否收到了打印内容，"
+    "请看它是否打印出来。\n送货单 №{number}打印出来了吗？\n"
+    "打印出来了按“是”，送货单保存为已打印；没有打印出来按“否”，送货单不保存，留在单上。";
+const char kVoidIfItComesOut[] = "如果打印机之后仍打印出送货单 №{number}，那张作废，请丢掉。";
 
 const Case kCases[] = {
     {"the user's A4 on the Letter queue", "Default {letter} PageSize=A4\n", "", nullptr, Case::up,
@@ -125,10 +137,30 @@ const Case kCases[] = {
      ui::Answer::No, "", "", kNotAnswering, false, 0, 1},
     {"a print server that stops answering before the job", "", "", "{letter}", Case::proxied,
      ui::Answer::No, "", "", kNotAnswering, false, 0, 3},
-    // Where the job was being handed over, it may have reached the queue: the message says so
-    // (the answers before it vary by one, and the message of a silence before the job may come).
-    {"a print server that stops answering while it takes the job", "", "", "{letter}", Case::proxied,
-     ui::Answer::No, "", "", "打印服务没有应答（10 秒内没有回答），打印内容", false, 0, 6},
+    // A printer whose backend cancels the job it took (CUPS's "cancel job"): told with its reason;
+    // the note, saved, is printed again with 重打.
+    {"a printer that cancels the job after taking it", "", "", "{canceling}", Case::up, ui::Answer::No, "",
+     "{canceling}",
+     "打印机 {canceling} 取消了这份打印内容（纸张用完，取消打印（测试的打印机）），没有打印出来，"
+     "请检查打印机后重新打印。送货单已保存，可以用重打再打印。",
+     true},
+    // The request that carries the note, cut: the job without it is taken away, nothing saved.
+    {"the note's request cut after 4 KB", "", "", "{letter}", Case::proxied, ui::Answer::No, "", "{letter}",
+     "打印机 {letter} 没有收到完整的打印内容（与打印服务的连接中断），不会打印出来", false, 0, -1,
+     {DocumentFault::cut, 4096}, "", 0},
+    // Its answer lost: the job, asked about afresh, has the note; it is saved as printed.
+    {"the note's answer lost, the job asked about", "", "", "{letter}", Case::proxied, ui::Answer::No,
+     "Letter", "{letter}", "", true, 0, -1, {DocumentFault::lose}},
+    // Its answer lost, and the service gone or hanging after: the user says whether it came out.
+    {"the note's answer lost, the service gone, the note came out", "", "", "{letter}", Case::proxied,
+     ui::Answer::Yes, "Letter", "{letter}", "", true, 0, -1,
+     {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked},
+    {"the note's answer lost, the service gone, the note did not come out", "", "", "{letter}",
+     Case::proxied, ui::Answer::No, "Letter", "{letter}", kVoidIfItComesOut, false, 0, -1,
+     {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked},
+    {"a print server that stops answering once it has the note", "", "", "{letter}", Case::proxied,
+     ui::Answer::No, "Letter", "{letter}", kVoidIfItComesOut, false, 0, -1,
+     {DocumentFault::lose, 0, DocumentFault::silent}, kCameOutAsked, 2},
 };
 
 QString withQueues(QString text) {
@@ -138,6 +170,7 @@ QString withQueues(QString text) {
       .replace("{custom95}", qEnvironmentVariable("LEDGER_CUSTOM95_QUEUE"))
       .replace("{landscape}", qEnvironmentVariable("LEDGER_LANDSCAPE_QUEUE"))
       .replace("{failing}", qEnvironmentVariable("LEDGER_FAILING_QUEUE"))
+      .replace("{canceling}", qEnvironmentVariable("LEDGER_CANCELING_QUEUE"))
       .replace("{stopped}", qEnvironmentVariable("LEDGER_STOPPED_QUEUE"))
       .replace("{rejecting}", qEnvironmentVariable("LEDGER_REJECTING_QUEUE"));
 }
@@ -147,6 +180,7 @@ bool haveQueues() {
          !qEnvironmentVariableIsEmpty("LEDGER_STOPPED_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_FAILING_QUEUE") &&
+         !qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_CUSTOM241_QUEUE") && !qEnvironmentVariableIsEmpty("LEDGER_CUSTOM95_QUEUE");
 }
 
@@ -215,7 +249,7 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
     } silent;
     std::unique_ptr<PrintProxy> proxy;
     if (c.service == Case::proxied) {
-      proxy = std::make_unique<PrintProxy>(c.proxyDelayMs, c.proxyAnswers);
+      proxy = std::make_unique<PrintProxy>(c.proxyDelayMs, c.proxyAnswers, c.proxyDocument);
       ASSERT_TRUE(proxy->ok());
       env.insert("CUPS_SERVER", proxy->server());
     }
@@ -238,8 +272,11 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
     ASSERT_TRUE(child.waitForFinished(240000));
     // A print service that stops answering fails the print within seconds of the bound.
     if (proxy) std::cout << "[ proxy ] " << c.name << ": " << proxy->answered() << " answers passed on" << std::endl;
-    if (c.service == Case::silent || c.proxyAnswers >= 0) {
-      EXPECT_LT(took.elapsed(), 20000);
+    if (c.service == Case::silent || c.proxyAnswers >= 0 || c.proxyDocument.kind != DocumentFault::none) {
+      EXPECT_LT(took.elapsed(), 10000 + c.silences * print::kAnswerWithinMs);
+    }
+    if (c.proxyDocument.kind != DocumentFault::none) {
+      EXPECT_EQ(proxy->failed(), 1) << "the request carrying the note failed once";
     }
     if (QString(c.queue) == "{failing}") {
       // The job waits in the stopped queue: taken away, and the queue started again.
@@ -292,7 +329,8 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   pickInto(f, "Command1", "A01");
   f.setText("Text9", "12");
   click(f, "Option3");
-  prompts_.answer(ui::Answer::Yes).answer(c.stoppedAnswer);
+  prompts_.answer(ui::Answer::Yes).answer(c.laterAnswer);
+  const QString number = f.text("Text42");
   // The window's thread answers while the note prints: a timer of it goes on firing.
   QElapsedTimer sinceTick;
   qint64 longestStill = 0;
@@ -328,9 +366,10 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     expected.push_back(withQueues("打印机 {stopped} 已停止（卡纸，等待处理），现在不会打印。\n"
                                   "是否仍把打印内容送进它的队列，等打印机恢复后再打印？"));
   }
+  if (*c.asked) expected.push_back(withQueues(c.asked).replace("{number}", number));
   if (*c.told) {
     expected.push_back((c.saved ? QString() : kNotPrinted) +
-                       withQueues(c.told).replace("{file}", QDir::toNativeSeparators(file)));
+                       withQueues(c.told).replace("{file}", QDir::toNativeSeparators(file)).replace("{number}", number));
   }
   const QString separator = QStringLiteral("\n---\n");
   const QString toldText = QStringList(told.begin(), told.end()).join(separator);
@@ -357,9 +396,10 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
               << " x " << laidOut.height() / 20 / kPointsPerMm << " mm printable; " << placed.checked
               << " items, largest deviation " << placed.largest / kPointsPerMm << " mm" << std::endl;
   } else if (paper.isEmpty()) {
-    // Nothing was handed to the queue, or (a note saved) its job waits there.
+    // Nothing was handed to the queue (a job without its note taken away), or (a note saved) its
+    // job waits there, or was dropped.
     const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
-    EXPECT_EQ(jobs, jobsBefore + (c.saved ? 1 : 0));
+    EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0));
     if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.

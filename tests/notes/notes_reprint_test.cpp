@@ -382,6 +382,13 @@ TEST_F(ReprintTest, PrintAsksUsesTheSharedSettingsAndEndsEachJob) {
   prompts_.answer(ui::Answer::Yes);
   click(f, "Command14");
   EXPECT_TRUE(prompts_.lastMessage().text.contains("打印没有完成"));
+
+  // One the print service could not confirm may have come out: that is said.
+  failPrints(true, "无法确认打印机 P 是否收到了打印内容");
+  prompts_.clear();
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command14");
+  EXPECT_EQ(prompts_.lastMessage().text, "不知道是否打印出来了。\n无法确认打印机 P 是否收到了打印内容");
 }
 
 // Empty note tables: both reprints open by the names the main window's launchers use, find

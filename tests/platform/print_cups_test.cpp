@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include "platform/print/cupsjob.h"
 #include "platform/print/printer.h"
 #include "platform/print/qtprinter.h"
+#include "support/print_proxy.h"
 #include "support/test_support.h"
 
 namespace {
@@ -101,6 +103,54 @@ TEST_F(PrintCupsTest, AStoppedPrinterIsAskedAboutOnlyWhenTheJobIsEnded) {
   const QString waiting = jobsIn(queue);
   EXPECT_FALSE(waiting.contains("left-" + tag) || waiting.contains("ended-" + tag))
       << "a job went to the stopped queue:\n" << waiting.toStdString();
+}
+
+// The request that carries a job's document, cut or its answer lost, through the tests' proxy in
+// front of the scheduler (each step of a job reads the print server's address afresh): the job
+// counts as handed over only where the service has the whole document, and a job without it is
+// taken away. Where the service cannot be asked after, the job fails saying it may print.
+TEST_F(PrintCupsTest, AJobCountsAsHandedOverOnlyWhenTheServiceHasTheWholeDocument) {
+  const QString queue = qEnvironmentVariable("LEDGER_LETTER_QUEUE");
+  if (queue.isEmpty()) GTEST_SKIP() << "no Letter print queue (run the tests with ./test)";
+  using testing_support::DocumentFault;
+  struct Case {
+    const char* what;
+    DocumentFault fault;
+    bool handedOver, mayPrint;
+    const char* said;  // in the error
+  };
+  const Case cases[] = {
+      {"cut after 4 KB", {DocumentFault::cut, 4096}, false, false,
+       "没有收到完整的打印内容（与打印服务的连接中断），不会打印出来"},
+      {"its answer lost", {DocumentFault::lose}, true, false, ""},
+      {"its answer lost, the service gone after", {DocumentFault::lose, 0, DocumentFault::refusing}, false, true,
+       "打印服务没有应答（10 秒内没有回答），之后也问不到打印服务，无法确认打印机"},
+  };
+  const struct Restore {
+    ~Restore() { qunsetenv("CUPS_SERVER"); }
+  } restore;
+  const QString tag = QString::number(QCoreApplication::applicationPid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::PrintProxy proxy(0, -1, c.fault);
+    ASSERT_TRUE(proxy.ok());
+    qputenv("CUPS_SERVER", proxy.server().toUtf8());
+    print::Destination letter;
+    letter.queue = queue;
+    const QString job = QStringLiteral("handover-%1-%2").arg(tag).arg(&c - cases);
+    print::QtPrinter printer(job, letter);
+    printer.printAt(1701, 1701, "送货单");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(printer.endDoc(), c.handedOver) << printer.lastError().toStdString();
+    EXPECT_EQ(printer.mayPrintAnyway(), c.mayPrint);
+    EXPECT_TRUE(printer.lastError().contains(c.said)) << printer.lastError().toStdString();
+    EXPECT_EQ(proxy.failed(), 1) << "the request carrying the document failed";
+    std::cout << "[ handed over ] " << c.what << ": told in " << took.elapsed() << " ms" << std::endl;
+    if (!c.handedOver && !c.mayPrint) {
+      EXPECT_FALSE(jobsIn(queue).contains(job)) << "a job without its document was left:\n" << jobsIn(queue).toStdString();
+    }
+  }
 }
 
 }  // namespace

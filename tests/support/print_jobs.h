@@ -17,6 +17,7 @@ class PrintJobs {
     print::setPrinterFactory([this](const QString& name) {
       jobs_.push_back(std::make_unique<print::RecordingPrinter>());
       jobs_.back()->failOnEndDoc = fail_;
+      jobs_.back()->mayPrintOnFailure = mayPrint_;
       jobs_.back()->writtenFile = writtenFile_;
       return std::make_unique<Kept>(*jobs_.back(), also_ ? also_(name) : nullptr);
     });
@@ -25,8 +26,12 @@ class PrintJobs {
   PrintJobs(const PrintJobs&) = delete;
   PrintJobs& operator=(const PrintJobs&) = delete;
 
-  // Whether the jobs started from now on fail when their document ends.
-  void failFromNow(bool fail) { fail_ = fail; }
+  // Whether the jobs started from now on fail when their document ends; with `mayPrint`, such a
+  // failed job may print all the same (its hand-over unknown), saying so in these words.
+  void failFromNow(bool fail, const QString& mayPrint = {}) {
+    fail_ = fail;
+    mayPrint_ = mayPrint;
+  }
   // The jobs started from now on say they were written to this PDF file in place of a printer.
   void writeInPlaceOfPrinter(const QString& file) { writtenFile_ = file; }
   // The jobs started from now on also print every operation on a printer of this factory (none:
@@ -73,6 +78,10 @@ class PrintJobs {
     QString paperInPlaceOfChosen() const override { return answering().paperInPlaceOfChosen(); }
     QString whyInPlaceOfPrinter() const override { return answering().whyInPlaceOfPrinter(); }
     QString jobFate() const override { return answering().jobFate(); }
+    bool jobDropped() const override { return answering().jobDropped(); }
+    bool mayPrintAnyway() const override {
+      return also_ && also_->failed() ? also_->mayPrintAnyway() : r_.mayPrintAnyway();
+    }
 
    private:
     template <class Op>
@@ -88,6 +97,7 @@ class PrintJobs {
   std::vector<std::unique_ptr<print::RecordingPrinter>> jobs_;
   print::RecordingPrinter none_;
   bool fail_ = false;
+  QString mayPrint_;
   QString writtenFile_;
   print::PrinterFactory also_;
 };

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
+#include "platform/print/printer.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
@@ -249,8 +250,9 @@ void ReprintForm::print() {
     return;
   }
   QString error;
-  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, *kind_.variant, &error)) {
-    failure(QStringLiteral("打印没有完成。"), error);
+  bool mayHavePrinted = false;
+  if (!printNote(kind_.jobName, kind_.page, viewedNote(), settings_, *kind_.variant, &error, &mayHavePrinted)) {
+    failure(print::failedPrintOpening(mayHavePrinted, QStringLiteral("打印没有完成")) + QStringLiteral("。"), error);
   }
 }
 

@@ -44,7 +44,8 @@ using CreateJobFn = int (*)(void* http, const char* name, const char* title, int
 using StartDocumentFn = int (*)(void* http, const char* name, int job_id, const char* docname,
                                 const char* format, int last_document);  // http_status_t
 using WriteRequestDataFn = int (*)(void* http, const char* buffer, size_t length);  // http_status_t
-using FinishDocumentFn = int (*)(void* http, const char* name);  // ipp_status_t
+using GetResponseFn = void* (*)(void* http, const char* resource);  // ipp_t*
+using IppGetStatusCodeFn = int (*)(void* ipp);                      // ipp_status_t
 using CancelJobFn = int (*)(void* http, const char* name, int job_id, int purge);
 using LastErrorFn = int (*)();  // ipp_status_t
 using LastErrorStringFn = const char* (*)();
@@ -78,7 +79,8 @@ struct Cups {
   CreateJobFn createJob;
   StartDocumentFn startDocument;
   WriteRequestDataFn writeRequestData;
-  FinishDocumentFn finishDocument;
+  GetResponseFn getResponse;
+  IppGetStatusCodeFn ippGetStatusCode;
   CancelJobFn cancelJob;
   LastErrorFn lastError;
   LastErrorStringFn lastErrorString;
@@ -114,7 +116,7 @@ constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword 
 constexpr int kPrinterStopped = 5;
 constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
-constexpr int kHttpContinue = 100;
+constexpr int kHttpContinue = 100, kHttpBadRequest = 400;
 constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
 // A question whose answer is this much overdue is not waited for any longer: libcups gave up at
 // the bound itself unless it waited on a connection that is not the conversation's.
@@ -133,7 +135,8 @@ const Cups* cups(QString* missing = nullptr) {
         lib.resolve("cupsCreateJob", c.createJob);
         lib.resolve("cupsStartDocument", c.startDocument);
         lib.resolve("cupsWriteRequestData", c.writeRequestData);
-        lib.resolve("cupsFinishDocument", c.finishDocument);
+        lib.resolve("cupsGetResponse", c.getResponse);
+        lib.resolve("ippGetStatusCode", c.ippGetStatusCode);
         lib.resolve("cupsCancelJob2", c.cancelJob);
         lib.resolve("cupsLastError", c.lastError);
         lib.resolve("cupsLastErrorString", c.lastErrorString);
@@ -404,7 +407,9 @@ struct PrintService::Conversation {
   QString missing;        // why libcups cannot be used
   void* http = nullptr;   // the connection, once made
   bool connectTried = false;
-  std::atomic<bool> silent{false};  // a question went unanswered
+  std::atomic<bool> silent{false};  // a question went unanswered, or the connection broke
+  std::atomic<bool> broken{false};  // it broke (cut, reset) while an answer was awaited
+  std::atomic<int> created{0};      // the job a submission made, once the service named it
   // The default printer's options, as the default was found.
   QString defaultName;
   Options defaultOptions;
@@ -447,8 +452,15 @@ struct PrintService::Conversation {
   // After a call that failed: whether it failed because the service stopped answering (libcups
   // reports that as if the printer asked for did not exist); the conversation is then over.
   bool lost() {
-    if (http && c->httpError(http) != 0) silent = true;
+    if (http && c->httpError(http) != 0) {
+      if (!silent) broken = true;  // not given up on for silence: the connection itself failed
+      silent = true;
+    }
     return silent;
+  }
+  // Why the conversation ended, for the user.
+  QString endedWhy() const {
+    return broken ? QStringLiteral("与打印服务的连接中断") : printServiceNotAnswering();
   }
   // The attributes of the printer, or of a job of it (id > 0).
   Response ask(const Aside::Control& step, const QString& queue, int job,
@@ -500,6 +512,16 @@ QString printerReason(const Response& printer) {
   QStringList reasons = printer.texts("printer-state-reasons");
   reasons.removeAll(QStringLiteral("none"));
   reasons.removeAll(QStringLiteral("paused"));
+  return reasons.join(QStringLiteral(", "));
+}
+
+// Why a job ended as it did, in the print system's words: the printer's message about it, or
+// else its reasons other than "none" and "processing-to-stop-point".
+QString jobReason(const Response& job) {
+  if (const QString message = job.text("job-printer-state-message"); !message.isEmpty()) return message;
+  QStringList reasons = job.texts("job-state-reasons");
+  reasons.removeAll(QStringLiteral("none"));
+  reasons.removeAll(QStringLiteral("processing-to-stop-point"));
   return reasons.join(QStringLiteral(", "));
 }
 
@@ -629,19 +651,19 @@ QueueState PrintService::queueState(const QString& queue) {
   return state ? *state : QueueState{};
 }
 
-int PrintService::submit(const QString& queue, const QString& pdfFile, const QString& title,
-                         const QueuePaper& paper, QString* error) {
-  struct Submitted {
+HandOver PrintService::submit(const QString& queue, const QString& pdfFile, const QString& title,
+                              const QueuePaper& paper) {
+  // The document's answer: its IPP status (-1: none came), and the service's words for a failure.
+  struct Sent {
     int job = 0;
+    int status = -1;
     QString why;
   };
-  if (!talk_->c) {
-    if (error) *error = talk_->missing;
-    return 0;
-  }
-  const auto done = inStep<Submitted>(talk_, [=](Conversation& t, const Aside::Control& step) {
+  if (!talk_->c) return {HandOver::Refused, 0, talk_->missing};
+  const Talk talk = talk_;
+  const auto sent = inStep<Sent>(talk, [=](Conversation& t, const Aside::Control& step) {
     const Cups& c = *t.c;
-    if (!t.connection(step)) return Submitted{0, printServiceUnreachable()};
+    if (!t.connection(step)) return Sent{0, -1, printServiceUnreachable()};
     // The document's pages are the paper already, upright as they are laid out: nothing is to be
     // fitted, scaled or turned (whatever the queue's default orientation), and what lies beyond
     // the paper is cut. The job names that paper: the queue would take its own default paper
@@ -653,41 +675,88 @@ int PrintService::submit(const QString& queue, const QString& pdfFile, const QSt
     if (!media.isEmpty()) options.push_back({"media", media.constData()});
     // The job, then its one document, each answer waited for on its own.
     QFile file(pdfFile);
-    if (!file.open(QIODevice::ReadOnly)) return Submitted{0, QStringLiteral("无法读取打印临时文件")};
+    if (!file.open(QIODevice::ReadOnly)) return Sent{0, -1, QStringLiteral("无法读取打印临时文件")};
     const QByteArray name = queueName(queue);
     step.asking();
     const int job = c.createJob(t.http, name.constData(), title.toUtf8().constData(), int(options.size()),
                                 options.data());
     if (job <= 0) {
-      if (t.lost()) return Submitted{};
-      return Submitted{0, cupsFailureReason(c.lastError(), lastWords(c))};
+      if (t.lost()) return Sent{};
+      return Sent{0, -1, cupsFailureReason(c.lastError(), lastWords(c))};
     }
+    t.created = job;
+    // Left behind meanwhile: the print was told as not sent, and no document follows.
+    if (step.stopping()) return Sent{job, -1, {}};
     step.asking();
-    bool sent = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(), "application/pdf",
-                                1) == kHttpContinue;
-    while (sent && !file.atEnd() && !step.stopping()) {
+    const int started = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(),
+                                        "application/pdf", 1);  // an HTTP status
+    bool sending = started == kHttpContinue;
+    while (sending && !file.atEnd() && !step.stopping()) {
       const QByteArray part = file.read(64 * 1024);
       step.asking();
-      sent = !part.isEmpty() && c.writeRequestData(t.http, part.constData(), size_t(part.size())) == kHttpContinue;
+      sending = !part.isEmpty() && c.writeRequestData(t.http, part.constData(), size_t(part.size())) == kHttpContinue;
     }
+    // The answer to the request that carries the document says whether the service took it whole:
+    // its status, read from the answer itself (a connection cut leaves libcups's last status as
+    // it was, a success).
     step.asking();
-    const int status = sent && !step.stopping() ? c.finishDocument(t.http, name.constData()) : -1;
-    if (status >= 0 && status <= kLastSuccess && !step.stopping()) return Submitted{job, {}};
-    const QString why = cupsFailureReason(c.lastError(), lastWords(c));
-    // A job without its document is taken away where the service still answers; the window
-    // may have given up on this step meanwhile, and then told the print as failed.
-    if (!t.lost()) {
-      step.asking();
-      c.cancelJob(t.http, name.constData(), job, 0);
+    const Response answer{c, sending && !step.stopping()
+                                 ? c.getResponse(t.http, ("/printers/" + name).constData())
+                                 : nullptr};
+    const int status = answer.ipp ? c.ippGetStatusCode(answer.ipp) : -1;
+    if (status >= 0 && status <= kLastSuccess && !step.stopping() && !t.lost()) return Sent{job, status, {}};
+    // The service refused the document: its answer says why, or its HTTP answer did.
+    if (!t.lost() && !step.stopping()) {
+      if (answer.ipp) return Sent{job, status, cupsFailureReason(status, lastWords(c))};
+      if (started >= kHttpBadRequest) return Sent{job, -1, cupsFailureReason(c.lastError(), lastWords(c))};
     }
-    return Submitted{0, t.silent ? QString() : why};
+    // Else no answer came, and not for want of it within the bound: the connection broke, whatever
+    // libcups says.
+    if (!t.silent && !step.stopping()) t.broken = true;
+    t.silent = true;
+    return Sent{job, -1, {}};
   });
-  if (!done || talk_->silent) {
-    if (error) *error = printServiceNotAnswering();
-    return 0;
+  // A job refused, or the document taken whole.
+  if (sent && sent->job <= 0) return {HandOver::Refused, 0, sent->why};
+  if (sent && sent->status >= 0 && sent->status <= kLastSuccess) return {HandOver::Taken, sent->job, {}};
+  // No job was made (its answer did not come): nothing was sent.
+  const int job = talk->created;
+  if (job <= 0) return {HandOver::NotSent, 0, talk->endedWhy()};
+  // The document's answer failed or did not come: the job itself says whether it has it.
+  const bool refused = sent && !talk->silent;  // the service answered, saying why
+  return askAfterDocument(queue, job, refused ? sent->why : talk->endedWhy(), refused);
+}
+
+HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what, bool refused) {
+  struct Held {
+    bool known = false;
+    int state = 0;
+    bool document = false;
+  };
+  // On a fresh connection: the old one broke or hangs. The conversation goes on with it.
+  talk_ = std::make_shared<Conversation>();
+  const auto held = inStep<Held>(talk_, [=](Conversation& t, const Aside::Control& step) {
+    Held held;
+    if (!t.connection(step)) return held;
+    const Response r = t.ask(step, queue, job, {"job-state", "number-of-documents", "job-k-octets"});
+    const std::optional<int> state = r.integer("job-state");
+    // A job the service no longer knows prints nothing either.
+    held.known = state || (r.ipp && t.c->lastError() == kNotFound);
+    if (!state) return held;
+    held.state = *state;
+    held.document = r.integer("number-of-documents").value_or(0) > 0 || r.integer("job-k-octets").value_or(0) > 0;
+    // A job without its document is taken away where it still stands.
+    if (!held.document && held.state < kJobCanceled) {
+      step.asking();
+      t.c->cancelJob(t.http, queueName(queue).constData(), job, 0);
+    }
+    return held;
+  });
+  if (!held || !held->known) return {HandOver::Unknown, job, what};
+  if (held->document && held->state != kJobCanceled && held->state != kJobAborted) {
+    return {HandOver::Taken, job, {}};
   }
-  if (error) *error = done->why;
-  return done->job;
+  return {refused ? HandOver::Refused : HandOver::Cut, job, what};
 }
 
 void PrintService::follow(const QString& queue, int id, int forMs) {
@@ -703,10 +772,18 @@ void PrintService::follow(const QString& queue, int id, int forMs) {
         QElapsedTimer clock;
         clock.start();
         while (!step.stopping() && !t.silent && clock.elapsed() < forMs) {
-          const int state = t.ask(step, queue, id, {"job-state"}).integer("job-state").value_or(0);
-          if (state == kJobCompleted || state == kJobCanceled) return;
+          const Response job = t.ask(step, queue, id, {"job-state", "job-state-reasons", "job-printer-state-message"});
+          const int state = job.integer("job-state").value_or(0);
+          if (state == kJobCompleted) return;
           const Response printer = t.ask(step, queue, 0,
                                          {"printer-state", "printer-state-reasons", "printer-state-message"});
+          if (state == kJobCanceled) {
+            // Canceled at the printer (its backend gave up on it) or by someone at the queue.
+            t.fate.canceled = true;
+            t.fate.reason = jobReason(job);
+            if (t.fate.reason.isEmpty()) t.fate.reason = printerReason(printer);
+            return;
+          }
           const bool printerStopped = printer.integer("printer-state").value_or(0) == kPrinterStopped;
           if (state == kJobAborted || state == kJobStopped || printerStopped) {
             t.fate.aborted = state == kJobAborted;
@@ -731,7 +808,9 @@ DefaultQueue cupsDefaultQueue() { return PrintService().defaultQueue(); }
 
 bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
                   const QueuePaper& paper, QString* error) {
-  return PrintService().submit(queue, pdfFile, title, paper, error) > 0;
+  const HandOver handed = PrintService().submit(queue, pdfFile, title, paper);
+  if (error) *error = handed.why;
+  return handed.kind == HandOver::Taken;
 }
 
 QString cupsFailureReason(int status, const QString& libraryWords) {

@@ -78,10 +78,31 @@ struct QueueState {
 
 // What became of a job in the seconds after it was handed over.
 struct JobFate {
-  // The printer stopped (or aborted) it: it waits in the queue, or was dropped.
+  // The printer stopped it (it waits in the queue), or aborted or canceled it (it was dropped).
   bool stopped = false;
   bool aborted = false;
-  QString reason;  // the print system's words (the printer's state message or reasons)
+  bool canceled = false;
+  QString reason;  // the print system's words (the job's or the printer's state message or reasons)
+};
+
+// What came of handing a document to a queue. The service has it only when it answered the
+// request that carried it with success, or, where that answer failed or did not come, when the
+// job, asked about afresh, holds its document (pending, printing or done).
+struct HandOver {
+  enum Kind {
+    Taken,    // the service has the whole document: `job` names the job
+    Refused,  // the service refused the job, or its document (the job then canceled): nothing prints
+    NotSent,  // the service stopped answering before the job was made; nothing was sent
+    Cut,      // the document did not reach the job whole: the job, where it still stood, was
+              // canceled, and nothing prints
+    Unknown,  // the document was sent, its answer did not come, and the service could not be
+              // asked about the job afterwards: it may print
+  };
+  Kind kind = Refused;
+  int job = 0;
+  // Refused: the service's reason (cupsFailureReason); NotSent, Cut, Unknown: what went wrong
+  // (the service not answering, the connection cut). Chinese.
+  QString why;
 };
 
 class PrintService {
@@ -108,12 +129,14 @@ class PrintService {
   QueueState queueState(const QString& queue);
 
   // Submits the file as one job titled title, upright, on `paper` as it is: the queue neither
-  // fits, scales nor turns the pages. The job's id, or 0 with *error (when given) the reason.
-  int submit(const QString& queue, const QString& pdfFile, const QString& title,
-             const QueuePaper& paper, QString* error);
+  // fits, scales nor turns the pages. Where the document's answer failed or did not come, the
+  // job is asked about on a fresh connection (which the conversation goes on with), each answer
+  // waited for within the bound.
+  HandOver submit(const QString& queue, const QString& pdfFile, const QString& title,
+                  const QueuePaper& paper);
 
   // Follows job `id` of `queue` for up to `forMs`, on a thread of its own; fate() waits for that
-  // to end (the job done, stopped or aborted, or the time up) and says how it went.
+  // to end (the job done, stopped, aborted or canceled, or the time up) and says how it went.
   void follow(const QString& queue, int id, int forMs);
   JobFate fate();
 
@@ -122,12 +145,16 @@ class PrintService {
  private:
   std::shared_ptr<Conversation> talk_;
   std::unique_ptr<Aside> follower_;
+  // After the document's answer failed (`refused`: the service said why) or did not come (`what`
+  // says how): the job as a fresh conversation finds it.
+  HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused);
 };
 
 // A conversation of its own for the default printer (PrintService::defaultQueue).
 DefaultQueue cupsDefaultQueue();
 
-// Submits a file on a conversation of its own (PrintService::submit); true when taken.
+// Submits a file on a conversation of its own (PrintService::submit); true when taken, else
+// *error (when given) says why.
 bool submitToCups(const QString& queue, const QString& pdfFile, const QString& title,
                   const QueuePaper& paper, QString* error);
 

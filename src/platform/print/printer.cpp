@@ -38,6 +38,10 @@ QString endOfPrintText(const Printer& printer, const QString& ownText, const QSt
   return said.join(QLatin1Char('\n'));
 }
 
+QString failedPrintOpening(bool mayHavePrinted, const QString& notPrinted) {
+  return mayHavePrinted ? QStringLiteral("不知道是否打印出来了") : notPrinted;
+}
+
 void setPrinterQuestion(PrinterQuestion q) { question() = std::move(q); }
 
 bool askAboutPrinter(const QString& text, const QString& title) {

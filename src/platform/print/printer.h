@@ -52,6 +52,12 @@ class Printer {
   // there is nothing to tell (it printed, or is printing); else the printer stopped it (it waits
   // in the queue) or dropped it, and why. Waits for the following to end, the window answering.
   virtual QString jobFate() const { return {}; }
+  // Whether the printer dropped the job after taking it (aborted or canceled it, so that nothing
+  // came out): what jobFate() then tells. Waits as jobFate() does.
+  virtual bool jobDropped() const { return false; }
+  // After a failed endDoc(): whether the printer may print the job all the same (the document was
+  // sent, its answer did not come, and the print service could not be asked about it after).
+  virtual bool mayPrintAnyway() const { return false; }
 
   // Convenience: set x and y, then print.
   void printAt(double x, double y, const QString& text) {
@@ -79,6 +85,9 @@ class RecordingPrinter : public Printer {
   std::vector<PrintOp> ops;
   // endDoc() records its operation, then fails.
   bool failOnEndDoc = false;
+  // With failOnEndDoc, not empty: the failed job may print all the same (mayPrintAnyway()), and
+  // its error (lastError()) says so in these words.
+  QString mayPrintOnFailure;
   // The document cannot begin, as when the printer is unavailable: nothing is recorded,
   // failed() is true after the first operation and endDoc() returns false.
   bool failOnStart = false;
@@ -109,6 +118,9 @@ class RecordingPrinter : public Printer {
   QString lastError() const override;
   QString fileInPlaceOfPrinter() const override;
   QString whyInPlaceOfPrinter() const override { return writtenBecause; }
+  bool mayPrintAnyway() const override {
+    return ended_ && failOnEndDoc && !failOnStart && !mayPrintOnFailure.isEmpty();
+  }
   // The texts printed, in order.
   std::vector<QString> texts() const;
 
@@ -137,6 +149,11 @@ void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real pr
 // stopped the job or dropped it after taking it, that (jobFate()) and what the form keeps all the
 // same (`kept`, e.g. "送货单已保存。", may be empty). Empty when there is nothing to say.
 QString endOfPrintText(const Printer& printer, const QString& ownText, const QString& kept = QString());
+
+// How a print that stores nothing opens what it says of a job that failed: `notPrinted`, its own
+// words ("报表没有打印"), or, where the printer may print the job all the same
+// (Printer::mayPrintAnyway), that it is not known whether it came out.
+QString failedPrintOpening(bool mayHavePrinted, const QString& notPrinted);
 
 // A question the real printer asks the user before it hands a job over (whether to send a job to
 // a stopped queue, to wait there): true for yes. The forms' layer answers it through its prompts

@@ -386,16 +386,27 @@ bool QtPrinter::finish(bool mayAsk) {
   }
   if (!failed_) finishPdf();
   if (!failed_ && !dest_.isPdf() && queueTakesJob(mayAsk)) {
-    QString why;
-    const int job = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_, &why);
-    if (job <= 0) {
-      followed_ = false;
-      fail(service().notAnswering()
-               ? QStringLiteral("%1，打印内容可能没有送到打印机 %2，请查看它的打印队列").arg(why, dest_.queue)
-               : QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, why));
-    } else if (followed_) {
-      service().follow(dest_.queue, job, kFollowForMs);
+    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_);
+    switch (handed.kind) {
+      case HandOver::Taken:
+        if (followed_) service().follow(dest_.queue, handed.job, kFollowForMs);
+        break;
+      case HandOver::Refused:
+        fail(QStringLiteral("打印机 %1 未能接收打印文档：%2").arg(dest_.queue, handed.why));
+        break;
+      case HandOver::NotSent:
+        fail(QStringLiteral("%1，打印内容没有送出").arg(handed.why));
+        break;
+      case HandOver::Cut:
+        fail(QStringLiteral("打印机 %1 没有收到完整的打印内容（%2），不会打印出来").arg(dest_.queue, handed.why));
+        break;
+      case HandOver::Unknown:
+        mayPrintAnyway_ = true;
+        fail(QStringLiteral("%1，之后也问不到打印服务，无法确认打印机 %2 是否收到了打印内容，请看它是否打印出来")
+                 .arg(handed.why, dest_.queue));
+        break;
     }
+    if (handed.kind != HandOver::Taken) followed_ = false;
   }
   if (!spool_.fileName().isEmpty()) spool_.remove();
   return !failed_;
@@ -411,13 +422,23 @@ QString QtPrinter::paperInPlaceOfChosen() const {
       .arg(dest_.queue, paperInWords(paper_.unusable), paperInWords(paper_.pageSize, paper_.points));
 }
 
+const JobFate& QtPrinter::fate() const {
+  if (!fate_) fate_ = followed_ && !failed_ ? service().fate() : JobFate{};
+  return *fate_;
+}
+
+bool QtPrinter::jobDropped() const { return fate().aborted || fate().canceled; }
+
 QString QtPrinter::jobFate() const {
   if (!followed_ || failed_) return {};
-  if (!fate_) fate_ = service().fate();
-  const JobFate& fate = *fate_;
+  const JobFate& fate = this->fate();
   const QString why = fate.reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(fate.reason);
   if (fate.aborted) {
     return QStringLiteral("打印机 %1 出错%2，没有打印出这份打印内容，请检查打印机后重新打印。")
+        .arg(dest_.queue, why);
+  }
+  if (fate.canceled) {
+    return QStringLiteral("打印机 %1 取消了这份打印内容%2，没有打印出来，请检查打印机后重新打印。")
         .arg(dest_.queue, why);
   }
   if (fate.stopped) {

@@ -8,8 +8,10 @@
 // as an A4 PDF file in prints/ of the application folder instead, so that nothing printed is lost.
 //
 // Every question to the print service is asked off the window's thread, which keeps answering
-// meanwhile (cupsjob.h); a service that stops answering fails the job. After the hand-over the
-// job is followed for a few seconds (jobFate()).
+// meanwhile (cupsjob.h); a service that stops answering fails the job. The job counts as handed
+// over only once the service has the whole document (PrintService::submit); where that cannot be
+// known, the job fails and mayPrintAnyway() says so. After the hand-over the job is followed for
+// a few seconds (jobFate()).
 //
 // Units: positions are twips from the top-left corner of the printable area, converted with the
 // printer's resolution. The printable area is what the printer can print: its page margins are
@@ -106,6 +108,8 @@ class QtPrinter : public Printer {
   QString whyInPlaceOfPrinter() const override { return dest_.inPlaceOfPrinter; }
   QString paperInPlaceOfChosen() const override;
   QString jobFate() const override;
+  bool jobDropped() const override;
+  bool mayPrintAnyway() const override { return mayPrintAnyway_; }
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
@@ -153,6 +157,8 @@ class QtPrinter : public Printer {
   mutable QString setUpError_;
   bool followed_ = false;            // the job was handed over, and is followed
   mutable std::optional<JobFate> fate_;  // what became of it, once known
+  const JobFate& fate() const;           // waits for it
+  bool mayPrintAnyway_ = false;          // the hand-over failed, and the printer may print it
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it
   double x_ = 0, y_ = 0, size_ = 9;

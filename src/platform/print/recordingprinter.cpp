@@ -76,7 +76,7 @@ bool RecordingPrinter::endDoc() {
     error_ = QStringLiteral("无法开始打印：打印机不可用");
   } else if (failOnEndDoc && !failed_) {
     failed_ = true;
-    error_ = QStringLiteral("打印机未能接收打印文档");
+    error_ = mayPrintOnFailure.isEmpty() ? QStringLiteral("打印机未能接收打印文档") : mayPrintOnFailure;
   }
   return !failed_;
 }
