@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/filewrite.h"
@@ -65,6 +66,7 @@ class Taken {
     size_ += slice.size();
   }
   Content content() const { return {size_, hash_.result().toHex()}; }
+  qint64 size() const { return size_; }
 
  private:
   QCryptographicHash hash_{QCryptographicHash::Sha256};
@@ -183,23 +185,29 @@ Content syncAndRead(const QString& path) { return sync(path, true); }
 Found look(const QString& path) {
   struct stat st {};
   if (::lstat(encoded(path).constData(), &st) != 0) {
-    // Nothing there is known only where its folder is.
+    const int error = errno;
+    // Nothing there is known only where its folder is; a name too long for its disk is never
+    // there.
     struct stat folder {};
-    const bool seen = errno == ENOENT &&
-                      ::stat(encoded(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
-                      S_ISDIR(folder.st_mode);
-    return {seen ? Found::Is::Nothing : Found::Is::Unseen, {}};
+    const bool folderThere = ::stat(encoded(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+                             S_ISDIR(folder.st_mode);
+    if (folderThere && (error == ENOENT || error == ENAMETOOLONG)) return {Found::Is::Nothing, {}};
+    return {Found::Is::Unseen, {}, folderThere ? error : 0};
   }
   if (!S_ISREG(st.st_mode)) return {Found::Is::File, {}};
   const int fd = openRegular(path);
-  if (fd < 0) return {errno == ENOENT ? Found::Is::Nothing : Found::Is::Unseen, {}};
+  if (fd < 0) {
+    const int error = errno;
+    return {error == ENOENT ? Found::Is::Nothing : Found::Is::Unseen, {}, error};
+  }
   Taken taken;
   const bool read = readAll(fd, [&](const QByteArray& slice) {
     taken.add(slice);
     return true;
   });
+  const int error = errno;
   ::close(fd);
-  if (!read) return {Found::Is::Unseen, {}};
+  if (!read) return {Found::Is::Unseen, {}, error};
   return {Found::Is::File, taken.content()};
 }
 
@@ -214,6 +222,73 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   ::close(fd);
   if (!read) return std::nullopt;
   return bytes;
+}
+
+namespace {
+
+// Why a write into a file this process made could not go on: a disk that refuses a write into a
+// file it let be made (a FAT driver that says so of a full disk) is not told as a permission
+// missing.
+QString writeRefusal(int error) {
+  if (error == EPERM || error == EACCES) return QStringLiteral("磁盘不再接受写入，可能已满");
+  return systemErrorText(error);
+}
+
+}  // namespace
+
+Content streamInto(const QString& source, int fd, const QString& path,
+                   const std::function<void(qint64 done, qint64 total)>& progress) {
+  const int in = openRegular(source);
+  if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
+  struct stat st {};
+  const qint64 total = ::fstat(in, &st) == 0 ? qint64(st.st_size) : 0;
+  auto tell = [&](qint64 done) {
+    if (progress) progress(std::min(done, 2 * total), 2 * total);
+  };
+  // One stream, in order: a FAT driver that mishandles a file written here and there, or
+  // beside another file being written, keeps a file written so whole.
+  Taken written;
+  int writeError = 0;
+  const bool read = readAll(in, [&](const QByteArray& slice) {
+    if (!writeAll(fd, slice)) {
+      writeError = errno;
+      return false;
+    }
+    written.add(slice);
+    tell(written.size());
+    return true;
+  });
+  const int readError = errno;
+  ::close(in);
+  if (writeError != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, writeRefusal(writeError)));
+  if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
+  step(QStringLiteral("sync ") + path);
+  if (::fsync(fd) != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, writeRefusal(errno)));
+  const Content made = written.content();
+  // Read back from the disk itself: what the system still holds of the file in memory is let
+  // go of first, through this descriptor and a new one.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  const int back = openRegular(path);
+  if (back < 0) throw Error(QStringLiteral("无法读回 %1（%2）").arg(path, systemErrorText(errno)));
+  ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
+  Taken found;
+  const bool readBack = readAll(back, [&](const QByteArray& slice) {
+    found.add(slice);
+    tell(made.size + found.size());
+    return true;
+  });
+  const int backError = errno;
+  ::close(back);
+  if (!readBack) throw Error(QStringLiteral("无法读回 %1（%2）").arg(path, systemErrorText(backError)));
+  const Content there = found.content();
+  if (!(there == made))
+    throw Error(QStringLiteral("%1 写入后从磁盘读回的与写入的不同（%2），这个磁盘没有把它完整地保存下来")
+                    .arg(path, there.size == made.size
+                                   ? QStringLiteral("大小相同，内容不同")
+                                   : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(there.size), sizeText(made.size))));
+  return made;
 }
 
 void syncFolderStep(const QString& folder) {
