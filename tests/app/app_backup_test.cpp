@@ -526,8 +526,9 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   app::Sjbf& f = ui::form<app::Sjbf>();
   QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
     values.push_back(v);
-    // The copy itself fills the first 80 % of the bar.
-    if (!wrote && v >= 2000 && v < 6000) {
+    // The consistent copy fills the first 40 % of the bar (its stream to the target's disk and
+    // reading back the next 40 %).
+    if (!wrote && v >= 1000 && v < 3000) {
       writer->exec("insert into khb(gsmc) values('written during the backup')");
       wrote = true;
     }

@@ -24,7 +24,6 @@ using platform::inodeOf;
 using platform::keepAside;
 using platform::renameOnto;
 using platform::step;
-using platform::syncFile;
 using platform::takePermissionsOf;
 
 namespace {
@@ -74,11 +73,9 @@ std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target) {
 constexpr double kLocalShare = 0.5;
 constexpr int kPhaseScale = 1000000;
 
-// Renames the copy `temp` onto `target` (replacing it at once), with the permissions the target
-// has, and lets it go.
+// Renames the copy `temp`, on the disk with the permissions the target has, onto `target`
+// (replacing it at once), and lets it go.
 void putInPlace(platform::TempBeside& temp, const QString& target) {
-  takePermissionsOf(target, temp.path());
-  syncFile(temp.path());
   renameOnto(temp.path(), target);
   temp.keep();
 }
@@ -402,6 +399,8 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
              [backupPhase](int done, int total) { backupPhase(done, total); });
     if (stamp) writePairStamp(consistent->path(), *stamp);
     temps.push_back(newCopyBeside(wholePath(files[i].target)));
+    // Its permissions go to the disk with its bytes.
+    takePermissionsOf(wholePath(files[i].target), temps.back()->path());
     try {
       made.push_back(platform::streamInto(consistent->path(), temps.back()->fd(), temps.back()->path(),
                                           phase(kLocalShare, 1)));
@@ -421,7 +420,6 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   try {
     for (size_t i = 0; i < files.size(); ++i) {
       const QString target = wholePath(files[i].target);
-      takePermissionsOf(target, temps[i]->path());
       Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
               QFileInfo(files[i].source).fileName(), made[i], {}};
       if (QFileInfo::exists(target)) {
