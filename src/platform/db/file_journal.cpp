@@ -640,8 +640,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
       r.outcome = Resumed::Outcome::Away;
       r.away = folderOf(entries[i].target);
       // A file of the set that cannot be read where its folder is there: said for what it is.
-      for (const Entry& e : entries)
-        for (const QString& path : {e.target, e.staged, e.kept}) {
+      if (!nothing)
+        for (const QString& path : {entries[i].target, entries[i].staged, entries[i].kept}) {
           const platform::Found found = path.isEmpty() ? platform::Found{} : platform::look(path);
           if (r.unreadable.isEmpty() && found.is == platform::Found::Is::Unseen && found.error != 0)
             r.unreadable = QStringLiteral("%1（%2）").arg(shown(path), platform::systemErrorText(found.error));
