@@ -73,6 +73,39 @@ class Taken {
   qint64 size_ = 0;
 };
 
+// Why a write into a file this process made could not go on: a disk that refuses a write into a
+// file it let be made (a FAT driver that says so of a full disk) is not told as a permission
+// missing.
+QString writeRefusal(int error) {
+  if (error == EPERM || error == EACCES) return QStringLiteral("磁盘不再接受写入，可能已满");
+  return systemErrorText(error);
+}
+
+// Writes the bytes of the regular file `source`, in order, into `fd`, a new file for `target`;
+// `done` is told the bytes written so far. Returns what they are. Throws Error.
+Content writeBytes(const QString& source, int fd, const QString& target,
+                   const std::function<void(qint64 done)>& done = {}) {
+  const int in = openRegular(source);
+  if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
+  Taken written;
+  int writeError = 0;
+  const bool read = readAll(in, [&](const QByteArray& slice) {
+    if (!writeAll(fd, slice)) {
+      writeError = errno;
+      return false;
+    }
+    written.add(slice);
+    if (done) done(written.size());
+    return true;
+  });
+  const int readError = errno;
+  ::close(in);
+  if (writeError != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(writeError)));
+  if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
+  return written.content();
+}
+
 // The mode a file written to take the place of `target` gets: the target's, or an ordinary new
 // file's (read and write for its owner, read for the others).
 mode_t modeFor(const QString& target) {
@@ -91,24 +124,7 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
   KeptCopy copy{temp.path(), {}};
   try {
     step(QStringLiteral("make ") + temp.path());
-    const int in = openRegular(source);
-    if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
-    Taken taken;
-    int writeError = 0;
-    const bool read = readAll(in, [&](const QByteArray& slice) {
-      if (!writeAll(temp.fd(), slice)) {
-        writeError = errno;
-        return false;
-      }
-      taken.add(slice);
-      return true;
-    });
-    const int readError = errno;
-    ::close(in);
-    if (writeError != 0)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(writeError)));
-    if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
-    copy.content = taken.content();
+    copy.content = writeBytes(source, temp.fd(), target);
     // Its permissions are on the disk with its bytes.
     if (asTarget) {
       step(QStringLiteral("mode ") + temp.path());
@@ -224,54 +240,24 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   return bytes;
 }
 
-namespace {
-
-// Why a write into a file this process made could not go on: a disk that refuses a write into a
-// file it let be made (a FAT driver that says so of a full disk) is not told as a permission
-// missing.
-QString writeRefusal(int error) {
-  if (error == EPERM || error == EACCES) return QStringLiteral("磁盘不再接受写入，可能已满");
-  return systemErrorText(error);
-}
-
-}  // namespace
-
-Content streamInto(const QString& source, int fd, const QString& path,
+Content streamInto(const QString& source, int fd, const QString& path, const QString& target,
                    const std::function<void(qint64 done, qint64 total)>& progress) {
-  const int in = openRegular(source);
-  if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
   struct stat st {};
-  const qint64 total = ::fstat(in, &st) == 0 ? qint64(st.st_size) : 0;
+  const qint64 total = ::stat(encoded(source).constData(), &st) == 0 ? qint64(st.st_size) : 0;
   auto tell = [&](qint64 done) {
     if (progress) progress(std::min(done, 2 * total), 2 * total);
   };
   // One stream, in order: a FAT driver that mishandles a file written here and there, or
   // beside another file being written, keeps a file written so whole.
-  Taken written;
-  int writeError = 0;
-  const bool read = readAll(in, [&](const QByteArray& slice) {
-    if (!writeAll(fd, slice)) {
-      writeError = errno;
-      return false;
-    }
-    written.add(slice);
-    tell(written.size());
-    return true;
-  });
-  const int readError = errno;
-  ::close(in);
-  if (writeError != 0)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, writeRefusal(writeError)));
-  if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
+  const Content made = writeBytes(source, fd, target, tell);
   step(QStringLiteral("sync ") + path);
   if (::fsync(fd) != 0)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(path, writeRefusal(errno)));
-  const Content made = written.content();
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
   // Read back from the disk itself: what the system still holds of the file in memory is let
   // go of first, through this descriptor and a new one.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   const int back = openRegular(path);
-  if (back < 0) throw Error(QStringLiteral("无法读回 %1（%2）").arg(path, systemErrorText(errno)));
+  if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   Taken found;
   const bool readBack = readAll(back, [&](const QByteArray& slice) {
@@ -281,11 +267,12 @@ Content streamInto(const QString& source, int fd, const QString& path,
   });
   const int backError = errno;
   ::close(back);
-  if (!readBack) throw Error(QStringLiteral("无法读回 %1（%2）").arg(path, systemErrorText(backError)));
+  if (!readBack)
+    throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(backError)));
   const Content there = found.content();
   if (!(there == made))
-    throw Error(QStringLiteral("%1 写入后从磁盘读回的与写入的不同（%2），这个磁盘没有把它完整地保存下来")
-                    .arg(path, there.size == made.size
+    throw Error(QStringLiteral("写到 %1 的副本从磁盘读回时与写入的不同（%2），这个磁盘没有把它完整地保存下来")
+                    .arg(target, there.size == made.size
                                    ? QStringLiteral("大小相同，内容不同")
                                    : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(there.size), sizeText(made.size))));
   return made;

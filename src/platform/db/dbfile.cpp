@@ -403,7 +403,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
     takePermissionsOf(wholePath(files[i].target), temps.back()->path());
     try {
       made.push_back(platform::streamInto(consistent->path(), temps.back()->fd(), temps.back()->path(),
-                                          phase(kLocalShare, 1)));
+                                          wholePath(files[i].target), phase(kLocalShare, 1)));
     } catch (const Error& e) {
       throw Error(e.text() + QStringLiteral("，没有换任何文件"));
     }
