@@ -128,7 +128,9 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
     // Its permissions are on the disk with its bytes.
     if (asTarget) {
       step(QStringLiteral("mode ") + temp.path());
-      if (::fchmod(temp.fd(), modeFor(target)) != 0)
+      // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
+      if (::fchmod(temp.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EPERM)
         throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
     }
     step(QStringLiteral("sync ") + temp.path());

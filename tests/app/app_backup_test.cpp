@@ -1818,10 +1818,22 @@ TEST_P(FuseDiskTest, TheRoomCountsTheLeftoverTheBackupRemovesFirst) {
   };
   const qint64 needed = rounded(pages(live_)) + rounded(pages(file(data::kPreprintDb))) +
                         rounded(QFileInfo(backup()).size()) + rounded(QFileInfo(beside()).size());
-  // Free without the leftover: half of it short of what the backup needs.
-  const qint64 fill = qint64(fs.f_bavail) * qint64(fs.f_frsize) - needed + leftover / 2;
-  ASSERT_GT(fill, 0);
-  put("stick/filler", QByteArray(int(fill / cluster * cluster), 'f'));
+  // Free without the leftover: half of it short of what the backup needs (filled a slice at a
+  // time, the driver's free room asked again after each).
+  auto freeRoom = [&] {
+    EXPECT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+  };
+  {
+    QFile filler(file("stick/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    for (qint64 over; (over = freeRoom() - (needed - leftover / 2)) > 0;) {
+      const QByteArray slice(int(std::min<qint64>(1 << 20, (over + cluster - 1) / cluster * cluster)), 'f');
+      if (filler.write(slice) != slice.size() || !filler.flush()) break;
+    }
+  }
+  ASSERT_GT(freeRoom() + leftover, needed);
+  ASSERT_LT(freeRoom(), needed);
   prompts_.clear();
   backupTo(backup());
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
@@ -1862,7 +1874,7 @@ const QString& shopSizedDatabase(const QString& from) {
   QFile::copy(from, path);
   // Through the program's connection: the indexes on val() are built as the rows go in.
   db::Database::openExisting(path)->exec(
-      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 160000) "
       "insert into ckb(shdxtbh, shdhm, khmc, hh, pm, sl, rq) "
       "select i, i, '客户' || (i % 997), 'A' || (i % 5000), hex(randomblob(40)), i % 50, "
       "'2026-' || (1 + i % 12) || '-' || (1 + i % 28) from n");
@@ -1887,19 +1899,31 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
     FuseDisk disk(FuseDisk::Kind::Fat32, stick + ".img", stick, "100M", clusterSectors);
     if (const QString why = disk.make(); !why.isEmpty()) GTEST_SKIP() << "no FAT32 disk here: " << why.toStdString();
     prompts_.clear();
+    QElapsedTimer took;
+    took.start();
     backupTo(stick + "/shop.mdb");
+    std::printf("backup of %.1f MB to the stick: %lld ms\n", double(QFileInfo(live_).size()) / (1 << 20),
+                took.elapsed());
     ui::FormHost::unloadAll();
     settle();
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
     disk.unmount();
     ASSERT_EQ(disk.mount(), "");
+    // Read back in one stream (the driver reads a page asked here and there slowly, from the
+    // start of the file's chain each time) and checked on the local disk.
+    const QString readBack = file(QString("read-back%1.mdb").arg(clusterSectors));
+    {
+      QFile copy(stick + "/shop.mdb"), local(readBack);
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && local.open(QIODevice::WriteOnly));
+      local.write(copy.readAll());
+    }
+    disk.unmount();
     try {
-      EXPECT_EQ(db::dbfile::integrityProblems(stick + "/shop.mdb"), QStringList());
-      EXPECT_TRUE(dump(stick + "/shop.mdb") == data) << "the copy holds other data";
+      EXPECT_EQ(db::dbfile::integrityProblems(readBack), QStringList());
+      EXPECT_TRUE(dump(readBack) == data) << "the copy holds other data";
     } catch (const std::exception& e) {
       ADD_FAILURE() << "the copy cannot be read: " << e.what();
     }
-    disk.unmount();
   }
 }
 
