@@ -84,8 +84,8 @@ void Sjbf::Command3_Click() {
             if (QFileInfo(folder).isDir())
               for (const QString& name : namesOfBackup(target, QDateTime::currentDateTime()))
                 if (const QString why = platform::nameLengthRefusal(folder, name); !why.isEmpty())
-                  throw Refusal(QStringLiteral("备份要在 %1 写下的%2，请换一个短一些的文件名。没有写任何文件")
-                                    .arg(QDir::toNativeSeparators(folder), why));
+                  throw Refusal(QStringLiteral("备份要在 %1 写下的 %2 %3，请换一个短一些的文件名。没有写任何文件")
+                                    .arg(QDir::toNativeSeparators(folder), name, why));
             // The pre-printed note's file goes with it, once it exists.
             std::vector<db::dbfile::CopyPair> files{{source, target}};
             if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});

@@ -381,11 +381,11 @@ QString nameLengthRefusal(const QString& folder, const QString& name) {
   const bool countsBytes = bytes.contains(kind) || !countsUnits;  // both where it is not known
   const qsizetype inUnits = name.size(), inBytes = QFile::encodeName(name).size();
   if (countsUnits && inUnits > nameMax)
-    return QStringLiteral("文件名太长：%1 有 %2 个字符，这个磁盘上的文件名最多 %3 个")
-        .arg(name).arg(inUnits).arg(nameMax);
+    return QStringLiteral("文件名太长（有 %1 个字符，这个磁盘上的文件名最多 %2 个）").arg(inUnits).arg(nameMax);
   if (countsBytes && inBytes > nameMax)
-    return QStringLiteral("文件名太长：%1 有 %2 个字节，这个磁盘上的文件名最多 %3 个字节（一个汉字占三个）")
-        .arg(name).arg(inBytes).arg(nameMax);
+    return QStringLiteral("文件名太长（有 %1 个字节，这个磁盘上的文件名最多 %2 个字节，一个汉字占三个）")
+        .arg(inBytes)
+        .arg(nameMax);
   return {};
 }
 

@@ -102,7 +102,7 @@ bool syncFolder(const QString& folder);
 // Why the disk of the existing folder `folder` cannot take a file named `name` for its length
 // ("" when it can), against the disk's own limit (pathconf's longest name): FAT's, exFAT's and
 // NTFS's disks count a name in UTF-16 units, the others in bytes (both where the kind of disk
-// cannot be told). The text names the name and the limit.
+// cannot be told). The text says the name's length and the limit.
 QString nameLengthRefusal(const QString& folder, const QString& name);
 
 // Why `path` cannot take a new file ("" when it can): a NUL in it, a name too long for the file

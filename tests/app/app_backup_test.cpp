@@ -1789,8 +1789,8 @@ TEST_P(FuseDiskTest, ANameWhoseCompanionIsTooLongForTheStickIsRefusedFirst) {
   prompts_.clear();
   backupTo(file("stick/" + stem + ".mdb"));
   EXPECT_EQ(prompts_.messages(),
-            std::vector<QString>{"备份要在 " + QDir::toNativeSeparators(stick()) + " 写下的文件名太长：" + stem +
-                                 ".wvfesjk.mdb 有 262 个字符，这个磁盘上的文件名最多 255 个，请换一个短一些的文件名。没有写任何文件"});
+            std::vector<QString>{"备份要在 " + QDir::toNativeSeparators(stick()) + " 写下的 " + stem +
+                                 ".wvfesjk.mdb 文件名太长（有 262 个字符，这个磁盘上的文件名最多 255 个），请换一个短一些的文件名。没有写任何文件"});
   EXPECT_EQ(snapshot(stick()), before);
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   ui::FormHost::unloadAll();
