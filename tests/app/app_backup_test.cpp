@@ -1744,10 +1744,12 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 1 秒没有响应"))
       << prompts_.messages()[0].toStdString();
-  EXPECT_EQ(snapshot(folder()), app);
   disk_->go();
-  // The thread left behind goes no further than its next step, and takes its copy away.
-  for (int waited = 0; waited < 100 && !hiddenFiles(stick()).isEmpty(); ++waited) QThread::msleep(50);
+  // The thread left behind goes no further than its next step, and takes its copies away (the
+  // stick's, and the consistent copy taken beside the live files).
+  for (int waited = 0; waited < 100 && (!hiddenFiles(stick()).isEmpty() || snapshot(folder()) != app); ++waited)
+    QThread::msleep(50);
+  EXPECT_EQ(snapshot(folder()), app);
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pair(), "older");
 }

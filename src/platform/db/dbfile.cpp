@@ -57,14 +57,15 @@ const char* const kLogs[] = {"-wal", "-shm", "-journal"};
 // removed again, with SQLite's files beside it, unless kept. Throws Error.
 std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target) {
   auto temp = std::make_unique<platform::TempBeside>(target, QStringLiteral(".part"));
+  // It goes also when the work is stopped at this step.
+  QStringList logs;
+  for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
+  if (!temp->path().isEmpty()) temp->removeAtEnd(logs);
   step(QStringLiteral("make ") + temp->path());
   if (temp->path().isEmpty())
     throw Error(QStringLiteral("无法写入 %1（%2）")
                     .arg(QFileInfo(target).absolutePath(),
                          platform::makeFailureText(QFileInfo(target).absolutePath(), temp->error())));
-  QStringList logs;
-  for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
-  temp->removeAtEnd(logs);
   return temp;
 }
 
