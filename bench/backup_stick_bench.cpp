@@ -56,16 +56,21 @@ bool mounted(const QString& folder) {
   return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(" " + QFile::encodeName(folder) + " fuse");
 }
 
-// The shop's data of about `megabytes` MB: stock-out lines added to a new database of the program.
+// The shop's data of at least `megabytes` MB: stock-out lines added to a new database of the
+// program, all of it in the files themselves (which `cp` copies), none in their logs.
 void makeShopData(int megabytes) {
+  auto notes = db::Database::open(data::kPreprintDb);
+  notes->exec("insert into shdmx(shdhm, khmc) values('1', '客户')");
+  notes->scalar("PRAGMA wal_checkpoint(TRUNCATE)");
   auto d = db::Database::open(data::kMainDb);
-  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm, khmc) values('1', '客户')");
   const QString path = platform::appFile(data::kMainDb);
-  while (QFileInfo(path).size() + QFileInfo(path + "-wal").size() < qint64(megabytes) << 20)
+  while (QFileInfo(path).size() < qint64(megabytes) << 20) {
     d->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
             "insert into ckb(shdxtbh, shdhm, khmc, hh, pm, sl, rq) "
             "select i, i, '客户' || (i % 997), 'A' || (i % 5000), hex(randomblob(40)), i % 50, "
             "'2026-' || (1 + i % 12) || '-' || (1 + i % 28) from n");
+    d->scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
 }
 
 void empty(const QString& folder) {
@@ -94,7 +99,8 @@ int main(int argc, char** argv) {
   platform::setAppFolder(appFolder);
   makeShopData(100);
   const QString live = platform::appFile(data::kMainDb), preprint = platform::appFile(data::kPreprintDb);
-  std::printf("the shop's data: %.1f MB\n", double(QFileInfo(live).size()) / (1 << 20));
+  std::printf("the shop's data: %.1f MB (and %.1f MB beside it)\n", double(QFileInfo(live).size()) / (1 << 20),
+              double(QFileInfo(preprint).size()) / (1 << 20));
 
   if (!run("truncate", {"-s", "400M", image}) || !run("mkfs.vfat", {"-F", "32", image})) {
     std::printf("backup_stick_bench: skipped, the stick's image could not be made\n");

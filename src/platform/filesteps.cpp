@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include "platform/filewrite.h"
 
@@ -83,19 +85,22 @@ QString writeRefusal(int error) {
 
 // Writes the bytes of the regular file `source`, in order, into `fd`, a new file for `target`;
 // `done` is told the bytes written so far. Returns what they are. Throws Error.
+// With `hash` false, what they hold is not taken (its size alone).
 Content writeBytes(const QString& source, int fd, const QString& target,
-                   const std::function<void(qint64 done)>& done = {}) {
+                   const std::function<void(qint64 done)>& done = {}, bool hash = true) {
   const int in = openRegular(source);
   if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
   Taken written;
+  qint64 size = 0;
   int writeError = 0;
   const bool read = readAll(in, [&](const QByteArray& slice) {
     if (!writeAll(fd, slice)) {
       writeError = errno;
       return false;
     }
-    written.add(slice);
-    if (done) done(written.size());
+    if (hash) written.add(slice);
+    size += slice.size();
+    if (done) done(size);
     return true;
   });
   const int readError = errno;
@@ -103,7 +108,7 @@ Content writeBytes(const QString& source, int fd, const QString& target,
   if (writeError != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(writeError)));
   if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
-  return written.content();
+  return hash ? written.content() : Content{size, {}};
 }
 
 // The mode a file written to take the place of `target` gets: the target's, or an ordinary new
@@ -249,34 +254,50 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   auto tell = [&](qint64 done) {
     if (progress) progress(std::min(done, 2 * total), 2 * total);
   };
+  // What the copy holds is taken from the source on a thread of its own, while the stream goes
+  // to the slower disk.
+  Content made;
+  std::thread taking([&] { made = look(source).content; });
   // One stream, in order: a FAT driver that mishandles a file written here and there, or
   // beside another file being written, keeps a file written so whole.
-  const Content made = writeBytes(source, fd, target, tell);
+  Content written;
+  try {
+    written = writeBytes(source, fd, target, tell, false);
+  } catch (...) {
+    taking.join();
+    throw;
+  }
+  taking.join();
   step(QStringLiteral("sync ") + path);
   if (::fsync(fd) != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
-  // Read back from the disk itself: what the system still holds of the file in memory is let
-  // go of first, through this descriptor and a new one.
+  // Read back from the disk itself (what the system still holds of the file in memory let go of
+  // first, through this descriptor and a new one) and compared byte for byte with the source.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   const int back = openRegular(path);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
-  Taken found;
-  const bool readBack = readAll(back, [&](const QByteArray& slice) {
-    found.add(slice);
-    tell(made.size + found.size());
-    return true;
+  const int own = openRegular(source);
+  qint64 there = 0;
+  bool differs = own < 0 || made.size != written.size;
+  QByteArray mine(1 << 20, Qt::Uninitialized);
+  const bool readBack = differs || readAll(back, [&](const QByteArray& slice) {
+    const ssize_t n = ::pread(own, mine.data(), size_t(slice.size()), there);
+    differs = n != slice.size() || std::memcmp(mine.constData(), slice.constData(), size_t(n)) != 0;
+    there += slice.size();
+    tell(written.size + there);
+    return !differs;
   });
   const int backError = errno;
   ::close(back);
-  if (!readBack)
+  if (own >= 0) ::close(own);
+  if (!readBack && !differs)
     throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(backError)));
-  const Content there = found.content();
-  if (!(there == made))
+  if (differs || there != made.size)
     throw Error(QStringLiteral("写到 %1 的副本从磁盘读回时与写入的不同（%2），这个磁盘没有把它完整地保存下来")
-                    .arg(target, there.size == made.size
-                                   ? QStringLiteral("大小相同，内容不同")
-                                   : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(there.size), sizeText(made.size))));
+                    .arg(target, there >= made.size || differs
+                                     ? QStringLiteral("内容不同")
+                                     : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(there), sizeText(made.size))));
   return made;
 }
 

@@ -621,7 +621,7 @@ TEST_F(BackupTest, ACopyItsDiskGivesBackOtherThanWrittenFailsTheBackup) {
   ASSERT_FALSE(damaged.isEmpty());
   EXPECT_EQ(prompts_.messages(),
             std::vector<QString>{"数据备份失败：写到 " + file("b.mdb") +
-                                 " 的副本从磁盘读回时与写入的不同（大小相同，内容不同），这个磁盘没有把它完整地保存下来，没有换任何文件"});
+                                 " 的副本从磁盘读回时与写入的不同（内容不同），这个磁盘没有把它完整地保存下来，没有换任何文件"});
   EXPECT_EQ(bytes(file("b.mdb")), older);
   EXPECT_FALSE(QFileInfo::exists(damaged));
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
