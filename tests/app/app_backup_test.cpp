@@ -1673,8 +1673,8 @@ TEST_P(FuseDiskTest, AFullStickIsToldBeforeAnythingIsWritten) {
                     .match(told)
                     .hasMatch())
         << told.toStdString();
-  else
-    EXPECT_TRUE(told.startsWith("数据备份失败：")) << told.toStdString();
+  else  // a write refused into a file the disk let be made: no room, not a permission missing
+    EXPECT_TRUE(told.startsWith("数据备份失败：") && told.contains("磁盘不再接受写入，可能已满")) << told.toStdString();
   std::printf("told: %s\n", told.toUtf8().constData());
   EXPECT_EQ(pair(), "older");
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
