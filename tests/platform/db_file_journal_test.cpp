@@ -260,6 +260,38 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   EXPECT_EQ(pairState(entries), "old");
 }
 
+// An install whose first rename fails changes nothing and leaves nothing: its copies and its
+// journal go at once (no start is left to tell of it), and it says that nothing was replaced. One
+// whose second rename fails puts the first back and keeps its journal, recording that, until the
+// user has been told.
+TEST_F(FileJournalTest, AnInstallThatFailsAtItsFirstRenameLeavesNoJournal) {
+  for (Set set : {Set::Restore, Set::Backup}) {
+    for (int failing : {1, 2}) {
+      SCOPED_TRACE(std::string(set == Set::Restore ? "restore" : "backup") + ", rename " + std::to_string(failing));
+      const std::vector<Entry> entries = prepare(set);
+      const QString gone = entries[size_t(failing - 1)].staged;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename " + gone)) QFile::remove(gone);
+      });
+      QString told;
+      try {
+        db::dbfile::install(journal(), entries, [] {});
+      } catch (const db::dbfile::Error& e) {
+        told = e.text();
+      }
+      platform::setStepHookForTesting({});
+      EXPECT_EQ(pairState(entries), "old");
+      EXPECT_EQ(told.endsWith("，没有换任何文件"), failing == 1) << told.toStdString();
+      EXPECT_EQ(QFileInfo::exists(journal()), failing == 2);
+      for (const Entry& e : entries) {
+        EXPECT_FALSE(QFileInfo::exists(e.staged));
+        EXPECT_FALSE(QFileInfo::exists(e.kept));
+      }
+      db::dbfile::forget(journal());
+    }
+  }
+}
+
 // The steps of an install and of an undo in their order: every file that a later step relies on
 // (a staged copy, a kept copy, a copy given back) is written to the disk, with its permissions,
 // and the folder it is in, before that step.
