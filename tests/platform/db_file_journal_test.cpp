@@ -292,6 +292,36 @@ TEST_F(FileJournalTest, AnInstallThatFailsAtItsFirstRenameLeavesNoJournal) {
   }
 }
 
+// A backup to a name whose companion is too long for its disk, cut short just before the rename
+// onto it: the start finds the folder there and the companion's name, which its disk cannot
+// hold, not there, and undoes the set, never taking the disk for one away.
+TEST_F(FileJournalTest, ANameTooLongForItsDiskIsAFileThatIsNotThere) {
+  QDir().mkpath(file("bk"));
+  const QString first = file("bk/" + QString(251, QLatin1Char('a')) + ".mdb");  // 255 bytes
+  const QString companion = app::besideBackup(first, kNotes);                    // 263
+  std::vector<std::unique_ptr<platform::TempBeside>> staged;
+  std::vector<Entry> entries;
+  for (const QString& target : {first, companion}) {
+    staged.push_back(std::make_unique<platform::TempBeside>(target, ".part"));
+    ASSERT_EQ(::write(staged.back()->fd(), "new ", 4), 4);
+    entries.push_back(Entry{staged.back()->path(), target, {}, platform::inodeOf(staged.back()->path()),
+                            false, target == first ? kMain : kNotes, {}, {}});
+  }
+  int renames = 0;
+  ASSERT_TRUE(killedAt(1000, [&] {
+    platform::setStepHookForTesting([&](const QString& step) {
+      if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+    });
+    db::dbfile::install(journal(), entries, [] {});
+  }));
+  ASSERT_TRUE(QFileInfo::exists(journal()));
+  ASSERT_TRUE(QFileInfo::exists(first));
+  const Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+  EXPECT_EQ(r.outcome, Resumed::Outcome::Undone) << r.away.toStdString() << r.unreadable.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(first));
+  for (const Entry& e : entries) EXPECT_FALSE(QFileInfo::exists(e.staged));
+}
+
 // The steps of an install and of an undo in their order: every file that a later step relies on
 // (a staged copy, a kept copy, a copy given back) is written to the disk, with its permissions,
 // and the folder it is in, before that step.
