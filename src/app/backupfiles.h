@@ -26,11 +26,17 @@ QString newDatedCopy(const QString& folder, const QString& holds);
 // The older pair of a backup that was left as it is or given up: the copies of the files it was
 // to replace, kept for good beside them under names that say so and from when:
 // "b.备份前-20261213-171500.mdb" and "b.备份前-20261213-171500.wvfesjk.mdb" beside "b.mdb"
-// (`n` > 1 adds "-n" to the time). In the order of a backup's files.
+// (`n` > 1 adds "-n" to the time), or, on a disk that takes no such name (asked of the disk
+// itself), "b.before-20261213-171500.mdb" and its partner. In the order of a backup's files.
 QStringList olderPair(const QString& backup, const QDateTime& began, int n);
 // The newest older pair kept beside the backup `backup` with both its files there: the copy
 // of mqzosjk.mdb ("" when there is none).
 QString olderPairBeside(const QString& backup);
+
+// Every name a backup to `backup` may write in its folder, made `now`: the file named, the
+// notes' copy beside it, their hidden copies (".part", ".old") and the older pair's names
+// (under either mark). Nothing is asked of the disk.
+QStringList namesOfBackup(const QString& backup, const QDateTime& now);
 
 // What the journal of a backup, or of a restore, may name in the application folder `folder`.
 db::dbfile::Places backupPlaces(const QString& folder);

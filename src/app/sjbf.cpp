@@ -1,8 +1,10 @@
 #include "app/sjbf.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/backupfiles.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
 #include "platform/filewrite.h"
@@ -77,6 +79,14 @@ void Sjbf::Command3_Click() {
               if (QFileInfo(file).isDir())
                 throw Refusal(QStringLiteral("%1 是一个文件夹，请选择别的备份文件名")
                                   .arg(QDir::toNativeSeparators(file)));
+            // Every name the backup may write there fits the disk's own limit, before anything
+            // is written.
+            const QString folder = QFileInfo(target).absolutePath();
+            if (QFileInfo(folder).isDir())
+              for (const QString& name : namesOfBackup(target, QDateTime::currentDateTime()))
+                if (const QString why = platform::nameLengthRefusal(folder, name); !why.isEmpty())
+                  throw Refusal(QStringLiteral("备份要在 %1 写下的 %2 %3，请换一个短一些的文件名。没有写任何文件")
+                                    .arg(QDir::toNativeSeparators(folder), name, why));
             // The pre-printed note's file goes with it, once it exists.
             std::vector<db::dbfile::CopyPair> files{{source, target}};
             if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});

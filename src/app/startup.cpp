@@ -206,6 +206,13 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                             .arg(QDir::toNativeSeparators(journal), r.why) +
              aside + QString::fromUtf8(t.unknown);
     case O::Away:
+      if (!r.unreadable.isEmpty())
+        return cutShort +
+               QStringLiteral("。它的文件所在的文件夹 %1 在，但%2读不出 %3，%4 可能还不是完整的一对，程序没有动它们。")
+                   .arg(QDir::toNativeSeparators(r.away), m.now(), r.unreadable, files) +
+               (m.atStart() ? QStringLiteral("请让这个文件能读出后重新启动本程序，程序会把它做完或撤销。")
+                            : QStringLiteral("这个文件能读出后，重新启动本程序或再开始%1时，程序会先把它做完或撤销。")
+                                  .arg(m.newJob));
       return cutShort +
              QStringLiteral("。它的文件所在的文件夹 %1 %2，%3 可能还不是完整的一对，程序没有动它们%4。")
                  .arg(QDir::toNativeSeparators(r.away),
@@ -230,6 +237,8 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
         text += QStringLiteral("%1 已是%2的样子。").arg(fileList(others, t.namesOnly), QString::fromUtf8(t.before));
       if (!r.keptCopies.isEmpty())
         text += QStringLiteral("%1的数据还留在 %2。").arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false));
+      if (!r.lostCopies.isEmpty())
+        text += QStringLiteral("%1 %2的数据的副本已经不在了。").arg(fileList(r.lostCopies, t.namesOnly), QString::fromUtf8(t.before));
       // Whether the files belong together is a question only where there are two.
       return text + aside + (r.targets.size() > 1 ? QStringLiteral("%1 可能不是同一次的数据，").arg(files) : QString()) +
              QString::fromUtf8(t.unknown);
@@ -243,12 +252,19 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
 // set aside. Returns what the user is told of that ("" when the journal stays).
 QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journal,
                               const ResumedTexts& t, const Moment& m) {
+  // A disk that is there but whose file cannot be read is asked of as such.
+  const bool there = !r.unreadable.isEmpty();
   const QString question =
-      told(r, journal, t, m) + QStringLiteral("\n\n这个磁盘还会接上吗？\n") +
-      (m.atStart() ? QStringLiteral("选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
-                                    "选“否”：这个磁盘不会再接上了，程序不再等它。")
-                   : QStringLiteral("选“是”：保留那次的记录，接上后再处理，这次的%1不做。\n"
-                                    "选“否”：这个磁盘不会再接上了，程序不再等它，接着做这次的%1。")
+      told(r, journal, t, m) +
+      (there ? QStringLiteral("\n\n还要等这个文件能读出吗？\n") : QStringLiteral("\n\n这个磁盘还会接上吗？\n")) +
+      (m.atStart() ? (there ? QStringLiteral("选“是”：保留这次的记录，能读出后启动本程序时再处理。\n"
+                                             "选“否”：程序不再等它。")
+                            : QStringLiteral("选“是”：保留这次的记录，接上后启动本程序时再处理。\n"
+                                             "选“否”：这个磁盘不会再接上了，程序不再等它。"))
+                   : (there ? QStringLiteral("选“是”：保留那次的记录，能读出后再处理，这次的%1不做。\n"
+                                             "选“否”：程序不再等它，接着做这次的%1。")
+                            : QStringLiteral("选“是”：保留那次的记录，接上后再处理，这次的%1不做。\n"
+                                             "选“否”：这个磁盘不会再接上了，程序不再等它，接着做这次的%1。"))
                          .arg(m.newJob));
   if (ui::prompts().message(question, QString::fromUtf8(kCaption), ui::Icon::Warning, ui::Buttons::YesNo,
                             ui::Answer::Yes) != ui::Answer::No)
@@ -260,8 +276,9 @@ QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journ
           ? QString()
           : QStringLiteral("%1的数据的副本是那个磁盘上的隐藏文件 %2，程序不会删除它们。")
                 .arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false));
-  return QStringLiteral("上次的%1没有做完，它的文件所在的文件夹 %2 不会再接上。")
-             .arg(QString::fromUtf8(t.job), QDir::toNativeSeparators(r.away)) +
+  return (there ? QStringLiteral("上次的%1没有做完，程序不再等 %2 能读出。").arg(QString::fromUtf8(t.job), r.unreadable)
+                : QStringLiteral("上次的%1没有做完，它的文件所在的文件夹 %2 不会再接上。")
+                      .arg(QString::fromUtf8(t.job), QDir::toNativeSeparators(r.away))) +
          setAsideText(aside) + kept +
          QStringLiteral("%1 可能不是同一次的数据，").arg(fileList(r.targets, t.namesOnly)) +
          QString::fromUtf8(t.unknown);

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include "platform/filewrite.h"
 
@@ -65,11 +68,48 @@ class Taken {
     size_ += slice.size();
   }
   Content content() const { return {size_, hash_.result().toHex()}; }
+  qint64 size() const { return size_; }
 
  private:
   QCryptographicHash hash_{QCryptographicHash::Sha256};
   qint64 size_ = 0;
 };
+
+// Why a write into a file this process made could not go on: a disk that refuses a write into a
+// file it let be made (a FAT driver that says so of a full disk) is not told as a permission
+// missing.
+QString writeRefusal(int error) {
+  if (error == EPERM || error == EACCES) return QStringLiteral("磁盘不再接受写入，可能已满");
+  return systemErrorText(error);
+}
+
+// Writes the bytes of the regular file `source`, in order, into `fd`, a new file for `target`;
+// `done` is told the bytes written so far. Returns what they are. Throws Error.
+// With `hash` false, what they hold is not taken (its size alone).
+Content writeBytes(const QString& source, int fd, const QString& target,
+                   const std::function<void(qint64 done)>& done = {}, bool hash = true) {
+  const int in = openRegular(source);
+  if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
+  Taken written;
+  qint64 size = 0;
+  int writeError = 0;
+  const bool read = readAll(in, [&](const QByteArray& slice) {
+    if (!writeAll(fd, slice)) {
+      writeError = errno;
+      return false;
+    }
+    if (hash) written.add(slice);
+    size += slice.size();
+    if (done) done(size);
+    return true;
+  });
+  const int readError = errno;
+  ::close(in);
+  if (writeError != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(writeError)));
+  if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
+  return hash ? written.content() : Content{size, {}};
+}
 
 // The mode a file written to take the place of `target` gets: the target's, or an ordinary new
 // file's (read and write for its owner, read for the others).
@@ -89,28 +129,13 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
   KeptCopy copy{temp.path(), {}};
   try {
     step(QStringLiteral("make ") + temp.path());
-    const int in = openRegular(source);
-    if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
-    Taken taken;
-    int writeError = 0;
-    const bool read = readAll(in, [&](const QByteArray& slice) {
-      if (!writeAll(temp.fd(), slice)) {
-        writeError = errno;
-        return false;
-      }
-      taken.add(slice);
-      return true;
-    });
-    const int readError = errno;
-    ::close(in);
-    if (writeError != 0)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(writeError)));
-    if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
-    copy.content = taken.content();
+    copy.content = writeBytes(source, temp.fd(), target);
     // Its permissions are on the disk with its bytes.
     if (asTarget) {
       step(QStringLiteral("mode ") + temp.path());
-      if (::fchmod(temp.fd(), modeFor(target)) != 0)
+      // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
+      if (::fchmod(temp.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EPERM)
         throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
     }
     step(QStringLiteral("sync ") + temp.path());
@@ -183,23 +208,29 @@ Content syncAndRead(const QString& path) { return sync(path, true); }
 Found look(const QString& path) {
   struct stat st {};
   if (::lstat(encoded(path).constData(), &st) != 0) {
-    // Nothing there is known only where its folder is.
+    const int error = errno;
+    // Nothing there is known only where its folder is; a name too long for its disk is never
+    // there.
     struct stat folder {};
-    const bool seen = errno == ENOENT &&
-                      ::stat(encoded(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
-                      S_ISDIR(folder.st_mode);
-    return {seen ? Found::Is::Nothing : Found::Is::Unseen, {}};
+    const bool folderThere = ::stat(encoded(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+                             S_ISDIR(folder.st_mode);
+    if (folderThere && (error == ENOENT || error == ENAMETOOLONG)) return {Found::Is::Nothing, {}};
+    return {Found::Is::Unseen, {}, folderThere ? error : 0};
   }
   if (!S_ISREG(st.st_mode)) return {Found::Is::File, {}};
   const int fd = openRegular(path);
-  if (fd < 0) return {errno == ENOENT ? Found::Is::Nothing : Found::Is::Unseen, {}};
+  if (fd < 0) {
+    const int error = errno;
+    return {error == ENOENT ? Found::Is::Nothing : Found::Is::Unseen, {}, error};
+  }
   Taken taken;
   const bool read = readAll(fd, [&](const QByteArray& slice) {
     taken.add(slice);
     return true;
   });
+  const int error = errno;
   ::close(fd);
-  if (!read) return {Found::Is::Unseen, {}};
+  if (!read) return {Found::Is::Unseen, {}, error};
   return {Found::Is::File, taken.content()};
 }
 
@@ -225,6 +256,60 @@ bool copyPrivately(const QString& source, const QString& target) {
   if (out >= 0) ok = ::close(out) == 0 && ok;
   if (!ok && out >= 0) QFile::remove(target);
   return ok;
+}
+
+Content streamInto(const QString& source, int fd, const QString& path, const QString& target,
+                   const std::function<void(qint64 done, qint64 total)>& progress) {
+  struct stat st {};
+  const qint64 total = ::stat(encoded(source).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+  auto tell = [&](qint64 done) {
+    if (progress) progress(std::min(done, 2 * total), 2 * total);
+  };
+  // What the copy holds is taken from the source on a thread of its own, while the stream goes
+  // to the slower disk.
+  Content made;
+  std::thread taking([&] { made = look(source).content; });
+  // One stream, in order: a FAT driver that mishandles a file written here and there, or
+  // beside another file being written, keeps a file written so whole.
+  Content written;
+  try {
+    written = writeBytes(source, fd, target, tell, false);
+  } catch (...) {
+    taking.join();
+    throw;
+  }
+  taking.join();
+  step(QStringLiteral("sync ") + path);
+  if (::fsync(fd) != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
+  // Read back from the disk itself (what the system still holds of the file in memory let go of
+  // first, through this descriptor and a new one) and compared byte for byte with the source.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  const int back = openRegular(path);
+  if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
+  ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
+  const int own = openRegular(source);
+  qint64 there = 0;
+  bool differs = own < 0 || made.size != written.size;
+  QByteArray mine(1 << 20, Qt::Uninitialized);
+  const bool readBack = differs || readAll(back, [&](const QByteArray& slice) {
+    const ssize_t n = ::pread(own, mine.data(), size_t(slice.size()), there);
+    differs = n != slice.size() || std::memcmp(mine.constData(), slice.constData(), size_t(n)) != 0;
+    there += slice.size();
+    tell(written.size + there);
+    return !differs;
+  });
+  const int backError = errno;
+  ::close(back);
+  if (own >= 0) ::close(own);
+  if (!readBack && !differs)
+    throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(backError)));
+  if (differs || there != made.size)
+    throw Error(QStringLiteral("写到 %1 的副本从磁盘读回时与写入的不同（%2），这个磁盘没有把它完整地保存下来")
+                    .arg(target, there >= made.size || differs
+                                     ? QStringLiteral("内容不同")
+                                     : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(there), sizeText(made.size))));
+  return made;
 }
 
 void syncFolderStep(const QString& folder) {

@@ -57,6 +57,7 @@ struct Content {
 struct Found {
   enum class Is { File, Nothing, Unseen } is = Is::Nothing;
   Content content;
+  int error = 0;  // Unseen: why it cannot be seen (errno), where its folder is there
 };
 Found look(const QString& path);
 // The bytes of the regular file `path` (links not followed), when it holds at most `largest`;
@@ -77,6 +78,15 @@ void renameOnto(const QString& from, const QString& to);
 void syncFile(const QString& path);
 // The same, and returns what the file holds (read as it is written through). Throws FileError.
 Content syncAndRead(const QString& path);
+// Writes the bytes of the regular file `source` into `fd`, the open empty file `path` (a copy
+// on another disk, a USB stick's, to take the place of `target`, which the messages name), in order and in large writes and nothing else between them,
+// then writes it through to the disk and reads it back from the disk itself (the system's cache
+// of it dropped first): what it holds must be, byte for byte, what `source` held as it was read.
+// `progress` is told the bytes done out of the bytes to write and read back. Returns what it
+// holds. Throws FileError saying what it found (a disk that took the bytes and gives back
+// others, or fewer, is told so).
+Content streamInto(const QString& source, int fd, const QString& path, const QString& target,
+                   const std::function<void(qint64 done, qint64 total)>& progress = {});
 // Writes the folder `folder` (the names made, renamed or removed in it) through to the disk.
 void syncFolderStep(const QString& folder);
 // Gives the file `path`, written to take the place of `target`, the permissions of `target`, or

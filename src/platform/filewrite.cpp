@@ -69,6 +69,11 @@ QString systemErrorText(int error) {
   }
 }
 
+QString sizeText(qint64 bytes) {
+  if (bytes < 1024 * 1024) return QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
+  return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
 QString nameRefusal(const QString& name) {
   static const QString refused = QStringLiteral("\"*/:<>?\\|");
   for (const QChar c : name) {
@@ -95,11 +100,28 @@ QString makeFailureText(const QString& folder, int error) {
   return systemErrorText(error);
 }
 
+namespace {
+QString tempStem(const QString& target) {
+  const QFileInfo info(target);
+  return info.absolutePath() + QStringLiteral("/.") + info.fileName().left(32) + '.';
+}
+}  // namespace
+
+QString TempBeside::nameLike(const QString& target, const QString& suffix) {
+  return QFileInfo(tempStem(target) + QStringLiteral("XXXXXX") + suffix).fileName();
+}
+
+bool takesName(const QString& folder, const QString& name) {
+  TempBeside probe(QDir(folder).filePath(name), QString());
+  if (probe.path().isEmpty()) return false;
+  probe.removeAtEnd();
+  return true;
+}
+
 TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  const QFileInfo info(target);
-  const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName().left(32) + '.';
+  const QString stem = tempStem(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     QString random;
     for (int i = 0; i < 6; ++i)
@@ -209,9 +231,9 @@ bool removeIfLeft(const QByteArray& path, const struct stat& st) {
 
 }  // namespace
 
-QStringList removeLeftovers(const QString& folder, const QStringList& targets,
-                            const QStringList& suffixes,
-                            const std::function<bool(const QString& name)>& spared) {
+QStringList leftoversIn(const QString& folder, const QStringList& targets,
+                        const QStringList& suffixes,
+                        const std::function<bool(const QString& name)>& spared) {
   const QDir dir(folder);
   // Every leftover's name starts with a dot: a folder without one costs only its listing (the
   // start looks at the application folder every time).
@@ -227,8 +249,7 @@ QStringList removeLeftovers(const QString& folder, const QStringList& targets,
                                : QRegularExpression::anchoredPattern(
                                      QRegularExpression::escape(t.left(32))));
   }
-  QStringList removed;
-  QStringList companions;  // SQLite's files beside a database copy, looked at after the copies
+  QStringList found;
   for (const QString& name : names) {
     const QRegularExpressionMatch m = leftoverName().match(name);
     if (!m.hasMatch()) continue;
@@ -238,25 +259,36 @@ QStringList removeLeftovers(const QString& folder, const QStringList& targets,
     bool ours = false;
     for (const QRegularExpression& p : patterns) ours = ours || p.match(m.captured(1)).hasMatch();
     if (!ours || (spared && spared(name))) continue;
-    if (!companion.isEmpty()) {
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    const bool fits = S_ISREG(st.st_mode) ||
+                      (companion.isEmpty() && S_ISDIR(st.st_mode) &&
+                       suffix == QLatin1String(".tmp") && holdsOnlyFiles(path));
+    if (fits) found << name;
+  }
+  return found;
+}
+
+QStringList removeLeftovers(const QString& folder, const QStringList& targets,
+                            const QStringList& suffixes,
+                            const std::function<bool(const QString& name)>& spared) {
+  const QDir dir(folder);
+  QStringList removed;
+  QStringList companions;  // SQLite's files beside a database copy, looked at after the copies
+  for (const QString& name : leftoversIn(folder, targets, suffixes, spared)) {
+    if (!leftoverName().match(name).captured(3).isEmpty()) {
       companions << name;
       continue;
     }
     const QByteArray path = QFile::encodeName(dir.filePath(name));
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-    const bool fits = S_ISREG(st.st_mode) ||
-                      (S_ISDIR(st.st_mode) && suffix == QLatin1String(".tmp") && holdsOnlyFiles(path));
-    if (fits && removeIfLeft(path, st)) removed << name;
+    if (::lstat(path.constData(), &st) == 0 && removeIfLeft(path, st)) removed << name;
   }
   for (const QString& name : companions) {
     const QString copy = name.left(name.lastIndexOf(QLatin1Char('-')));
     if (QFileInfo::exists(dir.filePath(copy))) continue;  // its copy stays, and so does it
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::unlink(path.constData()) == 0)
-      removed << name;
+    if (::unlink(QFile::encodeName(dir.filePath(name)).constData()) == 0) removed << name;
   }
   return removed;
 }
@@ -298,18 +330,71 @@ QString replaceFile(const QString& path, const QByteArray& bytes) {
   return {};
 }
 
+namespace {
+
+// The kind of file system `folder` is on, as the system's table of mounts names it ("ext4",
+// "vfat", "fuseblk", "fuse.fusefat"): the mount whose point is the longest start of the folder.
+QString fileSystemOf(const QString& folder) {
+  QFile mounts(QStringLiteral("/proc/self/mounts"));
+  if (!mounts.open(QIODevice::ReadOnly)) return {};
+  const QString at = QFileInfo(folder).canonicalFilePath();
+  QString kind;
+  qsizetype longest = -1;
+  for (const QByteArray& line : mounts.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 3) continue;
+    // Spaces and other bytes of a mount point are written as octal escapes ("\040").
+    QByteArray point;
+    for (qsizetype i = 0; i < fields[1].size(); ++i) {
+      if (fields[1][i] == '\\' && i + 3 < fields[1].size()) {
+        bool ok = false;
+        const int c = fields[1].mid(i + 1, 3).toInt(&ok, 8);
+        if (ok) {
+          point += char(c);
+          i += 3;
+          continue;
+        }
+      }
+      point += fields[1][i];
+    }
+    const QString p = QFile::decodeName(point);
+    const bool under = p == QLatin1String("/") || at == p || at.startsWith(p + QLatin1Char('/'));
+    if (under && p.size() >= longest) {
+      longest = p.size();
+      kind = QString::fromLatin1(fields[2]);
+    }
+  }
+  return kind;
+}
+
+}  // namespace
+
+QString nameLengthRefusal(const QString& folder, const QString& name) {
+  long nameMax = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  const QString kind = fileSystemOf(folder);
+  static const QStringList units{"vfat", "msdos", "exfat", "fuseblk", "ntfs", "ntfs3", "fuse.fusefat",
+                                 "fuse.exfat", "fuse.exfat-fuse", "fuse.ntfs-3g"};
+  static const QStringList bytes{"ext2", "ext3", "ext4", "btrfs", "xfs", "tmpfs", "overlay", "zfs",
+                                 "f2fs", "jfs", "reiserfs", "nilfs2", "bcachefs", "ramfs"};
+  const bool countsUnits = units.contains(kind);
+  const bool countsBytes = bytes.contains(kind) || !countsUnits;  // both where it is not known
+  const qsizetype inUnits = name.size(), inBytes = QFile::encodeName(name).size();
+  if (countsUnits && inUnits > nameMax)
+    return QStringLiteral("文件名太长（有 %1 个字符，这个磁盘上的文件名最多 %2 个）").arg(inUnits).arg(nameMax);
+  if (countsBytes && inBytes > nameMax)
+    return QStringLiteral("文件名太长（有 %1 个字节，这个磁盘上的文件名最多 %2 个字节，一个汉字占三个）")
+        .arg(inBytes)
+        .arg(nameMax);
+  return {};
+}
+
 QString targetRefusal(const QString& path) {
   if (path.contains(QChar(0))) return QStringLiteral("文件名中含有不允许的空字符。");
   const QFileInfo target(path);
   const QByteArray encoded = QFile::encodeName(target.absoluteFilePath());
-  const QByteArray folder = QFile::encodeName(target.absolutePath());
-  long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
-  if (nameMax <= 0) nameMax = NAME_MAX;
-  for (const QString& part : target.absoluteFilePath().split(QLatin1Char('/'))) {
-    if (QFile::encodeName(part).size() > nameMax) {
-      return QStringLiteral("文件名太长（最多 %1 个字节，一个汉字占三个）。").arg(nameMax);
-    }
-  }
+  if (const QString why = nameLengthRefusal(target.absolutePath(), target.fileName()); !why.isEmpty())
+    return why + QStringLiteral("。");
   if (encoded.size() >= PATH_MAX) return QStringLiteral("路径太长。");
   struct stat st {};
   if (::stat(encoded.constData(), &st) != 0) return {};  // a new file

@@ -13,6 +13,9 @@ namespace platform {
 // permission, a name too long, ...).
 QString systemErrorText(int error);
 
+// How much a size is, for the user: megabytes with one decimal, or kilobytes below a megabyte.
+QString sizeText(qint64 bytes);
+
 // Why a file may not be made under `name` (its name alone, without its folder) on every disk a
 // file may travel to ("" when it may): a character that USB sticks' file systems refuse
 // (" * / : < > ? \\ | or a control character), or a dot or a space at its end.
@@ -45,6 +48,8 @@ class TempBeside {
   // Creates the file (or, with `folder`, the folder) and takes its lock. On failure path() is
   // empty and error() holds errno.
   TempBeside(const QString& target, const QString& suffix, bool folder = false);
+  // The name such a file beside `target` has, with "XXXXXX" in place of the six letters.
+  static QString nameLike(const QString& target, const QString& suffix);
   // Lets go of the lock; the file or folder stays unless its owner removed it, or asked for that
   // (`removeAtEnd`).
   ~TempBeside();
@@ -79,12 +84,29 @@ QStringList removeLeftovers(const QString& folder, const QStringList& targets,
                             const QStringList& suffixes,
                             const std::function<bool(const QString& name)>& spared = {});
 
+// Whether the disk of `folder` takes a file named `name` (characters outside ASCII, say), asked
+// of the disk itself: a hidden empty file of that name is made there and removed at once. False
+// also where nothing can be made there.
+bool takesName(const QString& folder, const QString& name);
+
+// What removeLeftovers would take from `folder`: the names of the leftovers it finds there
+// (before it asks whether a running write holds them).
+QStringList leftoversIn(const QString& folder, const QStringList& targets,
+                        const QStringList& suffixes,
+                        const std::function<bool(const QString& name)>& spared = {});
+
 // Flushes the folder `folder` itself to the disk (a rename or removal made in it). False on
 // failure.
 bool syncFolder(const QString& folder);
 
+// Why the disk of the existing folder `folder` cannot take a file named `name` for its length
+// ("" when it can), against the disk's own limit (pathconf's longest name): FAT's, exFAT's and
+// NTFS's disks count a name in UTF-16 units, the others in bytes (both where the kind of disk
+// cannot be told). The text says the name's length and the limit.
+QString nameLengthRefusal(const QString& folder, const QString& name);
+
 // Why `path` cannot take a new file ("" when it can): a NUL in it, a name too long for the file
-// system, or an existing entry that is not a regular file this user may write (a folder, a
+// system (`nameLengthRefusal`), or an existing entry that is not a regular file this user may write (a folder, a
 // device, a read-only file).
 QString targetRefusal(const QString& path);
 

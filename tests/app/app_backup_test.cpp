@@ -536,8 +536,9 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   app::Sjbf& f = ui::form<app::Sjbf>();
   QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
     values.push_back(v);
-    // The copy itself fills the first 80 % of the bar.
-    if (!wrote && v >= 2000 && v < 6000) {
+    // The consistent copy fills the first 40 % of the bar (its stream to the target's disk and
+    // reading back the next 40 %).
+    if (!wrote && v >= 1000 && v < 3000) {
       writer->exec("insert into khb(gsmc) values('written during the backup')");
       wrote = true;
     }
@@ -606,6 +607,35 @@ void age(const QString& folder) {
 }
 
 }  // namespace
+
+// A copy that its disk gives back other than it was written is no backup: the backup fails,
+// saying what it found, and the backup there before stays as it was, with no journal left.
+TEST_F(BackupTest, ACopyItsDiskGivesBackOtherThanWrittenFailsTheBackup) {
+  backupTo(file("b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  const QByteArray older = bytes(file("b.mdb"));
+  db::Database::open(data::kMainDb)->exec("delete from khb where rowid > 10");
+  ui::FormHost::unloadAll();
+  settle();
+  QString damaged;
+  platform::setStepHookForTesting([&](const QString& step) {
+    // The copy written to the target's disk, just before it is written through: a disk that
+    // keeps other bytes than it was given.
+    if (!step.startsWith("sync ") || !step.contains("/.b.mdb.") || !step.endsWith(".part")) return;
+    damaged = step.mid(5);
+    overwriteWithNoise(damaged, 4096, 64);
+  });
+  prompts_.clear();
+  backupTo(file("b.mdb"));
+  platform::setStepHookForTesting({});
+  ASSERT_FALSE(damaged.isEmpty());
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"数据备份失败：写到 " + file("b.mdb") +
+                                 " 的副本从磁盘读回时与写入的不同（内容不同），这个磁盘没有把它完整地保存下来，没有换任何文件"});
+  EXPECT_EQ(bytes(file("b.mdb")), older);
+  EXPECT_FALSE(QFileInfo::exists(damaged));
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+}
 
 // A kill at every step on disk of a backup and of a restore (every file made, kept copy,
 // journal write and removal, rename), then a start of the program: the two files are both the
@@ -1582,8 +1612,11 @@ namespace {
 class FuseDisk {
  public:
   enum class Kind { Fat32, ExFat };
-  FuseDisk(Kind kind, QString image, QString folder)
-      : kind_(kind), image_(std::move(image)), folder_(std::move(folder)) {}
+  // `size` of the image, and for FAT32 the sectors of 512 bytes in a cluster.
+  FuseDisk(Kind kind, QString image, QString folder, QString size = {}, int clusterSectors = 1)
+      : kind_(kind), image_(std::move(image)), folder_(std::move(folder)),
+        size_(size.isEmpty() ? (kind == Kind::Fat32 ? "40M" : "8M") : std::move(size)),
+        clusterSectors_(clusterSectors) {}
   ~FuseDisk() { unmount(); }
   static const char* name(Kind kind) { return kind == Kind::Fat32 ? "FAT32" : "exFAT"; }
   // Makes the image and mounts it: "" when mounted, otherwise why the disk cannot be had here.
@@ -1598,9 +1631,8 @@ class FuseDisk {
           QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
         why << tool + " is not installed";
     if (!why.isEmpty()) return why.join("; ");
-    if (!run("truncate", {"-s", kind_ == Kind::Fat32 ? "40M" : "8M", image_}))
-      return "the image could not be made";
-    if (kind_ == Kind::Fat32 ? !run("mkfs.vfat", {"-F", "32", "-s", "1", "-S", "512", image_})
+    if (!run("truncate", {"-s", size_, image_})) return "the image could not be made";
+    if (kind_ == Kind::Fat32 ? !run("mkfs.vfat", {"-F", "32", "-s", QString::number(clusterSectors_), "-S", "512", image_})
                              : !run("mkfs.exfat", {image_}))
       return "the file system could not be made on the image";
     return mount();
@@ -1670,7 +1702,9 @@ class FuseDisk {
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
   Kind kind_;
-  QString image_, folder_, loop_;
+  QString image_, folder_, size_;
+  int clusterSectors_;
+  QString loop_;
   std::unique_ptr<QProcess> driver_;
 };
 
@@ -1803,8 +1837,8 @@ TEST_P(FuseDiskTest, AFullStickIsToldBeforeAnythingIsWritten) {
                     .match(told)
                     .hasMatch())
         << told.toStdString();
-  else
-    EXPECT_TRUE(told.startsWith("数据备份失败：")) << told.toStdString();
+  else  // a write refused into a file the disk let be made: no room, not a permission missing
+    EXPECT_TRUE(told.startsWith("数据备份失败：") && told.contains("磁盘不再接受写入，可能已满")) << told.toStdString();
   std::printf("told: %s\n", told.toUtf8().constData());
   EXPECT_EQ(pair(), "older");
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
@@ -1874,10 +1908,12 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 1 秒没有响应"))
       << prompts_.messages()[0].toStdString();
-  EXPECT_EQ(snapshot(folder()), app);
   disk_->go();
-  // The thread left behind goes no further than its next step, and takes its copy away.
-  for (int waited = 0; waited < 100 && !hiddenFiles(stick()).isEmpty(); ++waited) QThread::msleep(50);
+  // The thread left behind goes no further than its next step, and takes its copies away (the
+  // stick's, and the consistent copy taken beside the live files).
+  for (int waited = 0; waited < 100 && (!hiddenFiles(stick()).isEmpty() || snapshot(folder()) != app); ++waited)
+    QThread::msleep(50);
+  EXPECT_EQ(snapshot(folder()), app);
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pair(), "older");
 }
@@ -1999,6 +2035,153 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
   EXPECT_EQ(pair(), "newer");
+}
+
+// A name whose companion is longer than the stick takes (254 characters, the notes' copy 262,
+// over the 255 UTF-16 units of FAT's and exFAT's names): refused first, saying which name and the
+// limit, with nothing written on the stick and no journal left for a start to ask about.
+TEST_P(FuseDiskTest, ANameWhoseCompanionIsTooLongForTheStickIsRefusedFirst) {
+  const QString stem(250, QLatin1Char('a'));
+  const auto before = snapshot(stick());
+  prompts_.clear();
+  backupTo(file("stick/" + stem + ".mdb"));
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"备份要在 " + QDir::toNativeSeparators(stick()) + " 写下的 " + stem +
+                                 ".wvfesjk.mdb 文件名太长（有 262 个字符，这个磁盘上的文件名最多 255 个），请换一个短一些的文件名。没有写任何文件"});
+  EXPECT_EQ(snapshot(stick()), before);
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+  ui::FormHost::unloadAll();
+  settle();
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+  EXPECT_EQ(pair(), "older");
+}
+
+// The room on the stick counts what the backup removes first: the hidden copy an earlier backup
+// to the same name left when it was cut short.
+TEST_P(FuseDiskTest, TheRoomCountsTheLeftoverTheBackupRemovesFirst) {
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
+  if (fs.f_blocks == 0) GTEST_SKIP() << "the driver reports no size (statvfs: 0 blocks)";
+  const qint64 leftover = 512 * 1024;
+  put("stick/.b.mdb.Ab12Cd.part", QByteArray(int(leftover), 'x'));
+  ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
+  const qint64 cluster = qint64(fs.f_bsize);
+  auto rounded = [&](qint64 size) { return (size + cluster - 1) / cluster * cluster; };
+  auto pages = [](const QString& path) {
+    auto d = db::Database::openExisting(path);
+    return d->scalar("PRAGMA page_count").toLongLong() * d->scalar("PRAGMA page_size").toLongLong();
+  };
+  const qint64 needed = rounded(pages(live_)) + rounded(pages(file(data::kPreprintDb))) +
+                        rounded(QFileInfo(backup()).size()) + rounded(QFileInfo(beside()).size());
+  // Free without the leftover: half of it short of what the backup needs (filled a slice at a
+  // time, the driver's free room asked again after each).
+  auto freeRoom = [&] {
+    EXPECT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+  };
+  {
+    QFile filler(file("stick/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    for (qint64 over; (over = freeRoom() - (needed - leftover / 2)) > 0;) {
+      const QByteArray slice(int(std::min<qint64>(1 << 20, (over + cluster - 1) / cluster * cluster)), 'f');
+      if (filler.write(slice) != slice.size() || !filler.flush()) break;
+    }
+  }
+  ASSERT_GT(freeRoom() + leftover, needed);
+  ASSERT_LT(freeRoom(), needed);
+  prompts_.clear();
+  backupTo(backup());
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+}
+
+// A backup cut short between its renames, a target taken by other bytes, then a start: the older
+// pair kept stays under names the stick takes (a FAT driver that refuses names outside ASCII
+// loses a file whose rename it refuses), and the message names only what is there.
+TEST_P(FuseDiskTest, TheOlderPairKeptOnTheStickIsNamedWhereItIs) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  backUpCutShort();
+  if (HasFatalFailure()) return;
+  QFile::remove(beside());
+  put("stick/b.wvfesjk.mdb", "the shop's own notes");
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  const QString told = prompts_.messages()[0];
+  std::printf("told: %s\n", told.toUtf8().constData());
+  const QStringList kept = QDir(stick()).entryList({"b.备份前-*.mdb", "b.before-*.mdb"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(kept.size(), 2) << told.toStdString();
+  EXPECT_TRUE(kept[0].startsWith(GetParam() == FuseDisk::Kind::Fat32 ? "b.before-" : "b.备份前-"))
+      << kept[0].toStdString();
+  EXPECT_EQ(file("stick/" + kept[1]), app::besideBackup(file("stick/" + kept[0]), "wvfesjk.mdb"));
+  EXPECT_EQ(dump(file("stick/" + kept[0])) + dump(file("stick/" + kept[1]), data::kPreprintDb), older_);
+  EXPECT_TRUE(told.contains("备份前的数据还留在 " + QDir::toNativeSeparators(file("stick/" + kept[0])) + "、" +
+                            QDir::toNativeSeparators(file("stick/" + kept[1])) + "。"))
+      << told.toStdString();
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+}
+
+// A shop's database of over 30 MB.
+const QString& shopSizedDatabase(const QString& from) {
+  static QTemporaryDir dir;
+  static const QString path = dir.filePath(data::kMainDb);
+  if (QFileInfo::exists(path)) return path;
+  QFile::copy(from, path);
+  // Through the program's connection: the indexes on val() are built as the rows go in.
+  db::Database::openExisting(path)->exec(
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 160000) "
+      "insert into ckb(shdxtbh, shdhm, khmc, hh, pm, sl, rq) "
+      "select i, i, '客户' || (i % 997), 'A' || (i % 5000), hex(randomblob(40)), i % 50, "
+      "'2026-' || (1 + i % 12) || '-' || (1 + i % 28) from n");
+  return path;
+}
+
+// A shop's database of over 30 MB backed up to FAT32 sticks of 512-byte and of 4 KiB clusters:
+// done, and the copy read back after the stick is mounted again is whole and holds the data.
+TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMountedAgain) {
+  ui::FormHost::unloadAll();
+  settle();
+  const QString big = shopSizedDatabase(live_);
+  for (const char* log : {"-wal", "-shm"}) QFile::remove(live_ + log);
+  QFile::remove(live_);
+  ASSERT_TRUE(QFile::copy(big, live_));
+  ASSERT_GE(QFileInfo(live_).size(), 30 << 20);
+  const QStringList data = dump(live_);
+  for (const int clusterSectors : {1, 8}) {
+    SCOPED_TRACE(clusterSectors * 512);
+    const QString stick = file(QString("stick%1").arg(clusterSectors));
+    QDir().mkpath(stick);
+    FuseDisk disk(FuseDisk::Kind::Fat32, stick + ".img", stick, "100M", clusterSectors);
+    if (const QString why = disk.make(); !why.isEmpty()) GTEST_SKIP() << "no FAT32 disk here: " << why.toStdString();
+    prompts_.clear();
+    QElapsedTimer took;
+    took.start();
+    backupTo(stick + "/shop.mdb");
+    std::printf("backup of %.1f MB to the stick: %lld ms\n", double(QFileInfo(live_).size()) / (1 << 20),
+                took.elapsed());
+    ui::FormHost::unloadAll();
+    settle();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+    disk.unmount();
+    ASSERT_EQ(disk.mount(), "");
+    // Read back in one stream (the driver reads a page asked here and there slowly, from the
+    // start of the file's chain each time) and checked on the local disk.
+    const QString readBack = file(QString("read-back%1.mdb").arg(clusterSectors));
+    {
+      QFile copy(stick + "/shop.mdb"), local(readBack);
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && local.open(QIODevice::WriteOnly));
+      local.write(copy.readAll());
+    }
+    disk.unmount();
+    try {
+      EXPECT_EQ(db::dbfile::integrityProblems(readBack), QStringList());
+      EXPECT_TRUE(dump(readBack) == data) << "the copy holds other data";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the copy cannot be read: " << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -260,6 +260,68 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   EXPECT_EQ(pairState(entries), "old");
 }
 
+// An install whose first rename fails changes nothing and leaves nothing: its copies and its
+// journal go at once (no start is left to tell of it), and it says that nothing was replaced. One
+// whose second rename fails puts the first back and keeps its journal, recording that, until the
+// user has been told.
+TEST_F(FileJournalTest, AnInstallThatFailsAtItsFirstRenameLeavesNoJournal) {
+  for (Set set : {Set::Restore, Set::Backup}) {
+    for (int failing : {1, 2}) {
+      SCOPED_TRACE(std::string(set == Set::Restore ? "restore" : "backup") + ", rename " + std::to_string(failing));
+      const std::vector<Entry> entries = prepare(set);
+      const QString gone = entries[size_t(failing - 1)].staged;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename " + gone)) QFile::remove(gone);
+      });
+      QString told;
+      try {
+        db::dbfile::install(journal(), entries, [] {});
+      } catch (const db::dbfile::Error& e) {
+        told = e.text();
+      }
+      platform::setStepHookForTesting({});
+      EXPECT_EQ(pairState(entries), "old");
+      EXPECT_EQ(told.endsWith("，没有换任何文件"), failing == 1) << told.toStdString();
+      EXPECT_EQ(QFileInfo::exists(journal()), failing == 2);
+      for (const Entry& e : entries) {
+        EXPECT_FALSE(QFileInfo::exists(e.staged));
+        EXPECT_FALSE(QFileInfo::exists(e.kept));
+      }
+      db::dbfile::forget(journal());
+    }
+  }
+}
+
+// A backup to a name whose companion is too long for its disk, cut short just before the rename
+// onto it: the start finds the folder there and the companion's name, which its disk cannot
+// hold, not there, and undoes the set, never taking the disk for one away.
+TEST_F(FileJournalTest, ANameTooLongForItsDiskIsAFileThatIsNotThere) {
+  QDir().mkpath(file("bk"));
+  const QString first = file("bk/" + QString(251, QLatin1Char('a')) + ".mdb");  // 255 bytes
+  const QString companion = app::besideBackup(first, kNotes);                    // 263
+  std::vector<std::unique_ptr<platform::TempBeside>> staged;
+  std::vector<Entry> entries;
+  for (const QString& target : {first, companion}) {
+    staged.push_back(std::make_unique<platform::TempBeside>(target, ".part"));
+    ASSERT_EQ(::write(staged.back()->fd(), "new ", 4), 4);
+    entries.push_back(Entry{staged.back()->path(), target, {}, platform::inodeOf(staged.back()->path()),
+                            false, target == first ? kMain : kNotes, {}, {}});
+  }
+  int renames = 0;
+  ASSERT_TRUE(killedAt(1000, [&] {
+    platform::setStepHookForTesting([&](const QString& step) {
+      if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+    });
+    db::dbfile::install(journal(), entries, [] {});
+  }));
+  ASSERT_TRUE(QFileInfo::exists(journal()));
+  ASSERT_TRUE(QFileInfo::exists(first));
+  const Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+  EXPECT_EQ(r.outcome, Resumed::Outcome::Undone) << r.away.toStdString() << r.unreadable.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(first));
+  for (const Entry& e : entries) EXPECT_FALSE(QFileInfo::exists(e.staged));
+}
+
 // The steps of an install and of an undo in their order: every file that a later step relies on
 // (a staged copy, a kept copy, a copy given back) is written to the disk, with its permissions,
 // and the folder it is in, before that step.

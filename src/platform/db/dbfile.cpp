@@ -24,7 +24,6 @@ using platform::inodeOf;
 using platform::keepAside;
 using platform::renameOnto;
 using platform::step;
-using platform::syncFile;
 using platform::takePermissionsOf;
 
 namespace {
@@ -58,22 +57,26 @@ const char* const kLogs[] = {"-wal", "-shm", "-journal"};
 // removed again, with SQLite's files beside it, unless kept. Throws Error.
 std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target) {
   auto temp = std::make_unique<platform::TempBeside>(target, QStringLiteral(".part"));
+  // It goes also when the work is stopped at this step.
+  QStringList logs;
+  for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
+  if (!temp->path().isEmpty()) temp->removeAtEnd(logs);
   step(QStringLiteral("make ") + temp->path());
   if (temp->path().isEmpty())
     throw Error(QStringLiteral("无法写入 %1（%2）")
                     .arg(QFileInfo(target).absolutePath(),
                          platform::makeFailureText(QFileInfo(target).absolutePath(), temp->error())));
-  QStringList logs;
-  for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
-  temp->removeAtEnd(logs);
   return temp;
 }
 
-// Renames the copy `temp` onto `target` (replacing it at once), with the permissions the target
-// has, and lets it go.
+// A copy's share of its progress taken on the local disk (the online backup); the rest is its
+// stream to the target's disk and its reading back.
+constexpr double kLocalShare = 0.5;
+constexpr int kPhaseScale = 1000000;
+
+// Renames the copy `temp`, on the disk with the permissions the target has, onto `target`
+// (replacing it at once), and lets it go.
 void putInPlace(platform::TempBeside& temp, const QString& target) {
-  takePermissionsOf(target, temp.path());
-  syncFile(temp.path());
   renameOnto(temp.path(), target);
   temp.keep();
 }
@@ -129,6 +132,10 @@ void copyInto(const std::shared_ptr<Database>& from, const platform::TempBeside&
               const Progress& progress) {
   try {
     auto to = Database::openCopyTarget(temp.path());
+    // A temporary copy, written through to its disk, and read, only once complete: SQLite keeps
+    // no journal of it and does not wait for the disk.
+    to->scalar(QStringLiteral("PRAGMA journal_mode=OFF"));
+    to->exec(QStringLiteral("PRAGMA synchronous=OFF"));
     backup(*from, *to, progress);
   } catch (const DbError& e) {
     throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
@@ -156,46 +163,95 @@ qint64 databaseSize(const QString& path) {
   }
 }
 
-// How much a size is, for the user: megabytes with one decimal, or kilobytes below a megabyte.
-QString megabytes(qint64 bytes) {
-  if (bytes < 1024 * 1024) return QString::number((bytes + 1023) / 1024) + " KB";
-  return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + " MB";
+using platform::sizeText;
+
+// The free room of the disk of `folder`, in bytes, and its cluster; none where its driver
+// reports no size.
+struct Room {
+  qint64 free = -1, cluster = 4096;
+};
+Room roomOf(const QString& folder) {
+  struct statvfs fs {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0 || fs.f_blocks == 0) return {};
+  return {qint64(fs.f_bavail) * qint64(fs.f_frsize), qint64(std::max<unsigned long>(fs.f_bsize, 512))};
+}
+
+qint64 rounded(qint64 size, qint64 cluster) { return (size + cluster - 1) / cluster * cluster; }
+
+// What an earlier write of the file `target` cut short left beside it, which a copy to it
+// removes first (a name a set-aside journal beside `journal` names stays).
+const QStringList kCopyLeftovers{QStringLiteral(".part"), QStringLiteral(".old")};
+std::function<bool(const QString&)> sparedBeside(const QString& journal) {
+  return [journal](const QString& name) {
+    return !journal.isEmpty() && namedBySetAside(QFileInfo(journal).absolutePath(), name);
+  };
+}
+QStringList leftoversOf(const QString& target, const QString& journal) {
+  const QFileInfo t(target);
+  return platform::leftoversIn(t.absolutePath(), {t.fileName()}, kCopyLeftovers, sparedBeside(journal));
 }
 
 // Refuses a copy whose disk has no room for it before anything is written: each target's folder
 // must hold the new copies (at most their sources and logs) and, where a target is there, the
-// copy of its old bytes kept until the new ones are in place. Throws Error saying how much is
-// needed and how much is free.
-void refuseWithoutRoom(const std::vector<CopyPair>& files) {
+// copy of its old bytes kept until the new ones are in place; what the copy removes first (the
+// leftovers of a copy to the same files cut short) counts as free. Throws Error saying how much
+// is needed and how much is free.
+void refuseWithoutRoom(const std::vector<CopyPair>& files, const QString& journal) {
   struct Disk {
     QString folder;
-    qint64 cluster = 4096, free = -1, newPair = 0, oldPair = 0;
+    Room room;
+    qint64 newPair = 0, oldPair = 0;
   };
   std::vector<Disk> disks;
-  auto rounded = [](qint64 size, qint64 cluster) { return (size + cluster - 1) / cluster * cluster; };
   for (const CopyPair& f : files) {
     const QString folder = QFileInfo(f.target).absolutePath();
-    struct statvfs fs {};
-    // A disk that tells nothing of its size (a driver that reports none) is told by the copy.
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0 || fs.f_blocks == 0) return;
     auto disk = std::find_if(disks.begin(), disks.end(), [&](const Disk& d) { return d.folder == folder; });
     if (disk == disks.end()) {
-      disks.push_back({folder, qint64(std::max<unsigned long>(fs.f_bsize, 512)), qint64(fs.f_bavail) * qint64(fs.f_frsize)});
+      // A disk that tells nothing of its size (a driver that reports none) is told by the copy.
+      const Room room = roomOf(folder);
+      if (room.free < 0) return;
+      disks.push_back({folder, room});
       disk = disks.end() - 1;
     }
-    disk->newPair += rounded(databaseSize(f.source), disk->cluster);
-    if (QFileInfo(f.target).isFile()) disk->oldPair += rounded(QFileInfo(f.target).size(), disk->cluster);
+    disk->newPair += rounded(databaseSize(f.source), disk->room.cluster);
+    if (QFileInfo(f.target).isFile()) disk->oldPair += rounded(QFileInfo(f.target).size(), disk->room.cluster);
+    for (const QString& left : leftoversOf(f.target, journal))
+      disk->room.free += rounded(QFileInfo(QDir(folder).filePath(left)).size(), disk->room.cluster);
   }
   for (const Disk& d : disks) {
     const qint64 needed = d.newPair + d.oldPair;
-    if (d.free < 0 || needed <= d.free) continue;
+    if (needed <= d.room.free) continue;
     throw Error(QStringLiteral("%1 所在的磁盘空间不足：需要约 %2（新的备份 %3%4），只有 %5 可用。"
                                "请换一个空间足够的磁盘，或删去那里不用的文件后再试，没有写任何文件")
-                    .arg(QDir::toNativeSeparators(d.folder), megabytes(needed), megabytes(d.newPair),
-                         d.oldPair > 0 ? QStringLiteral("，加上换好之前暂时保留的原来的备份 %1").arg(megabytes(d.oldPair))
+                    .arg(QDir::toNativeSeparators(d.folder), sizeText(needed), sizeText(d.newPair),
+                         d.oldPair > 0 ? QStringLiteral("，加上换好之前暂时保留的原来的备份 %1").arg(sizeText(d.oldPair))
                                        : QString(),
-                         megabytes(d.free)));
+                         sizeText(d.room.free)));
   }
+}
+
+// Where the consistent copies of `files` are taken before they go to their disks: beside the
+// first source (the live files' folder), or the system's temporary folder where that takes no
+// file or has no room for them. Throws Error, saying the room needed and free, where neither
+// has room.
+QString localFolderFor(const std::vector<CopyPair>& files) {
+  qint64 needed = 0;
+  for (const CopyPair& f : files) needed += databaseSize(f.source);
+  const QString beside = QFileInfo(files[0].source).absolutePath();
+  QString shortText;
+  for (const QString& folder : {beside, QDir::tempPath()}) {
+    const Room room = roomOf(folder);
+    const qint64 wanted = needed + needed / 16 + (1 << 20);  // its clusters and SQLite's journal
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) continue;
+    if (room.free < 0 || room.free >= wanted) return folder;
+    if (shortText.isEmpty())
+      shortText = QStringLiteral("%1 所在的磁盘空间不足：备份先在那里做一份数据库的临时副本，需要约 %2，只有 %3 可用。"
+                                 "请删去那里不用的文件后再试，没有写任何文件")
+                      .arg(QDir::toNativeSeparators(folder), sizeText(wanted), sizeText(room.free));
+  }
+  if (!shortText.isEmpty()) throw Error(shortText);
+  throw Error(QStringLiteral("无法写入 %1（%2），也无法写入系统的临时文件夹，没有写任何文件")
+                  .arg(QDir::toNativeSeparators(beside), platform::systemErrorText(EACCES)));
 }
 
 bool logPending(const QString& file) {
@@ -312,24 +368,46 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
     if (samePath(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
     if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
   }
-  refuseWithoutRoom(files);
+  refuseWithoutRoom(files, journal);
+  const QString local = localFolderFor(files);
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
     const QFileInfo target(f.target);
-    platform::removeLeftovers(
-        target.absolutePath(), {target.fileName()}, {QStringLiteral(".part"), QStringLiteral(".old")},
-        [&](const QString& name) {
-          return !journal.isEmpty() && namedBySetAside(QFileInfo(journal).absolutePath(), name);
-        });
+    platform::removeLeftovers(target.absolutePath(), {target.fileName()}, kCopyLeftovers,
+                              sparedBeside(journal));
   }
-  std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
   for (const CopyPair& f : files) sources << f.source;
   SharedProgress shared(sources, progress);
+  // The consistent copies are taken on the local disk, each stamped there; each then goes to its
+  // target's disk as one stream, in order, with nothing of SQLite's beside it (a USB stick's FAT
+  // driver damages a file written page by page beside its journal), and is read back from that
+  // disk before it counts as written.
+  std::vector<std::unique_ptr<platform::TempBeside>> temps;
+  std::vector<platform::Content> made;
   for (size_t i = 0; i < files.size(); ++i) {
+    const Progress part = shared.part(int(i));
+    auto phase = [part](double from, double to) {
+      return [part, from, to](qint64 done, qint64 total) {
+        if (!part) return;
+        const double share = total > 0 ? double(done) / double(total) : 1.0;
+        part(int(kPhaseScale * (from + (to - from) * share)), kPhaseScale);
+      };
+    };
+    const auto consistent = newCopyBeside(QDir(local).filePath(QFileInfo(files[i].source).fileName()));
+    const auto backupPhase = phase(0, kLocalShare);
+    copyInto(sourceOf(files[i].source, false), *consistent,
+             [backupPhase](int done, int total) { backupPhase(done, total); });
+    if (stamp) writePairStamp(consistent->path(), *stamp);
     temps.push_back(newCopyBeside(wholePath(files[i].target)));
-    copyInto(sourceOf(files[i].source, false), *temps.back(), shared.part(int(i)));
-    if (stamp) writePairStamp(temps.back()->path(), *stamp);
+    // Its permissions go to the disk with its bytes.
+    takePermissionsOf(wholePath(files[i].target), temps.back()->path());
+    try {
+      made.push_back(platform::streamInto(consistent->path(), temps.back()->fd(), temps.back()->path(),
+                                          wholePath(files[i].target), phase(kLocalShare, 1)));
+    } catch (const Error& e) {
+      throw Error(e.text() + QStringLiteral("，没有换任何文件"));
+    }
   }
   for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
   if (files.size() == 1 && journal.isEmpty()) {
@@ -343,9 +421,8 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   try {
     for (size_t i = 0; i < files.size(); ++i) {
       const QString target = wholePath(files[i].target);
-      takePermissionsOf(target, temps[i]->path());
       Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
-              QFileInfo(files[i].source).fileName(), {}, {}};
+              QFileInfo(files[i].source).fileName(), made[i], {}};
       if (QFileInfo::exists(target)) {
         const platform::KeptCopy kept = keepAside(target);
         e.kept = kept.path;

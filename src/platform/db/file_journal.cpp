@@ -420,9 +420,13 @@ Left undo(const std::vector<Entry>& entries, const Check& check) {
 
 // Puts every new file not yet in place onto its target, on the disk with its folder; then the
 // kept copies that were only for the undo go.
-void finish(const std::vector<Entry>& entries, const std::vector<Seen>& seen) {
+// `renamed` counts the renames done.
+void finish(const std::vector<Entry>& entries, const std::vector<Seen>& seen, int* renamed = nullptr) {
   for (size_t i = 0; i < entries.size(); ++i)
-    if (seen[i].target != Holds::New) renameOnto(entries[i].staged, entries[i].target);
+    if (seen[i].target != Holds::New) {
+      renameOnto(entries[i].staged, entries[i].target);
+      if (renamed) ++*renamed;
+    }
   syncFoldersOf(entries);
   for (size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].keptForGood && seen[i].kept == Holds::Old) removeStep(entries[i].kept);
@@ -440,8 +444,12 @@ std::vector<Seen> asStaged(const std::vector<Entry>& entries) {
 
 // Gives the copies of the old bytes beside the targets (".old") that stay the visible names of
 // `places.olderPair`, as one pair; a copy given its name by a start that was cut short is found
-// there by what it holds. Returns where the old bytes are now.
-QStringList keepOlderPair(const std::vector<Entry>& entries, const Places& places,
+// there by what it holds. Returns where the old bytes are now, and the targets whose old bytes
+// are nowhere.
+struct Kept {
+  QStringList where, lost;
+};
+Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
                           const QDateTime& began) {
   std::vector<QString> names(entries.size());
   for (int n = 1; places.olderPair && n < 100; ++n) {
@@ -456,26 +464,31 @@ QStringList keepOlderPair(const std::vector<Entry>& entries, const Places& place
       break;
     }
   }
-  QStringList where;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    if (e.kept.isEmpty()) continue;
-    const bool keptThere = holdsOf(e.kept, e) == Holds::Old;
-    if (e.keptForGood || names[i].isEmpty()) {
-      if (keptThere) where << e.kept;
-    } else if (holdsOf(names[i], e) == Holds::Old) {
-      where << names[i];
-    } else if (keptThere) {
+    if (e.kept.isEmpty() || e.keptForGood || names[i].isEmpty()) continue;
+    if (holdsOf(names[i], e) != Holds::Old && holdsOf(e.kept, e) == Holds::Old) {
       try {
         renameOnto(e.kept, names[i]);
-        where << names[i];
       } catch (const Error&) {
-        where << e.kept;
+        // Looked at below: a driver may lose the file whose rename it refused.
       }
     }
   }
   syncFoldersOf(entries);
-  return where;
+  // Only what is there, holding the old bytes as recorded, is named; what is gone is told so.
+  Kept kept;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (e.kept.isEmpty()) continue;
+    if (!names[i].isEmpty() && !e.keptForGood && holdsOf(names[i], e) == Holds::Old)
+      kept.where << names[i];
+    else if (holdsOf(e.kept, e) == Holds::Old)
+      kept.where << e.kept;
+    else
+      kept.lost << e.target;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -522,7 +535,8 @@ void install(const QString& journal, std::vector<Entry> entries,
   // journal records what each new file holds.
   try {
     for (Entry& e : entries) {
-      e.made = platform::syncAndRead(e.staged);
+      // A new file streamed to its disk and read back from it is there already, and known.
+      if (e.made.size < 0) e.made = platform::syncAndRead(e.staged);
       if (!e.kept.isEmpty()) syncFile(e.kept);
     }
     syncFoldersOf(entries);
@@ -534,9 +548,29 @@ void install(const QString& journal, std::vector<Entry> entries,
     throw Error(failed.text() + QStringLiteral("，没有换任何文件"));
   }
   named();
+  int renamed = 0;
   try {
-    finish(entries, asStaged(entries));
+    finish(entries, asStaged(entries), &renamed);
   } catch (const Error& failed) {
+    // Failed before its first rename, with every target as it was: nothing was changed. The
+    // set's own copies go, and its journal with them: nothing is left for a start to tell.
+    bool unchanged = renamed == 0;
+    if (unchanged) {
+      const std::vector<Seen> seen = look(entries);
+      for (size_t i = 0; i < entries.size(); ++i) unchanged = unchanged && seen[i].asBefore(entries[i]);
+    }
+    if (unchanged) {
+      for (const Entry& e : entries) {
+        removeStep(e.staged);
+        removeStep(e.kept);
+      }
+      syncFoldersOf(entries);
+      if (!journal.isEmpty()) {
+        dropMark(journal);
+        dropJournal(journal);
+      }
+      throw Error(failed.text() + QStringLiteral("，没有换任何文件"));
+    }
     Left left;
     try {
       left = undo(entries, {});
@@ -618,6 +652,13 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     if (nothing || seen[i].unseen(entries[i])) {
       r.outcome = Resumed::Outcome::Away;
       r.away = folderOf(entries[i].target);
+      // A file of the set that cannot be read where its folder is there: said for what it is.
+      if (!nothing)
+        for (const QString& path : {entries[i].target, entries[i].staged, entries[i].kept}) {
+          const platform::Found found = path.isEmpty() ? platform::Found{} : platform::look(path);
+          if (r.unreadable.isEmpty() && found.is == platform::Found::Is::Unseen && found.error != 0)
+            r.unreadable = QStringLiteral("%1（%2）").arg(shown(path), platform::systemErrorText(found.error));
+        }
       for (const Entry& e : entries)
         if (!e.kept.isEmpty()) r.keptCopies << e.kept;
       return r;
@@ -651,7 +692,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
         // whoever mends the pair, and the next start says nothing more of it.
         r.outcome = Resumed::Outcome::Untouched;
         r.untouched = left.untouched;
-        r.keptCopies = keepOlderPair(entries, places, QFileInfo(journal).lastModified());
+        const Kept kept = keepOlderPair(entries, places, QFileInfo(journal).lastModified());
+        r.keptCopies = kept.where;
+        r.lostCopies = kept.lost;
         r.setAside = setAside(journal, QStringLiteral("unfinished"));
         return r;
       }

@@ -34,7 +34,8 @@ struct Entry {
                              // whoever reads the journal; a file is known by what it holds)
   bool keptForGood = false;  // the kept copy stays once the set is in place (a restore's dated copy)
   QString holds;             // the program's database file whose data it holds ("mqzosjk.mdb")
-  platform::Content made;    // what the new file holds (`install` takes it as it syncs the file)
+  platform::Content made;    // what the new file holds (`install` takes it as it syncs the file,
+                             // unless it is known: a copy streamed and read back)
   platform::Content old;     // what the kept copy holds, taken as it was copied
 };
 
@@ -95,9 +96,11 @@ bool namedBySetAside(const QString& folder, const QString& name);
 // first rename, so that a start after a kill finishes or undoes the set (`resume`). `named` runs
 // once the journal holds the staged files. A journal that cannot be written throws Error before
 // anything is renamed, the kept copies removed. A rename that fails undoes what was done and
-// throws Error. The journal then records the outcome (finished, or undone after a failure) as the
-// job's own and stays until `forget`, once the user has been told: a kill before that is told at
-// the next start, as the job's outcome (`Resumed::byJob`).
+// throws Error; where it was the first and every target is as it was, the set's files and its
+// journal go (nothing changed, nothing is left to tell). The journal then records the outcome
+// (finished, or undone after a failure) as the job's own and stays until `forget`, once the user
+// has been told: a kill before that is told at the next start, as the job's outcome
+// (`Resumed::byJob`).
 void install(const QString& journal, std::vector<Entry> entries,
              const std::function<void()>& named);
 
@@ -144,12 +147,17 @@ struct Resumed {
   QStringList targets;
   QString why;
   QString away;              // the folder to reconnect (Away)
+  QString unreadable;        // Away with that folder there: the file that cannot be read, and why
+                             // ("<path>（<reason>）")
   bool notAnswering = false;  // Away: its disk did not answer (the caller's word: it stopped
                               // waiting for `resume`), rather than not being there
   std::vector<Left> untouched;  // the targets left as they are (Untouched)
   // Where the old bytes stay: under the visible names of `Places::olderPair` (Untouched); or, as
   // the journal recorded them, where they were when the set was cut short (Away: not seen now).
   QStringList keptCopies;
+  // Untouched: the targets whose old bytes are nowhere any more (each looked at, by what it
+  // holds, before it is named).
+  QStringList lostCopies;
   QString setAside;        // where the journal now is (Unreadable, Refused, Untouched)
   // Finished or Undone as the set's own job recorded it before telling the user (the program
   // ended while it told it, or before), not by a start; the targets that do not hold now what
