@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 
 #include "app/artwork.h"
@@ -152,6 +153,7 @@ struct ResumedTexts {
   const char* unknown;   // what to do when the journal could not be used
   const char* before;    // the files as they were before it ("备份前")
   const char* dropped;   // cut short before its journal named its files
+  const char* made;      // what its new files hold ("这次备份的数据")
 };
 
 // When a set that its journal keeps is taken up: at a start, or as a new backup or restore is
@@ -270,12 +272,16 @@ QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journ
                             ui::Answer::Yes) != ui::Answer::No)
     return {};
   const QString aside = db::dbfile::giveUp(journal);
-  // The copies of the old bytes stay on that disk under their hidden names: nothing removes them.
+  // The copies of the old bytes are where the journal recorded them, on a disk that cannot be
+  // looked at now: named as recorded, never as seen. Nothing removes them.
   const QString kept =
       r.keptCopies.isEmpty()
           ? QString()
-          : QStringLiteral("%1的数据的副本是那个磁盘上的隐藏文件 %2，程序不会删除它们。")
-                .arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false));
+          : QStringLiteral("记录文件写着%1的数据的副本是那个磁盘上的隐藏文件 %2；%3，程序现在无法查看它们是否还在，也不会删除它们。")
+                .arg(QString::fromUtf8(t.before), fileList(r.keptCopies, false),
+                     r.notAnswering ? QStringLiteral("磁盘没有响应")
+                     : there        ? QStringLiteral("有文件读不出")
+                                    : QStringLiteral("磁盘不在"));
   return (there ? QStringLiteral("上次的%1没有做完，程序不再等 %2 能读出。").arg(QString::fromUtf8(t.job), r.unreadable)
                 : QStringLiteral("上次的%1没有做完，它的文件所在的文件夹 %2 不会再接上。")
                       .arg(QString::fromUtf8(t.job), QDir::toNativeSeparators(r.away))) +
@@ -288,10 +294,11 @@ const ResumedTexts kRestoreTexts{"数据恢复", true, "%1 都是恢复的数据
                                  "%1 都是恢复前的数据，需要时请重新恢复。",
                                  "%1 可能不是同一次的数据，请重新恢复数据。",
                                  "请查看 mqzosjk.mdb、wvfesjk.mdb 的数据，需要时请重新恢复数据。",
-                                 "恢复前", "上次的数据恢复没有做完，数据没有改变"};
+                                 "恢复前", "上次的数据恢复没有做完，数据没有改变", "恢复的数据"};
 const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的数据。",
                                 "%1 保持备份前的样子，请重新备份。", "请不要使用 %1，重新备份数据。",
-                                "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变"};
+                                "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变",
+                                "这次备份的数据"};
 
 // What a start finds of a cut-short set, looked at off the window thread: a disk that does not
 // answer within the wait is told as not answering and left as away (the journal stays).
@@ -378,12 +385,62 @@ bool earlierWorkSettled(const QString& newJob) {
 }
 
 QString leftOpenAfterFailure(const QString& journal) {
+  using H = db::dbfile::TargetNow::Holds;
   const QStringList targets = db::dbfile::openTargets(journal);
   if (targets.isEmpty()) return {};
+  const ResumedTexts* t = &kBackupTexts;
+  for (const CutShortJob& job : kCutShortJobs)
+    if (journalOf(job) == journal) t = &job.texts;
+  // What each target holds now is looked at off the window thread, within the disk's wait.
+  auto seen = std::make_shared<std::vector<db::dbfile::TargetNow>>();
+  const ui::DiskWorkEnd end = ui::runOffWindow(
+      [journal, seen](ui::DiskWork&) { *seen = db::dbfile::lookAtOpenTargets(journal); }, {},
+      ui::diskStallMs());
+  const bool looked = end.is == ui::DiskWorkEnd::Is::Done && !seen->empty();
+  if (!looked) {
+    seen->clear();
+    for (const QString& target : targets) seen->push_back({target, H::Unseen});
+  }
+  const QString before = QString::fromUtf8(t->before);
+  const QString made = QString::fromUtf8(t->made);
+  auto said = [&](H holds, const QString& files) {
+    switch (holds) {
+      case H::New: return QStringLiteral("%1 已是%2").arg(files, made);
+      case H::Old: return QStringLiteral("%1 还是%2的数据").arg(files, before);
+      case H::NoneAsBefore: return QStringLiteral("%1 还是%2的样子（那里没有文件）").arg(files, before);
+      case H::Other: return QStringLiteral("%1 已不是%2，也不是%3的数据").arg(files, made, before);
+      case H::Gone: return QStringLiteral("%1 已经不在了").arg(files);
+      case H::Unseen: break;
+    }
+    return end.is == ui::DiskWorkEnd::Is::NotAnswering
+               ? QStringLiteral("%1 现在看不了（磁盘 %2 秒没有响应）").arg(files).arg(ui::diskStallMs() / 1000)
+               : QStringLiteral("%1 现在看不到（U 盘或移动硬盘没有接上，或读不出？）").arg(files);
+  };
+  // The targets that hold the same told together, in the journal's order.
+  std::vector<std::pair<H, QStringList>> groups;
+  for (const db::dbfile::TargetNow& now : *seen) {
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == now.holds; });
+    if (g == groups.end()) groups.push_back({now.holds, {now.target}});
+    else g->second << now.target;
+  }
+  QStringList parts;
+  bool unknown = false;
+  for (const auto& [holds, files] : groups) {
+    parts << said(holds, fileList(files, false));
+    unknown = unknown || holds == H::Unseen;
+  }
+  // Whether the files belong together is said only where there are two, and only as far as
+  // it is known.
+  QString together;
+  if (seen->size() > 1 && (unknown || groups.size() > 1))
+    together = unknown ? QStringLiteral("，%1可能不是同一次的数据")
+                             .arg(groups.size() > 1 ? fileList(targets, false) + ' ' : QStringLiteral("它们"))
+                       : QStringLiteral("，它们不是同一次的数据");
   const QString folder = QFileInfo(targets[0]).absolutePath();
-  return QStringLiteral("\n%1 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 %2：%3 能打开时"
+  return QStringLiteral("\n%1%2。程序保留着记录文件 %3：%4 能打开时"
                         "（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。")
-      .arg(fileList(targets, false), QDir::toNativeSeparators(journal), QDir::toNativeSeparators(folder));
+      .arg(parts.join(QStringLiteral("；")), together, QDir::toNativeSeparators(journal),
+           QDir::toNativeSeparators(folder));
 }
 
 void endCutShortWork(const CutShortWork& work) {

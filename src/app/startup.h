@@ -39,9 +39,10 @@ CutShortWork resumeCutShortWork();
 // it may not.
 bool earlierWorkSettled(const QString& newJob);
 // What a failed backup or restore whose journal stays (`journal`: its disk went away between
-// its renames, and the undo could not reach it either) says of its files: that they may not
-// belong together and that a start with their folder there finishes or undoes the set. "" when
-// no journal keeps the set open.
+// its renames, and the undo could not reach it either) says of its files: what each holds, looked
+// at off the window thread within the disk's wait (the new data, the older data, something else,
+// gone, or not to be seen now), whether they belong together as far as that is known, and that a
+// start with their folder there finishes or undoes the set. "" when no journal keeps the set open.
 QString leftOpenAfterFailure(const QString& journal);
 // Files named in a message, joined with "、": by their names alone (the application folder's),
 // or whole.

@@ -1282,8 +1282,8 @@ TEST_F(RemovableDiskTest, AStickThatWillNotComeBackIsGivenUpAtTheUsersWord) {
     EXPECT_EQ(prompts_.messages()[1],
               "上次的数据备份没有做完，它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
                   " 不会再接上。这个记录文件已改名为 " + QDir::toNativeSeparators(file(aside[0])) +
-                  " 留下备查。备份前的数据的副本是那个磁盘上的隐藏文件 " + hidden.join("、") +
-                  "，程序不会删除它们。" + QDir::toNativeSeparators(backup()) + "、" +
+                  " 留下备查。记录文件写着备份前的数据的副本是那个磁盘上的隐藏文件 " + hidden.join("、") +
+                  "；磁盘不在，程序现在无法查看它们是否还在，也不会删除它们。" + QDir::toNativeSeparators(backup()) + "、" +
                   QDir::toNativeSeparators(beside()) + " 可能不是同一次的数据，请重新备份数据。");
     if (!atStart) {
       EXPECT_EQ(prompts_.messages()[2], "数据备份完成!!");
@@ -1473,34 +1473,66 @@ TEST_F(BackupTest, AnOlderPairKeptInTheApplicationFolderOutlivesTheStartsCleanup
 }
 
 // The disk of a backup goes away between its two renames (here its folder moved away as the
-// second rename begins): the backup fails, says that the pair there may be mixed and that a
-// start with the disk there finishes or undoes it, and keeps its journal; that start does.
-TEST_F(RemovableDiskTest, AStickPulledBetweenTheRenamesIsToldAsPerhapsMixedAndMadeWholeLater) {
-  auto renames = std::make_shared<int>(-1);
-  platform::setStepHookForTesting([&, renames](const QString& step) {
-    if (step.startsWith("journal")) *renames = 0;
-    if (*renames >= 0 && step.startsWith("rename") && ++*renames == 2)
-      QDir().rename(stick(), file("stick-away"));
-  });
-  backupTo(backup());
-  platform::setStepHookForTesting({});
-  ASSERT_EQ(prompts_.messages().size(), 1u);
-  const QString told = prompts_.messages()[0];
-  EXPECT_TRUE(told.startsWith("数据备份失败：无法写入 " + beside())) << told.toStdString();
-  EXPECT_TRUE(told.endsWith("\n" + QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
-                            " 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 " +
-                            QDir::toNativeSeparators(file(data::kBackupJournal)) + "：" +
-                            QDir::toNativeSeparators(stick()) +
-                            " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"))
-      << told.toStdString();
-  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
-  ui::FormHost::unloadAll();
-  ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
-  prompts_.clear();
-  app::prepareFiles();
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
-  EXPECT_EQ(pair(), "newer");
-  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+// second rename begins): the backup fails and keeps its journal, its message says what each file
+// of the pair holds as it is looked at then (what cannot be seen, as such), and that a start with
+// the disk there finishes or undoes the set; that start does.
+TEST_F(RemovableDiskTest, AStickPulledBetweenTheRenamesIsToldAsItIsFoundAndMadeWholeLater) {
+  const QString b = QDir::toNativeSeparators(backup()), s = QDir::toNativeSeparators(beside());
+  const auto older = snapshot(stick());
+  struct Row {
+    const char* what;
+    bool back;         // the stick is back before the message
+    bool backupGone;   // and the first file of the pair is gone from it
+    QString told;      // what the message says of the pair
+    const char* then;  // the pair after the next start
+  } rows[] = {
+      {"the stick still away", false, false,
+       b + "、" + s + " 现在看不到（U 盘或移动硬盘没有接上，或读不出？），它们可能不是同一次的数据", "newer"},
+      {"the stick back", true, false, b + " 已是这次备份的数据；" + s + " 还是备份前的数据，它们不是同一次的数据",
+       "newer"},
+      {"the stick back without the first file", true, true,
+       b + " 已经不在了；" + s + " 还是备份前的数据，它们不是同一次的数据", "older"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto renames = std::make_shared<int>(-1);
+    auto away = std::make_shared<bool>(false);
+    platform::setStepHookForTesting([&, renames, away](const QString& step) {
+      if (step.startsWith("journal")) *renames = 0;
+      if (*renames >= 0 && step.startsWith("rename") && ++*renames == 2)
+        *away = QDir().rename(stick(), file("stick-away"));
+      // The undo's look found nothing of the pair: the stick comes back as it ends.
+      if (*away && row.back && step == "sync folder " + stick()) {
+        *away = !QDir().rename(file("stick-away"), stick());
+        if (row.backupGone) QFile::remove(backup());
+      }
+    });
+    prompts_.clear();
+    backupTo(backup());
+    platform::setStepHookForTesting({});
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const QString told = prompts_.messages()[0];
+    EXPECT_TRUE(told.startsWith("数据备份失败：无法写入 " + beside())) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("\n" + row.told + "。程序保留着记录文件 " +
+                              QDir::toNativeSeparators(file(data::kBackupJournal)) + "：" +
+                              QDir::toNativeSeparators(stick()) +
+                              " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"))
+        << told.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    ui::FormHost::unloadAll();
+    if (*away) ASSERT_TRUE(QDir().rename(file("stick-away"), stick()));
+    prompts_.clear();
+    app::prepareFiles();
+    if (row.then == QString("newer")) EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+    EXPECT_EQ(pair(), row.then);
+    EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    ui::FormHost::unloadAll();
+    // The next row's backup goes over the older pair again.
+    ASSERT_TRUE(QDir(stick()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(stick()));
+    putBack(stick(), older);
+  }
 }
 
 // Both files of a backup carry one stamp, which a restore takes out again: what it installs is

@@ -572,6 +572,42 @@ TEST_F(FileJournalTest, ASetGivenUpIsSetAsideAndTouchesNothing) {
   EXPECT_EQ(everyFile(file("bk-away")), before);
 }
 
+// What a set its journal keeps open holds now, target by target, for a message about it: looked
+// at by what each holds, as a start tells them apart; nothing once the journal records an outcome.
+TEST_F(FileJournalTest, TheTargetsOfAnOpenSetAreToldAsTheyAreFound) {
+  using H = db::dbfile::TargetNow::Holds;
+  struct Row {
+    const char* what;
+    std::function<void(const std::vector<Entry>&)> change;
+    H first, second;
+  } rows[] = {
+      {"as the install left them", [](const std::vector<Entry>&) {}, H::New, H::Old},
+      {"the second target holds other bytes", [](const std::vector<Entry>& e) { write(e[1].target, "other"); },
+       H::New, H::Other},
+      {"the first target gone", [](const std::vector<Entry>& e) { QFile::remove(e[0].target); }, H::Gone, H::Old},
+      {"the second target gone with its kept copy (an empty mount point)",
+       [](const std::vector<Entry>& e) {
+         QFile::remove(e[1].target);
+         QFile::remove(e[1].kept);
+       },
+       H::New, H::Unseen},
+      {"the folder away", [&](const std::vector<Entry>&) { QDir().rename(file("bk"), file("bk-away")); },
+       H::Unseen, H::Unseen},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Entry> entries = prepare(Set::Backup);
+    installKilledAtTheSecondRename(entries);
+    row.change(entries);
+    EXPECT_EQ(db::dbfile::lookAtOpenTargets(journal()),
+              (std::vector<db::dbfile::TargetNow>{{entries[0].target, row.first}, {entries[1].target, row.second}}));
+  }
+  std::vector<Entry> entries = prepare(Set::Backup);
+  installKilledAtTheSecondRename(entries);
+  ASSERT_EQ(db::dbfile::resume(journal(), places(Set::Backup), mustBeNew).outcome, Resumed::Outcome::Finished);
+  EXPECT_TRUE(db::dbfile::lookAtOpenTargets(journal()).empty());
+}
+
 // A first backup names its target with no kept copy: a journal that names a user's file there
 // (any file may be a backup's target) makes the start remove it only when it holds exactly the
 // new file the journal recorded and is a database of the program. A user's file is neither,

@@ -330,8 +330,10 @@ struct Seen {
   // old bytes is given them back before its kept copy goes): its folder is there but its disk
   // is not (an empty mount point).
   bool unseen(const Entry& e) const {
-    return target == Holds::Unseen || staged == Holds::Unseen || kept == Holds::Unseen ||
-           (!e.kept.isEmpty() && target == Holds::Nothing && kept == Holds::Nothing);
+    return targetUnseen(e) || staged == Holds::Unseen || kept == Holds::Unseen;
+  }
+  bool targetUnseen(const Entry& e) const {
+    return target == Holds::Unseen || (!e.kept.isEmpty() && target == Holds::Nothing && kept == Holds::Nothing);
   }
   bool nothing() const {
     return target == Holds::Nothing && staged == Holds::Nothing && kept == Holds::Nothing;
@@ -723,6 +725,28 @@ QStringList targetsIn(const QString& journal, bool openOnly) {
 }  // namespace
 
 QStringList openTargets(const QString& journal) { return targetsIn(journal, true); }
+
+std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
+  using H = TargetNow::Holds;
+  std::vector<Entry> entries;
+  QString outcome;
+  std::vector<TargetNow> now;
+  if (kindOf(journal) != S_IFREG || readJournal(journal, &entries, &outcome) != Read::Journal ||
+      !outcome.isEmpty())
+    return now;
+  const std::vector<Seen> seen = look(entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const Holds target = seen[i].target;
+    now.push_back({e.target, seen[i].targetUnseen(e) ? H::Unseen
+                             : target == Holds::New  ? H::New
+                             : target == Holds::Old  ? H::Old
+                             : target == Holds::Other ? H::Other
+                             : e.kept.isEmpty()       ? H::NoneAsBefore
+                                                      : H::Gone});
+  }
+  return now;
+}
 
 QStringList targetsNamed(const QString& journal) { return targetsIn(journal, false); }
 

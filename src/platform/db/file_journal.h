@@ -169,6 +169,23 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
 // The targets of a set that its journal keeps open (no outcome recorded): for a message about
 // it. None when there is no such journal, or it cannot be read.
 QStringList openTargets(const QString& journal);
+// What each target of a set that its journal keeps open (no outcome recorded) holds now, by its
+// bytes, told apart as `resume` tells them (for a message about the set; its disk may not answer:
+// off the window thread). Empty when there is no such journal, or it cannot be read.
+struct TargetNow {
+  enum class Holds {
+    New,           // the new file the journal recorded
+    Old,           // its old bytes the journal recorded
+    NoneAsBefore,  // nothing, as before the set (it had no file)
+    Other,         // something else
+    Gone,          // nothing, where it had old bytes (which are still kept)
+    Unseen,        // it cannot be seen (its disk not mounted, or it cannot be read)
+  };
+  QString target;
+  Holds holds = Holds::Unseen;
+  bool operator==(const TargetNow&) const = default;
+};
+std::vector<TargetNow> lookAtOpenTargets(const QString& journal);
 // The targets the journal names, read from it alone (nothing it names is looked at): empty when
 // it cannot be read.
 QStringList targetsNamed(const QString& journal);
