@@ -185,7 +185,8 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
       // before anything is written into them.
       if (changed.live && left != Left::BeforeItsJournal) endProgram();
       return;
-    } else if (said->refused) {
+    }
+    if (said->refused) {
       if (form) tellRefusal(end.error);
       else refuse(end.error);
     } else {

@@ -180,12 +180,12 @@ QString toldByTheJob(const db::dbfile::Resumed& r, const ResumedTexts& t) {
 QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
              const Moment& m) {
   using O = db::dbfile::Resumed::Outcome;
+  if (r.byJob) return toldByTheJob(r, t);
   const QString files = fileList(r.targets, t.namesOnly);
   const QString cutShort = (m.atStart() ? QStringLiteral("上次的%1没有做完程序就结束了")
                                         : QStringLiteral("上次的%1还没有做完"))
                                .arg(QString::fromUtf8(t.job));
   const QString aside = setAsideText(r.setAside);
-  if (r.byJob) return toldByTheJob(r, t);
   switch (r.outcome) {
     case O::None: return {};
     case O::Dropped: return QString::fromUtf8(t.dropped);

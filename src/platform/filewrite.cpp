@@ -375,14 +375,13 @@ QString nameLengthRefusal(const QString& folder, const QString& name) {
   const QString kind = fileSystemOf(folder);
   static const QStringList units{"vfat", "msdos", "exfat", "fuseblk", "ntfs", "ntfs3", "fuse.fusefat",
                                  "fuse.exfat", "fuse.exfat-fuse", "fuse.ntfs-3g"};
-  static const QStringList bytes{"ext2", "ext3", "ext4", "btrfs", "xfs", "tmpfs", "overlay", "zfs",
-                                 "f2fs", "jfs", "reiserfs", "nilfs2", "bcachefs", "ramfs"};
+  // Every other disk counts bytes; on one of a kind not known that is also the stricter count
+  // (a name has at least as many bytes as UTF-16 units).
   const bool countsUnits = units.contains(kind);
-  const bool countsBytes = bytes.contains(kind) || !countsUnits;  // both where it is not known
   const qsizetype inUnits = name.size(), inBytes = QFile::encodeName(name).size();
   if (countsUnits && inUnits > nameMax)
     return QStringLiteral("文件名太长（有 %1 个字符，这个磁盘上的文件名最多 %2 个）").arg(inUnits).arg(nameMax);
-  if (countsBytes && inBytes > nameMax)
+  if (!countsUnits && inBytes > nameMax)
     return QStringLiteral("文件名太长（有 %1 个字节，这个磁盘上的文件名最多 %2 个字节，一个汉字占三个）")
         .arg(inBytes)
         .arg(nameMax);

@@ -72,8 +72,7 @@ class PrintProxy {
   // The value for CUPS_SERVER.
   QString server() const { return QString("127.0.0.1:%1").arg(port_); }
   int answered() const { return answered_; }
-  // How many requests carrying a document it saw, and how many of them it failed.
-  int documents() const { return documents_; }
+  // How many requests carrying a document it failed.
   int failed() const { return failed_; }
 
  private:
@@ -179,10 +178,7 @@ class PrintProxy {
           head.append(buffer, size_t(n));
           operation = operationOf(head);
 
-          if (carriesDocument(operation)) {
-            ++documents_;
-            faulty = document_.kind != DocumentFault::none;
-          }
+          if (carriesDocument(operation)) faulty = document_.kind != DocumentFault::none;
         }
         size_t pass = size_t(n);
         const bool cut = faulty && document_.kind == DocumentFault::cut &&
@@ -202,7 +198,6 @@ class PrintProxy {
       if (p[1].revents) {
         const ssize_t n = read(server, buffer, sizeof buffer);
         if (n <= 0) break;
-        size_t pass = size_t(n);
         if (std::strncmp(buffer, "HTTP/1.", std::min<size_t>(size_t(n), 7)) == 0) {
           // An answer other than "100 Continue" ends its request: the next bytes begin another.
           // The scheduler may write the final answer right behind its "100 Continue".
@@ -222,7 +217,7 @@ class PrintProxy {
             }
           }
         }
-        if (!silent && write(client, buffer, pass) != ssize_t(pass)) break;
+        if (!silent && write(client, buffer, size_t(n)) != n) break;
       }
     }
     // A silent server holds the connection until the proxy stops.
@@ -237,7 +232,7 @@ class PrintProxy {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> answered_{0};
-  std::atomic<int> documents_{0}, failed_{0};
+  std::atomic<int> failed_{0};
   std::atomic<bool> refuse_{false}, hung_{false};
   std::thread accepting_;
   std::mutex mutex_;

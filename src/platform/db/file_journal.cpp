@@ -351,6 +351,18 @@ std::vector<Seen> look(const std::vector<Entry>& entries) {
   return seen;
 }
 
+// The targets alone as they are now, for what holds only of them (`asBefore`, `targetUnseen`):
+// the staged copies are not read, and a kept copy only where its target is not there (which
+// tells a disk away from a target gone). What is not read counts as nothing there.
+std::vector<Seen> lookAtTargets(const std::vector<Entry>& entries) {
+  std::vector<Seen> seen;
+  for (const Entry& e : entries) {
+    const Holds target = holdsOf(e.target, e);
+    seen.push_back({target, Holds::Nothing, target == Holds::Nothing ? holdsOf(e.kept, e) : Holds::Nothing});
+  }
+  return seen;
+}
+
 void syncFoldersOf(const std::vector<Entry>& entries) {
   QStringList folders;
   for (const Entry& e : entries)
@@ -558,7 +570,7 @@ void install(const QString& journal, std::vector<Entry> entries,
     // set's own copies go, and its journal with them: nothing is left for a start to tell.
     bool unchanged = renamed == 0;
     if (unchanged) {
-      const std::vector<Seen> seen = look(entries);
+      const std::vector<Seen> seen = lookAtTargets(entries);
       for (size_t i = 0; i < entries.size(); ++i) unchanged = unchanged && seen[i].asBefore(entries[i]);
     }
     if (unchanged) {
@@ -635,7 +647,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     r.outcome = recorded % 2 == 0 ? Resumed::Outcome::Finished : Resumed::Outcome::Undone;
     r.byJob = recorded >= 2;
     if (r.byJob) {
-      const std::vector<Seen> seen = look(entries);
+      const std::vector<Seen> seen = lookAtTargets(entries);
       for (size_t i = 0; i < entries.size(); ++i)
         if (r.outcome == Resumed::Outcome::Finished ? seen[i].target != Holds::New
                                                     : !seen[i].asBefore(entries[i]))
@@ -655,12 +667,18 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
       r.outcome = Resumed::Outcome::Away;
       r.away = folderOf(entries[i].target);
       // A file of the set that cannot be read where its folder is there: said for what it is.
-      if (!nothing)
-        for (const QString& path : {entries[i].target, entries[i].staged, entries[i].kept}) {
-          const platform::Found found = path.isEmpty() ? platform::Found{} : platform::look(path);
-          if (r.unreadable.isEmpty() && found.is == platform::Found::Is::Unseen && found.error != 0)
+      // Only the files the look could not see are asked again, for the reason.
+      if (!nothing) {
+        const std::pair<QString, Holds> files[] = {{entries[i].target, seen[i].target},
+                                                   {entries[i].staged, seen[i].staged},
+                                                   {entries[i].kept, seen[i].kept}};
+        for (const auto& [path, holds] : files) {
+          if (holds != Holds::Unseen || !r.unreadable.isEmpty()) continue;
+          const platform::Found found = platform::look(path);
+          if (found.is == platform::Found::Is::Unseen && found.error != 0)
             r.unreadable = QStringLiteral("%1（%2）").arg(shown(path), platform::systemErrorText(found.error));
         }
+      }
       for (const Entry& e : entries)
         if (!e.kept.isEmpty()) r.keptCopies << e.kept;
       return r;
@@ -734,7 +752,7 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
   if (kindOf(journal) != S_IFREG || readJournal(journal, &entries, &outcome) != Read::Journal ||
       !outcome.isEmpty())
     return now;
-  const std::vector<Seen> seen = look(entries);
+  const std::vector<Seen> seen = lookAtTargets(entries);
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     const Holds target = seen[i].target;
