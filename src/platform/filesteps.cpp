@@ -289,8 +289,16 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   const int own = openRegular(source);
+  if (own < 0 || made.size < 0) {
+    // The copy taken here cannot be read again: nothing is known of the stick's copy.
+    const int error = own < 0 ? errno : EIO;
+    ::close(back);
+    if (own >= 0) ::close(own);
+    throw Error(QStringLiteral("无法再读取临时副本 %1（%2），不能核对写到 %3 的副本")
+                    .arg(QDir::toNativeSeparators(source), systemErrorText(error), target));
+  }
   qint64 there = 0;
-  bool differs = own < 0 || made.size != written.size;
+  bool differs = made.size != written.size;
   QByteArray mine(1 << 20, Qt::Uninitialized);
   const bool readBack = differs || readAll(back, [&](const QByteArray& slice) {
     const ssize_t n = ::pread(own, mine.data(), size_t(slice.size()), there);

@@ -238,11 +238,15 @@ QString localFolderFor(const std::vector<CopyPair>& files) {
   qint64 needed = 0;
   for (const CopyPair& f : files) needed += databaseSize(f.source);
   const QString beside = QFileInfo(files[0].source).absolutePath();
+  const qint64 wanted = needed + needed / 16 + (1 << 20);  // its clusters and SQLite's journal
   QString shortText;
+  int besideError = 0;
   for (const QString& folder : {beside, QDir::tempPath()}) {
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+      if (folder == beside) besideError = errno;
+      continue;
+    }
     const Room room = roomOf(folder);
-    const qint64 wanted = needed + needed / 16 + (1 << 20);  // its clusters and SQLite's journal
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) continue;
     if (room.free < 0 || room.free >= wanted) return folder;
     if (shortText.isEmpty())
       shortText = QStringLiteral("%1 所在的磁盘空间不足：备份先在那里做一份数据库的临时副本，需要约 %2，只有 %3 可用。"
@@ -251,7 +255,7 @@ QString localFolderFor(const std::vector<CopyPair>& files) {
   }
   if (!shortText.isEmpty()) throw Error(shortText);
   throw Error(QStringLiteral("无法写入 %1（%2），也无法写入系统的临时文件夹，没有写任何文件")
-                  .arg(QDir::toNativeSeparators(beside), platform::systemErrorText(EACCES)));
+                  .arg(QDir::toNativeSeparators(beside), platform::systemErrorText(besideError ? besideError : EACCES)));
 }
 
 bool logPending(const QString& file) {

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -324,6 +323,14 @@ QSizeF sizeInName(const QString& name) {
   return {};
 }
 
+// The description's key for `name`, whatever its case; "" where it has none.
+QString keyIn(const Description& d, const QString& name) {
+  for (const QString& key : d.keys) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return key;
+  }
+  return {};
+}
+
 QueuePaper namedPaper(const Description& d, const QString& key) {
   QueuePaper paper{key, key, d.sizes.value(key), {}, {}};
   paper.printable = QRectF(QPointF(0, 0), paper.points).marginsRemoved(d.margins.value(key));
@@ -333,9 +340,7 @@ QueuePaper namedPaper(const Description& d, const QString& key) {
 // The paper `name` names in the description: a paper of it by its key or by its size, or a size
 // of one's own where the printer takes that size; empty points when it has none such.
 QueuePaper paperNamed(const Description& d, const QString& name) {
-  for (const QString& key : d.keys) {
-    if (key.compare(name, Qt::CaseInsensitive) == 0) return namedPaper(d, key);
-  }
+  if (const QString key = keyIn(d, name); !key.isEmpty()) return namedPaper(d, key);
   const QSizeF size = sizeInName(name);
   if (size.isEmpty()) return {};
   // A paper of the description of that size, to the point (size names are rounded).
@@ -367,11 +372,7 @@ QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen) {
   QString wanted;
   for (const QString& part : chosen.split(QLatin1Char(','))) {
     const QString name = part.trimmed();
-    const bool isPaper = !sizeInName(name).isEmpty() ||
-                         std::any_of(d.keys.begin(), d.keys.end(), [&](const QString& key) {
-                           return key.compare(name, Qt::CaseInsensitive) == 0;
-                         });
-    if (isPaper) {
+    if (!keyIn(d, name).isEmpty() || !sizeInName(name).isEmpty()) {
       wanted = name;
       break;
     }
@@ -752,7 +753,8 @@ HandOver PrintService::askAfterDocument(const QString& queue, int job, const QSt
     }
     return held;
   });
-  if (!held || !held->known) return {HandOver::Unknown, job, what};
+  // A document the service refused in words did not print, whatever the job says or not.
+  if (!held || !held->known) return {refused ? HandOver::Refused : HandOver::Unknown, job, what};
   if (held->document && held->state != kJobCanceled && held->state != kJobAborted) {
     return {HandOver::Taken, job, {}};
   }
