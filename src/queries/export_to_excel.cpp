@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/appfolder.h"
+#include "data/own_files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/form.h"
@@ -45,9 +45,8 @@ QString withWorkbookSuffix(const QString& path) {
   return path;
 }
 
-QString namedPath(const QString& typed) {
-  return QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
-}
+// A path typed without a folder is a file of the folder the save dialog shows.
+QString namedPath(const QString& typed) { return ui::typedPath(typed); }
 
 // A path whose file name is only blanks before its suffix ("   .xlsx", as a save dialog may
 // return it): it names no file, as blanks typed into the box do not.
@@ -91,6 +90,11 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
     form.setText(pathBox, typed.left(typed.size() - (named.size() - same)) + path.mid(same));
   }
   if (sheet.rowCount <= 0) return false;
+  if (const QString own = data::ownFileRefusal(path); !own.isEmpty()) {
+    fail(QStringLiteral("%1，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。").arg(own));
+    form.focus(pathBox);
+    return false;
+  }
   const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
   if (!written.ok) {
     fail(written.error);

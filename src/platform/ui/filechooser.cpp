@@ -27,12 +27,6 @@ namespace {
 int waitForTesting = 0;
 int waitMs() { return waitForTesting > 0 ? waitForTesting : 3000; }
 
-// The folder the last dialog's file was chosen in, where the next one opens.
-QString& lastFolder() {
-  static QString folder;
-  return folder;
-}
-
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // What a path names on its disk.
@@ -208,7 +202,7 @@ class Chooser : public QDialog {
     }
     if (!self) return;
     chosen_ = path;
-    lastFolder() = QFileInfo(path).absolutePath();
+    setDialogFolder(QFileInfo(path).absolutePath());
     QDialog::accept();
   }
 
@@ -282,7 +276,7 @@ QString chooseFile(QWidget* parent, bool save, const QString& title, const QStri
   // On the heap and watched: a deletion of its parent that was pending may be carried out by an
   // event loop the dialog runs (its own, or a look's), and takes the dialog with it.
   QPointer<Chooser> dialog(new Chooser(parent, save, title, filter));
-  const QString from = !start.isEmpty() ? start : !lastFolder().isEmpty() ? lastFolder() : QDir::currentPath();
+  const QString from = !start.isEmpty() ? typedPath(start) : dialogFolder();
   if (!dialog->openOn(from)) {
     delete dialog.data();
     return {};

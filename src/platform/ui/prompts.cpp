@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QLayout>
 #include <QMessageBox>
@@ -102,6 +104,22 @@ Prompts& prompts() {
 }
 
 void setPrompts(Prompts* p) { installed = p; }
+
+namespace {
+QString& chosenFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString dialogFolder() { return !chosenFolder().isEmpty() ? chosenFolder() : QDir::currentPath(); }
+
+void setDialogFolder(const QString& folder) { chosenFolder() = folder; }
+
+QString typedPath(const QString& typed) {
+  if (typed.isEmpty() || QDir::isAbsolutePath(typed)) return typed;
+  return QDir::cleanPath(QDir(dialogFolder()).filePath(typed));
+}
 
 // ---- the real prompts ------------------------------------------------------------------
 
@@ -205,6 +223,7 @@ QString ScriptedPrompts::openFileName(const QString& title, const QString& filte
   if (fileNames.empty()) return QString();
   QString f = fileNames.front();
   fileNames.pop_front();
+  if (QDir::isAbsolutePath(f)) setDialogFolder(QFileInfo(f).absolutePath());
   return f;
 }
 
@@ -213,6 +232,7 @@ QString ScriptedPrompts::saveFileName(const QString& title, const QString& filte
   if (fileNames.empty()) return QString();
   QString f = fileNames.front();
   fileNames.pop_front();
+  if (QDir::isAbsolutePath(f)) setDialogFolder(QFileInfo(f).absolutePath());
   return f;
 }
 
