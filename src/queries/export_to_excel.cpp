@@ -45,9 +45,6 @@ QString withWorkbookSuffix(const QString& path) {
   return path;
 }
 
-// A path typed without a folder is a file of the folder the save dialog shows.
-QString namedPath(const QString& typed) { return ui::typedPath(typed); }
-
 // A path whose file name is only blanks before its suffix ("   .xlsx", as a save dialog may
 // return it): it names no file, as blanks typed into the box do not.
 bool blankName(const QString& path) {
@@ -67,7 +64,7 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
 
 bool hasSaveLocation(ui::Form& form, const QString& pathBox, bool folderAsNoPath) {
   const QString typed = form.text(pathBox);
-  const QString named = namedPath(typed);
+  const QString named = ui::typedPath(typed);
   if (!typed.trimmed().isEmpty() && !blankName(named) &&
       !(folderAsNoPath && QFileInfo(named).isDir())) {
     return true;
@@ -81,7 +78,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
                    bool folderAsNoPath) {
   if (!hasSaveLocation(form, pathBox, folderAsNoPath)) return false;
   const QString typed = form.text(pathBox);
-  const QString named = namedPath(typed);
+  const QString named = ui::typedPath(typed);
   const QString path = withWorkbookSuffix(named);
   if (path != named) {
     // The box shows the suffix as the file gets it, the rest as typed.

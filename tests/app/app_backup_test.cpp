@@ -296,9 +296,9 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
   const Case cases[] = {
       {"", "请选择备份文件路径"},  // a cancelled chooser
       {"   ", "请选择备份文件路径"},
-      {live_, "备份文件不能是正在使用的数据库文件"},
-      {folder() + "/./" + data::kMainDb, "备份文件不能是正在使用的数据库文件"},
-      {file(data::kPreprintDb), "备份文件不能是正在使用的数据库文件"},
+      {live_, QDir::toNativeSeparators(live_) + " 是本店正在使用的数据库文件"},
+      {folder() + "/./" + data::kMainDb, QDir::toNativeSeparators(live_) + " 是本店正在使用的数据库文件"},
+      {file(data::kPreprintDb), QDir::toNativeSeparators(file(data::kPreprintDb)) + " 是本店正在使用的数据库文件"},
       {file("folder"), QDir::toNativeSeparators(file("folder")) + " 是一个文件夹"},
       // The notes' copy beside it would be a folder: that is the one named.
       {file("folder.mdb"), QDir::toNativeSeparators(file("folder.wvfesjk.mdb")) + " 是一个文件夹"},
