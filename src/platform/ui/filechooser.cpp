@@ -178,6 +178,7 @@ class Chooser : public QDialog {
     places_ = new QListWidget(this);
     places_->setObjectName(QStringLiteral("places"));
     places_->setMaximumWidth(170);
+    places_->setIconSize(QSize(16, 16));
     files_ = new QTreeWidget(this);
     files_->setObjectName(QStringLiteral("files"));
     files_->setRootIsDecorated(false);
