@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,6 +249,41 @@ TEST(FileChooser, FindsTheDisksMountedUnderTheDesktopsFolders) {
       "48 22 8:65 / /media/USB rw - vfat /dev/sdf1 rw\n";
   EXPECT_EQ(ui::mountedUnder(table, {"/media", "/media/clerk", "/run/media/clerk", "/mnt"}),
             QStringList({"/media/clerk/KINGSTON", "/run/media/clerk/备份 盘", "/mnt/card", "/media/USB"}));
+}
+
+// A disk mounted while the dialog is open comes among its places, and goes when it is taken away.
+TEST(FileChooser, ADiskMountedWhileTheDialogIsOpenComesAndGoesAmongThePlaces) {
+  QTemporaryDir root, start;
+  const QString stick = root.filePath("STICK");
+  ASSERT_TRUE(QDir().mkdir(stick));
+  ui::setRemovableDiskRootsForTesting({root.path()});
+  auto shownPlaces = [](QDialog& d) {
+    QStringList names;
+    const QListWidget* list = d.findChild<QListWidget*>("places");
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names.join(',');
+  };
+  QStringList seen;
+  QString refused;
+  drive({[&](QDialog& d) {
+    seen << shownPlaces(d);
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "none", stick});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0) {
+      refused = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    } else {
+      (void)QTest::qWaitFor([&] { return shownPlaces(d).contains("STICK"); }, 10000);
+      seen << shownPlaces(d);
+      QProcess::execute("umount", {stick});
+      (void)QTest::qWaitFor([&] { return !shownPlaces(d).contains("STICK"); }, 10000);
+      seen << shownPlaces(d);
+    }
+    d.findChild<QPushButton*>("cancel")->click();
+  }},
+        [&] { ui::QtPrompts().openFileName("", "文本文件(*.mdb)", start.path()); });
+  ui::setRemovableDiskRootsForTesting({});
+  if (!refused.isNull()) GTEST_SKIP() << "no tmpfs may be mounted here: " << refused.toStdString();
+  EXPECT_EQ(seen, QStringList({"主文件夹", "主文件夹,STICK", "主文件夹"}));
 }
 
 }  // namespace

@@ -346,8 +346,10 @@ class Chooser : public QDialog {
         userMoves_ = true;
         break;
       case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        userMoves_ = key != Qt::Key_Tab && key != Qt::Key_Backtab;
+        // Shift pressed on the way to Shift+Tab moves nothing.
+        static const QList<int> moveNothing = {Qt::Key_Tab,   Qt::Key_Backtab, Qt::Key_Shift,
+                                               Qt::Key_Control, Qt::Key_Alt,   Qt::Key_Meta};
+        userMoves_ = !moveNothing.contains(static_cast<QKeyEvent*>(event)->key());
         break;
       }
       default:
@@ -358,39 +360,57 @@ class Chooser : public QDialog {
 
  private:
   // The places: each is looked at on a thread of its own; the list tells, as the looks end, which
-  // did not answer within the wait or cannot be opened, and the window goes on meanwhile.
+  // did not answer within the wait or cannot be opened, and the window goes on meanwhile. A disk
+  // mounted or taken away while the dialog is open comes or goes within a second or so.
   void listPlaces() {
-    const QIcon home = style()->standardIcon(QStyle::SP_DirHomeIcon);
-    const QIcon disk = style()->standardIcon(QStyle::SP_DriveHDIcon);
-    bool first = true;
-    for (const Place& place : places()) {
-      auto* item = new QListWidgetItem(first ? home : disk, place.name, places_);
-      item->setData(Qt::UserRole, place.path);
-      item->setToolTip(shown(place.path));
-      looks_.push_back({item, place.name, lookAtPlace(place.path)});
-      first = false;
-    }
-    placesSince_.start();
+    updatePlaces();
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, timer] {
-      bool waiting = false;
-      for (const PlaceRow& row : looks_) {
-        bool answered, usable;
-        {
-          std::lock_guard<std::mutex> lock(row.look->mutex);
-          answered = row.look->answered;
-          usable = row.look->usable;
-        }
-        waiting |= !answered;
-        const QString text = !answered && placesSince_.elapsed() >= waitMs()
-                                 ? row.name + QStringLiteral("（没有响应）")
-                             : answered && !usable ? row.name + QStringLiteral("（打不开）")
-                                                   : row.name;
-        if (row.item->text() != text) row.item->setText(text);
-      }
-      if (!waiting) timer->stop();
+    connect(timer, &QTimer::timeout, this, [this, ticks = 0]() mutable {
+      if (++ticks % 10 == 0) updatePlaces();
+      showLooks();
     });
     timer->start(100);
+  }
+
+  void updatePlaces() {
+    const std::vector<Place> now = places();
+    QStringList paths, before;
+    for (const Place& place : now) paths << place.path;
+    for (const PlaceRow& row : looks_) before << row.path;
+    if (paths == before) return;
+    const QIcon home = style()->standardIcon(QStyle::SP_DirHomeIcon);
+    const QIcon disk = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    std::vector<PlaceRow> rows;
+    for (const Place& place : now) {
+      auto kept = std::find_if(looks_.begin(), looks_.end(), [&](const PlaceRow& r) { return r.path == place.path; });
+      PlaceRow row = kept != looks_.end() ? *kept : PlaceRow{nullptr, place.name, place.path, lookAtPlace(place.path), {}};
+      if (kept == looks_.end()) row.since.start();
+      rows.push_back(row);
+    }
+    places_->clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      PlaceRow& row = rows[i];
+      row.item = new QListWidgetItem(i == 0 ? home : disk, row.name, places_);
+      row.item->setData(Qt::UserRole, row.path);
+      row.item->setToolTip(shown(row.path));
+    }
+    looks_ = std::move(rows);
+    showLooks();
+  }
+
+  void showLooks() {
+    for (const PlaceRow& row : looks_) {
+      bool answered, usable;
+      {
+        std::lock_guard<std::mutex> lock(row.look->mutex);
+        answered = row.look->answered;
+        usable = row.look->usable;
+      }
+      const QString text = !answered && row.since.elapsed() >= waitMs() ? row.name + QStringLiteral("（没有响应）")
+                           : answered && !usable                         ? row.name + QStringLiteral("（打不开）")
+                                                                         : row.name;
+      if (row.item->text() != text) row.item->setText(text);
+    }
   }
 
   void openPlace(QListWidgetItem* item) {
@@ -487,8 +507,9 @@ class Chooser : public QDialog {
 
   struct PlaceRow {
     QListWidgetItem* item;
-    QString name;
+    QString name, path;
     std::shared_ptr<PlaceLook> look;
+    QElapsedTimer since;  // since the look began
   };
 
   bool save_;
@@ -496,7 +517,6 @@ class Chooser : public QDialog {
   QLineEdit* where_;
   QListWidget* places_;
   std::vector<PlaceRow> looks_;
-  QElapsedTimer placesSince_;
   QTreeWidget* files_;
   bool userMoves_ = false;  // a key or a click in the file list, not yet carried out
   QLineEdit* name_;
