@@ -187,6 +187,8 @@ TEST_F(ExportTest, ANameTypedWithoutAFolderGoesWhereTheDialogShows) {
     EXPECT_TRUE(exportTo(typed));
     EXPECT_TRUE(QFileInfo::exists(QDir(chosen.path()).filePath(QFileInfo(form_.text("Text15")).fileName())));
   }
+  // "~" is the home folder, as in the dialog.
+  EXPECT_EQ(ui::typedPath("~/a.xlsx"), QDir::homePath() + "/a.xlsx");
   // The shop's own files by a bare name in the application folder, shown by the dialog: refused.
   put("mqzosjk.mdb", "the shop");
   ui::setDialogFolder(folder());

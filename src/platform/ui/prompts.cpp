@@ -116,9 +116,16 @@ QString dialogFolder() { return !chosenFolder().isEmpty() ? chosenFolder() : QDi
 
 void setDialogFolder(const QString& folder) { chosenFolder() = folder; }
 
+QString homeExpanded(const QString& typed) {
+  if (typed == QLatin1String("~")) return QDir::homePath();
+  if (typed.startsWith(QLatin1String("~/"))) return QDir::homePath() + typed.mid(1);
+  return typed;
+}
+
 QString typedPath(const QString& typed) {
-  if (typed.isEmpty() || QDir::isAbsolutePath(typed)) return typed;
-  return QDir::cleanPath(QDir(dialogFolder()).filePath(typed));
+  const QString path = homeExpanded(typed);
+  if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+  return QDir::cleanPath(QDir(dialogFolder()).filePath(path));
 }
 
 // ---- the real prompts ------------------------------------------------------------------
