@@ -222,6 +222,19 @@ QString changeRecords(Change change) {
   return writeRecords(records);
 }
 
+// Changes the record `id` where it is still kept.
+template <class Change>
+QString changeRecord(const QString& id, Change change) {
+  return changeRecords([&](std::vector<PrintRecord>& records) {
+    for (PrintRecord& r : records) {
+      if (r.id != id) continue;
+      change(r);
+      return true;
+    }
+    return false;
+  });
+}
+
 }  // namespace
 
 QString PrintRecord::number() const {
@@ -274,26 +287,14 @@ QString PrintJournal::put(const PrintRecord& record) {
 }
 
 QString PrintJournal::noteJob(const QString& id, const QString& queue, int job) {
-  return changeRecords([&](std::vector<PrintRecord>& records) {
-    for (PrintRecord& r : records) {
-      if (r.id != id) continue;
-      r.queue = queue;
-      r.job = job;
-      return true;
-    }
-    return false;
+  return changeRecord(id, [&](PrintRecord& r) {
+    r.queue = queue;
+    r.job = job;
   });
 }
 
 QString PrintJournal::markBooked(const QString& id) {
-  return changeRecords([&](std::vector<PrintRecord>& records) {
-    for (PrintRecord& r : records) {
-      if (r.id != id) continue;
-      r.stage = PrintRecord::Stage::Booked;
-      return true;
-    }
-    return false;
-  });
+  return changeRecord(id, [](PrintRecord& r) { r.stage = PrintRecord::Stage::Booked; });
 }
 
 QString PrintJournal::remove(const QString& id) {

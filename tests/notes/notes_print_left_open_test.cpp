@@ -61,6 +61,8 @@ const Case kCases[] = {
      "上次打印的送货单 №{n}没有保存，库存没有改变。如果打印机之后仍打印出送货单 №{n}，那张作废，请丢掉。"},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 bool haveQueues() {
   return !qEnvironmentVariableIsEmpty("LEDGER_LETTER_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE") &&
