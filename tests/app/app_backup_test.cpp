@@ -47,6 +47,7 @@
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
+#include "support/pause_watch.h"
 #include "support/test_support.h"
 
 #include <xcb/xcb.h>
@@ -1966,13 +1967,7 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
   ui::setChooserWaitMsForTesting(kWaitMs);
   QElapsedTimer clock;
   clock.start();
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  tick.start(20);
+  testing_support::PauseWatch pauses;
   QString typed;
   int steps = 0;
   bool busy = false;
@@ -1996,10 +1991,11 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
     if (QWidget* d = QApplication::activeModalWidget()) d->close();
   });
   disk_->stop();
-  last = clock.elapsed();
+  pauses.restart();
   ui::QtPrompts real;
   const QString chosen = real.saveFileName("", "文本文件(*.mdb);;ALL File(*)", stick());
-  const qint64 took = clock.elapsed();
+  pauses.stop();
+  const qint64 took = clock.elapsed(), longest = pauses.longest();
   disk_->go();
   ui::setChooserWaitMsForTesting(0);
   EXPECT_EQ(chosen, "");

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,6 +24,7 @@
 #include "platform/appfolder.h"
 #include "platform/print/qtprinter.h"
 #include "support/paper_queues.h"
+#include "support/pause_watch.h"
 #include "support/print_proxy.h"
 
 using namespace note_testing;
@@ -327,19 +327,12 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   prompts_.answer(ui::Answer::Yes).answer(c.laterAnswer);
   const QString number = f.text("Text42");
   // The window's thread answers while the note prints: a timer of it goes on firing.
-  QElapsedTimer sinceTick;
-  qint64 longestStill = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longestStill = std::max(longestStill, sinceTick.restart());
-  });
-  tick.start(20);
-  sinceTick.start();
+  PauseWatch still;
   QElapsedTimer printing;
   printing.start();
   click(f, "Command16");
-  tick.stop();
-  longestStill = std::max(longestStill, sinceTick.elapsed());
+  still.stop();
+  const qint64 longestStill = still.longest();
   std::cout << "[ window ] " << c.name << ": printed in " << printing.elapsed() << " ms, the window still at most "
             << longestStill << " ms" << std::endl;
   // A print service that stops answering fails the print after the silences the case has, each
