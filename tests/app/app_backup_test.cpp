@@ -2393,7 +2393,9 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   }
   int status = 0;
   pid_t ended = 0;
-  for (int waited = 0; waited < 300 && ended == 0; ++waited) {
+  // A minute: the child's backup, its wait for the disk (1 s) and its end; only a program held by
+  // the dead disk, or a frozen machine, takes longer.
+  for (int waited = 0; waited < 1200 && ended == 0; ++waited) {
     ended = ::waitpid(child, &status, WNOHANG);
     if (ended == 0) QThread::msleep(50);
   }

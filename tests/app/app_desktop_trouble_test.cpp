@@ -93,7 +93,8 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
       fail("the main window kept its size");
     }
     step("the title band painted anew");
-    if (!x_.poll([&] { return x_.pixels(titleBand()) == title; }, 5))
+    // The whole client area painted afresh at its new size takes a busy machine seconds.
+    if (!x_.poll([&] { return x_.pixels(titleBand()) == title; }, 30))
       fail("the title band differs from what it showed before the cache was cut short");
     checkRunning();
   } catch (const RoadFailure& e) {

@@ -75,7 +75,9 @@ TEST(PrintProxyTest, ASideThatClosesEndsItsConnectionNotTheTestProgram) {
   } sigpipe;
   PrintProxy proxy(0, -1);
   ASSERT_TRUE(proxy.ok());
-  {
+  // A few times over: whether the proxy's write meets the closed socket depends on when the
+  // scheduler closes it.
+  for (int round = 1; round <= 5; ++round) {
     Client client(proxy);
     ASSERT_GE(client.fd, 0);
     ASSERT_TRUE(client.send("NONSENSE / HTTP/1.1\r\nHost: localhost\r\n\r\n"));
@@ -84,7 +86,7 @@ TEST(PrintProxyTest, ASideThatClosesEndsItsConnectionNotTheTestProgram) {
     sending.start();
     bool ended = false;
     while (!ended && sending.elapsed() < 10000) ended = client.closedByOtherSide(more);
-    EXPECT_TRUE(ended) << "the proxy kept the connection the scheduler had closed";
+    EXPECT_TRUE(ended) << "round " << round << ": the proxy kept the connection the scheduler had closed";
   }
   Client next(proxy);
   ASSERT_GE(next.fd, 0);
