@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "notes/note_numbering.h"
+#include "notes/job_follower.h"
 #include "notes/note_store.h"
+#include "notes/print_journal.h"
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -423,11 +425,7 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
   try {
     // The stock table lies in the note rows' file wherever the engine books (checked when the
     // form was built): one transaction holds both.
-    db::Database& db = connection(kind_.tables.noteRows.file);
-    db::Transaction transaction(db);
-    engine.book(db, plan);
-    NoteStore(db, kind_.tables.noteRows.table).write(note);
-    transaction.commit();
+    bookNote(connection(kind_.tables.noteRows.file), kind_.tables.noteRows.table, engine, plan, note);
   } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
@@ -503,10 +501,22 @@ void NoteForm::runPrint(const PrintCommand& command) {
   const Note note = readNote(std::move(lines), *command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
-  const NotePrint printed = handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant);
+  // The note is on record before the printer gets it, so that a start after a kill books or
+  // drops it as its paper says (print_journal.h).
+  const PrintRecord record{PrintJournal::newId(), PrintRecord::Stage::InDoubt, kind_.noteName,
+                           kind_.tables.noteRows.file, kind_.tables.noteRows.table, kind_.numberColumn,
+                           engineName(*command.stock), note, plan, {}, 0};
+  if (const QString why = PrintJournal::put(record); !why.isEmpty()) {
+    failure(QStringLiteral("%1没有打印，库存没有改变。").arg(kind_.noteName), why);
+    return;
+  }
+  const NotePrint printed =
+      handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant,
+                   [id = record.id](const QString& queue, int job) { PrintJournal::noteJob(id, queue, job); });
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
+    PrintJournal::remove(record.id);
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
             printed.mayHavePrinted
                 ? QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note))
@@ -516,13 +526,23 @@ void NoteForm::runPrint(const PrintCommand& command) {
   // The printer has the note: it is booked and saved, and the form moves on to the next number,
   // before anything is said, so that the program ending while a message is up (killed, the power
   // cut) leaves the books as the paper.
-  if (!bookAndSave(*command.stock, plan, note, *printed.job)) return;
+  if (!bookAndSave(*command.stock, plan, note, *printed.job)) {
+    PrintJournal::remove(record.id);
+    return;
+  }
+  PrintJournal::markBooked(record.id);
   finishNote();
   // Told once saved: the wait for what became of the job (print::Printer::jobFate) comes after the
   // save, and its message says the note is kept, and how to print it again where nothing came out.
   ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"), ui::Icon::Information,
                      printed.job->jobDropped() ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
                                                : QStringLiteral("%1已保存。").arg(kind_.noteName));
+  // Its job followed on until it ends; one the printer dropped was told just now.
+  if (printed.job->jobDropped()) {
+    PrintJournal::remove(record.id);
+  } else {
+    JobFollower::follow(record.id);
+  }
 }
 
 QString NoteForm::printedName(const Note& note) const {

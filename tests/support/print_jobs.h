@@ -68,6 +68,7 @@ class PrintJobs {
     void newPage() override { each([](print::Printer& p) { p.newPage(); }); }
     bool endDoc() override {
       const bool recorded = r_.endDoc();
+      if (also_ && jobNoted_) also_->noteJobWith(jobNoted_);
       return (also_ ? also_->endDoc() : true) && recorded;
     }
     bool failed() const override { return r_.failed() || (also_ && also_->failed()); }

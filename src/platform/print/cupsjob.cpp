@@ -653,7 +653,7 @@ QueueState PrintService::queueState(const QString& queue) {
 }
 
 HandOver PrintService::submit(const QString& queue, const QString& pdfFile, const QString& title,
-                              const QueuePaper& paper) {
+                              const QueuePaper& paper, const std::function<void(int job)>& made) {
   // The document's answer: its IPP status (-1: none came), and the service's words for a failure.
   struct Sent {
     int job = 0;
@@ -686,6 +686,7 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
       return Sent{0, -1, cupsFailureReason(c.lastError(), lastWords(c))};
     }
     t.created = job;
+    if (made && !step.stopping()) made(job);
     // Left behind meanwhile: the print was told as not sent, and no document follows.
     if (step.stopping()) return Sent{job, -1, {}};
     step.asking();
@@ -804,6 +805,43 @@ JobFate PrintService::fate() {
   const bool ended = follower_->wait();
   follower_.reset();
   return ended ? talk_->fate : JobFate{};
+}
+
+JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool cancelEmpty) {
+  PrintService::Conversation t;
+  t.step = &step;
+  const struct Done {
+    PrintService::Conversation& t;
+    ~Done() { t.step = nullptr; }
+  } done{t};
+  if (!t.c || id <= 0 || !t.connection(step)) return {};
+  const Response job = t.ask(step, queue, id,
+                             {"job-state", "job-state-reasons", "job-printer-state-message",
+                              "number-of-documents", "job-k-octets"});
+  const std::optional<int> state = job.integer("job-state");
+  if (!state) return {job.ipp && t.c->lastError() == kNotFound ? JobNow::Unknown : JobNow::Unasked, {}};
+  switch (*state) {
+    case kJobCompleted: return {JobNow::Completed, {}};
+    case kJobCanceled: return {JobNow::Canceled, jobReason(job)};
+    case kJobAborted: return {JobNow::Aborted, jobReason(job)};
+    default: break;
+  }
+  if (job.integer("number-of-documents").value_or(0) > 0 || job.integer("job-k-octets").value_or(0) > 0) {
+    return {JobNow::Waiting, {}};
+  }
+  if (cancelEmpty) {
+    step.asking();
+    t.c->cancelJob(t.http, queueName(queue).constData(), id, 0);
+  }
+  return {JobNow::Empty, {}};
+}
+
+JobNow askJob(const QString& queue, int id, bool cancelEmpty) {
+  auto now = std::make_shared<JobNow>();
+  const bool ended = Aside::run(
+      [now, queue, id, cancelEmpty](const Aside::Control& step) { *now = askJob(step, queue, id, cancelEmpty); },
+      kAnswerWithinMs + kOverdueMs);
+  return ended ? *now : JobNow{};
 }
 
 DefaultQueue cupsDefaultQueue() { return PrintService().defaultQueue(); }

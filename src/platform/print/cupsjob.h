@@ -12,11 +12,12 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
-namespace print {
+#include "platform/print/aside.h"
 
-class Aside;
+namespace print {
 
 // How long the print service has to answer any one question. A slow service is waited for; one
 // that says nothing for this long is told as not answering, and the print fails.
@@ -131,9 +132,10 @@ class PrintService {
   // Submits the file as one job titled title, upright, on `paper` as it is: the queue neither
   // fits, scales nor turns the pages. Where the document's answer failed or did not come, the
   // job is asked about on a fresh connection (which the conversation goes on with), each answer
-  // waited for within the bound.
+  // waited for within the bound. `made`, when given, is told the job's id as soon as the service
+  // names it, before the document is sent (on the step's own thread).
   HandOver submit(const QString& queue, const QString& pdfFile, const QString& title,
-                  const QueuePaper& paper);
+                  const QueuePaper& paper, const std::function<void(int job)>& made = {});
 
   // Follows job `id` of `queue` for up to `forMs`, on a thread of its own; fate() waits for that
   // to end (the job done, stopped, aborted or canceled, or the time up) and says how it went.
@@ -149,6 +151,27 @@ class PrintService {
   // says how): the job as a fresh conversation finds it.
   HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused);
 };
+
+// What the print service says of a job now.
+struct JobNow {
+  enum Kind {
+    Unasked,    // the service could not be asked (out of reach, not answering)
+    Unknown,    // it knows no such job (any longer)
+    Empty,      // the job stands without its document: it prints nothing (taken away where asked to)
+    Waiting,    // it has its document and is pending, held, printing or stopped: it may print
+    Completed,  // printed
+    Canceled,   // dropped: canceled at the printer or the queue
+    Aborted,    // dropped: the printer failed it
+  } kind = Unasked;
+  QString reason;  // Canceled, Aborted: the print system's words (may be empty)
+};
+
+// Asks the print service about job `id` of `queue` on a connection of its own, on the calling
+// thread as the step `step` (a thread of its own, such as a follower's); a job without its
+// document is canceled where `cancelEmpty`. Each answer is waited for within the bound.
+JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool cancelEmpty);
+// The same asked off the calling thread, which waits as a print's steps do (the window answering).
+JobNow askJob(const QString& queue, int id, bool cancelEmpty);
 
 // A conversation of its own for the default printer (PrintService::defaultQueue).
 DefaultQueue cupsDefaultQueue();

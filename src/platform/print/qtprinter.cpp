@@ -386,7 +386,9 @@ bool QtPrinter::finish(bool mayAsk) {
   }
   if (!failed_) finishPdf();
   if (!failed_ && !dest_.isPdf() && queueTakesJob(mayAsk)) {
-    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_);
+    std::function<void(int)> made;
+    if (jobNoted_) made = [noted = jobNoted_, queue = dest_.queue](int job) { noted(queue, job); };
+    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_, made);
     switch (handed.kind) {
       case HandOver::Taken:
         if (followed_) service().follow(dest_.queue, handed.job, kFollowForMs);
