@@ -6,7 +6,13 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -69,6 +75,8 @@ using SetTimeoutFn = void (*)(void* http, double timeout, TimeoutFn callback, vo
 using GetActivityFn = time_t (*)(void* http);
 using HttpErrorFn = int (*)(void* http);
 using HttpCloseFn = void (*)(void* http);
+using HttpGetFdFn = int (*)(void* http);
+using HttpWriteFn = ssize_t (*)(void* http, const char* buffer, size_t length);
 
 struct Cups {
   CreateJobFn createJob;
@@ -102,6 +110,8 @@ struct Cups {
   GetActivityFn activity;
   HttpErrorFn httpError;
   HttpCloseFn httpClose;
+  HttpGetFdFn httpGetFd;
+  HttpWriteFn httpWrite;
 };
 
 // IPP's numbers that these calls take and give.
@@ -110,7 +120,7 @@ constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword 
               kTagInteger = 0x21;
 constexpr int kPrinterStopped = 5;
 constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
-constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
+constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406, kNotPossible = 0x0404;
 constexpr int kHttpContinue = 100, kHttpBadRequest = 400;
 constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
 // A question whose answer is this much overdue is not waited for any longer: libcups gave up at
@@ -158,6 +168,8 @@ const Cups* cups(QString* missing = nullptr) {
         lib.resolve("httpGetActivity", c.activity);
         lib.resolve("httpError", c.httpError);
         lib.resolve("httpClose", c.httpClose);
+        lib.resolve("httpGetFd", c.httpGetFd);
+        lib.resolve("httpWrite2", c.httpWrite);
       });
   return library.calls(missing);
 }
@@ -227,6 +239,7 @@ struct PrintService::Conversation {
   std::atomic<bool> silent{false};  // a question went unanswered, or the connection broke
   std::atomic<bool> broken{false};  // it broke (cut, reset) while an answer was awaited
   std::atomic<int> created{0};      // the job a submission made, once the service named it
+  std::atomic<bool> documentCut{false};  // the document's sending broke off before its end
   // The default printer's options, as the default was found.
   QString defaultName;
   Options defaultOptions;
@@ -274,6 +287,48 @@ struct PrintService::Conversation {
       silent = true;
     }
     return silent;
+  }
+  // How many bytes the service has taken off the connection so far (the system's count of the
+  // bytes it acknowledged); nullopt where the connection does not count them (a local socket).
+  std::optional<quint64> bytesTaken() const {
+    const int fd = http ? c->httpGetFd(http) : -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked) {
+      return std::nullopt;
+    }
+    return info.tcpi_bytes_acked;
+  }
+  // After the last byte of a document went to libcups: ends its request (what libcups kept back,
+  // then the end of its chunks) and waits until the service has taken every byte of it (none
+  // left outstanding on the connection), an answer comes, or the connection breaks. false where
+  // the document did not reach the service whole: a write failed, or the connection broke with
+  // fewer bytes taken since `takenBefore` (bytesTaken() as the request began) than the document
+  // holds. true where it did, or where that cannot be seen.
+  bool documentDelivered(const Aside::Control& step, std::optional<quint64> takenBefore, qint64 documentBytes) {
+    step.asking();
+    c->httpWrite(http, "", 0);
+    if (c->httpError(http) != 0) return false;
+    const int fd = c->httpGetFd(http);
+    QElapsedTimer waited;
+    waited.start();
+    bool broke = false;
+    while (fd >= 0 && !step.stopping() && waited.elapsed() < kAnswerWithinMs) {
+      int outstanding = 0;
+      if (ioctl(fd, SIOCOUTQ, &outstanding) != 0 || outstanding == 0) break;
+      step.asking();
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) {
+        broke = (p.revents & (POLLERR | POLLHUP)) != 0;
+        // Answered before it took it all (a refusal, say): the answer is read as it is.
+        if (!broke) return true;
+        break;
+      }
+    }
+    const std::optional<quint64> taken = bytesTaken();
+    if (takenBefore && taken) return *taken - *takenBefore >= quint64(documentBytes);
+    return !broke;
   }
   // Why the conversation ended, for the user.
   QString endedWhy() const {
@@ -504,6 +559,7 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
     t.created = job;
     // Left behind meanwhile: the print was told as not sent, and no document follows.
     if (step.stopping()) return Sent{job, -1, {}};
+    const std::optional<quint64> takenBefore = t.bytesTaken();
     step.asking();
     const int started = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(),
                                         "application/pdf", 1);  // an HTTP status
@@ -513,13 +569,14 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
       step.asking();
       sending = !part.isEmpty() && c.writeRequestData(t.http, part.constData(), size_t(part.size())) == kHttpContinue;
     }
+    // A document whose sending broke off before its end cannot print: the service never had it.
+    const bool written = sending && !step.stopping() && t.documentDelivered(step, takenBefore, file.size());
+    if (!written && !step.stopping()) t.documentCut = true;
     // The answer to the request that carries the document says whether the service took it whole:
     // its status, read from the answer itself (a connection cut leaves libcups's last status as
     // it was, a success).
     step.asking();
-    const Response answer{c, sending && !step.stopping()
-                                 ? c.getResponse(t.http, ("/printers/" + name).constData())
-                                 : nullptr};
+    const Response answer{c, written ? c.getResponse(t.http, ("/printers/" + name).constData()) : nullptr};
     const int status = answer.ipp ? c.ippGetStatusCode(answer.ipp) : -1;
     if (status >= 0 && status <= kLastSuccess && !step.stopping() && !t.lost()) return Sent{job, status, {}};
     // The service refused the document: its answer says why, or its HTTP answer did.
@@ -541,10 +598,11 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
   if (job <= 0) return {HandOver::NotSent, 0, talk->endedWhy()};
   // The document's answer failed or did not come: the job itself says whether it has it.
   const bool refused = sent && !talk->silent;  // the service answered, saying why
-  return askAfterDocument(queue, job, refused ? sent->why : talk->endedWhy(), refused);
+  return askAfterDocument(queue, job, refused ? sent->why : talk->endedWhy(), refused, talk->documentCut);
 }
 
-HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what, bool refused) {
+HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what, bool refused,
+                                        bool cut) {
   struct Held {
     bool known = false;
     int state = 0;
@@ -555,25 +613,34 @@ HandOver PrintService::askAfterDocument(const QString& queue, int job, const QSt
   const auto held = inStep<Held>(talk_, [=](Conversation& t, const Aside::Control& step) {
     Held held;
     if (!t.connection(step)) return held;
-    const Response r = t.ask(step, queue, job, {"job-state", "number-of-documents", "job-k-octets"});
-    const std::optional<int> state = r.integer("job-state");
-    // A job the service no longer knows prints nothing either.
-    held.known = state || (r.ipp && t.c->lastError() == kNotFound);
-    if (!state) return held;
-    held.state = *state;
-    held.document = r.integer("number-of-documents").value_or(0) > 0 || r.integer("job-k-octets").value_or(0) > 0;
-    // A job without its document is taken away where it still stands.
-    if (!held.document && held.state < kJobCanceled) {
+    const auto askJob = [&] {
+      const Response r = t.ask(step, queue, job, {"job-state", "number-of-documents", "job-k-octets"});
+      const std::optional<int> state = r.integer("job-state");
+      // A job the service no longer knows prints nothing either.
+      held = {};
+      held.known = state || (r.ipp && t.c->lastError() == kNotFound);
+      if (!state) return;
+      held.state = *state;
+      held.document =
+          r.integer("number-of-documents").value_or(0) > 0 || r.integer("job-k-octets").value_or(0) > 0;
+    };
+    askJob();
+    // A job without its document is taken away where it still stands. The service refuses that
+    // where the job has moved on meanwhile (it got its document and prints, or ended): the job,
+    // asked once more, says which.
+    if (held.known && !held.document && held.state > 0 && held.state < kJobCanceled) {
       step.asking();
-      t.c->cancelJob(t.http, queueName(queue).constData(), job, 0);
+      if (t.c->cancelJob(t.http, queueName(queue).constData(), job, 0) == kNotPossible) askJob();
     }
     return held;
   });
-  // A document the service refused in words did not print, whatever the job says or not.
-  if (!held || !held->known) return {refused ? HandOver::Refused : HandOver::Unknown, job, what};
-  if (held->document && held->state != kJobCanceled && held->state != kJobAborted) {
-    return {HandOver::Taken, job, {}};
+  // A document the service refused in words did not print, whatever the job says or not; one
+  // whose sending broke off cannot print, though its job could not be taken away.
+  if (!held || !held->known) {
+    return {refused ? HandOver::Refused : cut ? HandOver::CutNotCanceled : HandOver::Unknown, job, what};
   }
+  const bool ended = held->state == kJobCanceled || held->state == kJobAborted;
+  if ((held->document || held->state == kJobCompleted) && !ended) return {HandOver::Taken, job, {}};
   return {refused ? HandOver::Refused : HandOver::Cut, job, what};
 }
 

@@ -59,7 +59,11 @@ struct JobFate {
 
 // What came of handing a document to a queue. The service has it only when it answered the
 // request that carried it with success, or, where that answer failed or did not come, when the
-// job, asked about afresh, holds its document (pending, printing or done).
+// job, asked about afresh, holds its document (pending, printing or done). A job without it is
+// canceled; where the service refuses that because the job has moved on meanwhile (it got its
+// document, or ended), the job asked once more says whether it prints. A document the service
+// did not take every byte of (a write failed, or the connection broke with bytes it never took)
+// cannot print, whether or not the service can be asked after.
 struct HandOver {
   enum Kind {
     Taken,    // the service has the whole document: `job` names the job
@@ -67,8 +71,10 @@ struct HandOver {
     NotSent,  // the service stopped answering before the job was made; nothing was sent
     Cut,      // the document did not reach the job whole: the job, where it still stood, was
               // canceled, and nothing prints
-    Unknown,  // the document was sent, its answer did not come, and the service could not be
-              // asked about the job afterwards: it may print
+    CutNotCanceled,  // the document's sending broke off before its end, and the service could not
+                     // be asked after: the job stands without it, and cannot print
+    Unknown,  // the whole document was sent, its answer did not come, and the service could not
+              // be asked about the job afterwards: it may print
   };
   Kind kind = Refused;
   int job = 0;
@@ -118,8 +124,9 @@ class PrintService {
   std::shared_ptr<Conversation> talk_;
   std::unique_ptr<Aside> follower_;
   // After the document's answer failed (`refused`: the service said why) or did not come (`what`
-  // says how): the job as a fresh conversation finds it.
-  HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused);
+  // says how; `cut`: its sending broke off before its end): the job as a fresh conversation
+  // finds it.
+  HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused, bool cut);
 };
 
 // A conversation of its own for the default printer (PrintService::defaultQueue).
