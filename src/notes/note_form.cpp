@@ -391,8 +391,8 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
                                                      : kind_.tables.noteRows.file);
     plan = engine.plan(db, note, [this, &b](int) {
       // The answer moves the focus on every kind; stock-in also adds the item on Yes.
-      const bool yes = ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"),
-                                    QStringLiteral("松石账房"));
+      const bool yes = ui::askGuarded(QStringLiteral("仓库里无此货号产品，是否加入？"),
+                                      QStringLiteral("松石账房"));
       focus(yes ? b.print : b.exit);
       return yes;
     });
@@ -488,7 +488,7 @@ void NoteForm::finishNote() {
 }
 
 void NoteForm::runPrint(const PrintCommand& command) {
-  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), command.confirmTitle)) {
+  if (!ui::askGuarded(QStringLiteral("是否确认打印？"), command.confirmTitle)) {
     focus(kind_.boxes.findByInitials);
     return;
   }
@@ -515,12 +515,15 @@ void NoteForm::runPrint(const PrintCommand& command) {
                    [id = record.id](const QString& queue, int job) { PrintJournal::noteJob(id, queue, job); });
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
+  // A note whose sending broke off is not asked about: it cannot print.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
     PrintJournal::remove(record.id);
+    const QString voidIfItComesOut =
+        QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note));
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
-            printed.mayHavePrinted
-                ? QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note))
-                : printed.error);
+            printed.mayHavePrinted        ? voidIfItComesOut
+            : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
+                                          : printed.error);
     return;
   }
   // The printer has the note: it is booked and saved, and the form moves on to the next number,
@@ -552,10 +555,10 @@ QString NoteForm::printedName(const Note& note) const {
 }
 
 bool NoteForm::cameOut(const Note& note, const QString& why) {
-  return ui::askYesNo(QStringLiteral("%1。\n%2打印出来了吗？\n"
-                                     "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存，留在单上。")
-                          .arg(why, printedName(note), kind_.noteName),
-                      QStringLiteral("打印结果不明"), ui::Answer::Yes, ui::Icon::Question);
+  return ui::askGuarded(QStringLiteral("%1。\n%2打印出来了吗？\n"
+                                       "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存，留在单上。")
+                            .arg(why, printedName(note), kind_.noteName),
+                        QStringLiteral("打印结果不明"));
 }
 
 void NoteForm::printAndSave() { runPrint(kind_.print); }

@@ -160,6 +160,7 @@ NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Not
   if (!ended.handedOver) {
     ended.error = printer.lastError();
     ended.mayHavePrinted = printer.mayPrintAnyway();
+    ended.leftWithoutDocument = printer.leftWithoutDocument();
   }
   return ended;
 }

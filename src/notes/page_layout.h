@@ -109,6 +109,9 @@ struct NotePrint {
   // Not handed over as far as the program knows, but the printer may print it all the same (the
   // print service stopped answering once it had been sent the note).
   bool mayHavePrinted = false;
+  // Not handed over, its sending broken off, and its job not canceled (print::Printer::
+  // leftWithoutDocument): it cannot print, and a page that comes out all the same is void.
+  bool leftWithoutDocument = false;
   QString error;  // why not, for the user
 };
 

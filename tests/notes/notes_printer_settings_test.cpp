@@ -12,12 +12,17 @@
 // one case, with the case's home folder and variables. Needs ./test's print queues.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -63,6 +68,9 @@ struct Case {
   DocumentFault proxyDocument = {};  // what the proxy does to the request carrying the note
   const char* asked = "";  // whether the note came out, asked after the print's own question
   int silences = 1;        // how many answers at the most are waited for in vain, each for 10 s
+  // Whether the note came out is asked in the real message box, an Enter pressed 0.15 s after
+  // it shows (it stays up), the answer's letter after its first second.
+  bool askedOnScreen = false;
 };
 
 const char kNotAnswering[] = "打印服务没有应答（10 秒内没有回答），打印内容没有送出";
@@ -148,13 +156,24 @@ const Case kCases[] = {
     {"the note's request cut after 4 KB", "", "", "{letter}", Case::proxied, ui::Answer::No, "", "{letter}",
      "打印机 {letter} 没有收到完整的打印内容（与打印服务的连接中断），不会打印出来", false, 0, -1,
      {DocumentFault::cut, 4096}, "", 0},
+    // Cut, and the service gone after: the note cannot print, and nobody is asked (a Yes, pressed
+    // at once, would book it); its job stays without it.
+    {"the note's request cut after 4 KB, the service gone", "", "", "{letter}", Case::proxied, ui::Answer::Yes, "",
+     "{letter}",
+     "打印机 {letter} 没有收到完整的打印内容（与打印服务的连接中断），不会打印出来；之后也连不上打印服务，"
+     "没能取消这份打印任务\n如果打印机之后仍打印出送货单 №{number}，那张作废，请丢掉。",
+     false, 0, -1, {DocumentFault::cut, 4096, DocumentFault::refusing}, "", 0},
+    // The job gets the note late, after it was found without it: the cancel refused, the job,
+    // asked again, prints it, and it is saved.
+    {"the note taken late, its job's cancel refused", "", "", "{letter}", Case::proxied, ui::Answer::No, "Letter",
+     "{letter}", "", true, 0, -1, {DocumentFault::late}},
     // Its answer lost: the job, asked about afresh, has the note; it is saved as printed.
     {"the note's answer lost, the job asked about", "", "", "{letter}", Case::proxied, ui::Answer::No,
      "Letter", "{letter}", "", true, 0, -1, {DocumentFault::lose}},
     // Its answer lost, and the service gone or hanging after: the user says whether it came out.
     {"the note's answer lost, the service gone, the note came out", "", "", "{letter}", Case::proxied,
      ui::Answer::Yes, "Letter", "{letter}", "", true, 0, -1,
-     {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked},
+     {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked, 1, true},
     {"the note's answer lost, the service gone, the note did not come out", "", "", "{letter}",
      Case::proxied, ui::Answer::No, "Letter", "{letter}", kVoidIfItComesOut, false, 0, -1,
      {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked},
@@ -317,6 +336,37 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     laidOut = real->printableArea();
     return real;
   });
+  // Asked on screen: the question in the real message box, the keys sent to it.
+  struct OnScreen : ui::ScriptedPrompts {
+    ui::ScriptedPrompts& scripted;
+    QStringList answeredBy;  // keys that answered it before its first second was over
+    explicit OnScreen(ui::ScriptedPrompts& s) : scripted(s) {}
+    ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                       ui::Answer defaultButton) override {
+      if (!text.contains("打印出来了吗")) return scripted.message(text, title, icon, buttons, defaultButton);
+      scripted.asked.push_back({Asked::Message, text, title, icon, buttons, defaultButton});
+      const ui::Answer wanted = scripted.answers.empty() ? defaultButton : scripted.answers.front();
+      if (!scripted.answers.empty()) scripted.answers.pop_front();
+      QObject question;  // its timers go with it
+      QTimer::singleShot(150, &question, [this] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+          if (QApplication::activeModalWidget() != box) answeredBy << "Enter at 0.15 s";
+        }
+      });
+      QTimer press;
+      QObject::connect(&press, &QTimer::timeout, &question, [wanted] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                          wanted == ui::Answer::Yes ? Qt::Key_Y : Qt::Key_N);
+        }
+      });
+      QTimer::singleShot(1500, &question, [&press] { press.start(500); });
+      return ui::QtPrompts().message(text, title, icon, buttons, defaultButton);
+    }
+  };
+  std::optional<OnScreen> onScreen;
+  if (c.askedOnScreen) onScreen.emplace(prompts_);
   notes::Stjyx2& f = ui::form<notes::Stjyx2>();
   f.show();
   f.setText("Text29", "星河");
@@ -379,6 +429,14 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     EXPECT_EQ(toldText.toStdString(), expectedText.toStdString());
   }
   for (QString t : told) std::cout << "[ told ] " << c.name << ": " << t.replace('\n', "\\n").toStdString() << std::endl;
+  if (onScreen) {
+    EXPECT_TRUE(onScreen->answeredBy.isEmpty()) << onScreen->answeredBy.join(", ").toStdString();
+    for (const ui::ScriptedPrompts::Asked& a : prompts_.asked) {
+      if (a.text.contains("打印出来了吗")) {
+        EXPECT_EQ(a.buttons, ui::Buttons::GuardedYesNo);
+      }
+    }
+  }
   EXPECT_EQ(count("ckb") > 1, c.saved) << "the note saved";
   EXPECT_EQ(stockOf("A01"), c.saved ? "88" : "100");
   EXPECT_EQ(written.size(), paper == "file" ? 1 : 0) << "files in prints/";
@@ -397,8 +455,11 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   } else if (paper.isEmpty()) {
     // Nothing was handed to the queue (a job without its note taken away), or (a note saved) its
     // job waits there, or was dropped.
+    // A job whose note was cut, the service gone after, stays without it: taken away here.
+    const bool standing = c.proxyDocument.kind == DocumentFault::cut && c.proxyDocument.after != DocumentFault::answering;
     const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
-    EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0));
+    EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0) + (standing ? 1 : 0));
+    if (standing) QProcess::execute("cancel", {"-a", queue});
     if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.

@@ -80,6 +80,9 @@ class PrintJobs {
     QString whyInPlaceOfPrinter() const override { return answering().whyInPlaceOfPrinter(); }
     QString jobFate() const override { return answering().jobFate(); }
     bool jobDropped() const override { return answering().jobDropped(); }
+    bool leftWithoutDocument() const override {
+      return also_ && also_->failed() ? also_->leftWithoutDocument() : r_.leftWithoutDocument();
+    }
     bool mayPrintAnyway() const override {
       return also_ && also_->failed() ? also_->mayPrintAnyway() : r_.mayPrintAnyway();
     }

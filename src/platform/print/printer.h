@@ -58,6 +58,10 @@ class Printer {
   // After a failed endDoc(): whether the printer may print the job all the same (the document was
   // sent, its answer did not come, and the print service could not be asked about it after).
   virtual bool mayPrintAnyway() const { return false; }
+  // After a failed endDoc(): the job stands at the print service without its whole document,
+  // not canceled (the service could not be reached after its sending broke off). It cannot
+  // print; a page that comes out all the same is void.
+  virtual bool leftWithoutDocument() const { return false; }
 
   // Told the queue and the job's id as soon as the print service names the job, while endDoc()
   // hands the document over (on the thread that asks the service, not the window's): a record of

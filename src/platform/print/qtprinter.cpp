@@ -402,6 +402,12 @@ bool QtPrinter::finish(bool mayAsk) {
       case HandOver::Cut:
         fail(QStringLiteral("打印机 %1 没有收到完整的打印内容（%2），不会打印出来").arg(dest_.queue, handed.why));
         break;
+      case HandOver::CutNotCanceled:
+        leftWithoutDocument_ = true;
+        fail(QStringLiteral("打印机 %1 没有收到完整的打印内容（%2），不会打印出来；之后也连不上打印服务，"
+                            "没能取消这份打印任务")
+                 .arg(dest_.queue, handed.why));
+        break;
       case HandOver::Unknown:
         mayPrintAnyway_ = true;
         fail(QStringLiteral("%1，之后也问不到打印服务，无法确认打印机 %2 是否收到了打印内容，请看它是否打印出来")
