@@ -29,6 +29,8 @@
 #                       backend (scripts/print-cancel-backend, /usr/lib/cups/backend/ledger-cancel)
 #                       says why and ends with CUPS's "cancel job" (exit 5), the scheduler cancels
 #                       the job ("Job canceled at printer") and the queue goes on;
+#   LEDGER_LATE_CANCELING_QUEUE  the same, cancelling each job 8 s after it took it (its backend
+#                       scripts/print-late-cancel-backend, /usr/lib/cups/backend/ledger-late-cancel);
 #   LEDGER_CUSTOM241_QUEUE, LEDGER_CUSTOM95_QUEUE  printers like the one of any size whose own
 #                       default paper is a size of one's own, as the system's printer settings set
 #                       it (lpadmin -o PageSize=Custom.241x140mm, and Custom.9.5x5.5in): their
@@ -41,10 +43,11 @@
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
 _pq_kinds="PDF Letter Form Form93 Stopped Rejecting Custom Landscape Failing Canceling"   # the run's queues are named Ledger<kind>-<the run's process id>
-_pq_kinds+=" Custom241 Custom95"
+_pq_kinds+=" Custom241 Custom95 LateCanceling"
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_fail_backend=/usr/lib/cups/backend/ledger-fail
 _pq_cancel_backend=/usr/lib/cups/backend/ledger-cancel
+_pq_late_cancel_backend=/usr/lib/cups/backend/ledger-late-cancel
 _pq_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 _pq_queues=()   # the run's queues added so far, the PDF queue first
 _pq_state=/tmp/ledger-print-queue   # shared by all runs: lock, users, scheduler started by a run
@@ -135,7 +138,7 @@ print_queue_start() {
   # The printers of other papers, whose files the tests' backend writes.
   local script installed
   for script in print-file-backend:"$_pq_backend" print-fail-backend:"$_pq_fail_backend" \
-      print-cancel-backend:"$_pq_cancel_backend"; do
+      print-cancel-backend:"$_pq_cancel_backend" print-late-cancel-backend:"$_pq_late_cancel_backend"; do
     installed=${script#*:}
     script=$_pq_scripts/${script%%:*}
     if ! cmp -s "$script" "$installed"; then
@@ -178,7 +181,7 @@ print_queue_start() {
   # A printer of paper of any size, one whose default orientation is landscape, one that fails,
   # one that cancels.
   local custom="LedgerCustom-$$" landscape="LedgerLandscape-$$" failing="LedgerFailing-$$"
-  local canceling="LedgerCanceling-$$"
+  local canceling="LedgerCanceling-$$" lateCanceling="LedgerLateCanceling-$$"
   for q in "$custom" "$landscape"; do
     mkdir -p "$_pq_out/$q" && chmod 1777 "$_pq_out/$q"
   done
@@ -188,12 +191,14 @@ print_queue_start() {
      ! _pq_lpadmin -p "$failing" -E -v "ledger-fail:/" -m drv:///sample.drv/generic.ppd \
       -o PageSize=Letter -o printer-error-policy=stop-printer ||
      ! _pq_lpadmin -p "$canceling" -E -v "ledger-cancel:/" -m drv:///sample.drv/generic.ppd \
+      -o PageSize=Letter ||
+     ! _pq_lpadmin -p "$lateCanceling" -E -v "ledger-late-cancel:/8" -m drv:///sample.drv/generic.ppd \
       -o PageSize=Letter; then
-    echo "print queue: could not add the queues $custom, $landscape, $failing and $canceling" >&2
+    echo "print queue: could not add the queues $custom, $landscape, $failing, $canceling and $lateCanceling" >&2
     flock -u "$_pq_lock"
     return 1
   fi
-  _pq_queues+=("$custom" "$landscape" "$failing" "$canceling")
+  _pq_queues+=("$custom" "$landscape" "$failing" "$canceling" "$lateCanceling")
   # Printers of any size whose own default paper is a size of one's own, in millimetres and in inches.
   local custom241="LedgerCustom241-$$" custom95="LedgerCustom95-$$"
   for q in "$custom241:Custom.241x140mm" "$custom95:Custom.9.5x5.5in"; do
@@ -225,13 +230,13 @@ print_queue_start() {
   export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form" LEDGER_FORM93_QUEUE="$form93"
   export LEDGER_CUSTOM_QUEUE="$custom" LEDGER_LANDSCAPE_QUEUE="$landscape" LEDGER_FAILING_QUEUE="$failing"
-  export LEDGER_CANCELING_QUEUE="$canceling"
+  export LEDGER_CANCELING_QUEUE="$canceling" LEDGER_LATE_CANCELING_QUEUE="$lateCanceling"
   export LEDGER_CUSTOM241_QUEUE="$custom241" LEDGER_CUSTOM95_QUEUE="$custom95"
   echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
   echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
   echo "print queues: $custom (any size), $landscape (landscape by default), $failing (fails every job)"
   echo "print queues: $custom241 (241 x 140 mm of its own by default), $custom95 (9.5 x 5.5 in of its own by default)"
-  echo "print queues: $canceling (cancels every job)"
+  echo "print queues: $canceling (cancels every job), $lateCanceling (cancels every job after 8 s)"
 }
 
 print_queue_stop() {
@@ -268,7 +273,7 @@ print_queue_stop() {
       fi
       rm -f "$_pq_state/cupsd.pid"
     fi
-    $_pq_sudo rm -f "$_pq_backend" "$_pq_fail_backend" "$_pq_cancel_backend"
+    $_pq_sudo rm -f "$_pq_backend" "$_pq_fail_backend" "$_pq_cancel_backend" "$_pq_late_cancel_backend"
   fi
   flock -u "$_pq_lock"
 }

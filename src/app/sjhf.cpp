@@ -141,8 +141,7 @@ void Sjhf::refuseUnlessOnePair(const std::vector<db::dbfile::Replacement>& files
 
 void Sjhf::tellRefusal(const QString& text) {
   if (!offered_ || offered_->isEmpty()) return refuse(text);
-  if (ui::prompts().message(text, QString::fromUtf8(kTitle), ui::Icon::Warning, ui::Buttons::YesNo,
-                            ui::Answer::No) == ui::Answer::Yes)
+  if (ui::askGuarded(text, QString::fromUtf8(kTitle), ui::Answer::No, ui::Icon::Warning))
     restoreNext_ = *offered_;
 }
 

@@ -94,9 +94,8 @@ void Sjqk::clear(int index) {
                           ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  if (ui::prompts().message(QStringLiteral("是否确认清空客户所有数据?"),
-                            QStringLiteral("清空客户数据"), ui::Icon::Warning, ui::Buttons::YesNo,
-                            ui::Answer::No) != ui::Answer::Yes) {
+  if (!ui::askGuarded(QStringLiteral("是否确认清空客户所有数据?"), QStringLiteral("清空客户数据"),
+                      ui::Answer::No, ui::Icon::Warning)) {
     focus(QStringLiteral("Command2"));
     return;
   }

@@ -26,6 +26,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
+#include "notes/print_settling.h"
 
 namespace app {
 
@@ -447,7 +448,7 @@ void endCutShortWork(const CutShortWork& work) {
   for (const QString& journal : work.told) db::dbfile::forget(journal);
   // The files a journal still names stay until it is resolved; so do those a journal set
   // aside names.
-  QStringList targets{QStringLiteral("*.ini"), QStringLiteral("*.mdb")};
+  QStringList targets{QStringLiteral("*.ini"), QStringLiteral("*.mdb"), QString::fromLatin1(data::kPrintJournal)};
   bool pending = false;
   for (const CutShortJob& job : kCutShortJobs) {
     targets << QString::fromLatin1(job.journal)
@@ -471,6 +472,10 @@ void prepareFiles() {
   QStringList problems = prepareDataFiles();
   if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);
+  // The notes whose print the end of the program left unsettled, before any form opens.
+  const notes::SettledPrints prints = notes::settlePrintsLeftOpen();
+  if (!prints.message.isEmpty())
+    ui::inform(prints.message, kCaption, prints.trouble ? ui::Icon::Warning : ui::Icon::Information);
 }
 
 void finishStart() {

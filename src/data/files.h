@@ -24,5 +24,8 @@ inline constexpr const char* kSettingsFiles[] = {kNoteSettings, kHalfPageSetting
 // finishes or undoes it.
 inline constexpr const char* kRestoreJournal = "sjhf.pending";
 inline constexpr const char* kBackupJournal = "sjbf.pending";
+// The notes whose print is not settled yet (notes/print_journal.h): a start after a kill books or
+// drops them, and tells what became of their jobs.
+inline constexpr const char* kPrintJournal = "dysj.pending";
 
 }  // namespace data

@@ -121,7 +121,7 @@ void Shdzf::find() {
 
 void Shdzf::setState(const QString& question, const char* state) {
   if (!listSource() || found_.isEmpty()) return;
-  if (!ui::askYesNo(question, QStringLiteral("警告"), ui::Answer::Yes, ui::Icon::None)) return;
+  if (!ui::askGuarded(question, QStringLiteral("警告"), ui::Answer::Yes, ui::Icon::None)) return;
   try {
     notes::setNoteState(listSource()->database(), config().fullList.table, found_, QString::fromUtf8(state));
   } catch (const std::exception& e) {

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "notes/note_numbering.h"
+#include "notes/job_follower.h"
 #include "notes/note_store.h"
+#include "notes/print_journal.h"
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -389,8 +391,8 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
                                                      : kind_.tables.noteRows.file);
     plan = engine.plan(db, note, [this, &b](int) {
       // The answer moves the focus on every kind; stock-in also adds the item on Yes.
-      const bool yes = ui::askYesNo(QStringLiteral("仓库里无此货号产品，是否加入？"),
-                                    QStringLiteral("松石账房"));
+      const bool yes = ui::askGuarded(QStringLiteral("仓库里无此货号产品，是否加入？"),
+                                      QStringLiteral("松石账房"));
       focus(yes ? b.print : b.exit);
       return yes;
     });
@@ -423,11 +425,7 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
   try {
     // The stock table lies in the note rows' file wherever the engine books (checked when the
     // form was built): one transaction holds both.
-    db::Database& db = connection(kind_.tables.noteRows.file);
-    db::Transaction transaction(db);
-    engine.book(db, plan);
-    NoteStore(db, kind_.tables.noteRows.table).write(note);
-    transaction.commit();
+    bookNote(connection(kind_.tables.noteRows.file), kind_.tables.noteRows.table, engine, plan, note);
   } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
@@ -490,7 +488,7 @@ void NoteForm::finishNote() {
 }
 
 void NoteForm::runPrint(const PrintCommand& command) {
-  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), command.confirmTitle)) {
+  if (!ui::askGuarded(QStringLiteral("是否确认打印？"), command.confirmTitle)) {
     focus(kind_.boxes.findByInitials);
     return;
   }
@@ -503,26 +501,51 @@ void NoteForm::runPrint(const PrintCommand& command) {
   const Note note = readNote(std::move(lines), *command.savesPayment);
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
-  const NotePrint printed = handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant);
+  // The note is on record before the printer gets it, so that a start after a kill books or
+  // drops it as its paper says (print_journal.h).
+  const PrintRecord record{PrintJournal::newId(), PrintRecord::Stage::InDoubt, kind_.noteName,
+                           kind_.tables.noteRows.file, kind_.tables.noteRows.table, kind_.numberColumn,
+                           engineName(*command.stock), note, plan, {}, 0};
+  if (const QString why = PrintJournal::put(record); !why.isEmpty()) {
+    failure(QStringLiteral("%1没有打印，库存没有改变。").arg(kind_.noteName), why);
+    return;
+  }
+  const NotePrint printed =
+      handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant,
+                   [id = record.id](const QString& queue, int job) { PrintJournal::noteJob(id, queue, job); });
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
+  // A note whose sending broke off is not asked about: it cannot print.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
+    PrintJournal::remove(record.id);
+    const QString voidIfItComesOut =
+        QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note));
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
-            printed.mayHavePrinted
-                ? QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note))
-                : printed.error);
+            printed.mayHavePrinted        ? voidIfItComesOut
+            : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
+                                          : printed.error);
     return;
   }
   // The printer has the note: it is booked and saved, and the form moves on to the next number,
   // before anything is said, so that the program ending while a message is up (killed, the power
   // cut) leaves the books as the paper.
-  if (!bookAndSave(*command.stock, plan, note, *printed.job)) return;
+  if (!bookAndSave(*command.stock, plan, note, *printed.job)) {
+    PrintJournal::remove(record.id);
+    return;
+  }
+  PrintJournal::markBooked(record.id);
   finishNote();
   // Told once saved: the wait for what became of the job (print::Printer::jobFate) comes after the
   // save, and its message says the note is kept, and how to print it again where nothing came out.
   ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"), ui::Icon::Information,
                      printed.job->jobDropped() ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
                                                : QStringLiteral("%1已保存。").arg(kind_.noteName));
+  // Its job followed on until it ends; one the printer dropped was told just now.
+  if (printed.job->jobDropped()) {
+    PrintJournal::remove(record.id);
+  } else {
+    JobFollower::follow(record.id);
+  }
 }
 
 QString NoteForm::printedName(const Note& note) const {
@@ -532,10 +555,10 @@ QString NoteForm::printedName(const Note& note) const {
 }
 
 bool NoteForm::cameOut(const Note& note, const QString& why) {
-  return ui::askYesNo(QStringLiteral("%1。\n%2打印出来了吗？\n"
-                                     "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存，留在单上。")
-                          .arg(why, printedName(note), kind_.noteName),
-                      QStringLiteral("打印结果不明"), ui::Answer::Yes, ui::Icon::Question);
+  return ui::askGuarded(QStringLiteral("%1。\n%2打印出来了吗？\n"
+                                       "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存，留在单上。")
+                            .arg(why, printedName(note), kind_.noteName),
+                        QStringLiteral("打印结果不明"));
 }
 
 void NoteForm::printAndSave() { runPrint(kind_.print); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/tables.h"
+#include "notes/stock_engine.h"
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 
@@ -20,6 +21,14 @@ QVariantList noteLineRow(const NoteHeader& h, const NoteLine& l) {
        {"dz", h.dz},  {"fkfs", h.payment}, {"hh", l.hh}, {"pm", l.savedName()},
        {"gg", l.savedSpecification()}, {"dw", l.unit}, {"sl", l.qty}, {"dj", l.price},
        {"je", l.amount}, {"bz", l.remark}, {"shr", h.maker}, {"shdzt", h.state}});
+}
+
+void bookNote(db::Database& db, const QString& table, const StockEngine& engine, const StockPlan& plan,
+              const Note& note) {
+  db::Transaction transaction(db);
+  engine.book(db, plan);
+  NoteStore(db, table).write(note);
+  transaction.commit();
 }
 
 NoteStore::NoteStore(db::Database& db, QString table) : db_(db), table_(std::move(table)) {}

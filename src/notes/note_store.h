@@ -41,6 +41,15 @@ class NoteStore {
   QString table_;
 };
 
+class StockEngine;
+struct StockPlan;
+
+// Books `plan` through `engine` and writes the note's rows into `table` of `db`'s file, in one
+// write transaction: both or neither. Throws db::DbError, and BookingRefused (stock_engine.h)
+// when the stock as it stands then no longer allows the plan.
+void bookNote(db::Database& db, const QString& table, const StockEngine& engine, const StockPlan& plan,
+              const Note& note);
+
 // The note whose rows were already read (in the order they were saved), each row the texts of
 // `columns` (names of a note-line table's columns, in any order), as NoteStore::read gives it.
 // Throws db::DbError when a column the note needs is not among them.

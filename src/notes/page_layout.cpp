@@ -146,10 +146,12 @@ PrintVariant singleCopy() {
 }
 
 NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
-                       const PrintSettings& settings, const PrintVariant& variant) {
+                       const PrintSettings& settings, const PrintVariant& variant,
+                       const print::Printer::JobNoted& noted) {
   NotePrint ended;
   ended.job = print::newJob(jobName);
   print::Printer& printer = *ended.job;
+  if (noted) printer.noteJobWith(noted);
   for (double shift : variant.copyShifts) {
     drawPage(printer, page, note, settings, shift, variant.withNumber);
   }
@@ -158,6 +160,7 @@ NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Not
   if (!ended.handedOver) {
     ended.error = printer.lastError();
     ended.mayHavePrinted = printer.mayPrintAnyway();
+    ended.leftWithoutDocument = printer.leftWithoutDocument();
   }
   return ended;
 }

@@ -13,10 +13,7 @@
 
 #include "notes/note.h"
 #include "notes/print_settings.h"
-
-namespace print {
-class Printer;
-}
+#include "platform/print/printer.h"
 
 namespace notes {
 
@@ -112,6 +109,9 @@ struct NotePrint {
   // Not handed over as far as the program knows, but the printer may print it all the same (the
   // print service stopped answering once it had been sent the note).
   bool mayHavePrinted = false;
+  // Not handed over, its sending broken off, and its job not canceled (print::Printer::
+  // leftWithoutDocument): it cannot print, and a page that comes out all the same is void.
+  bool leftWithoutDocument = false;
   QString error;  // why not, for the user
 };
 
@@ -119,8 +119,11 @@ struct NotePrint {
 // the variant ends with one, and always the end of the document, so that the job reaches the
 // printer. Says nothing, and does not wait for what becomes of the job once handed over: a note
 // form stores the note first, then tells the end of the job (ui::tellPrintEnded).
+// `noted`, when given, is told the job's queue and id as soon as the print service names it
+// (print::Printer::noteJobWith).
 NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
-                       const PrintSettings& settings, const PrintVariant& variant);
+                       const PrintSettings& settings, const PrintVariant& variant,
+                       const print::Printer::JobNoted& noted = {});
 
 // The same for a print that stores nothing (a reprint), which tells what there is to tell at
 // once (where its PDF in place of a printer is, a printer that stopped or dropped the job after

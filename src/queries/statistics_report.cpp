@@ -255,8 +255,13 @@ bool StatisticsReport(const std::vector<ReportText>& heading, const ReportLayout
                kTitle, ui::Icon::Critical);
     return false;
   }
-  ui::tellPrintEnded(*printer, any ? QStringLiteral("打印结束，按确定后退出") : QString(), kTitle,
-                     any ? ui::Icon::Question : ui::Icon::Information);
+  // A printer that stopped or dropped the job is told first, in place of the end of the print.
+  if (!printer->jobFate().isEmpty()) {
+    ui::tellPrintEnded(*printer, QString(), kTitle, ui::Icon::Warning, any ? QStringLiteral("按确定后退出") : QString());
+  } else {
+    ui::tellPrintEnded(*printer, any ? QStringLiteral("打印结束，按确定后退出") : QString(), kTitle,
+                       any ? ui::Icon::Question : ui::Icon::Information);
+  }
   return true;
 }
 

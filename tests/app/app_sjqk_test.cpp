@@ -88,8 +88,7 @@ TEST_F(SjqkTest, EachButtonClearsItsOwnTableDownToTheFirstRow) {
     EXPECT_EQ(q.text, "是否确认清空客户所有数据?");
     EXPECT_EQ(q.title, "清空客户数据");
     EXPECT_EQ(q.icon, ui::Icon::Warning);
-    EXPECT_EQ(q.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(q.defaultButton, ui::Answer::No);
+    EXPECT_EQ(q.buttons, ui::Buttons::GuardedYesNo);
 
     auto after = before;
     after[b.table] = 1;

@@ -276,7 +276,7 @@ TYPED_TEST(StockOutNoteTest, APrintThatMayHaveComeOutIsSavedOnlyWhenTheUserSaysI
     const QString note = Names<TypeParam>::noteName;
     EXPECT_EQ(asked.text, why + "。\n" + note + " №36打印出来了吗？\n打印出来了按“是”，" + note +
                               "保存为已打印；没有打印出来按“否”，" + note + "不保存，留在单上。");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.buttons, ui::Buttons::GuardedYesNo);
     if (cameOut) {
       EXPECT_EQ(this->prompts_.asked.size(), 2u);
       EXPECT_EQ(this->count("ckb"), int(before.notes.size()) + 1);

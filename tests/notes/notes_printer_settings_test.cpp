@@ -12,7 +12,9 @@
 // one case, with the case's home folder and variables. Needs ./test's print queues.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
@@ -20,11 +22,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
 #include "platform/appfolder.h"
 #include "platform/print/qtprinter.h"
 #include "support/paper_queues.h"
+#include "support/pause_watch.h"
 #include "support/print_proxy.h"
 
 using namespace note_testing;
@@ -63,6 +68,9 @@ struct Case {
   DocumentFault proxyDocument = {};  // what the proxy does to the request carrying the note
   const char* asked = "";  // whether the note came out, asked after the print's own question
   int silences = 1;        // how many answers at the most are waited for in vain, each for 10 s
+  // Whether the note came out is asked in the real message box, an Enter pressed 0.15 s after
+  // it shows (it stays up), the answer's letter after its first second.
+  bool askedOnScreen = false;
 };
 
 const char kNotAnswering[] = "打印服务没有应答（10 秒内没有回答），打印内容没有送出";
@@ -148,13 +156,24 @@ const Case kCases[] = {
     {"the note's request cut after 4 KB", "", "", "{letter}", Case::proxied, ui::Answer::No, "", "{letter}",
      "打印机 {letter} 没有收到完整的打印内容（与打印服务的连接中断），不会打印出来", false, 0, -1,
      {DocumentFault::cut, 4096}, "", 0},
+    // Cut, and the service gone after: the note cannot print, and nobody is asked (a Yes, pressed
+    // at once, would book it); its job stays without it.
+    {"the note's request cut after 4 KB, the service gone", "", "", "{letter}", Case::proxied, ui::Answer::Yes, "",
+     "{letter}",
+     "打印机 {letter} 没有收到完整的打印内容（与打印服务的连接中断），不会打印出来；之后也连不上打印服务，"
+     "没能取消这份打印任务\n如果打印机之后仍打印出送货单 №{number}，那张作废，请丢掉。",
+     false, 0, -1, {DocumentFault::cut, 4096, DocumentFault::refusing}, "", 0},
+    // The job gets the note late, after it was found without it: the cancel refused, the job,
+    // asked again, prints it, and it is saved.
+    {"the note taken late, its job's cancel refused", "", "", "{letter}", Case::proxied, ui::Answer::No, "Letter",
+     "{letter}", "", true, 0, -1, {DocumentFault::late}},
     // Its answer lost: the job, asked about afresh, has the note; it is saved as printed.
     {"the note's answer lost, the job asked about", "", "", "{letter}", Case::proxied, ui::Answer::No,
      "Letter", "{letter}", "", true, 0, -1, {DocumentFault::lose}},
     // Its answer lost, and the service gone or hanging after: the user says whether it came out.
     {"the note's answer lost, the service gone, the note came out", "", "", "{letter}", Case::proxied,
      ui::Answer::Yes, "Letter", "{letter}", "", true, 0, -1,
-     {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked},
+     {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked, 1, true},
     {"the note's answer lost, the service gone, the note did not come out", "", "", "{letter}",
      Case::proxied, ui::Answer::No, "Letter", "{letter}", kVoidIfItComesOut, false, 0, -1,
      {DocumentFault::lose, 0, DocumentFault::refusing}, kCameOutAsked},
@@ -262,19 +281,14 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
                   getsockname(silent.fd, reinterpret_cast<sockaddr*>(&at), &size) == 0);
       env.insert("CUPS_SERVER", QString("127.0.0.1:%1").arg(ntohs(at.sin_port)));
     }
-    QElapsedTimer took;
-    took.start();
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PrinterSettingsTest.OneCaseInAProcessOfItsOwn"});
     ASSERT_TRUE(child.waitForFinished(240000));
-    // A print service that stops answering fails the print within seconds of the bound.
+    // How long the print took is judged in the child (the print alone, not the process's start).
     if (proxy) std::cout << "[ proxy ] " << c.name << ": " << proxy->answered() << " answers passed on" << std::endl;
-    if (c.service == Case::silent || c.proxyAnswers >= 0 || c.proxyDocument.kind != DocumentFault::none) {
-      EXPECT_LT(took.elapsed(), 10000 + c.silences * print::kAnswerWithinMs);
-    }
     if (c.proxyDocument.kind != DocumentFault::none) {
       EXPECT_EQ(proxy->failed(), 1) << "the request carrying the note failed once";
     }
@@ -322,6 +336,37 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     laidOut = real->printableArea();
     return real;
   });
+  // Asked on screen: the question in the real message box, the keys sent to it.
+  struct OnScreen : ui::ScriptedPrompts {
+    ui::ScriptedPrompts& scripted;
+    QStringList answeredBy;  // keys that answered it before its first second was over
+    explicit OnScreen(ui::ScriptedPrompts& s) : scripted(s) {}
+    ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                       ui::Answer defaultButton) override {
+      if (!text.contains("打印出来了吗")) return scripted.message(text, title, icon, buttons, defaultButton);
+      scripted.asked.push_back({Asked::Message, text, title, icon, buttons, defaultButton});
+      const ui::Answer wanted = scripted.answers.empty() ? defaultButton : scripted.answers.front();
+      if (!scripted.answers.empty()) scripted.answers.pop_front();
+      QObject question;  // its timers go with it
+      QTimer::singleShot(150, &question, [this] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+          if (QApplication::activeModalWidget() != box) answeredBy << "Enter at 0.15 s";
+        }
+      });
+      QTimer press;
+      QObject::connect(&press, &QTimer::timeout, &question, [wanted] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                          wanted == ui::Answer::Yes ? Qt::Key_Y : Qt::Key_N);
+        }
+      });
+      QTimer::singleShot(1500, &question, [&press] { press.start(500); });
+      return ui::QtPrompts().message(text, title, icon, buttons, defaultButton);
+    }
+  };
+  std::optional<OnScreen> onScreen;
+  if (c.askedOnScreen) onScreen.emplace(prompts_);
   notes::Stjyx2& f = ui::form<notes::Stjyx2>();
   f.show();
   f.setText("Text29", "星河");
@@ -332,25 +377,29 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   prompts_.answer(ui::Answer::Yes).answer(c.laterAnswer);
   const QString number = f.text("Text42");
   // The window's thread answers while the note prints: a timer of it goes on firing.
-  QElapsedTimer sinceTick;
-  qint64 longestStill = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longestStill = std::max(longestStill, sinceTick.restart());
-  });
-  tick.start(20);
-  sinceTick.start();
+  PauseWatch still;
   QElapsedTimer printing;
   printing.start();
   click(f, "Command16");
-  tick.stop();
-  longestStill = std::max(longestStill, sinceTick.elapsed());
+  still.stop();
+  const qint64 longestStill = still.longest();
   std::cout << "[ window ] " << c.name << ": printed in " << printing.elapsed() << " ms, the window still at most "
             << longestStill << " ms" << std::endl;
-  // Drawing the note (its fonts loaded the first time) holds the window a moment on a busy
-  // machine; a print service asked on the window's thread held it for each whole answer.
-  if (c.service == Case::proxied || c.service == Case::silent) {
-    EXPECT_LT(longestStill, 2500);
+  // A print service that stops answering fails the print after the silences the case has, each
+  // waited for kAnswerWithinMs: within one more such wait of them (a wait too many, or libcups's
+  // own minute for an answer, crosses it).
+  const bool silences = c.service == Case::silent || c.proxyAnswers >= 0 || c.proxyDocument.kind != DocumentFault::none;
+  if (silences) {
+    EXPECT_LT(printing.elapsed(), (c.silences + 1) * qint64(print::kAnswerWithinMs));
+  }
+  // A print service asked on the window's thread would hold it for a whole answer: the proxy's
+  // delay, or a silence. Drawing the note (its fonts loaded the first time) holds the window a
+  // moment, longer on a busy machine, but not that long.
+  const qint64 wholeAnswer =
+      std::max<qint64>(c.service == Case::proxied ? c.proxyDelayMs : 0,
+                       silences && c.silences > 0 ? print::kAnswerWithinMs : 0);
+  if (wholeAnswer > 0) {
+    EXPECT_LT(longestStill, wholeAnswer) << "the window's thread waited for the print service";
   }
   const std::vector<print::PrintOp> ops = lastJob().ops;
 
@@ -380,6 +429,14 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     EXPECT_EQ(toldText.toStdString(), expectedText.toStdString());
   }
   for (QString t : told) std::cout << "[ told ] " << c.name << ": " << t.replace('\n', "\\n").toStdString() << std::endl;
+  if (onScreen) {
+    EXPECT_TRUE(onScreen->answeredBy.isEmpty()) << onScreen->answeredBy.join(", ").toStdString();
+    for (const ui::ScriptedPrompts::Asked& a : prompts_.asked) {
+      if (a.text.contains("打印出来了吗")) {
+        EXPECT_EQ(a.buttons, ui::Buttons::GuardedYesNo);
+      }
+    }
+  }
   EXPECT_EQ(count("ckb") > 1, c.saved) << "the note saved";
   EXPECT_EQ(stockOf("A01"), c.saved ? "88" : "100");
   EXPECT_EQ(written.size(), paper == "file" ? 1 : 0) << "files in prints/";
@@ -398,8 +455,11 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   } else if (paper.isEmpty()) {
     // Nothing was handed to the queue (a job without its note taken away), or (a note saved) its
     // job waits there, or was dropped.
+    // A job whose note was cut, the service gone after, stays without it: taken away here.
+    const bool standing = c.proxyDocument.kind == DocumentFault::cut && c.proxyDocument.after != DocumentFault::answering;
     const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
-    EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0));
+    EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0) + (standing ? 1 : 0));
+    if (standing) QProcess::execute("cancel", {"-a", queue});
     if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -89,6 +91,88 @@ TEST(MessageBoxTest, AShortMessageLeavesRoomForItsWholeTitleOnTheXScreen) {
     const int needed = title.horizontalAdvance(QString::fromUtf8(c.title)) * 5 / 4 + 7 * frame.titleBar;
     EXPECT_GE(frame.width, needed);
   }
+}
+
+// Asks the window to close as the close box on its title bar does (at the end of the file).
+void askToClose(WId window);
+
+// A question whose answer changes the books is answered only by a press of 是 or 否: keys that
+// come in its first second (typed ahead), and Enter, Space, Esc or the close box at any time,
+// leave it up; its letter, alone or with Alt, then answers it.
+TEST(MessageBoxTest, AGuardedQuestionTakesOnlyAPressOfItsButtons) {
+  struct Key {
+    int atMs;  // after the question was asked
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  };
+  const Key stray[] = {{150, Qt::Key_Return}, {200, Qt::Key_Y}, {250, Qt::Key_N},
+                       {300, Qt::Key_Y, Qt::AltModifier}, {1600, Qt::Key_Return}, {1650, Qt::Key_Enter},
+                       {1700, Qt::Key_Space}, {1750, Qt::Key_Escape}};
+  struct Case {
+    const char* what;
+    Key press;  // after the stray keys; sent again every half second until the box goes
+    ui::Answer answer;
+  };
+  const Case cases[] = {
+      {"N", {2000, Qt::Key_N}, ui::Answer::No},
+      {"Y", {2000, Qt::Key_Y}, ui::Answer::Yes},
+      {"Alt+Y", {2000, Qt::Key_Y, Qt::AltModifier}, ui::Answer::Yes},
+  };
+  const auto send = [](QWidget* box, const Key& k) {
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k.key, k.modifiers);
+  };
+  const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList answeredBy;  // the stray keys after which the box was gone
+    QObject thisCase;        // its timers go with it
+    for (const Key& k : stray) {
+      QTimer::singleShot(k.atMs, &thisCase, [&, k] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+          answeredBy << QStringLiteral("what came before the key at %1 ms").arg(k.atMs);
+          return;
+        }
+        send(box, k);
+        if (QApplication::activeModalWidget() != box || !box->isVisible()) {
+          answeredBy << QStringLiteral("the key at %1 ms").arg(k.atMs);
+        }
+        // On the X screen, the close box too (the window manager's request to close it).
+        if (onX && k.key == Qt::Key_Space) askToClose(box->winId());
+      });
+    }
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, &thisCase, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) send(box, c.press);
+    });
+    QTimer::singleShot(c.press.atMs, &thisCase, [&press] { press.start(500); });
+    const ui::Answer answer = ui::QtPrompts().message("送货单 №1打印出来了吗？", "打印结果不明", ui::Icon::Question,
+                                                      ui::Buttons::GuardedYesNo, ui::Answer::Yes);
+    press.stop();
+    EXPECT_TRUE(answeredBy.isEmpty()) << "answered by " << answeredBy.join(", ").toStdString();
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+}  // namespace
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace {
+
+void askToClose(WId window) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XCloseDisplay(d);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ class PrintJobs {
     void newPage() override { each([](print::Printer& p) { p.newPage(); }); }
     bool endDoc() override {
       const bool recorded = r_.endDoc();
+      if (also_ && jobNoted_) also_->noteJobWith(jobNoted_);
       return (also_ ? also_->endDoc() : true) && recorded;
     }
     bool failed() const override { return r_.failed() || (also_ && also_->failed()); }
@@ -79,6 +80,9 @@ class PrintJobs {
     QString whyInPlaceOfPrinter() const override { return answering().whyInPlaceOfPrinter(); }
     QString jobFate() const override { return answering().jobFate(); }
     bool jobDropped() const override { return answering().jobDropped(); }
+    bool leftWithoutDocument() const override {
+      return also_ && also_->failed() ? also_->leftWithoutDocument() : r_.leftWithoutDocument();
+    }
     bool mayPrintAnyway() const override {
       return also_ && also_->failed() ? also_->mayPrintAnyway() : r_.mayPrintAnyway();
     }

@@ -8,10 +8,19 @@
 //
 // It can also fail the request that carries a print's document, known by its IPP operation
 // (Send-Document or Print-Job, read from the IPP header at the start of the request's body):
-// cut it after some bytes and reset the connection, or pass it on whole and lose the scheduler's
-// answer to it (the connection then held open, silent); after that, it may refuse every new
-// connection (a print service gone) or answer nothing more (one that hangs). Header only.
+// cut it after some bytes and reset the connection (taking no more than a few kilobytes off the
+// connection meanwhile, so that the rest stays with the sender, as on a connection that breaks),
+// or pass it on whole and lose the scheduler's answer to it (the connection then held open,
+// silent), or take it whole, hold it back and reset the connection, passing it on late: when
+// the job is asked to be canceled, the scheduler gets the document first, and the cancel is
+// refused as a service refuses it for a job that has moved on (client-error-not-possible);
+// after that, it may refuse every new connection (a print service gone) or answer nothing more
+// (one that hangs). Header only.
+//
+// It runs in the test's own process, which may never have set SIGPIPE aside: every write goes out
+// with MSG_NOSIGNAL, and a side that has closed (EPIPE, a reset) ends that connection alone.
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,7 +42,7 @@ namespace testing_support {
 
 // What becomes of the request that carries a print's document.
 struct DocumentFault {
-  enum Kind { none, cut, lose } kind = none;
+  enum Kind { none, cut, lose, late } kind = none;
   int cutAfterBytes = 4096;  // cut: how much of the request reaches the scheduler
   // Once the document's request failed: the proxy goes on, refuses every new connection, or
   // passes no answer on any more.
@@ -48,6 +57,12 @@ class PrintProxy {
       : delayMs_(delayMs), answers_(answers), document_(document) {
     // Not inherited by the programs a test starts, which would hold it open once closed here.
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (document_.kind == DocumentFault::cut) {
+      // A small window (every connection accepted inherits it): what the proxy does not read
+      // stays with the sender.
+      const int window = 2048;
+      setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    }
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -115,24 +130,80 @@ class PrintProxy {
     }
   }
 
-  // The IPP operation of a request whose start is `head` (its HTTP header and what came of its
-  // body); 0 while not all of it is there.
-  static int operationOf(const std::string& head) {
+  // Where the IPP message of a request whose start is `head` (its HTTP header and what came of
+  // its body) begins, once its first 8 bytes are there: version (2 bytes), operation-id (2
+  // bytes), request-id (4 bytes); npos before.
+  static size_t ippStart(const std::string& head) {
     const size_t headerEnd = head.find("\r\n\r\n");
-    if (headerEnd == std::string::npos) return 0;
+    if (headerEnd == std::string::npos) return std::string::npos;
     size_t body = headerEnd + 4;
     std::string header = head.substr(0, headerEnd);
     std::transform(header.begin(), header.end(), header.begin(), ::tolower);
     if (header.find("transfer-encoding: chunked") != std::string::npos) {
       const size_t sizeLine = head.find("\r\n", body);  // the first chunk's size
-      if (sizeLine == std::string::npos) return 0;
+      if (sizeLine == std::string::npos) return std::string::npos;
       body = sizeLine + 2;
     }
-    // version (2 bytes), operation-id (2 bytes), request-id (4 bytes)
-    if (head.size() < body + 4) return 0;
+    return head.size() < body + 8 ? std::string::npos : body;
+  }
+  // The IPP operation of a request whose start is `head`; 0 while not all of it is there.
+  static int operationOf(const std::string& head) {
+    const size_t body = ippStart(head);
+    if (body == std::string::npos) return 0;
     return (static_cast<unsigned char>(head[body + 2]) << 8) | static_cast<unsigned char>(head[body + 3]);
   }
   static bool carriesDocument(int operation) { return operation == 0x0006 || operation == 0x0002; }
+  static constexpr int kCancelJob = 0x0008;
+  // The answer of a service that cannot cancel the job (client-error-not-possible) to the
+  // request whose start is `head`.
+  static std::string cancelRefused(const std::string& head) {
+    std::string ipp = {'\x02', '\x00', '\x04', '\x04'};
+    ipp += head.substr(ippStart(head) + 4, 4);  // the request's id
+    ipp += '\x01';
+    const auto attribute = [&ipp](char tag, const std::string& name, const std::string& value) {
+      ipp += tag;
+      ipp += char(name.size() >> 8);
+      ipp += char(name.size() & 0xff);
+      ipp += name;
+      ipp += char(value.size() >> 8);
+      ipp += char(value.size() & 0xff);
+      ipp += value;
+    };
+    attribute('\x47', "attributes-charset", "utf-8");
+    attribute('\x48', "attributes-natural-language", "en");
+    attribute('\x41', "status-message", "Job is already completed - can't cancel.");
+    ipp += '\x03';
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(ipp.size()) +
+           "\r\n\r\n" + ipp;
+  }
+  // Passes the document's request held back on to the scheduler, on a connection of its own, and
+  // waits for its answer (up to 30 s).
+  void passHeldDocument() {
+    std::string request;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      request.swap(held_);
+    }
+    if (request.empty()) return;
+    const int fd = toScheduler();
+    if (fd < 0) return;
+    if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+      std::string answer;
+      char buffer[4096];
+      for (int waited = 0; waited < 30000 && !stop_; waited += 50) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        answer.append(buffer, size_t(n));
+        if (interimLength(answer.data(), answer.size()) < answer.size() && answer.find("\r\n\r\n") != std::string::npos &&
+            answer.size() > interimLength(answer.data(), answer.size()) + 12) {
+          break;  // a final answer
+        }
+      }
+    }
+    close(fd);
+  }
   // How many bytes at the start of an answer are "100 Continue" answers (whole).
   static size_t interimLength(const char* data, size_t size) {
     size_t at = 0;
@@ -143,15 +214,30 @@ class PrintProxy {
     }
     return at;
   }
+  // Writes all `size` bytes to `fd`; false once the other side is gone (the connection is then
+  // over). Never raises SIGPIPE.
+  static bool sendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= size_t(n);
+    }
+    return true;
+  }
   void documentFailed() {
     ++failed_;
     refuse_ = document_.after == DocumentFault::refusing;
+    // Refused from this moment on, before the connection in hand is reset: the listener is
+    // closed by its own thread, but a connection coming before then is refused all the same.
+    if (refuse_) shutdown(listener_, SHUT_RDWR);
     hung_ = document_.after == DocumentFault::silent;
   }
 
   // Passes one connection on, both ways, until either side closes it or the proxy stops.
   void pass(int client) {
-    const int server = toScheduler();
+    int server = toScheduler();
     char buffer[65536];
     bool silent = false;
     // The request now sent: its first bytes (until its operation is known), how many bytes of
@@ -174,17 +260,46 @@ class PrintProxy {
           sent = 0;
           faulty = false;
         }
+        const bool known = operation != 0;
         if (operation == 0 && head.size() < 65536) {
           head.append(buffer, size_t(n));
           operation = operationOf(head);
 
           if (carriesDocument(operation)) faulty = document_.kind != DocumentFault::none;
         }
+        if (operation == kCancelJob && !known && document_.kind == DocumentFault::late && holding_) {
+          // The job has its document by now, and the cancel is refused; the scheduler, which may
+          // have the cancel's first bytes, is left for a connection of its own.
+          passHeldDocument();
+          holding_ = false;
+          const std::string refused = cancelRefused(head);
+          if (write(client, refused.data(), refused.size()) != ssize_t(refused.size())) break;
+          close(server);
+          server = toScheduler();
+          newRequest = true;
+          continue;
+        }
+        if (faulty && document_.kind == DocumentFault::late) {
+          // Held back whole (the start of it, passed on before it was known, again), then the
+          // connection reset.
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (held_.empty()) held_ = head; else held_.append(buffer, size_t(n));
+          }
+          const bool whole = held_.size() >= 5 && held_.compare(held_.size() - 5, 5, "0\r\n\r\n") == 0;
+          if (!whole) continue;
+          holding_ = true;
+          documentFailed();
+          const linger reset{1, 0};
+          setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+          setsockopt(server, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+          break;
+        }
         size_t pass = size_t(n);
         const bool cut = faulty && document_.kind == DocumentFault::cut &&
                          sent + n >= document_.cutAfterBytes;
         if (cut) pass = size_t(std::max<long>(0, document_.cutAfterBytes - sent));
-        if (!silent && pass > 0 && write(server, buffer, pass) != ssize_t(pass)) break;
+        if (!silent && pass > 0 && !sendAll(server, buffer, pass)) break;
         sent += long(pass);
         if (cut) {
           // The connection reset, both ways, amid the document.
@@ -206,7 +321,7 @@ class PrintProxy {
           if (final) newRequest = true;
           if (final && faulty && document_.kind == DocumentFault::lose) {
             documentFailed();
-            if (interim > 0 && write(client, buffer, interim) != ssize_t(interim)) break;
+            if (interim > 0 && !sendAll(client, buffer, interim)) break;
             silent = true;
           }
           if ((answers_ >= 0 && answered_ >= answers_) || hung_) silent = true;
@@ -217,7 +332,7 @@ class PrintProxy {
             }
           }
         }
-        if (!silent && write(client, buffer, size_t(n)) != n) break;
+        if (!silent && !sendAll(client, buffer, size_t(n))) break;
       }
     }
     // A silent server holds the connection until the proxy stops.
@@ -234,6 +349,8 @@ class PrintProxy {
   std::atomic<int> answered_{0};
   std::atomic<int> failed_{0};
   std::atomic<bool> refuse_{false}, hung_{false};
+  std::atomic<bool> holding_{false};  // late: the document's request is held back
+  std::string held_;                  // late: that request, as the client sent it
   std::thread accepting_;
   std::mutex mutex_;
   std::vector<std::thread> connections_;

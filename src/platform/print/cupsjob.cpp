@@ -2,15 +2,17 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMarginsF>
 #include <QMap>
-#include <QPageSize>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <atomic>
-#include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -73,6 +75,8 @@ using SetTimeoutFn = void (*)(void* http, double timeout, TimeoutFn callback, vo
 using GetActivityFn = time_t (*)(void* http);
 using HttpErrorFn = int (*)(void* http);
 using HttpCloseFn = void (*)(void* http);
+using HttpGetFdFn = int (*)(void* http);
+using HttpWriteFn = ssize_t (*)(void* http, const char* buffer, size_t length);
 
 struct Cups {
   CreateJobFn createJob;
@@ -106,6 +110,8 @@ struct Cups {
   GetActivityFn activity;
   HttpErrorFn httpError;
   HttpCloseFn httpClose;
+  HttpGetFdFn httpGetFd;
+  HttpWriteFn httpWrite;
 };
 
 // IPP's numbers that these calls take and give.
@@ -114,7 +120,7 @@ constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword 
               kTagInteger = 0x21;
 constexpr int kPrinterStopped = 5;
 constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
-constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406;
+constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406, kNotPossible = 0x0404;
 constexpr int kHttpContinue = 100, kHttpBadRequest = 400;
 constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
 // A question whose answer is this much overdue is not waited for any longer: libcups gave up at
@@ -162,6 +168,8 @@ const Cups* cups(QString* missing = nullptr) {
         lib.resolve("httpGetActivity", c.activity);
         lib.resolve("httpError", c.httpError);
         lib.resolve("httpClose", c.httpClose);
+        lib.resolve("httpGetFd", c.httpGetFd);
+        lib.resolve("httpWrite2", c.httpWrite);
       });
   return library.calls(missing);
 }
@@ -221,186 +229,6 @@ QByteArray printerUri(const QString& queue) {
 
 }  // namespace
 
-// ---- The paper in the printer's description ----
-
-namespace {
-
-struct Description {
-  QStringList keys;             // the papers' keys, in the description's order
-  QMap<QString, QSizeF> sizes;  // by key, points
-  QMap<QString, QMarginsF> margins;  // what the printer cannot print, by key, points
-  QString defaultKey;
-  QStringList otherDefaults;    // the default page region's, paper dimension's, imageable area's
-  bool custom = false;          // takes a size of its own
-  QMarginsF hardwareMargins;    // for a size of its own
-  QSizeF smallest, largest;     // the sizes of its own it takes; empty: any
-};
-
-const QString kKey = QStringLiteral(R"re(\s+([^/:\s]+)(?:/[^:\n]*)?:\s*")re");
-const QString kNumber = QStringLiteral(R"re(\s*([0-9.]+))re");
-
-Description readDescription(const QByteArray& ppd) {
-  Description d;
-  const QString text = QString::fromLatin1(ppd);
-  const auto options = QRegularExpression::MultilineOption;
-  static const QRegularExpression dimension(QStringLiteral("^\\*PaperDimension") + kKey + kNumber + kNumber,
-                                            options);
-  static const QRegularExpression area(
-      QStringLiteral("^\\*ImageableArea") + kKey + kNumber + kNumber + kNumber + kNumber, options);
-  static const QRegularExpression byDefault(QStringLiteral(R"re(^\*DefaultPageSize:\s*(\S+))re"), options);
-  static const QRegularExpression custom(QStringLiteral(R"re(^\*CustomPageSize\s+True\s*:)re"), options);
-  static const QRegularExpression hardware(
-      QStringLiteral(R"re(^\*HWMargins:\s*"?)re") + kNumber + kNumber + kNumber + kNumber, options);
-  static const QRegularExpression range(
-      QStringLiteral(R"re(^\*ParamCustomPageSize\s+(Width|Height):\s*\d+\s+points)re") + kNumber + kNumber,
-      options);
-  for (auto it = dimension.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    d.keys << m.captured(1);
-    d.sizes.insert(m.captured(1), QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()));
-  }
-  for (auto it = area.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    const QSizeF paper = d.sizes.value(m.captured(1));
-    if (paper.isEmpty()) continue;
-    // Left, bottom, right, top from the paper's bottom-left corner.
-    d.margins.insert(m.captured(1),
-                     QMarginsF(m.captured(2).toDouble(), paper.height() - m.captured(5).toDouble(),
-                               paper.width() - m.captured(4).toDouble(), m.captured(3).toDouble()));
-  }
-  if (const auto m = byDefault.match(text); m.hasMatch()) d.defaultKey = m.captured(1);
-  static const QRegularExpression otherDefault(
-      QStringLiteral(R"re(^\*Default(?:PageRegion|PaperDimension|ImageableArea):\s*(\S+))re"), options);
-  for (auto it = otherDefault.globalMatch(text); it.hasNext();) d.otherDefaults << it.next().captured(1);
-  d.custom = custom.match(text).hasMatch();
-  if (const auto m = hardware.match(text); m.hasMatch()) {
-    d.hardwareMargins = QMarginsF(m.captured(1).toDouble(), m.captured(4).toDouble(),
-                                  m.captured(3).toDouble(), m.captured(2).toDouble());
-  }
-  for (auto it = range.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    const bool width = m.captured(1) == QLatin1String("Width");
-    (width ? d.smallest.rwidth() : d.smallest.rheight()) = m.captured(2).toDouble();
-    (width ? d.largest.rwidth() : d.largest.rheight()) = m.captured(3).toDouble();
-  }
-  return d;
-}
-
-double pointsPer(const QString& unit) {
-  const QString u = unit.toLower();
-  if (u == QLatin1String("mm")) return 72 / 25.4;
-  if (u == QLatin1String("cm")) return 720 / 25.4;
-  if (u == QLatin1String("m")) return 72000 / 25.4;
-  if (u == QLatin1String("in")) return 72;
-  if (u == QLatin1String("ft")) return 864;
-  return 1;  // points
-}
-
-// The size a name that is a size gives: "Custom.WxH" with its unit (points without one), or a
-// size name ("iso_a4_210x297mm", "custom_form_241x140mm"); empty for any other name.
-QSizeF sizeOfSizeName(const QString& name) {
-  static const QRegularExpression customSize(
-      QStringLiteral(R"re(^Custom\.([0-9.]+)x([0-9.]+)(pt|in|cm|mm|m|ft)?$)re"),
-      QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression sizeName(QStringLiteral(R"re(^[a-z0-9]+_[^_]*_([0-9.]+)x([0-9.]+)(mm|in)$)re"));
-  for (const QRegularExpression* pattern : {&customSize, &sizeName}) {
-    if (const auto m = pattern->match(name); m.hasMatch()) {
-      const double unit = pointsPer(m.captured(3));
-      return QSizeF(m.captured(1).toDouble() * unit, m.captured(2).toDouble() * unit);
-    }
-  }
-  return {};
-}
-
-// The size a paper's name gives: a name that is a size (sizeOfSizeName), or a paper Qt knows by
-// that name ("A4", "Legal").
-QSizeF sizeInName(const QString& name) {
-  if (const QSizeF size = sizeOfSizeName(name); !size.isEmpty()) return size;
-  for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
-    const QPageSize known{QPageSize::PageSizeId(id)};
-    if (known.key().compare(name, Qt::CaseInsensitive) == 0) return known.size(QPageSize::Point);
-  }
-  return {};
-}
-
-// The description's key for `name`, whatever its case; "" where it has none.
-QString keyIn(const Description& d, const QString& name) {
-  for (const QString& key : d.keys) {
-    if (key.compare(name, Qt::CaseInsensitive) == 0) return key;
-  }
-  return {};
-}
-
-QueuePaper namedPaper(const Description& d, const QString& key) {
-  QueuePaper paper{key, key, d.sizes.value(key), {}, {}};
-  paper.printable = QRectF(QPointF(0, 0), paper.points).marginsRemoved(d.margins.value(key));
-  return paper;
-}
-
-// The paper `name` names in the description: a paper of it by its key or by its size, or a size
-// of one's own where the printer takes that size; empty points when it has none such.
-QueuePaper paperNamed(const Description& d, const QString& name) {
-  if (const QString key = keyIn(d, name); !key.isEmpty()) return namedPaper(d, key);
-  const QSizeF size = sizeInName(name);
-  if (size.isEmpty()) return {};
-  // A paper of the description of that size, to the point (size names are rounded).
-  for (const QString& key : d.keys) {
-    const QSizeF s = d.sizes.value(key);
-    if (std::abs(s.width() - size.width()) < 1 && std::abs(s.height() - size.height()) < 1) {
-      return namedPaper(d, key);
-    }
-  }
-  const bool fits = d.largest.isEmpty() ||
-                    (size.width() >= d.smallest.width() - 0.01 && size.width() <= d.largest.width() + 0.01 &&
-                     size.height() >= d.smallest.height() - 0.01 && size.height() <= d.largest.height() + 0.01);
-  if (!d.custom || !fits) return {};
-  QueuePaper paper;
-  paper.pageSize = QStringLiteral("Custom.%1x%2")
-                       .arg(QString::number(size.width(), 'f', 2), QString::number(size.height(), 'f', 2));
-  paper.points = size;
-  paper.printable = QRectF(QPointF(0, 0), size).marginsRemoved(d.hardwareMargins);
-  return paper;
-}
-
-}  // namespace
-
-QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen) {
-  const Description d = readDescription(ppd);
-  // A list of media ("A4,tray-1") names its size among a tray and a kind of paper, which choose
-  // no paper; nothing chosen, the queue's own default, whatever its kind (the system's printer
-  // settings write a size of one's own there too).
-  QString wanted;
-  for (const QString& part : chosen.split(QLatin1Char(','))) {
-    const QString name = part.trimmed();
-    if (!keyIn(d, name).isEmpty() || !sizeInName(name).isEmpty()) {
-      wanted = name;
-      break;
-    }
-  }
-  if (wanted.isEmpty()) wanted = d.defaultKey;
-  QueuePaper paper = paperNamed(d, wanted);
-  if (!paper.points.isEmpty() || wanted.isEmpty()) return paper;
-  // A paper the printer cannot take: it prints on its default one, the queue's default, or where
-  // that is the paper it cannot take, the description's other defaults, else its first paper.
-  const QStringList defaults = QStringList{d.defaultKey} + d.otherDefaults + d.keys.mid(0, 1);
-  for (const QString& key : defaults) {
-    paper = paperNamed(d, key);
-    if (!paper.points.isEmpty()) {
-      paper.unusable = wanted;
-      return paper;
-    }
-  }
-  return {};
-}
-
-QString paperInWords(const QString& name, QSizeF points) {
-  if (points.isEmpty()) points = sizeInName(name);
-  if (points.isEmpty()) return name;
-  auto mm = [](double length) { return QString::number(std::round(length / 72 * 254) / 10, 'g', 6); };
-  const QString size = QStringLiteral("%1 × %2 毫米").arg(mm(points.width()), mm(points.height()));
-  return name.isEmpty() || !sizeOfSizeName(name).isEmpty() ? size : QStringLiteral("%1（%2）").arg(name, size);
-}
-
 // ---- One conversation with the print service ----
 
 struct PrintService::Conversation {
@@ -411,6 +239,7 @@ struct PrintService::Conversation {
   std::atomic<bool> silent{false};  // a question went unanswered, or the connection broke
   std::atomic<bool> broken{false};  // it broke (cut, reset) while an answer was awaited
   std::atomic<int> created{0};      // the job a submission made, once the service named it
+  std::atomic<bool> documentCut{false};  // the document's sending broke off before its end
   // The default printer's options, as the default was found.
   QString defaultName;
   Options defaultOptions;
@@ -458,6 +287,48 @@ struct PrintService::Conversation {
       silent = true;
     }
     return silent;
+  }
+  // How many bytes the service has taken off the connection so far (the system's count of the
+  // bytes it acknowledged); nullopt where the connection does not count them (a local socket).
+  std::optional<quint64> bytesTaken() const {
+    const int fd = http ? c->httpGetFd(http) : -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked) {
+      return std::nullopt;
+    }
+    return info.tcpi_bytes_acked;
+  }
+  // After the last byte of a document went to libcups: ends its request (what libcups kept back,
+  // then the end of its chunks) and waits until the service has taken every byte of it (none
+  // left outstanding on the connection), an answer comes, or the connection breaks. false where
+  // the document did not reach the service whole: a write failed, or the connection broke with
+  // fewer bytes taken since `takenBefore` (bytesTaken() as the request began) than the document
+  // holds. true where it did, or where that cannot be seen.
+  bool documentDelivered(const Aside::Control& step, std::optional<quint64> takenBefore, qint64 documentBytes) {
+    step.asking();
+    c->httpWrite(http, "", 0);
+    if (c->httpError(http) != 0) return false;
+    const int fd = c->httpGetFd(http);
+    QElapsedTimer waited;
+    waited.start();
+    bool broke = false;
+    while (fd >= 0 && !step.stopping() && waited.elapsed() < kAnswerWithinMs) {
+      int outstanding = 0;
+      if (ioctl(fd, SIOCOUTQ, &outstanding) != 0 || outstanding == 0) break;
+      step.asking();
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) {
+        broke = (p.revents & (POLLERR | POLLHUP)) != 0;
+        // Answered before it took it all (a refusal, say): the answer is read as it is.
+        if (!broke) return true;
+        break;
+      }
+    }
+    const std::optional<quint64> taken = bytesTaken();
+    if (takenBefore && taken) return *taken - *takenBefore >= quint64(documentBytes);
+    return !broke;
   }
   // Why the conversation ended, for the user.
   QString endedWhy() const {
@@ -653,7 +524,7 @@ QueueState PrintService::queueState(const QString& queue) {
 }
 
 HandOver PrintService::submit(const QString& queue, const QString& pdfFile, const QString& title,
-                              const QueuePaper& paper) {
+                              const QueuePaper& paper, const std::function<void(int job)>& made) {
   // The document's answer: its IPP status (-1: none came), and the service's words for a failure.
   struct Sent {
     int job = 0;
@@ -686,8 +557,10 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
       return Sent{0, -1, cupsFailureReason(c.lastError(), lastWords(c))};
     }
     t.created = job;
+    if (made && !step.stopping()) made(job);
     // Left behind meanwhile: the print was told as not sent, and no document follows.
     if (step.stopping()) return Sent{job, -1, {}};
+    const std::optional<quint64> takenBefore = t.bytesTaken();
     step.asking();
     const int started = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(),
                                         "application/pdf", 1);  // an HTTP status
@@ -697,13 +570,14 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
       step.asking();
       sending = !part.isEmpty() && c.writeRequestData(t.http, part.constData(), size_t(part.size())) == kHttpContinue;
     }
+    // A document whose sending broke off before its end cannot print: the service never had it.
+    const bool written = sending && !step.stopping() && t.documentDelivered(step, takenBefore, file.size());
+    if (!written && !step.stopping()) t.documentCut = true;
     // The answer to the request that carries the document says whether the service took it whole:
     // its status, read from the answer itself (a connection cut leaves libcups's last status as
     // it was, a success).
     step.asking();
-    const Response answer{c, sending && !step.stopping()
-                                 ? c.getResponse(t.http, ("/printers/" + name).constData())
-                                 : nullptr};
+    const Response answer{c, written ? c.getResponse(t.http, ("/printers/" + name).constData()) : nullptr};
     const int status = answer.ipp ? c.ippGetStatusCode(answer.ipp) : -1;
     if (status >= 0 && status <= kLastSuccess && !step.stopping() && !t.lost()) return Sent{job, status, {}};
     // The service refused the document: its answer says why, or its HTTP answer did.
@@ -725,10 +599,11 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
   if (job <= 0) return {HandOver::NotSent, 0, talk->endedWhy()};
   // The document's answer failed or did not come: the job itself says whether it has it.
   const bool refused = sent && !talk->silent;  // the service answered, saying why
-  return askAfterDocument(queue, job, refused ? sent->why : talk->endedWhy(), refused);
+  return askAfterDocument(queue, job, refused ? sent->why : talk->endedWhy(), refused, talk->documentCut);
 }
 
-HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what, bool refused) {
+HandOver PrintService::askAfterDocument(const QString& queue, int job, const QString& what, bool refused,
+                                        bool cut) {
   struct Held {
     bool known = false;
     int state = 0;
@@ -739,25 +614,34 @@ HandOver PrintService::askAfterDocument(const QString& queue, int job, const QSt
   const auto held = inStep<Held>(talk_, [=](Conversation& t, const Aside::Control& step) {
     Held held;
     if (!t.connection(step)) return held;
-    const Response r = t.ask(step, queue, job, {"job-state", "number-of-documents", "job-k-octets"});
-    const std::optional<int> state = r.integer("job-state");
-    // A job the service no longer knows prints nothing either.
-    held.known = state || (r.ipp && t.c->lastError() == kNotFound);
-    if (!state) return held;
-    held.state = *state;
-    held.document = r.integer("number-of-documents").value_or(0) > 0 || r.integer("job-k-octets").value_or(0) > 0;
-    // A job without its document is taken away where it still stands.
-    if (!held.document && held.state < kJobCanceled) {
+    const auto askJob = [&] {
+      const Response r = t.ask(step, queue, job, {"job-state", "number-of-documents", "job-k-octets"});
+      const std::optional<int> state = r.integer("job-state");
+      // A job the service no longer knows prints nothing either.
+      held = {};
+      held.known = state || (r.ipp && t.c->lastError() == kNotFound);
+      if (!state) return;
+      held.state = *state;
+      held.document =
+          r.integer("number-of-documents").value_or(0) > 0 || r.integer("job-k-octets").value_or(0) > 0;
+    };
+    askJob();
+    // A job without its document is taken away where it still stands. The service refuses that
+    // where the job has moved on meanwhile (it got its document and prints, or ended): the job,
+    // asked once more, says which.
+    if (held.known && !held.document && held.state > 0 && held.state < kJobCanceled) {
       step.asking();
-      t.c->cancelJob(t.http, queueName(queue).constData(), job, 0);
+      if (t.c->cancelJob(t.http, queueName(queue).constData(), job, 0) == kNotPossible) askJob();
     }
     return held;
   });
-  // A document the service refused in words did not print, whatever the job says or not.
-  if (!held || !held->known) return {refused ? HandOver::Refused : HandOver::Unknown, job, what};
-  if (held->document && held->state != kJobCanceled && held->state != kJobAborted) {
-    return {HandOver::Taken, job, {}};
+  // A document the service refused in words did not print, whatever the job says or not; one
+  // whose sending broke off cannot print, though its job could not be taken away.
+  if (!held || !held->known) {
+    return {refused ? HandOver::Refused : cut ? HandOver::CutNotCanceled : HandOver::Unknown, job, what};
   }
+  const bool ended = held->state == kJobCanceled || held->state == kJobAborted;
+  if ((held->document || held->state == kJobCompleted) && !ended) return {HandOver::Taken, job, {}};
   return {refused ? HandOver::Refused : HandOver::Cut, job, what};
 }
 
@@ -804,6 +688,43 @@ JobFate PrintService::fate() {
   const bool ended = follower_->wait();
   follower_.reset();
   return ended ? talk_->fate : JobFate{};
+}
+
+JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool cancelEmpty) {
+  PrintService::Conversation t;
+  t.step = &step;
+  const struct Done {
+    PrintService::Conversation& t;
+    ~Done() { t.step = nullptr; }
+  } done{t};
+  if (!t.c || id <= 0 || !t.connection(step)) return {};
+  const Response job = t.ask(step, queue, id,
+                             {"job-state", "job-state-reasons", "job-printer-state-message",
+                              "number-of-documents", "job-k-octets"});
+  const std::optional<int> state = job.integer("job-state");
+  if (!state) return {job.ipp && t.c->lastError() == kNotFound ? JobNow::Unknown : JobNow::Unasked, {}};
+  switch (*state) {
+    case kJobCompleted: return {JobNow::Completed, {}};
+    case kJobCanceled: return {JobNow::Canceled, jobReason(job)};
+    case kJobAborted: return {JobNow::Aborted, jobReason(job)};
+    default: break;
+  }
+  if (job.integer("number-of-documents").value_or(0) > 0 || job.integer("job-k-octets").value_or(0) > 0) {
+    return {JobNow::Waiting, {}};
+  }
+  if (cancelEmpty) {
+    step.asking();
+    t.c->cancelJob(t.http, queueName(queue).constData(), id, 0);
+  }
+  return {JobNow::Empty, {}};
+}
+
+JobNow askJob(const QString& queue, int id, bool cancelEmpty) {
+  auto now = std::make_shared<JobNow>();
+  const bool ended = Aside::run(
+      [now, queue, id, cancelEmpty](const Aside::Control& step) { *now = askJob(step, queue, id, cancelEmpty); },
+      kAnswerWithinMs + kOverdueMs);
+  return ended ? *now : JobNow{};
 }
 
 DefaultQueue cupsDefaultQueue() { return PrintService().defaultQueue(); }

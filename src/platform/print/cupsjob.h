@@ -9,14 +9,14 @@
 // own while the window waits and keeps answering (aside.h). No question goes over libcups's own
 // default connection, which waits a minute for each answer.
 #include <QByteArray>
-#include <QRectF>
-#include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
-namespace print {
+#include "platform/print/aside.h"
+#include "platform/print/queuepaper.h"
 
-class Aside;
+namespace print {
 
 // How long the print service has to answer any one question. A slow service is waited for; one
 // that says nothing for this long is told as not answering, and the print fails.
@@ -36,34 +36,6 @@ struct DefaultQueue {
   QString queue;  // Found: "name" or "name/instance"
   QString why;    // NotChosen, Unreachable, NotAnswering: what the user is told (Chinese)
 };
-
-// The paper a job is laid out on and printed on. Sizes and the printable area in points, the
-// area from the paper's top-left corner.
-struct QueuePaper {
-  QString pageSize;  // what the job names as PageSize: the queue's key, or "Custom.WxH" (points)
-  QString media;     // what it names as media (a named paper only)
-  QSizeF points;     // the paper's exact size; empty when unknown
-  QRectF printable;  // the part of the paper the printer prints on
-  // The paper chosen, as it was named, where the printer cannot take it (a size beyond its
-  // limits, a size of one's own on a printer that takes none, a paper it does not have): this is
-  // then the printer's default paper instead. Empty otherwise.
-  QString unusable;
-};
-
-// The paper `chosen` (the PageSize or media value of the user's options or the queue's; empty:
-// the description's default, *DefaultPageSize) as the queue's printer description `ppd` has it:
-// a paper of the description by its key, by its size (a size name such as "iso_a4_210x297mm", to
-// the point), or a custom size ("Custom.241x140mm", "Custom.9.5x5.5in", "Custom.683x397" in
-// points, "custom_form_241x140mm") where the printer takes one (its printable area then within
-// the hardware margins). One the printer cannot take gives its default paper (the description's
-// default, else its default page region, else its first paper), `unusable` naming the one
-// chosen. Empty points when it has no such paper.
-QueuePaper paperInDescription(const QByteArray& ppd, const QString& chosen);
-
-// A paper for the user (Chinese): its size in millimetres ("241 × 140 毫米"), after its name
-// where the name is not a size ("Letter（215.9 × 279.4 毫米）"). `points` empty: the size the
-// name gives, if any; the name alone when it gives none.
-QString paperInWords(const QString& name, QSizeF points = {});
 
 // The state of a queue as the print system reports it (printer-state, printer-state-reasons,
 // printer-state-message, printer-is-accepting-jobs). known is false when it cannot be asked.
@@ -87,7 +59,11 @@ struct JobFate {
 
 // What came of handing a document to a queue. The service has it only when it answered the
 // request that carried it with success, or, where that answer failed or did not come, when the
-// job, asked about afresh, holds its document (pending, printing or done).
+// job, asked about afresh, holds its document (pending, printing or done). A job without it is
+// canceled; where the service refuses that because the job has moved on meanwhile (it got its
+// document, or ended), the job asked once more says whether it prints. A document the service
+// did not take every byte of (a write failed, or the connection broke with bytes it never took)
+// cannot print, whether or not the service can be asked after.
 struct HandOver {
   enum Kind {
     Taken,    // the service has the whole document: `job` names the job
@@ -95,8 +71,10 @@ struct HandOver {
     NotSent,  // the service stopped answering before the job was made; nothing was sent
     Cut,      // the document did not reach the job whole: the job, where it still stood, was
               // canceled, and nothing prints
-    Unknown,  // the document was sent, its answer did not come, and the service could not be
-              // asked about the job afterwards: it may print
+    CutNotCanceled,  // the document's sending broke off before its end, and the service could not
+                     // be asked after: the job stands without it, and cannot print
+    Unknown,  // the whole document was sent, its answer did not come, and the service could not
+              // be asked about the job afterwards: it may print
   };
   Kind kind = Refused;
   int job = 0;
@@ -131,9 +109,10 @@ class PrintService {
   // Submits the file as one job titled title, upright, on `paper` as it is: the queue neither
   // fits, scales nor turns the pages. Where the document's answer failed or did not come, the
   // job is asked about on a fresh connection (which the conversation goes on with), each answer
-  // waited for within the bound.
+  // waited for within the bound. `made`, when given, is told the job's id as soon as the service
+  // names it, before the document is sent (on the step's own thread).
   HandOver submit(const QString& queue, const QString& pdfFile, const QString& title,
-                  const QueuePaper& paper);
+                  const QueuePaper& paper, const std::function<void(int job)>& made = {});
 
   // Follows job `id` of `queue` for up to `forMs`, on a thread of its own; fate() waits for that
   // to end (the job done, stopped, aborted or canceled, or the time up) and says how it went.
@@ -146,9 +125,31 @@ class PrintService {
   std::shared_ptr<Conversation> talk_;
   std::unique_ptr<Aside> follower_;
   // After the document's answer failed (`refused`: the service said why) or did not come (`what`
-  // says how): the job as a fresh conversation finds it.
-  HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused);
+  // says how; `cut`: its sending broke off before its end): the job as a fresh conversation
+  // finds it.
+  HandOver askAfterDocument(const QString& queue, int job, const QString& what, bool refused, bool cut);
 };
+
+// What the print service says of a job now.
+struct JobNow {
+  enum Kind {
+    Unasked,    // the service could not be asked (out of reach, not answering)
+    Unknown,    // it knows no such job (any longer)
+    Empty,      // the job stands without its document: it prints nothing (taken away where asked to)
+    Waiting,    // it has its document and is pending, held, printing or stopped: it may print
+    Completed,  // printed
+    Canceled,   // dropped: canceled at the printer or the queue
+    Aborted,    // dropped: the printer failed it
+  } kind = Unasked;
+  QString reason;  // Canceled, Aborted: the print system's words (may be empty)
+};
+
+// Asks the print service about job `id` of `queue` on a connection of its own, on the calling
+// thread as the step `step` (a thread of its own, such as a follower's); a job without its
+// document is canceled where `cancelEmpty`. Each answer is waited for within the bound.
+JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool cancelEmpty);
+// The same asked off the calling thread, which waits as a print's steps do (the window answering).
+JobNow askJob(const QString& queue, int id, bool cancelEmpty);
 
 // A conversation of its own for the default printer (PrintService::defaultQueue).
 DefaultQueue cupsDefaultQueue();

@@ -58,6 +58,17 @@ class Printer {
   // After a failed endDoc(): whether the printer may print the job all the same (the document was
   // sent, its answer did not come, and the print service could not be asked about it after).
   virtual bool mayPrintAnyway() const { return false; }
+  // After a failed endDoc(): the job stands at the print service without its whole document,
+  // not canceled (the service could not be reached after its sending broke off). It cannot
+  // print; a page that comes out all the same is void.
+  virtual bool leftWithoutDocument() const { return false; }
+
+  // Told the queue and the job's id as soon as the print service names the job, while endDoc()
+  // hands the document over (on the thread that asks the service, not the window's): a record of
+  // the print can then name its job before the print has ended. A job that goes to no queue
+  // tells nothing.
+  using JobNoted = std::function<void(const QString& queue, int job)>;
+  void noteJobWith(JobNoted noted) { jobNoted_ = std::move(noted); }
 
   // Convenience: set x and y, then print.
   void printAt(double x, double y, const QString& text) {
@@ -65,6 +76,9 @@ class Printer {
     setCurrentY(y);
     print(text);
   }
+
+ protected:
+  JobNoted jobNoted_;
 };
 
 // One operation as the recording printer keeps it.

@@ -386,7 +386,9 @@ bool QtPrinter::finish(bool mayAsk) {
   }
   if (!failed_) finishPdf();
   if (!failed_ && !dest_.isPdf() && queueTakesJob(mayAsk)) {
-    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_);
+    std::function<void(int)> made;
+    if (jobNoted_) made = [noted = jobNoted_, queue = dest_.queue](int job) { noted(queue, job); };
+    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_, made);
     switch (handed.kind) {
       case HandOver::Taken:
         if (followed_) service().follow(dest_.queue, handed.job, kFollowForMs);
@@ -399,6 +401,12 @@ bool QtPrinter::finish(bool mayAsk) {
         break;
       case HandOver::Cut:
         fail(QStringLiteral("打印机 %1 没有收到完整的打印内容（%2），不会打印出来").arg(dest_.queue, handed.why));
+        break;
+      case HandOver::CutNotCanceled:
+        leftWithoutDocument_ = true;
+        fail(QStringLiteral("打印机 %1 没有收到完整的打印内容（%2），不会打印出来；之后也连不上打印服务，"
+                            "没能取消这份打印任务")
+                 .arg(dest_.queue, handed.why));
         break;
       case HandOver::Unknown:
         mayPrintAnyway_ = true;

@@ -110,6 +110,7 @@ class QtPrinter : public Printer {
   QString jobFate() const override;
   bool jobDropped() const override;
   bool mayPrintAnyway() const override { return mayPrintAnyway_; }
+  bool leftWithoutDocument() const override { return leftWithoutDocument_; }
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
@@ -159,6 +160,7 @@ class QtPrinter : public Printer {
   mutable std::optional<JobFate> fate_;  // what became of it, once known
   const JobFate& fate() const;           // waits for it
   bool mayPrintAnyway_ = false;          // the hand-over failed, and the printer may print it
+  bool leftWithoutDocument_ = false;     // the hand-over broke off, and the job was not canceled
   std::unique_ptr<QPainter> painter_;
   QTemporaryFile spool_;  // the document for a print queue, until the queue has it
   double x_ = 0, y_ = 0, size_ = 9;

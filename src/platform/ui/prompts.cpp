@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -96,6 +100,70 @@ void giveRoomForTitle(QMessageBox& box) {
   buttons->setMinimumWidth(width - layout.left() - layout.right() - frame.left() - frame.right());
 }
 
+// Keeps a guarded question (Buttons::GuardedYesNo) from being answered by anything but a press of
+// 是 or 否. While the box is up it drops, application-wide (the box is modal): every key until the
+// box has been on screen for kGuardedQuestionDeafMs, keys queued while it was not yet on screen
+// among them; after that Enter, Space and Esc (no button is the default, and none takes the
+// focus, so neither would answer, but nothing is left to chance); and any closing of the box
+// other than a button's. The letters of 是(&Y) and 否(&N), alone or with Alt, press them.
+class PressOnly : public QObject {
+ public:
+  explicit PressOnly(QMessageBox& box) : box_(box) {
+    for (QAbstractButton* b : box_.buttons()) {
+      if (auto* push = qobject_cast<QPushButton*>(b)) {
+        push->setAutoDefault(false);
+        push->setDefault(false);
+      }
+      b->setFocusPolicy(Qt::NoFocus);
+    }
+    qApp->installEventFilter(this);
+  }
+  ~PressOnly() override { qApp->removeEventFilter(this); }
+  PressOnly(const PressOnly&) = delete;
+  PressOnly& operator=(const PressOnly&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+        // Shown; once the desktop puts it on screen (exposed), the second counts from then.
+        if (watched == &box_ && !shown_.isValid()) shown_.start();
+        return false;
+      case QEvent::Expose:
+        if (!exposed_ && box_.windowHandle() && watched == box_.windowHandle() && box_.windowHandle()->isExposed()) {
+          exposed_ = true;
+          shown_.start();
+        }
+        return false;
+      case QEvent::Close:
+        // The close box (the desktop's, spontaneous); a button's answer closes the box too.
+        if (watched != &box_ || !e->spontaneous()) return false;
+        e->ignore();
+        return true;
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool deaf = !shown_.isValid() || shown_.elapsed() < kGuardedQuestionDeafMs;
+        const bool answersNothing = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                                    key->key() == Qt::Key_Space || key->key() == Qt::Key_Escape;
+        if (!deaf && !answersNothing) return false;
+        // Dropped: an override taken here keeps the key from any shortcut too.
+        e->accept();
+        return true;
+      }
+      case QEvent::Shortcut:
+        return !shown_.isValid() || shown_.elapsed() < kGuardedQuestionDeafMs;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QMessageBox& box_;
+  QElapsedTimer shown_;  // since the box was shown, or came on screen
+  bool exposed_ = false;
+};
+
 }  // namespace
 
 Prompts& prompts() {
@@ -148,22 +216,30 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::GuardedYesNo: set = QMessageBox::Yes | QMessageBox::No; break;
   }
   box->setStandardButtons(set);
-  box->setDefaultButton(toQt(defaultButton));
+  const bool guarded = buttons == Buttons::GuardedYesNo;
+  if (!guarded) box->setDefaultButton(toQt(defaultButton));
   if (box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
   if (box->button(QMessageBox::No)) box->button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
   if (box->button(QMessageBox::Ok)) box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   if (box->button(QMessageBox::Cancel)) box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
   giveRoomForTitle(*box.get());
-  switch (box.exec().value_or(-1)) {
+  std::optional<PressOnly> pressOnly;
+  if (guarded) pressOnly.emplace(*box.get());
+  const int pressed = box.exec().value_or(-1);
+  pressOnly.reset();
+  switch (pressed) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Ok: return Answer::Ok;
     default:
       // Closed by Esc or the close box, or gone with its window: the escape button's answer.
-      return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+      // A guarded question gone with its window was answered by nobody: No, nothing changes.
+      return buttons == Buttons::YesNo || guarded ? Answer::No
+                                                  : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
   }
 }
 
