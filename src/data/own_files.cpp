@@ -20,7 +20,7 @@ QString whatItIs(const OwnFile& own) {
     case OwnFile::Kind::Database: return QStringLiteral("本店正在使用的数据库文件");
     case OwnFile::Kind::DatabaseLog: return QStringLiteral("本店数据库 %1 的日志文件").arg(own.of);
     case OwnFile::Kind::Settings: return QStringLiteral("本程序的设置文件");
-    case OwnFile::Kind::Journal: return QStringLiteral("本程序记录备份或恢复进度的文件");
+    case OwnFile::Kind::Journal: return QStringLiteral("本程序记录未做完的工作的文件");
     case OwnFile::Kind::Program: return QStringLiteral("本程序自身");
   }
   return {};
@@ -43,6 +43,7 @@ std::vector<OwnFile> ownFiles() {
     files.push_back({OwnFile::Kind::Journal, journal, {}});
     files.push_back({OwnFile::Kind::Journal, db::dbfile::beganMark(journal), {}});
   }
+  files.push_back({OwnFile::Kind::Journal, platform::appFile(QString::fromLatin1(kPrintJournal)), {}});
   files.push_back({OwnFile::Kind::Program, platform::programFile(), {}});
   return files;
 }

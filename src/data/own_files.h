@@ -1,7 +1,7 @@
 #pragma once
 // The program's own files, known in this one place, which no save the user names may write
 // over: the database files of the application folder (with the logs SQLite keeps beside them),
-// its settings files, the journals of a backup or restore (and the mark a restore's beginning
+// its settings files, the journals of a backup, a restore or the prints not settled (and the mark a restore's beginning
 // leaves) and the program itself. Every writer of a file the user names (the export, the
 // backup's file and the copy beside it, the repair's copy) asks `ownFileRefusal` before it writes
 // anything.

@@ -140,7 +140,7 @@ TEST_F(ExportTest, TheProgramsOwnFilesAreNeverWrittenOver) {
            {"mqzosjk.mdb", " 是本店正在使用的数据库文件，"},
            {"wvfesjk.mdb-wal", " 是本店数据库 wvfesjk.mdb 的日志文件，"},
            {"tjyx8.ini", " 是本程序的设置文件，"},
-           {"sjbf.pending", " 是本程序记录备份或恢复进度的文件，"}}) {
+           {"sjbf.pending", " 是本程序记录未做完的工作的文件，"}}) {
     exportTo(file(name));
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据没有导出：" + QDir::toNativeSeparators(file(name)) + what +
                                                         "导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
