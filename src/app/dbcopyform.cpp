@@ -88,13 +88,6 @@ QString DbCopyForm::preprintBeside(const QString& backup) {
   return besideBackup(backup, QString::fromLatin1(data::kPreprintDb));
 }
 
-bool DbCopyForm::isLiveFile(const QString& path) {
-  for (const char* name : data::kDatabaseFiles) {
-    if (db::dbfile::samePath(path, platform::appFile(QString::fromLatin1(name)))) return true;
-  }
-  return false;
-}
-
 void DbCopyForm::setFixedPath(const QString& field) {
   setText("Label3", livePath());
   setText(field, text("Label3"));

@@ -31,8 +31,6 @@ class DbCopyForm : public ui::Form {
   // The pre-printed note's file of the application folder, and its copy beside `backup`.
   static QString livePreprintPath();
   static QString preprintBeside(const QString& backup);
-  // Whether `path` is one of the program's live database files.
-  static bool isLiveFile(const QString& path);
   // Sets the fixed path into Label3 and from there into the hidden path field `field`.
   void setFixedPath(const QString& field);
 

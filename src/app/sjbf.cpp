@@ -6,9 +6,9 @@
 
 #include "app/backupfiles.h"
 #include "app/startup.h"
-#include "platform/appfolder.h"
 #include "platform/filewrite.h"
 #include "data/files.h"
+#include "data/own_files.h"
 #include "platform/db/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
@@ -55,8 +55,8 @@ void Sjbf::Command2_Click() {
 void Sjbf::Command3_Click() {
   const QString source = text("Text1");
   if (text("Text2").trimmed().isEmpty()) return refuse(QStringLiteral("请选择备份文件路径"));
-  // A path typed without a folder is a file of the application folder.
-  const QString target = platform::appFile(text("Text2"));
+  // A path typed without a folder is a file of the folder "<<" shows.
+  const QString target = ui::typedPath(text("Text2"));
   if (const QString why = platform::nameRefusal(QFileInfo(target).fileName()); !why.isEmpty())
     return refuse(QStringLiteral("备份文件名 %1 %2，请换一个文件名").arg(QFileInfo(target).fileName(), why));
   const QString preprint = livePreprintPath();
@@ -73,8 +73,13 @@ void Sjbf::Command3_Click() {
                                                    const db::dbfile::Progress& progress) {
             if (!QFileInfo(source).isFile())
               throw Refusal(QStringLiteral("数据库文件不存在：%1").arg(source));
-            if (isLiveFile(target) || isLiveFile(preprintCopy))
-              throw Refusal(QStringLiteral("备份文件不能是正在使用的数据库文件"));
+            // Neither file of the backup may be one of the program's own.
+            if (const QString own = data::ownFileRefusal(target); !own.isEmpty())
+              throw Refusal(QStringLiteral("%1，不能用作备份文件。没有写任何文件，请选择别的备份文件名").arg(own));
+            if (const QString own = data::ownFileRefusal(preprintCopy); !own.isEmpty())
+              throw Refusal(QStringLiteral("备份要在 %1 旁边写下套打送货单数据的副本，而 %2，不能写在它上面。"
+                                           "没有写任何文件，请选择别的备份文件名")
+                                .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()), own));
             for (const QString& file : {target, preprintCopy})
               if (QFileInfo(file).isDir())
                 throw Refusal(QStringLiteral("%1 是一个文件夹，请选择别的备份文件名")

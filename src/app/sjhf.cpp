@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/ui/controls.h"
 #include "platform/appfolder.h"
+#include "platform/samefile.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
@@ -67,8 +68,8 @@ void Sjhf::Command1_Click() {
 
 void Sjhf::Command3_Click() {
   if (text("Text1").trimmed().isEmpty()) return refuse(QStringLiteral("请选择恢复的数据"));
-  // A path typed without a folder is a file of the application folder.
-  const QString chosen = platform::appFile(text("Text1"));
+  // A path typed without a folder is a file of the folder "<<" shows.
+  const QString chosen = ui::typedPath(text("Text1"));
   const QString live = text("Text2");
   // A set kept open may be finished or undone now, on the very disk chosen: what the chosen
   // files are, and which of them are there, is read after it.
@@ -88,7 +89,7 @@ void Sjhf::Command3_Click() {
               const QString& journal, const db::dbfile::Progress& progress) {
             if (!QFileInfo(chosen).isFile())
               throw Refusal(QStringLiteral("所选文件不存在：%1").arg(chosen));
-            if (db::dbfile::samePath(chosen, live))
+            if (platform::sameFile(chosen, live))
               throw Refusal(QStringLiteral("所选文件就是正在使用的数据库，无需恢复"));
             QString why;
             if (!db::dbfile::isProgramDatabase(chosen, QString::fromLatin1(data::kMainDb), &why))

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/startup.h"
-#include "platform/appfolder.h"
+#include "data/own_files.h"
 #include "platform/ui/controls.h"
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
@@ -75,8 +75,8 @@ void Xfsjk::Command3_Click() {
 
 void Xfsjk::Command1_Click() {
   if (text("Text1").trimmed().isEmpty()) return tell(QStringLiteral("请选择要修复的数据库"));
-  // A path typed without a folder is a file of the application folder.
-  const QString path = platform::appFile(text("Text1"));
+  // A path typed without a folder is a file of the folder "...." shows.
+  const QString path = ui::typedPath(text("Text1"));
   if (!QFileInfo(path).isFile()) return tell(QStringLiteral("数据库文件不存在：%1").arg(path));
 
   // The outcome is told once the pointer is back to normal.
@@ -88,6 +88,10 @@ void Xfsjk::Command1_Click() {
         // are in it; a file that does not even open as a database is kept byte for byte, for
         // whatever can still be read from it.
         const QString copy = copyName(path, QDate::currentDate());
+        if (const QString own = data::ownFileRefusal(copy); !own.isEmpty())
+          return {QStringLiteral("修复前备份数据库失败，未修复：%1，修复前的备份不能写在它上面。没有写任何文件")
+                      .arg(own),
+                  ui::Icon::Warning};
         if (opensAsDatabase(path)) {
           db::dbfile::copy(path, copy);
         } else {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's four database files, in the application folder.
+// The program's own files in the application folder: its four database files, its settings
+// files and the journals of a backup or restore (own_files.h knows them all, the program too).
 namespace data {
 
 inline constexpr const char* kMainDb = "mqzosjk.mdb";       // the shop's data
@@ -8,6 +9,15 @@ inline constexpr const char* kPreprintDb = "wvfesjk.mdb";   // pre-printed deliv
 inline constexpr const char* kRecipientDb = "bnuwsjk.mdb";  // recipient company picker
 // All four, in that order.
 inline constexpr const char* kDatabaseFiles[] = {kMainDb, kSecondDb, kPreprintDb, kRecipientDb};
+
+// The settings files, in the application folder.
+inline constexpr const char* kNoteSettings = "tjyx8.ini";       // print settings of the live notes
+inline constexpr const char* kHalfPageSettings = "tjyx2.ini";   // half-page stock-in note, its reprints
+inline constexpr const char* kPreprintSettings = "tjyxtd.ini";  // pre-printed delivery note
+inline constexpr const char* kLookupSettings = "peruvix.ini";   // lookup forms; the program never writes it
+// All four, in that order.
+inline constexpr const char* kSettingsFiles[] = {kNoteSettings, kHalfPageSettings, kPreprintSettings,
+                                                 kLookupSettings};
 
 // While a restore replaces mqzosjk.mdb and wvfesjk.mdb, and while a backup writes their copies,
 // these files of the application folder name what is being done, so that a start after a kill

@@ -1,5 +1,6 @@
 #include "lookup/note_view.h"
 
+#include "data/files.h"
 #include "notes/note_row.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/form.h"
@@ -161,7 +162,7 @@ void ShowNote(ui::Form& form, const db::DataSource& notes, const db::DataSource&
 const notes::SettingsSet& lookupSettings() {
   static const notes::SettingsSet set = [] {
     notes::SettingsSet s;
-    s.file = QString::fromLatin1(kSettingsFile);
+    s.file = QString::fromLatin1(data::kLookupSettings);
     auto add = [&s](const QString& box, bool asStored) {
       s.settings.push_back({.key = box.toLower(),
                             .box = box,

@@ -21,8 +21,6 @@ class Form;
 
 namespace lookup {
 
-// The settings file of the lookup forms; never written by the program.
-inline constexpr char kSettingsFile[] = "peruvix.ini";
 // The margin-text boxes in the order the texts are printed down the margin; each box reads the
 // key of its own name in lower case.
 const QStringList& marginBoxes();

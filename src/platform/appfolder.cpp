@@ -9,6 +9,10 @@ QString& overrideFolder() {
   static QString folder;
   return folder;
 }
+QString& overrideProgram() {
+  static QString program;
+  return program;
+}
 }  // namespace
 
 QString appFolder() {
@@ -19,5 +23,12 @@ QString appFolder() {
 void setAppFolder(const QString& folder) { overrideFolder() = QDir::cleanPath(folder); if (folder.isEmpty()) overrideFolder().clear(); }
 
 QString appFile(const QString& fileName) { return QDir(appFolder()).filePath(fileName); }
+
+QString programFile() {
+  if (!overrideProgram().isEmpty()) return overrideProgram();
+  return QCoreApplication::applicationFilePath();
+}
+
+void setProgramFile(const QString& path) { overrideProgram() = path; }
 
 }  // namespace platform

@@ -12,4 +12,9 @@ void setAppFolder(const QString& folder);
 // appFolder() + "/" + fileName.
 QString appFile(const QString& fileName);
 
+// The running program's own file, unless overridden.
+QString programFile();
+// Points it elsewhere (tests, which must not risk their own program); empty restores the default.
+void setProgramFile(const QString& path);
+
 }  // namespace platform

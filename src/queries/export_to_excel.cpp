@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/appfolder.h"
+#include "data/own_files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/form.h"
@@ -45,10 +45,6 @@ QString withWorkbookSuffix(const QString& path) {
   return path;
 }
 
-QString namedPath(const QString& typed) {
-  return QDir::isAbsolutePath(typed) ? typed : QDir(platform::appFolder()).filePath(typed);
-}
-
 // A path whose file name is only blanks before its suffix ("   .xlsx", as a save dialog may
 // return it): it names no file, as blanks typed into the box do not.
 bool blankName(const QString& path) {
@@ -68,7 +64,7 @@ void chooseSaveLocation(ui::Form& form, const QString& pathBox) {
 
 bool hasSaveLocation(ui::Form& form, const QString& pathBox, bool folderAsNoPath) {
   const QString typed = form.text(pathBox);
-  const QString named = namedPath(typed);
+  const QString named = ui::typedPath(typed);
   if (!typed.trimmed().isEmpty() && !blankName(named) &&
       !(folderAsNoPath && QFileInfo(named).isDir())) {
     return true;
@@ -82,7 +78,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
                    bool folderAsNoPath) {
   if (!hasSaveLocation(form, pathBox, folderAsNoPath)) return false;
   const QString typed = form.text(pathBox);
-  const QString named = namedPath(typed);
+  const QString named = ui::typedPath(typed);
   const QString path = withWorkbookSuffix(named);
   if (path != named) {
     // The box shows the suffix as the file gets it, the rest as typed.
@@ -91,6 +87,11 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
     form.setText(pathBox, typed.left(typed.size() - (named.size() - same)) + path.mid(same));
   }
   if (sheet.rowCount <= 0) return false;
+  if (const QString own = data::ownFileRefusal(path); !own.isEmpty()) {
+    fail(QStringLiteral("%1，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。").arg(own));
+    form.focus(pathBox);
+    return false;
+  }
   const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
   if (!written.ok) {
     fail(written.error);

@@ -11,7 +11,9 @@
 // an empty result writes nothing and says nothing. "数据成功导出" is shown only when the workbook
 // was saved, followed by the full path of the file written; a failed save says why and leaves no
 // partial file; a result larger than a workbook holds is refused before anything is
-// written. A relative path is taken inside the application folder.
+// written. A path typed without a folder is taken in the folder the save dialog shows
+// (ui::typedPath). None of the program's own files (data/own_files.h: its databases, settings
+// files, the program) is ever written: the export says which file it is and writes nothing.
 #include <QString>
 
 #include "platform/workbook/xlsxwriter.h"

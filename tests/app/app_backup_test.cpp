@@ -48,6 +48,8 @@
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
+#include "platform/appfolder.h"
+#include "queries/export_to_excel.h"
 #include "support/form_driver.h"
 #include "support/pause_watch.h"
 #include "support/test_support.h"
@@ -297,9 +299,9 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
   const Case cases[] = {
       {"", "请选择备份文件路径"},  // a cancelled chooser
       {"   ", "请选择备份文件路径"},
-      {live_, "备份文件不能是正在使用的数据库文件"},
-      {folder() + "/./" + data::kMainDb, "备份文件不能是正在使用的数据库文件"},
-      {file(data::kPreprintDb), "备份文件不能是正在使用的数据库文件"},
+      {live_, QDir::toNativeSeparators(live_) + " 是本店正在使用的数据库文件"},
+      {folder() + "/./" + data::kMainDb, QDir::toNativeSeparators(live_) + " 是本店正在使用的数据库文件"},
+      {file(data::kPreprintDb), QDir::toNativeSeparators(file(data::kPreprintDb)) + " 是本店正在使用的数据库文件"},
       {file("folder"), QDir::toNativeSeparators(file("folder")) + " 是一个文件夹"},
       // The notes' copy beside it would be a folder: that is the one named.
       {file("folder.mdb"), QDir::toNativeSeparators(file("folder.wvfesjk.mdb")) + " 是一个文件夹"},
@@ -332,12 +334,14 @@ TEST_F(BackupTest, BackupRefusesPathsItCannotUse) {
   EXPECT_FALSE(QFileInfo::exists(file("b.mdb")));
 }
 
-// A path typed without a folder names a file of the application folder, wherever the program
-// was started from.
-TEST_F(BackupTest, PathsTypedWithoutAFolderAreInTheApplicationFolder) {
+// A path typed without a folder names a file of the folder the file dialog shows (the working
+// folder before any choice), never silently one of the application folder.
+TEST_F(BackupTest, PathsTypedWithoutAFolderAreInTheFolderTheDialogShows) {
   QTemporaryDir elsewhere;
   const QString started = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  ui::setDialogFolder(QString());
+  QDir(elsewhere.path()).mkdir("backups");
   QDir(folder()).mkdir("backups");
   const QStringList before = dump(live_);
   for (const QString& typed : {QStringLiteral("备份.mdb"), QStringLiteral("backups/b.mdb")}) {
@@ -345,14 +349,18 @@ TEST_F(BackupTest, PathsTypedWithoutAFolderAreInTheApplicationFolder) {
     prompts_.clear();
     backupTo(typed);
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
-    EXPECT_EQ(dump(file(typed)), before);
-    EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath(typed)));
+    EXPECT_EQ(dump(QDir(elsewhere.path()).filePath(typed)), before);
+    EXPECT_FALSE(QFileInfo::exists(file(typed)));
   }
+  // The dialog showing the application folder, the shop's own file by its bare name is refused.
+  ui::setDialogFolder(folder());
   prompts_.clear();
   backupTo(data::kMainDb);
-  EXPECT_EQ(prompts_.lastMessage().text, "备份文件不能是正在使用的数据库文件");
+  EXPECT_EQ(prompts_.lastMessage().text, QDir::toNativeSeparators(live_) +
+                                             " 是本店正在使用的数据库文件，不能用作备份文件。没有写任何文件，请选择别的备份文件名");
 
-  // The restore reads the typed name from the application folder too.
+  // The restore reads the typed name from the dialog's folder too.
+  ui::setDialogFolder(QString());
   auto d = db::Database::open(data::kMainDb);
   d->exec("delete from khb");
   d.reset();
@@ -611,6 +619,64 @@ void age(const QString& folder) {
 }
 
 }  // namespace
+
+// Neither file of a backup may be one of the program's own, by whatever name: the file named, or
+// the copy of the pre-printed notes' file beside it, being a live database (by its path, a link,
+// a hard link, a folder reached through a link) or a settings file is refused, said so, and
+// nothing is written anywhere.
+TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  put("tjyx8.ini", "[MyApp]\n");
+  QTemporaryDir other;
+  const QDir o(other.path());
+  ASSERT_TRUE(QFile::link(folder(), o.filePath("app")));
+  auto hardLink = [](const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+  };
+  ASSERT_TRUE(hardLink(live_, o.filePath("hard.mdb")));
+  o.mkdir("hardBeside");
+  ASSERT_TRUE(hardLink(file(data::kPreprintDb), o.filePath("hardBeside/b.wvfesjk.mdb")));
+  o.mkdir("linkBeside");
+  ASSERT_TRUE(QFile::link(file(data::kPreprintDb), o.filePath("linkBeside/b.wvfesjk.mdb")));
+  const QString n = QDir::toNativeSeparators(folder()) + QDir::separator();
+  const QString named = "，不能用作备份文件。没有写任何文件，请选择别的备份文件名";
+  struct Case {
+    QString target, told;
+  };
+  const std::vector<Case> cases{
+      {live_, n + "mqzosjk.mdb 是本店正在使用的数据库文件" + named},
+      {file(data::kSecondDb), n + "tjyxsjk.mdb 是本店正在使用的数据库文件" + named},
+      {file("tjyx8.ini"), n + "tjyx8.ini 是本程序的设置文件" + named},
+      {o.filePath("hard.mdb"),
+       QDir::toNativeSeparators(o.filePath("hard.mdb")) + " 就是本店正在使用的数据库文件 " + n + "mqzosjk.mdb" + named},
+      {o.filePath("app/mqzosjk.mdb"), QDir::toNativeSeparators(o.filePath("app/mqzosjk.mdb")) +
+                                          " 就是本店正在使用的数据库文件 " + n + "mqzosjk.mdb" + named},
+      {o.filePath("hardBeside/b.mdb"),
+       "备份要在 " + QDir::toNativeSeparators(o.filePath("hardBeside/b.mdb")) + " 旁边写下套打送货单数据的副本，而 " +
+           QDir::toNativeSeparators(o.filePath("hardBeside/b.wvfesjk.mdb")) + " 就是本店正在使用的数据库文件 " + n +
+           "wvfesjk.mdb，不能写在它上面。没有写任何文件，请选择别的备份文件名"},
+      {o.filePath("linkBeside/b.mdb"),
+       "备份要在 " + QDir::toNativeSeparators(o.filePath("linkBeside/b.mdb")) + " 旁边写下套打送货单数据的副本，而 " +
+           QDir::toNativeSeparators(o.filePath("linkBeside/b.wvfesjk.mdb")) + " 就是本店正在使用的数据库文件 " + n +
+           "wvfesjk.mdb，不能写在它上面。没有写任何文件，请选择别的备份文件名"},
+  };
+  ui::FormHost::unloadAll();
+  settle();
+  const auto app = snapshot(folder());
+  const auto hardBeside = snapshot(o.filePath("hardBeside")), linkBeside = snapshot(o.filePath("linkBeside"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.toStdString());
+    prompts_.clear();
+    backupTo(c.target);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.told});
+    ui::FormHost::unloadAll();
+    settle();
+    EXPECT_EQ(snapshot(folder()), app);
+    EXPECT_EQ(snapshot(o.filePath("hardBeside")), hardBeside);
+    EXPECT_EQ(snapshot(o.filePath("linkBeside")), linkBeside);
+    EXPECT_EQ(o.entryList(QDir::Files | QDir::Hidden), QStringList{"hard.mdb"});
+  }
+}
 
 // A copy that its disk gives back other than it was written is no backup: the backup fails,
 // saying what it found, and the backup there before stays as it was, with no journal left.
@@ -1919,6 +1985,52 @@ TEST_P(FuseDiskTest, ANameTheDiskRefusesIsToldForWhatItIs) {
     EXPECT_TRUE(e.text().contains("磁盘不接受这个文件名")) << e.text().toStdString();
     EXPECT_FALSE(e.text().contains("文件夹不存在")) << e.text().toStdString();
   }
+}
+
+// A shop that runs from the stick: the disk takes a name in other letters for the same name, so
+// its own files named so (the file or its folder) are refused by the backup and the export alike,
+// nothing written, their bytes as they were.
+TEST_P(FuseDiskTest, TheShopsOwnFilesInOtherLettersAreRefusedOnTheStick) {
+  ui::FormHost::unloadAll();
+  settle();
+  const QString shop = file("stick/shop");
+  ASSERT_TRUE(QDir().mkpath(shop));
+  for (const char* name : {data::kMainDb, data::kPreprintDb})
+    ASSERT_TRUE(QFile::copy(file(name), shop + "/" + name));
+  ASSERT_TRUE(QFile::copy(file(data::kMainDb), shop + "/tjyx8.ini"));
+  platform::setAppFolder(shop);
+  const auto before = snapshot(stick());
+  class ExportForm : public ui::Form {
+   public:
+    ExportForm() { build({{.name = "Text15", .kind = ui::Kind::TextBox, .width = 3000, .height = 300}}); }
+  } exporting;
+  workbook::Sheet sheet;
+  sheet.captions = {"货号"};
+  sheet.rowCount = 1;
+  sheet.rows = [](qint64, int) { return std::vector<QStringList>{{"A01"}}; };
+  struct Case {
+    QString typed, own, what;
+  };
+  for (const Case& c : std::vector<Case>{{"shop/MQZOSJK.MDB", "shop/mqzosjk.mdb", "本店正在使用的数据库文件"},
+                                         {"SHOP/Mqzosjk.mdb", "shop/mqzosjk.mdb", "本店正在使用的数据库文件"},
+                                         {"shop/Tjyx8.INI", "shop/tjyx8.ini", "本程序的设置文件"}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const QString typed = file("stick/" + c.typed), own = file("stick/" + c.own);
+    const QString named = QDir::toNativeSeparators(typed) + " 就是" + c.what + " " + QDir::toNativeSeparators(own);
+    prompts_.clear();
+    backupTo(typed);
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{named + "，不能用作备份文件。没有写任何文件，请选择别的备份文件名"});
+    exporting.setText("Text15", typed);
+    prompts_.clear();
+    EXPECT_FALSE(queries::ExportToExcel(exporting, "Text15", sheet));
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{"数据没有导出：" + named + "，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
+    EXPECT_EQ(snapshot(stick()), before);
+    ui::FormHost::unloadAll();
+    settle();
+  }
+  platform::setAppFolder(folder());
 }
 
 // The stick stops answering during a backup: the window goes on answering, the backup is left

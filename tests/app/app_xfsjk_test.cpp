@@ -149,6 +149,23 @@ TEST_F(XfsjkTest, NothingIsRepairedWhenTheCopyFails) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The copy kept before a repair never goes over one of the program's own files: a link where it
+// would go, to the shop's database, is refused, nothing repaired, nothing written.
+TEST_F(XfsjkTest, TheCopyNeverGoesOverTheShopsOwnFiles) {
+  put("mqzosjk.mdb", "the shop's data");
+  ASSERT_TRUE(QFile::link(file("mqzosjk.mdb"), copyPath()));
+  const QByteArray before = bytes(path_);
+  app::Xfsjk& f = open();
+  repair(f, path_);
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"修复前备份数据库失败，未修复：" + QDir::toNativeSeparators(copyPath()) +
+                                 " 就是本店正在使用的数据库文件 " + QDir::toNativeSeparators(file("mqzosjk.mdb")) +
+                                 "，修复前的备份不能写在它上面。没有写任何文件"});
+  EXPECT_EQ(bytes(path_), before);
+  EXPECT_EQ(contents("mqzosjk.mdb"), "the shop's data");
+  EXPECT_TRUE(QFileInfo(copyPath()).isSymLink());
+}
+
 TEST_F(XfsjkTest, ReportsPathsAndFilesItCannotRepair) {
   QFile text(file("readme.mdb"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));

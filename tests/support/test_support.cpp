@@ -10,6 +10,7 @@
 
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
+#include "platform/ui/prompts.h"
 
 #include <sqlite3.h>
 
@@ -19,9 +20,14 @@ void AppFolderTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("app")));
   platform::setAppFolder(folder());
+  // The file dialog starts on the test's own folder: a name typed without a folder stays in it.
+  ui::setDialogFolder(folder());
 }
 
-void AppFolderTest::TearDown() { platform::setAppFolder(QString()); }
+void AppFolderTest::TearDown() {
+  platform::setAppFolder(QString());
+  ui::setDialogFolder(QString());
+}
 
 QString AppFolderTest::file(const QString& name) const { return QDir(folder()).filePath(name); }
 

@@ -14,7 +14,8 @@ class Database;
 
 namespace testing_support {
 
-// Points the application folder at a fresh temporary folder for the test's lifetime.
+// Points the application folder at a fresh temporary folder for the test's lifetime, and the
+// file dialog's first folder (ui::dialogFolder) at it too.
 class AppFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;

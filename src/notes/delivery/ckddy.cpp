@@ -83,7 +83,7 @@ NoteKind Ckddy::configuration() {
   for (const Control& c : notePage()) k.controls.push_back(c);
   // The content lines are carried as the set holds them, not shown.
   for (const Control& c : settingsTabControls(kSettingsPage, false)) k.controls.push_back(c);
-  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"), true);
+  k.settings = noteSettingsSet(QString::fromLatin1(data::kNoteSettings), QStringLiteral("gs4"), true);
   k.boxes = standardNoteBoxes();
   k.boxes.clearPrices = QStringLiteral("Command2");
 

@@ -83,7 +83,7 @@ NoteKind Stjyx2::configuration() {
   k.stockAtLastRow = false;
   k.state = QStringLiteral("已打印");
   k.dz = QStringLiteral("dz");
-  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"));
+  k.settings = noteSettingsSet(QString::fromLatin1(data::kNoteSettings), QStringLiteral("gs4"));
   k.settings.noteTexts = {{"gs4Text41", setting::kContentOne}, {"gs4Text43", setting::kContentTwo}};
 
   k.lines = standardNoteLines();

@@ -1,5 +1,7 @@
 #include "notes/preprinted/preprinted_settings.h"
 
+#include "data/files.h"
+
 namespace notes {
 
 const PreprintedOffsets& preprintedOffsets() {
@@ -66,7 +68,7 @@ QStringList preprintedOffsetKeys() {
 
 SettingsSet preprintedSettingsSet() {
   SettingsSet set;
-  set.file = QStringLiteral("tjyxtd.ini");
+  set.file = QString::fromLatin1(data::kPreprintSettings);
   for (const auto& [box, key] : preprintedOffsetBoxes()) {
     set.settings.push_back({key, box, Setting::Kind::Offset, true, false, true});
   }

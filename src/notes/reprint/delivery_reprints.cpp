@@ -23,7 +23,7 @@ ReprintKind common(bool withSideTexts) {
   k.confirmTitle = QStringLiteral("货单打印");
   k.refuseNonNumbers = true;
   k.findFocusesNumber = false;
-  k.settings = noteSettingsSet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4")).readOnly();
+  k.settings = noteSettingsSet(QString::fromLatin1(data::kHalfPageSettings), QStringLiteral("gs4")).readOnly();
   k.whiteBackground = false;
   k.minMaxButtons = false;
   k.boxes = reprintBoxes();

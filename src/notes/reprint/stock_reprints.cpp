@@ -19,7 +19,7 @@ ReprintKind common(const QString& noteRows) {
   k.clientHeight = reprintWindowHeight(k.lines);
   k.handles = reprintWindowHandles();
   k.findTitle = QStringLiteral("送货单查询");
-  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4")).readOnly();
+  k.settings = noteSettingsSet(QString::fromLatin1(data::kNoteSettings), QStringLiteral("gs4")).readOnly();
   k.declinedPrintFocus = k.handles.find;
   k.refuseNonNumbers = false;
   k.findFocusesNumber = true;

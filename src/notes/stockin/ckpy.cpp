@@ -2,6 +2,7 @@
 
 #include "notes/stockin/rkddy2.h"
 #include "notes/stockin/stockin_page.h"
+#include "data/files.h"
 
 namespace notes {
 
@@ -18,7 +19,7 @@ NoteKind Ckpy::configuration() {
     if (c.name == QLatin1String("Text25") || c.name == QLatin1String("Text3")) c.readOnly = true;
   }
   k.noteName = QStringLiteral("盘盈单");
-  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("gs4"), true);
+  k.settings = noteSettingsSet(QString::fromLatin1(data::kNoteSettings), QStringLiteral("gs4"), true);
   k.pickerKeys = {"仓库盘盈1", "仓库盘盈2", "仓库盘盈3", "仓库盘盈4", "仓库盘盈5"};
   k.pickerTakes = PickerTakes{.remark = false, .focusQuantity = true};
   k.firstQuantityKeepsFocus = true;

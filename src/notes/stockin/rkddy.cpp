@@ -1,6 +1,7 @@
 #include "notes/stockin/rkddy.h"
 
 #include "notes/half_page.h"
+#include "data/files.h"
 #include "notes/note_controls.h"
 #include "notes/stockin/stockin_lines.h"
 #include "pickers/pmggxz.h"
@@ -56,7 +57,7 @@ std::vector<Control> notePage() {
 // Six keys of the shared set, gs4 in tjyx2.ini, each shown on the settings tab (the maker choice
 // carried in Text74) and written by Save.
 SettingsSet settings() {
-  return noteSettingsSet(QStringLiteral("tjyx2.ini"), QStringLiteral("gs4"))
+  return noteSettingsSet(QString::fromLatin1(data::kHalfPageSettings), QStringLiteral("gs4"))
       .only({setting::kCompanySize, setting::kCompanyOffset, setting::kOffsetX, setting::kOffsetY,
              setting::kRemark, setting::kMaker});
 }

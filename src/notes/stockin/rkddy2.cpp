@@ -32,7 +32,7 @@ NoteKind Rkddy2::configuration() {
   k.state = QStringLiteral("入库");
   k.dz = QStringLiteral("dz");
   // The free texts are carried, not shown.
-  k.settings = noteSettingsSet(QStringLiteral("tjyx8.ini"), QStringLiteral("rkddy2"), true);
+  k.settings = noteSettingsSet(QString::fromLatin1(data::kNoteSettings), QStringLiteral("rkddy2"), true);
 
   k.lines = stockInLines();
   k.openPicker = pickers::pickProduct;

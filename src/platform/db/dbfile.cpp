@@ -17,6 +17,7 @@
 #include "platform/db/schema.h"
 #include "platform/filesteps.h"
 #include "platform/filewrite.h"
+#include "platform/samefile.h"
 
 namespace db::dbfile {
 
@@ -348,14 +349,8 @@ WhyNot unfit(const QString& path, const QString& fileName) {
 
 }  // namespace
 
-bool samePath(const QString& a, const QString& b) {
-  QFileInfo fa(a), fb(b);
-  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-  return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
 void copyBytes(const QString& source, const QString& target) {
-  if (samePath(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+  if (platform::sameFile(source, target)) throw Error(QStringLiteral("源文件与目标文件相同"));
   if (!QFileInfo(source).isFile()) throw Error(QStringLiteral("无法读取 %1（文件不存在）").arg(source));
   platform::copyFileBytes(source, target);
 }
@@ -369,7 +364,7 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
   refuseWhileOpen(journal);
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
-    if (samePath(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
+    if (platform::sameFile(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
     if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
   }
   refuseWithoutRoom(files, journal);
@@ -483,7 +478,7 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
   refuseWhileOpen(journal);
   QString why;
   for (const Replacement& f : files) {
-    if (samePath(f.chosen, f.live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));
+    if (platform::sameFile(f.chosen, f.live)) throw Error(QStringLiteral("所选文件就是正在使用的数据库"));
     if (!isProgramDatabase(f.chosen, f.fileName, &why))
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }

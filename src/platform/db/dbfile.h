@@ -18,9 +18,6 @@ namespace db::dbfile {
 // total may change when the source is written meanwhile (the copy then starts over).
 using Progress = std::function<void(int done, int total)>;
 
-// Whether two paths name the same file (resolving links when the files exist).
-bool samePath(const QString& a, const QString& b);
-
 // Copies the database file `source` to `target`, replacing what the target held. A log of
 // SQLite's left beside the target (by a program that had it open and ended) is folded into the
 // old file first and goes, so that the copy reads back as the data copied. Throws Error (the

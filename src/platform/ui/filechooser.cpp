@@ -43,12 +43,6 @@ namespace {
 int waitForTesting = 0;
 int waitMs() { return waitForTesting > 0 ? waitForTesting : 3000; }
 
-// The folder the last dialog's file was chosen in, where the next one opens.
-QString& lastFolder() {
-  static QString folder;
-  return folder;
-}
-
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // What a path names on its disk.
@@ -86,13 +80,6 @@ Listing list(const QString& folder, const QStringList& patterns) {
   for (const QFileInfo& f : dir.entryInfoList(patterns, QDir::Files))
     l.entries.push_back({f.fileName(), false, f.size(), f.lastModified()});
   return l;
-}
-
-// A name typed with "~" (alone, or "~/" and more) means the home folder.
-QString homeExpanded(const QString& typed) {
-  if (typed == QLatin1String("~")) return QDir::homePath();
-  if (typed.startsWith(QLatin1String("~/"))) return QDir::homePath() + typed.mid(1);
-  return typed;
 }
 
 // Makes the folder `path`: "" when made, otherwise why not.
@@ -331,7 +318,7 @@ class Chooser : public QDialog {
     }
     if (!self) return;
     chosen_ = path;
-    lastFolder() = QFileInfo(path).absolutePath();
+    setDialogFolder(QFileInfo(path).absolutePath());
     QDialog::accept();
   }
 
@@ -533,7 +520,7 @@ QString chooseFile(QWidget* parent, bool save, const QString& title, const QStri
   // On the heap and watched: a deletion of its parent that was pending may be carried out by an
   // event loop the dialog runs (its own, or a look's), and takes the dialog with it.
   QPointer<Chooser> dialog(new Chooser(parent, save, title, filter));
-  const QString from = !start.isEmpty() ? start : !lastFolder().isEmpty() ? lastFolder() : QDir::currentPath();
+  const QString from = !start.isEmpty() ? typedPath(start) : dialogFolder();
   if (!dialog->openOn(from)) {
     delete dialog.data();
     return {};

@@ -18,7 +18,7 @@ namespace ui {
 // `save`: a file to write (one that is there is replaced only when the user says so); otherwise a
 // file that is there, to read. `filter` in Qt's form ("文本文件(*.mdb);;ALL File(*)"); `start` a
 // folder, or a file (its folder shown, its name in the box), or "" for the folder last chosen
-// (the working folder at first). Returns the whole path chosen; "" when cancelled, or when
+// (the working folder at first: ui::dialogFolder(), which a relative `start` is taken in too). Returns the whole path chosen; "" when cancelled, or when
 // `parent` went meanwhile.
 QString chooseFile(QWidget* parent, bool save, const QString& title, const QString& filter,
                    const QString& start);

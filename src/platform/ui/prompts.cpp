@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -171,6 +173,29 @@ Prompts& prompts() {
 
 void setPrompts(Prompts* p) { installed = p; }
 
+namespace {
+QString& chosenFolder() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString dialogFolder() { return !chosenFolder().isEmpty() ? chosenFolder() : QDir::currentPath(); }
+
+void setDialogFolder(const QString& folder) { chosenFolder() = folder; }
+
+QString homeExpanded(const QString& typed) {
+  if (typed == QLatin1String("~")) return QDir::homePath();
+  if (typed.startsWith(QLatin1String("~/"))) return QDir::homePath() + typed.mid(1);
+  return typed;
+}
+
+QString typedPath(const QString& typed) {
+  const QString path = homeExpanded(typed);
+  if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+  return QDir::cleanPath(QDir(dialogFolder()).filePath(path));
+}
+
 // ---- the real prompts ------------------------------------------------------------------
 
 Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
@@ -281,6 +306,7 @@ QString ScriptedPrompts::openFileName(const QString& title, const QString& filte
   if (fileNames.empty()) return QString();
   QString f = fileNames.front();
   fileNames.pop_front();
+  if (QDir::isAbsolutePath(f)) setDialogFolder(QFileInfo(f).absolutePath());
   return f;
 }
 
@@ -289,6 +315,7 @@ QString ScriptedPrompts::saveFileName(const QString& title, const QString& filte
   if (fileNames.empty()) return QString();
   QString f = fileNames.front();
   fileNames.pop_front();
+  if (QDir::isAbsolutePath(f)) setDialogFolder(QFileInfo(f).absolutePath());
   return f;
 }
 

@@ -44,6 +44,17 @@ Prompts& prompts();
 // Installs prompts (not owned); nullptr restores the real ones.
 void setPrompts(Prompts* p);
 
+// The folder the file dialog shows first: the folder of the file last chosen in it (in this
+// run), or the working folder before any. Scripted prompts keep it as the dialog does.
+QString dialogFolder();
+void setDialogFolder(const QString& folder);
+// A name typed with "~" (alone, or "~/" and more) means the home folder, as in the file dialog.
+QString homeExpanded(const QString& typed);
+// The path a form's path box names: one typed without a folder (or with a relative one) is taken
+// in dialogFolder(), the folder the form's "<<" shows, never silently in the application folder;
+// "~" is the home folder.
+QString typedPath(const QString& typed);
+
 // Short forms for the common boxes.
 inline void inform(const QString& text, const QString& title, Icon icon = Icon::Information) {
   prompts().message(text, title, icon, Buttons::Ok, Answer::Ok);

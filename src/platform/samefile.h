@@ -1,0 +1,18 @@
+#pragma once
+// Whether two paths name one file on disk, by what the file is, not by how it is named: the same
+// file reached through a link, "..", a folder that is a link or a hard link, and, in a folder
+// whose disk matches names without regard to letter case (a FAT or exFAT USB stick), the same
+// name in other letters. A path whose file is not there yet names the file a write would make
+// there: its folder is resolved, and its name compared as that folder compares names.
+#include <QString>
+
+namespace platform {
+
+bool sameFile(const QString& a, const QString& b);
+
+// Whether `folder` takes a name in other letters for one of its own ("A.TXT" for "a.txt"),
+// asked of the folder itself with a name it holds; an empty folder by the kind of its disk
+// (FAT and exFAT fold case).
+bool foldsCase(const QString& folder);
+
+}  // namespace platform

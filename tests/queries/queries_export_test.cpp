@@ -1,0 +1,202 @@
+// Where an export goes: never over one of the program's own files (its databases and their logs,
+// its settings files, the journals, the program), by whatever path, link or hard link it is
+// named, nothing written and the file named; and a name typed without a folder goes into the
+// folder the save dialog shows, never silently into the application folder.
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "data/own_files.h"
+#include "platform/appfolder.h"
+#include "platform/samefile.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
+#include "queries/export_to_excel.h"
+#include "support/test_support.h"
+#include "support/xlsx_sheet.h"
+
+namespace queries_test {
+namespace {
+
+// A form with a path box and its "<<", as each query form has.
+class ExportForm : public ui::Form {
+ public:
+  ExportForm() {
+    build({{.name = "Text15", .kind = ui::Kind::TextBox, .width = 3000, .height = 300}});
+  }
+};
+
+workbook::Sheet oneRow() {
+  workbook::Sheet sheet;
+  sheet.captions = {QStringLiteral("货号")};
+  sheet.rowCount = 1;
+  sheet.rows = [](qint64, int) { return std::vector<QStringList>{{QStringLiteral("A01")}}; };
+  return sheet;
+}
+
+class ExportTest : public testing_support::AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    // The program under test is a copy of the test's own: a failure must not replace the test.
+    program_ = QDir(QFileInfo(folder()).path()).filePath(QStringLiteral("ledger"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program_));
+    platform::setProgramFile(program_);
+  }
+  void TearDown() override {
+    platform::setProgramFile(QString());
+    AppFolderTest::TearDown();
+  }
+  bool exportTo(const QString& typed) {
+    form_.setText(QStringLiteral("Text15"), typed);
+    prompts_.clear();
+    return queries::ExportToExcel(form_, QStringLiteral("Text15"), oneRow());
+  }
+  static QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+  }
+
+  QString program_;
+  ui::ScriptedPrompts prompts_;
+  ExportForm form_;
+};
+
+// Each own file, there or not yet, named by its path, through a link in another folder, by a hard
+// link there, and through a link to the application folder: refused, its bytes as they were,
+// nothing made, the message naming the file and what it is.
+TEST_F(ExportTest, TheProgramsOwnFilesAreNeverWrittenOver) {
+  QTemporaryDir elsewhere;
+  const QString links = elsewhere.path();
+  ASSERT_TRUE(QFile::link(folder(), QDir(links).filePath("app")));
+  struct Way {
+    const char* what;
+    bool there;
+    bool program;  // a way to name the program too (the program's own name takes ".xlsx")
+    std::function<QString(const QString& own)> name;  // the path typed for the own file
+  };
+  int n = 0;
+  const std::vector<Way> ways{
+      {"its path", true, false, [](const QString& own) { return own; }},
+      {"its path, not there yet", false, false, [](const QString& own) { return own; }},
+      {"a link to it", true, true,
+       [&](const QString& own) {
+         const QString link = QDir(links).filePath(QString("link%1.xlsx").arg(++n));
+         return QFile::link(own, link) ? link : QString();
+       }},
+      {"a link to it, not there yet", false, false,
+       [&](const QString& own) {
+         const QString link = QDir(links).filePath(QString("link%1.xlsx").arg(++n));
+         return QFile::link(own, link) ? link : QString();
+       }},
+      {"a hard link to it", true, true,
+       [&](const QString& own) {
+         const QString link = QDir(links).filePath(QString("hard%1.xlsx").arg(++n));
+         return ::link(QFile::encodeName(own).constData(), QFile::encodeName(link).constData()) == 0 ? link
+                                                                                                  : QString();
+       }},
+      {"the application folder through a link", true, false,
+       [&](const QString& own) { return QDir(links).filePath("app/" + QFileInfo(own).fileName()); }},
+  };
+  for (const data::OwnFile& own : data::ownFiles()) {
+    for (const Way& way : ways) {
+      if (own.kind == data::OwnFile::Kind::Program && !way.program) continue;
+      SCOPED_TRACE(own.path.toStdString() + " by " + way.what);
+      const QByteArray held = own.kind == data::OwnFile::Kind::Program ? bytes(own.path) : own.path.toUtf8();
+      if (own.kind != data::OwnFile::Kind::Program) {
+        QFile::remove(own.path);
+        if (way.there) {
+          QFile f(own.path);
+          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+          f.write(held);
+        }
+      }
+      const QString typed = way.name(own.path);
+      ASSERT_FALSE(typed.isEmpty());
+      const QStringList before = QDir(links).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+      EXPECT_FALSE(exportTo(typed));
+      ASSERT_EQ(prompts_.messages().size(), 1u);
+      const QString told = prompts_.messages()[0];
+      EXPECT_TRUE(told.startsWith("数据没有导出：" + QDir::toNativeSeparators(typed) + " ")) << told.toStdString();
+      EXPECT_TRUE(told.contains(QFileInfo(own.path).fileName())) << told.toStdString();
+      EXPECT_TRUE(told.endsWith("没有写任何文件，请换一个文件名。")) << told.toStdString();
+      EXPECT_EQ(form_.text("Text15"), typed);
+      EXPECT_EQ(QFileInfo::exists(own.path), way.there);
+      if (way.there) {
+        EXPECT_EQ(bytes(own.path), held);
+      }
+      EXPECT_EQ(QDir(links).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+      EXPECT_FALSE(QFileInfo::exists(own.path + ".xlsx"));
+    }
+  }
+  // What it is, in the message.
+  for (const auto& [name, what] : std::vector<std::pair<QString, QString>>{
+           {"mqzosjk.mdb", " 是本店正在使用的数据库文件，"},
+           {"wvfesjk.mdb-wal", " 是本店数据库 wvfesjk.mdb 的日志文件，"},
+           {"tjyx8.ini", " 是本程序的设置文件，"},
+           {"sjbf.pending", " 是本程序记录未做完的工作的文件，"}}) {
+    exportTo(file(name));
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据没有导出：" + QDir::toNativeSeparators(file(name)) + what +
+                                                        "导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
+  }
+  ASSERT_EQ(::link(QFile::encodeName(program_).constData(),
+                   QFile::encodeName(QDir(links).filePath("p.xlsx")).constData()), 0);
+  exportTo(QDir(links).filePath("p.xlsx"));
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{
+                                     "数据没有导出：" + QDir::toNativeSeparators(QDir(links).filePath("p.xlsx")) +
+                                     " 就是本程序自身 " + QDir::toNativeSeparators(program_) +
+                                     "，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
+}
+
+// A file beside the own ones, or one whose name differs from one of them only in its letters on
+// a disk that tells them apart, is written.
+TEST_F(ExportTest, FilesBesideTheOwnOnesAreWritten) {
+  put("mqzosjk.mdb", "the shop");
+  for (const QString name : {"mqzosjk.xlsx", "MQZOSJK.MDB", "tjyx8.ini.xlsx"}) {
+    SCOPED_TRACE(name.toStdString());
+    if (name == "MQZOSJK.MDB" && platform::foldsCase(folder())) continue;  // one name there
+    EXPECT_TRUE(exportTo(file(name)));
+    const auto sheet = testing_support::readXlsxSheet(file(name));
+    ASSERT_EQ(sheet.size(), 2u);
+    EXPECT_EQ(sheet[1].value(0), "A01");
+  }
+  EXPECT_EQ(contents("mqzosjk.mdb"), "the shop");
+}
+
+// A name typed without a folder is a file of the folder the save dialog shows: the working
+// folder before any choice, then the folder of the file last chosen; never the application
+// folder, unless the dialog shows it.
+TEST_F(ExportTest, ANameTypedWithoutAFolderGoesWhereTheDialogShows) {
+  QTemporaryDir working, chosen;
+  const QString started = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working.path()));
+  ui::setDialogFolder(QString());
+  EXPECT_TRUE(exportTo("a"));
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"数据成功导出\n已保存为文件：\n" + QDir(working.path()).filePath("a.xlsx")});
+  EXPECT_EQ(form_.text("Text15"), "a.xlsx");
+  prompts_.file(QDir(chosen.path()).filePath("x.xlsx"));
+  queries::chooseSaveLocation(form_, "Text15");
+  for (const QString typed : {"b", "sub/../c.xlsx"}) {
+    EXPECT_TRUE(exportTo(typed));
+    EXPECT_TRUE(QFileInfo::exists(QDir(chosen.path()).filePath(QFileInfo(form_.text("Text15")).fileName())));
+  }
+  // "~" is the home folder, as in the dialog.
+  EXPECT_EQ(ui::typedPath("~/a.xlsx"), QDir::homePath() + "/a.xlsx");
+  // The shop's own files by a bare name in the application folder, shown by the dialog: refused.
+  put("mqzosjk.mdb", "the shop");
+  ui::setDialogFolder(folder());
+  EXPECT_FALSE(exportTo("mqzosjk.mdb"));
+  EXPECT_EQ(contents("mqzosjk.mdb"), "the shop");
+  ASSERT_TRUE(QDir::setCurrent(started));
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"mqzosjk.mdb"});
+}
+
+}  // namespace
+}  // namespace queries_test
