@@ -247,6 +247,14 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   return bytes;
 }
 
+bool readThrough(const QString& path) {
+  const int fd = openRegular(path);
+  if (fd < 0) return false;
+  const bool read = readAll(fd, [](const QByteArray&) { return true; });
+  ::close(fd);
+  return read;
+}
+
 bool copyPrivately(const QString& source, const QString& target) {
   const int in = openRegular(source);
   if (in < 0) return false;

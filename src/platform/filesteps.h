@@ -64,6 +64,11 @@ Found look(const QString& path);
 // none when it cannot be read or is larger.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
 
+// Reads the regular file `path` (links not followed) to its end, each slice a sign of life to the
+// thread's watch, so that what reads it next here and there (SQLite, page by page) finds it in the
+// system's memory instead of asking a slow disk for each page. False when it cannot be read.
+bool readThrough(const QString& path);
+
 // Copies the bytes of the regular file `source` (links not followed) into the new file `target`,
 // a private file of the caller's (no step: nothing of the user's changes), each slice a sign of
 // life to the thread's watch. False when it cannot (a `target` begun is removed).

@@ -1774,7 +1774,6 @@ class FuseDiskTest : public RemovableDiskTest, public ::testing::WithParamInterf
   }
   void TearDown() override {
     ui::setDiskStallMsForTesting(0);
-    app::setStartWaitMsForTesting(0);
     RemovableDiskTest::TearDown();
     if (disk_) disk_->unmount();
   }
@@ -2047,7 +2046,7 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpCutShort();
   if (HasFatalFailure()) return;
-  app::setStartWaitMsForTesting(1500);
+  ui::setDiskStallMsForTesting(1500);
   disk_->stop();
   prompts_.clear();
   QElapsedTimer took;
