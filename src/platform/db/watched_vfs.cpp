@@ -9,7 +9,7 @@
 namespace db {
 namespace {
 
-// The system's own file accessFile, which every call is handed on to.
+// The system's own file access, which every call is handed on to.
 sqlite3_vfs* below() {
   static sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
   return vfs;
