@@ -2196,6 +2196,8 @@ const QString& shopSizedDatabase(const QString& from) {
   static QTemporaryDir dir;
   static const QString path = dir.filePath(data::kMainDb);
   if (QFileInfo::exists(path)) return path;
+  // A forked copy of this process that ended through exit() took the folder with it.
+  QDir().mkpath(dir.path());
   QFile::copy(from, path);
   // Through the program's connection: the indexes on val() are built as the rows go in.
   db::Database::openExisting(path)->exec(
