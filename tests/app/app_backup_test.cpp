@@ -2069,6 +2069,7 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
   EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
   disk_->go();
   QThread::msleep(1500);  // the thread left behind goes no further than its next step
+  ui::setDiskStallMsForTesting(0);  // the start waits for the disk as a shop's does
   prompts_.clear();
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
