@@ -8,8 +8,6 @@
 //
 // Rounds alternate the two, each onto an emptied stick; the medians and their ratio are printed
 // (goal: at most 1.5).
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -29,32 +25,11 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
+#include "fuse_stick.h"
 
 namespace {
 
-bool run(const QString& program, const QStringList& arguments, int waitMs = 120000) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, arguments);
-  return p.waitForFinished(waitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Why the stick cannot be had here ("" when it can).
-QString whyNoStick() {
-  QStringList why;
-  if (::geteuid() != 0) why << "mounting through FUSE takes the administrator here";
-  if (!QFileInfo::exists("/dev/fuse")) why << "/dev/fuse is missing";
-  for (const char* tool : {"mkfs.vfat", "fusefat", "fusermount"})
-    if (QStandardPaths::findExecutable(tool).isEmpty() &&
-        QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
-      why << QString::fromLatin1(tool) + " is not installed";
-  return why.join("; ");
-}
-
-bool mounted(const QString& folder) {
-  QFile mounts("/proc/self/mounts");
-  return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(" " + QFile::encodeName(folder) + " fuse");
-}
+using bench::run;
 
 // The shop's data of at least `megabytes` MB: stock-out lines added to a new database of the
 // program, all of it in the files themselves (which `cp` copies), none in their logs.
@@ -88,7 +63,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (const QString why = whyNoStick(); !why.isEmpty()) {
+  if (const QString why = bench::whyNoStick(); !why.isEmpty()) {
     std::printf("backup_stick_bench: skipped, no FAT32 stick here: %s\n", why.toUtf8().constData());
     return 0;
   }
@@ -102,17 +77,9 @@ int main(int argc, char** argv) {
   std::printf("the shop's data: %.1f MB (and %.1f MB beside it)\n", double(QFileInfo(live).size()) / (1 << 20),
               double(QFileInfo(preprint).size()) / (1 << 20));
 
-  if (!run("truncate", {"-s", "400M", image}) || !run("mkfs.vfat", {"-F", "32", image})) {
-    std::printf("backup_stick_bench: skipped, the stick's image could not be made\n");
-    return 0;
-  }
-  QProcess driver;
-  driver.setProcessChannelMode(QProcess::MergedChannels);
-  driver.setStandardOutputFile(QProcess::nullDevice());
-  driver.start("fusefat", {"-f", "-o", "rw+", image, stick});
-  for (int waited = 0; waited < 100 && !mounted(stick); ++waited) QThread::msleep(50);
-  if (!mounted(stick)) {
-    std::printf("backup_stick_bench: skipped, the stick could not be mounted (fusefat)\n");
+  bench::Fat32Stick mount(image, stick, "400M");
+  if (!mount.why().isEmpty()) {
+    std::printf("backup_stick_bench: skipped, %s\n", mount.why().toUtf8().constData());
     return 0;
   }
 
@@ -140,8 +107,6 @@ int main(int argc, char** argv) {
     std::printf("round %d: backup %.0f ms, cp and sync %.0f ms\n", round + 1, ours.back(), floor.back());
   }
   empty(stick);
-  run("fusermount", {"-u", stick});
-  driver.waitForFinished(10000);
   const double ratio = median(ours) / median(floor);
   std::printf("backup_to_fat32_stick ours_ms %.0f floor_ms %.0f ratio %.2f (goal <= 1.5)%s\n", median(ours),
               median(floor), ratio, failed ? " FAILED" : "");
