@@ -31,14 +31,6 @@
 namespace app {
 
 namespace {
-constexpr int kStartWaitMs = 5000;
-int startWaitForTesting = 0;
-int startWaitMs() { return startWaitForTesting > 0 ? startWaitForTesting : kStartWaitMs; }
-}  // namespace
-
-void setStartWaitMsForTesting(int ms) { startWaitForTesting = ms; }
-
-namespace {
 std::function<void()>& programEnd() {
   static std::function<void()> end;
   return end;
@@ -222,7 +214,7 @@ QString told(const db::dbfile::Resumed& r, const QString& journal, const Resumed
                       r.notAnswering
                           ? QStringLiteral("%1 %2 秒没有响应（U 盘或移动硬盘出了故障？）")
                                 .arg(m.now())
-                                .arg(startWaitMs() / 1000)
+                                .arg(ui::diskStallMs() / 1000)
                           : QStringLiteral("%1找不到或打不开（U 盘或移动硬盘没有接上？）").arg(m.now()),
                       files, r.notAnswering ? QStringLiteral("，也不再等它") : QString()) +
              (m.atStart() ? QStringLiteral("请接上这个磁盘后重新启动本程序，程序会把它做完或撤销。")
@@ -301,8 +293,10 @@ const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的
                                 "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变",
                                 "这次备份的数据"};
 
-// What a start finds of a cut-short set, looked at off the window thread: a disk that does not
-// answer within the wait is told as not answering and left as away (the journal stays).
+// What a start finds of a cut-short set, looked at off the window thread: a disk that gives no
+// sign of life (a step, a slice of a file read, a page SQLite read) for the disk's wait is told as
+// not answering and left as away (the journal stays); one that answers, however slowly, is waited
+// for.
 db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Places& places) {
   // Nothing was cut short: no journal (nor a link in its place) in the program's folder,
   // nor the mark of a restore begun before its journal was written.
@@ -312,7 +306,7 @@ db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Pl
   auto found = std::make_shared<db::dbfile::Resumed>();
   const ui::DiskWorkEnd end = ui::runOffWindow(
       [journal, places, found](ui::DiskWork&) { *found = db::dbfile::resume(journal, places); }, {},
-      startWaitMs());
+      ui::diskStallMs());
   if (end.is == ui::DiskWorkEnd::Is::Done) return *found;
   db::dbfile::Resumed r;
   r.outcome = db::dbfile::Resumed::Outcome::Away;

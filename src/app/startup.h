@@ -47,8 +47,6 @@ QString leftOpenAfterFailure(const QString& journal);
 // Files named in a message, joined with "、": by their names alone (the application folder's),
 // or whole.
 QString fileList(const QStringList& paths, bool namesOnly);
-// Tests: a shorter wait for a disk at the start (0: five seconds).
-void setStartWaitMsForTesting(int ms);
 // Once the user has been told: the journals told go, then the temporary files that writes cut
 // short left in the application folder (never anything else, and nothing while a journal stays).
 void endCutShortWork(const CutShortWork& work);

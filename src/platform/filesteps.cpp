@@ -10,9 +10,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
+#include "platform/devicecache.h"
 #include "platform/filewrite.h"
 
 namespace platform {
@@ -32,10 +35,10 @@ StepWatch& threadWatch() {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
-// Opens the regular file `path` to read, links not followed. -1 with errno set when it cannot
-// (ELOOP for a link, EINVAL for anything that is no regular file).
-int openRegular(const QString& path) {
-  const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// Opens the regular file `path` to read, links not followed, with `flags` besides. -1 with errno
+// set when it cannot (ELOOP for a link, EINVAL for anything that is no regular file).
+int openRegular(const QString& path, int flags = 0) {
+  const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | flags);
   if (fd < 0) return -1;
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -47,16 +50,28 @@ int openRegular(const QString& path) {
 }
 
 // Reads the descriptor `fd` to its end, handing each slice to `slice`. False with errno set on
-// a read error.
+// a read error. The slices are read into memory aligned as a direct read (O_DIRECT) needs; a
+// descriptor whose file system refuses direct reads is read through the system's cache.
 bool readAll(int fd, const std::function<bool(const QByteArray&)>& slice) {
-  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  constexpr size_t kSlice = 1 << 20;
+  const std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(std::aligned_alloc(4096, kSlice)),
+                                                           &std::free);
+  if (!buffer) {
+    errno = ENOMEM;
+    return false;
+  }
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
+    const ssize_t n = ::read(fd, buffer.get(), kSlice);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINVAL) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0 && (flags & O_DIRECT) && ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0) continue;
+      errno = EINVAL;
+    }
     if (n < 0) return false;
     if (n == 0) return true;
     alive();
-    if (!slice(QByteArray::fromRawData(buffer.constData(), n))) return false;
+    if (!slice(QByteArray::fromRawData(buffer.get(), n))) return false;
   }
 }
 
@@ -247,6 +262,14 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   return bytes;
 }
 
+bool readThrough(const QString& path) {
+  const int fd = openRegular(path);
+  if (fd < 0) return false;
+  const bool read = readAll(fd, [](const QByteArray&) { return true; });
+  ::close(fd);
+  return read;
+}
+
 bool copyPrivately(const QString& source, const QString& target) {
   const int in = openRegular(source);
   if (in < 0) return false;
@@ -282,10 +305,14 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   step(QStringLiteral("sync ") + path);
   if (::fsync(fd) != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
-  // Read back from the disk itself (what the system still holds of the file in memory let go of
-  // first, through this descriptor and a new one) and compared byte for byte with the source.
+  // Read back past what the system holds of it in memory, and compared byte for byte with the
+  // source: the cache of the file let go of (through this descriptor and a new one), and the
+  // cache of the device below where a driver of its own reads the disk through it; read directly
+  // from the disk where its file system takes direct reads.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  const int back = openRegular(path);
+  letGoOfDeviceCache(path);
+  int back = openRegular(path, O_DIRECT);
+  if (back < 0 && errno == EINVAL) back = openRegular(path);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   const int own = openRegular(source);

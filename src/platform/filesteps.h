@@ -64,6 +64,11 @@ Found look(const QString& path);
 // none when it cannot be read or is larger.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
 
+// Reads the regular file `path` (links not followed) to its end, each slice a sign of life to the
+// thread's watch, so that what reads it next here and there (SQLite, page by page) finds it in the
+// system's memory instead of asking a slow disk for each page. False when it cannot be read.
+bool readThrough(const QString& path);
+
 // Copies the bytes of the regular file `source` (links not followed) into the new file `target`,
 // a private file of the caller's (no step: nothing of the user's changes), each slice a sign of
 // life to the thread's watch. False when it cannot (a `target` begun is removed).
@@ -80,8 +85,10 @@ void syncFile(const QString& path);
 Content syncAndRead(const QString& path);
 // Writes the bytes of the regular file `source` into `fd`, the open empty file `path` (a copy
 // on another disk, a USB stick's, to take the place of `target`, which the messages name), in order and in large writes and nothing else between them,
-// then writes it through to the disk and reads it back from the disk itself (the system's cache
-// of it dropped first): what it holds must be, byte for byte, what `source` held as it was read.
+// then writes it through to the disk and reads it back past what the system holds of it in
+// memory (directly from the disk where its file system takes direct reads; the device's cache let
+// go of first where a driver of its own reads the disk through it, `letGoOfDeviceCache`): what it
+// holds must be, byte for byte, what `source` held as it was read.
 // `progress` is told the bytes done out of the bytes to write and read back. Returns what it
 // holds. Throws FileError saying what it found (a disk that took the bytes and gives back
 // others, or fewer, is told so).

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 #include <cstring>
 #include <csignal>
 #include <limits>
@@ -1174,11 +1175,13 @@ class RemovableDiskTest : public BackupTest {
   QString backup() const { return file("stick/b.mdb"); }
   QString beside() const { return file("stick/b.wvfesjk.mdb"); }
   // "older" (the backup before), "newer" (the live data), or what else the pair is.
-  QString pair() {
-    if (!QFileInfo::exists(backup()) || !QFileInfo::exists(beside())) return "not both there";
+  QString pair() { return pairOf(backup(), beside()); }
+  // The same of the files `main` and `companion`.
+  QString pairOf(const QString& main, const QString& companion) {
+    if (!QFileInfo::exists(main) || !QFileInfo::exists(companion)) return "not both there";
     QStringList rows;
     try {
-      rows = dump(backup()) + dump(beside(), data::kPreprintDb);
+      rows = dump(main) + dump(companion, data::kPreprintDb);
     } catch (const std::exception&) {
       return "not a pair of databases";
     }
@@ -1788,6 +1791,16 @@ class FuseDisk {
       loop_.clear();
     }
   }
+  Kind kind() const { return kind_; }
+  // The block device the driver works over ("" for one over an image file), and what has been
+  // read from it so far, in bytes.
+  QString device() const { return loop_; }
+  qint64 bytesReadFromDevice() const {
+    QFile stat("/sys/block/" + QFileInfo(loop_).fileName() + "/stat");
+    if (loop_.isEmpty() || !stat.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    return fields.size() > 2 ? fields[2].toLongLong() * 512 : -1;  // sectors read
+  }
   // The disk hangs: its driver stops answering (and answers again).
   void stop() {
     if (driver_) ::kill(pid_t(driver_->processId()), SIGSTOP);
@@ -1833,22 +1846,31 @@ class Watched {
   int fd_;
 };
 
-// The removable-disk rows on a real FAT32 and exFAT file system.
-class FuseDiskTest : public RemovableDiskTest, public ::testing::WithParamInterface<FuseDisk::Kind> {
+// The removable-disk rows on a real file system mounted through FUSE (`newDisk`).
+class FuseStickTest : public RemovableDiskTest {
  protected:
+  // The stick; its image lies beside the application folder, which the rows compare before and
+  // after.
+  virtual std::unique_ptr<FuseDisk> newDisk() = 0;
   void prepareStick() override {
-    // The image lies beside the application folder, which the rows compare before and after.
-    disk_ = std::make_unique<FuseDisk>(GetParam(), file("../stick.img"), stick());
+    disk_ = newDisk();
     if (const QString why = disk_->make(); !why.isEmpty())
-      GTEST_SKIP() << "no " << FuseDisk::name(GetParam()) << " disk here: " << why.toStdString();
+      GTEST_SKIP() << "no " << FuseDisk::name(disk_->kind()) << " disk here: " << why.toStdString();
   }
   void TearDown() override {
     ui::setDiskStallMsForTesting(0);
-    app::setStartWaitMsForTesting(0);
     RemovableDiskTest::TearDown();
     if (disk_) disk_->unmount();
   }
   std::unique_ptr<FuseDisk> disk_;
+};
+
+// The rows on a small FAT32 and exFAT stick.
+class FuseDiskTest : public FuseStickTest, public ::testing::WithParamInterface<FuseDisk::Kind> {
+ protected:
+  std::unique_ptr<FuseDisk> newDisk() override {
+    return std::make_unique<FuseDisk>(GetParam(), file("../stick.img"), stick());
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Disks, FuseDiskTest,
@@ -1878,6 +1900,20 @@ TEST_P(FuseDiskTest, ABackupAndARestoreLeaveNothingOfSQLitesOnTheStick) {
   EXPECT_EQ(restoreSeen.made(), QStringList());
   EXPECT_EQ(snapshot(stick()), onStick);
   EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), older_);
+}
+
+// The copy is read back from the stick itself, not from what the system keeps in memory of the
+// stick's device, through which a driver of its own over that device (exFAT here) reads: the
+// device gives at least the pair's bytes during the backup.
+TEST_P(FuseDiskTest, TheBackupReadsItsCopyBackFromTheStickItself) {
+  if (disk_->device().isEmpty()) GTEST_SKIP() << "the driver works over an image file, not a device";
+  const qint64 before = disk_->bytesReadFromDevice();
+  ASSERT_GE(before, 0) << "the device's figures cannot be read";
+  prompts_.clear();
+  backupTo(file("stick/c.mdb"));
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  const qint64 pair = QFileInfo(file("stick/c.mdb")).size() + QFileInfo(file("stick/c.wvfesjk.mdb")).size();
+  EXPECT_GE(disk_->bytesReadFromDevice() - before, pair);
 }
 
 // Pulled between the renames, away at the next start, back (numbered anew) at the one after:
@@ -2159,6 +2195,7 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
   EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
   disk_->go();
   QThread::msleep(1500);  // the thread left behind goes no further than its next step
+  ui::setDiskStallMsForTesting(0);  // the start waits for the disk as a shop's does
   prompts_.clear();
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
@@ -2173,7 +2210,7 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpCutShort();
   if (HasFatalFailure()) return;
-  app::setStartWaitMsForTesting(1500);
+  ui::setDiskStallMsForTesting(1500);
   disk_->stop();
   prompts_.clear();
   QElapsedTimer took;
@@ -2288,6 +2325,8 @@ const QString& shopSizedDatabase(const QString& from) {
   static QTemporaryDir dir;
   static const QString path = dir.filePath(data::kMainDb);
   if (QFileInfo::exists(path)) return path;
+  // A forked copy of this process that ended through exit() took the folder with it.
+  QDir().mkpath(dir.path());
   QFile::copy(from, path);
   // Through the program's connection: the indexes on val() are built as the rows go in.
   db::Database::openExisting(path)->exec(
@@ -2300,14 +2339,28 @@ const QString& shopSizedDatabase(const QString& from) {
 
 // A shop's database of over 30 MB backed up to FAT32 sticks of 512-byte and of 4 KiB clusters:
 // done, and the copy read back after the stick is mounted again is whole and holds the data.
-TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMountedAgain) {
+// Puts a shop's database of over 30 MB in the place of the live file `live`, every form closed.
+void putShopSizedDataInPlace(const QString& live) {
   ui::FormHost::unloadAll();
   settle();
-  const QString big = shopSizedDatabase(live_);
-  for (const char* log : {"-wal", "-shm"}) QFile::remove(live_ + log);
-  QFile::remove(live_);
-  ASSERT_TRUE(QFile::copy(big, live_));
-  ASSERT_GE(QFileInfo(live_).size(), 30 << 20);
+  const QString big = shopSizedDatabase(live);
+  for (const char* log : {"-wal", "-shm"}) QFile::remove(live + log);
+  QFile::remove(live);
+  ASSERT_TRUE(QFile::copy(big, live));
+  ASSERT_GE(QFileInfo(live).size(), 30 << 20);
+}
+
+// Copies a file on a FAT32 stick in one stream (its driver reads a page asked here and there
+// slowly, from the start of the file's chain each time), to be looked at on the local disk.
+bool copyInOneStream(const QString& from, const QString& to) {
+  QFile copy(from), local(to);
+  return copy.open(QIODevice::ReadOnly) && local.open(QIODevice::WriteOnly) &&
+         local.write(copy.readAll()) == copy.size();
+}
+
+TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMountedAgain) {
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
   const QStringList data = dump(live_);
   for (const int clusterSectors : {1, 8}) {
     SCOPED_TRACE(clusterSectors * 512);
@@ -2326,14 +2379,9 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
     disk.unmount();
     ASSERT_EQ(disk.mount(), "");
-    // Read back in one stream (the driver reads a page asked here and there slowly, from the
-    // start of the file's chain each time) and checked on the local disk.
+    // Read back in one stream and checked on the local disk.
     const QString readBack = file(QString("read-back%1.mdb").arg(clusterSectors));
-    {
-      QFile copy(stick + "/shop.mdb"), local(readBack);
-      ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && local.open(QIODevice::WriteOnly));
-      local.write(copy.readAll());
-    }
+    ASSERT_TRUE(copyInOneStream(stick + "/shop.mdb", readBack));
     disk.unmount();
     try {
       EXPECT_EQ(db::dbfile::integrityProblems(readBack), QStringList());
@@ -2342,6 +2390,76 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
       ADD_FAILURE() << "the copy cannot be read: " << e.what();
     }
   }
+}
+
+// A stick that answers slowly while one lives: its driver stopped for `stoppedMs`, then let go on
+// for `runningMs`, over and over; each read waits at most about `stoppedMs`.
+class Throttled {
+ public:
+  Throttled(FuseDisk& disk, int stoppedMs, int runningMs)
+      : thread_([this, &disk, stoppedMs, runningMs] {
+          while (!over_) {
+            disk.stop();
+            QThread::msleep(ulong(stoppedMs));
+            disk.go();
+            QThread::msleep(ulong(runningMs));
+          }
+        }) {}
+  ~Throttled() {
+    over_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> over_{false};
+  std::thread thread_;
+};
+
+// A FAT32 stick of a shop's size, of 4 KiB clusters as real sticks have.
+class ShopSizedStickTest : public FuseStickTest {
+ protected:
+  std::unique_ptr<FuseDisk> newDisk() override {
+    return std::make_unique<FuseDisk>(FuseDisk::Kind::Fat32, file("../stick.img"), stick(), "100M", 8);
+  }
+  // What the pair on the stick is, each file copied in one stream and looked at on the local disk.
+  QString pairReadInOneStream() {
+    QDir().mkpath(file("read-back"));
+    const QString main = file("read-back/b.mdb"), companion = file("read-back/b.wvfesjk.mdb");
+    QFile::remove(main);
+    QFile::remove(companion);
+    if (!copyInOneStream(backup(), main) || !copyInOneStream(beside(), companion)) return "not both there";
+    return pairOf(main, companion);
+  }
+};
+
+// A shop-sized backup over the older one, cut short right after its first rename (the new
+// mqzosjk copy beside the old companion, the journal kept), and a start with the stick there that
+// answers every read, but slowly: the whole of what the start reads and checks takes longer than
+// the wait for a silent disk, every slice of it comes within that wait, and the start finishes
+// the backup and says so.
+TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
+  ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  ASSERT_EQ(pairReadInOneStream(), "mixed");
+  constexpr int kWaitMs = 5000;
+  ui::setDiskStallMsForTesting(kWaitMs);
+  prompts_.clear();
+  QElapsedTimer took;
+  {
+    Throttled slow(*disk_, 1000, 50);
+    took.start();
+    app::prepareFiles();
+  }
+  std::printf("the start on the slow stick: %lld ms\n", took.elapsed());
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  EXPECT_GT(took.elapsed(), kWaitMs) << "the start was too quick to show a wait outlasted";
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_EQ(pairReadInOneStream(), "newer");
 }
 
 }  // namespace

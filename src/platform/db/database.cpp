@@ -19,6 +19,7 @@
 #include "platform/filewrite.h"
 #include "platform/numtext.h"
 #include "platform/db/schema.h"
+#include "platform/db/watched_vfs.h"
 
 namespace db {
 namespace {
@@ -81,8 +82,9 @@ std::string fileMessage(const QString& path, const QString& reason) {
 
 sqlite3* openHandle(const QString& path, int flags) {
   sqlite3* handle = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  // Each read and write of the file a sign of life to the thread's watch.
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX,
+                                 watchedVfs());
   if (rc != SQLITE_OK) {
     const int systemError = errno;
     const int code = handle != nullptr ? sqlite3_extended_errcode(handle) : rc;

@@ -539,6 +539,11 @@ Resumed resume(const QString& journal, const Places& places) {
 
 QStringList integrityProblems(const QString& path) {
   auto file = openFile(path);
+  // Read through in slices first, each a sign of life, once the connection holds the file open (a
+  // FUSE driver lets go of the system's memory of a file each time it is opened): the check then
+  // reads its pages here and there from memory, not one by one from a slow disk (a FAT driver
+  // over a USB stick walks the file's chain from its start for each page asked).
+  platform::readThrough(path);
   QStringList rows;
   try {
     Statement check(*file, QStringLiteral("PRAGMA integrity_check"));

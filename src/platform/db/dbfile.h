@@ -75,7 +75,10 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
 Resumed resume(const QString& journal, const Places& places);
 
 // SQLite's integrity check of `path`: the problems it reports, empty when the file is sound.
-// Throws Error when the file cannot be read as a database at all.
+// The file is read through in slices first, each a sign of life, and every page the check reads
+// is one too, so that a check of a large file on a slow stick shows life while the stick answers
+// (the start's check of a copy there). Throws Error when the file cannot be read as a database
+// at all.
 QStringList integrityProblems(const QString& path);
 // Rebuilds the file `path` (VACUUM). Throws Error.
 void vacuum(const QString& path);
