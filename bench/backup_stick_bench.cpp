@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     try {
-      db::dbfile::copy({{live, stick + "/b.mdb"}, {preprint, stick + "/b.wvfesjk.mdb"}}, journal, {},
+      (void)db::dbfile::copy({{live, stick + "/b.mdb"}, {preprint, stick + "/b.wvfesjk.mdb"}}, journal, {},
                        db::dbfile::newPairStamp());
       db::dbfile::forget(journal);
     } catch (const db::dbfile::Error& e) {
