@@ -260,6 +260,52 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   EXPECT_EQ(pairState(entries), "old");
 }
 
+// What an install cannot do after its renames is told beside its outcome, never passed over: the
+// record of its outcome that cannot be written (the journal then stays, without it, for the next
+// start to tell again), an old file kept aside that cannot be removed.
+TEST_F(FileJournalTest, ARecordOrARemoveThatFailsIsTold) {
+  struct Case {
+    const char* what;
+    std::function<bool(const QString& step, const std::vector<Entry>&)> at;  // where it fails
+    std::function<void(const std::vector<Entry>&)> fail;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the outcome's record",
+       [](const QString& step, const std::vector<Entry>&) { return step.startsWith("journal"); },
+       [&](const std::vector<Entry>&) {
+         // The second record finds a folder in the journal's place.
+         QFile::remove(journal());
+         QDir().mkpath(journal() + "/in the way");
+       },
+       "记录文件没有能记下这次的结果"},
+      {"an old file kept aside",
+       [](const QString& step, const std::vector<Entry>& e) { return step == "remove " + e[0].kept; },
+       [](const std::vector<Entry>& e) {
+         QFile::remove(e[0].kept);
+         QDir().mkpath(e[0].kept + "/in the way");
+       },
+       "无法删除"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Entry> entries = prepare(Set::Backup);
+    int seen = 0;
+    platform::setStepHookForTesting([&](const QString& step) {
+      // The journal's first write names the set; the failure comes at the step after it.
+      if (c.at(step, entries) && (++seen == 2 || !step.startsWith("journal"))) c.fail(entries);
+    });
+    const QStringList notes = db::dbfile::install(journal(), entries, [] {});
+    platform::setStepHookForTesting({});
+    EXPECT_EQ(pairState(entries), "new");
+    ASSERT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
+    EXPECT_TRUE(notes[0].contains(QString::fromUtf8(c.told))) << notes[0].toStdString();
+    QDir(journal()).removeRecursively();
+    QDir(entries[0].kept).removeRecursively();
+    QFile::remove(journal());
+  }
+}
+
 // An install whose first rename fails changes nothing and leaves nothing: its copies and its
 // journal go at once (no start is left to tell of it), and it says that nothing was replaced. One
 // whose second rename fails puts the first back and keeps its journal, recording that, until the

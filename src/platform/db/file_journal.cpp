@@ -503,7 +503,8 @@ Left undo(const std::vector<Entry>& entries, const Check& check) {
       now.target = Holds::Old;
     }
   }
-  requireFoldersSynced(entries);
+  // What was given back is on the disk before the new files go.
+  if (std::find(giveBack.begin(), giveBack.end(), true) != giveBack.end()) requireFoldersSynced(entries);
   for (size_t i = 0; i < entries.size(); ++i)
     if (seen[i].staged == Holds::New) removeStep(entries[i].staged);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -526,7 +527,12 @@ void finish(const std::vector<Entry>& entries, std::vector<Seen> seen, int* rena
     const Entry& e = entries[i];
     if (seen[i].target == Holds::New) continue;
     if (!e.keptForGood && !e.kept.isEmpty() && seen[i].target == Holds::Old && seen[i].kept == Holds::Nothing) {
-      renameOnto(e.target, e.kept);
+      try {
+        renameOnto(e.target, e.kept);
+      } catch (const Error& failed) {
+        // Told of the file the user knows, not of its hidden name.
+        throw Error(failed.text().replace(e.kept, e.target));
+      }
       seen[i].kept = Holds::Old;
     }
     renameOnto(e.staged, e.target);
@@ -631,7 +637,7 @@ std::vector<Temporary> removeTemporaries(const QString& journal, const std::vect
     };
     const QStringList suffixes{QStringLiteral(".part")};
     platform::removeLeftovers(t.folder, {t.name}, suffixes, spared);
-    (void)syncFolderStep(t.folder);
+    platform::syncFolder(t.folder);
     // Held by a running write (another job's): that write removes it.
     const QStringList still = platform::leftoversIn(t.folder, {t.name}, suffixes, spared);
     bool stays = false;
@@ -646,15 +652,15 @@ std::vector<Temporary> removeTemporaries(const QString& journal, const std::vect
   return left;
 }
 
-// The mark as it is, with `temporaries` for its hidden copies.
+// The mark as it is, with `temporaries` for its hidden copies. No step of a job: a job stopped at
+// its next step (its disk silent meanwhile) still takes away what it left, and its mark with it.
 void rewriteMark(const QString& journal, const std::vector<Temporary>& temporaries) {
   const QString mark = beganMark(journal);
   const std::optional<QByteArray> text = platform::readSmallFile(mark, kLargestJournal);
   const QJsonArray planned = text ? QJsonDocument::fromJson(*text).object().value(kBegun).toArray() : QJsonArray();
-  if (planned.isEmpty() && temporaries.empty()) return removeMark(journal);
-  step(QStringLiteral("mark ") + mark);
-  if (platform::replaceFile(mark, markText(planned, temporaries)).isEmpty())
-    (void)syncFolderStep(QFileInfo(mark).absolutePath());
+  if (planned.isEmpty() && temporaries.empty()) ::unlink(encoded(mark).constData());
+  else platform::replaceFile(mark, markText(planned, temporaries));
+  platform::syncFolder(QFileInfo(mark).absolutePath());
 }
 
 }  // namespace
