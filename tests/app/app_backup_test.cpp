@@ -980,6 +980,30 @@ TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
   }
 }
 
+// The live files' disk and the temporary folder's both too small for the consistent copy: the
+// backup is refused before anything is written, naming both disks and what each has free.
+TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
+  db::Database::open(data::kPreprintDb);
+  settle();
+  const SmallDisk shop(file("shop"), "1m"), tmp(file("tmp"), "1m");
+  if (!shop.refused.isEmpty() || !tmp.refused.isEmpty())
+    GTEST_SKIP() << "mounting a small disk was refused: " << (shop.refused + tmp.refused).toStdString();
+  const TemporaryFolder temporary(file("tmp"));
+  for (const char* name : {data::kMainDb, data::kPreprintDb})
+    ASSERT_TRUE(QFile::copy(file(name), file(QString("shop/") + name)));
+  QDir().mkpath(file("stick"));
+  QString told;
+  try {
+    (void)db::dbfile::copy({{file("shop/") + data::kMainDb, file("stick/b.mdb")}}, file(data::kBackupJournal));
+  } catch (const db::dbfile::Error& e) {
+    told = e.text();
+  }
+  EXPECT_TRUE(told.startsWith("磁盘空间不足：")) << told.toStdString();
+  for (const QString& disk : {file("shop"), file("tmp")})
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(disk) + " 所在的磁盘只有 ")) << told.toStdString();
+  EXPECT_EQ(QDir(file("stick")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // Every folder of the stick failing to be written through after the renames: the backup is not
 // told as done; it says the pair may not be on the stick yet and keeps its journal, and the next
 // start, with the disk sound again, finishes it.
