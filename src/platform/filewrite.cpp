@@ -113,17 +113,24 @@ QString TempBeside::nameLike(const QString& target, const QString& suffix) {
   return QFileInfo(tempStem(target) + QStringLiteral("XXXXXX") + suffix).fileName();
 }
 
-QString TempBeside::unusedPath(const QString& target, const QString& suffix) {
+namespace {
+// Six letters or digits at random, for a temporary name.
+QString sixRandomLetters() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString random;
+  for (int i = 0; i < 6; ++i)
+    random += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+  return random;
+}
+}  // namespace
+
+QString TempBeside::unusedPath(const QString& target, const QString& suffix) {
   const QString stem = tempStem(target);
   QString path;
   struct stat st {};
   do {
-    QString random;
-    for (int i = 0; i < 6; ++i)
-      random += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
-    path = stem + random + suffix;
+    path = stem + sixRandomLetters() + suffix;
   } while (::lstat(QFile::encodeName(path).constData(), &st) == 0);
   return path;
 }
@@ -136,14 +143,9 @@ bool takesName(const QString& folder, const QString& name) {
 }
 
 TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const QString stem = tempStem(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    QString random;
-    for (int i = 0; i < 6; ++i)
-      random += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
-    const QString path = stem + random + suffix;
+    const QString path = stem + sixRandomLetters() + suffix;
     const QByteArray name = QFile::encodeName(path);
     int fd;
     if (folder) {
