@@ -2353,7 +2353,8 @@ TEST_P(FuseDiskTest, TheRoomCountsTheLeftoverTheBackupRemovesFirst) {
 // loses a file whose rename it refuses), and the message names only what is there.
 TEST_P(FuseDiskTest, TheOlderPairKeptOnTheStickIsNamedWhereItIs) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  backUpCutShort();
+  // Cut short as its second new file goes in, both old files renamed aside.
+  backUpCutShort(renameNamed(4));
   if (HasFatalFailure()) return;
   QFile::remove(beside());
   put("stick/b.wvfesjk.mdb", "the shop's own notes");
