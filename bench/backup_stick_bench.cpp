@@ -11,7 +11,6 @@
 //
 // Rounds alternate the two; the medians and their ratio are printed (goal: at most 1.3).
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -20,9 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -32,32 +29,11 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
+#include "fuse_stick.h"
 
 namespace {
 
-bool run(const QString& program, const QStringList& arguments, int waitMs = 120000) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, arguments);
-  return p.waitForFinished(waitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Why the stick cannot be had here ("" when it can).
-QString whyNoStick() {
-  QStringList why;
-  if (::geteuid() != 0) why << "mounting through FUSE takes the administrator here";
-  if (!QFileInfo::exists("/dev/fuse")) why << "/dev/fuse is missing";
-  for (const char* tool : {"mkfs.vfat", "fusefat", "fusermount"})
-    if (QStandardPaths::findExecutable(tool).isEmpty() &&
-        QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
-      why << QString::fromLatin1(tool) + " is not installed";
-  return why.join("; ");
-}
-
-bool mounted(const QString& folder) {
-  QFile mounts("/proc/self/mounts");
-  return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(" " + QFile::encodeName(folder) + " fuse");
-}
+using bench::run;
 
 // The shop's data of at least `megabytes` MB: stock-out lines added to a new database of the
 // program, all of it in the files themselves (which `cp` copies), none in their logs.
@@ -104,7 +80,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (const QString why = whyNoStick(); !why.isEmpty()) {
+  if (const QString why = bench::whyNoStick(); !why.isEmpty()) {
     std::printf("backup_stick_bench: skipped, no FAT32 stick here: %s\n", why.toUtf8().constData());
     return 0;
   }
@@ -113,17 +89,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(appFolder);
   QDir().mkpath(stick);
   platform::setAppFolder(appFolder);
-  if (!run("truncate", {"-s", "600M", image}) || !run("mkfs.vfat", {"-F", "32", "-s", "8", image})) {
-    std::printf("backup_stick_bench: skipped, the stick's image could not be made\n");
-    return 0;
-  }
-  QProcess driver;
-  driver.setProcessChannelMode(QProcess::MergedChannels);
-  driver.setStandardOutputFile(QProcess::nullDevice());
-  driver.start("fusefat", {"-f", "-o", "rw+", image, stick});
-  for (int waited = 0; waited < 100 && !mounted(stick); ++waited) QThread::msleep(50);
-  if (!mounted(stick)) {
-    std::printf("backup_stick_bench: skipped, the stick could not be mounted (fusefat)\n");
+  bench::Fat32Stick mount(image, stick, "600M");
+  if (!mount.why().isEmpty()) {
+    std::printf("backup_stick_bench: skipped, %s\n", mount.why().toUtf8().constData());
     return 0;
   }
 
@@ -174,7 +142,5 @@ int main(int argc, char** argv) {
     }
   }
   empty(stick);
-  run("fusermount", {"-u", stick});
-  driver.waitForFinished(10000);
   return failed ? 1 : 0;
 }

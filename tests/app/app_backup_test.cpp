@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -46,9 +47,11 @@
 #include "data/tables.h"
 #include "platform/filesteps.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
+#include "support/pause_watch.h"
 #include "support/test_support.h"
 
 #include <xcb/xcb.h>
@@ -579,7 +582,8 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   for (int v : values) between += v > 0 && v < 10000;
   EXPECT_GT(between, 5);
   EXPECT_EQ(values.back(), 10000);
-  EXPECT_LT(timer.elapsed(), 20000);
+  // How fast a backup goes is bench/backup_stick_bench's figure, beside cp's.
+  std::printf("a million customers made and backed up: %lld ms\n", timer.elapsed());
 }
 
 }  // namespace
@@ -2141,20 +2145,26 @@ TEST_P(FuseDiskTest, ANameTheDiskRefusesIsToldForWhatItIs) {
 TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   const auto app = snapshot(folder());
   ui::setDiskStallMsForTesting(1500);
+  std::atomic<int> ticks{0}, ticksAtStop{-1};
   platform::setStepHookForTesting([&](const QString& step) {
-    if (step.startsWith("sync")) disk_->stop();
+    if (!step.startsWith("sync") || ticksAtStop >= 0) return;
+    ticksAtStop = int(ticks);
+    disk_->stop();
   });
-  int ticks = 0;
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-  tick.start(50);
+  tick.start(20);
   QElapsedTimer took;
   took.start();
   prompts_.clear();
   backupTo(backup());
   platform::setStepHookForTesting({});
+  // Left after the wait set here (1.5 s): only a backup that waits for the stick (until it answers
+  // again, or the program's own 20 s) or a frozen machine takes 10 s.
   EXPECT_LT(took.elapsed(), 10000);
-  EXPECT_GT(ticks, 10) << "the window thread went on";
+  // The window's thread goes on through the wait (1.5 s): a few ticks at the least.
+  ASSERT_GE(int(ticksAtStop), 0) << "the backup never reached the stick's sync";
+  EXPECT_GE(ticks - ticksAtStop, 3) << "the window thread waited for the stick";
   ASSERT_EQ(prompts_.messages().size(), 1u);
   EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 1 秒没有响应"))
       << prompts_.messages()[0].toStdString();
@@ -2169,20 +2179,19 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
 }
 
 // The file dialog on a stick that stops answering: it opens on the home folder and says why, a
-// name typed on the stick is told as not answering and stays in the box; all the while the window
-// goes on (a timer on its thread keeps firing).
+// name typed on the stick is told as not answering and stays in the box, and the stick among the
+// places is marked as not answering; all the while the window goes on (a timer on its thread keeps
+// firing): it never stands still as long as the dialog's wait for the stick, which a look at the
+// stick on the window's thread would hold it for.
 TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswering) {
-  ui::setChooserWaitMsForTesting(1000);
+  constexpr int kWaitMs = 3000;
+  ui::setChooserWaitMsForTesting(kWaitMs);
+  ui::setRemovableDiskRootsForTesting({QFileInfo(stick()).absolutePath()});
   QElapsedTimer clock;
   clock.start();
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  tick.start(20);
+  testing_support::PauseWatch pauses;
   QString typed;
+  QStringList places;
   int steps = 0;
   bool busy = false;
   QTimer drive;
@@ -2196,6 +2205,8 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
       d->findChild<QPushButton*>("ok")->click();
     } else {
       typed = d->findChild<QLineEdit*>("name")->text();
+      const QListWidget* list = d->findChild<QListWidget*>("places");
+      for (int i = 0; i < list->count(); ++i) places << list->item(i)->text();
       d->findChild<QPushButton*>("cancel")->click();
     }
     busy = false;
@@ -2205,21 +2216,24 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
     if (QWidget* d = QApplication::activeModalWidget()) d->close();
   });
   disk_->stop();
-  last = clock.elapsed();
+  pauses.restart();
   ui::QtPrompts real;
   const QString chosen = real.saveFileName("", "文本文件(*.mdb);;ALL File(*)", stick());
-  const qint64 took = clock.elapsed();
+  pauses.stop();
+  const qint64 took = clock.elapsed(), longest = pauses.longest();
   disk_->go();
   ui::setChooserWaitMsForTesting(0);
+  ui::setRemovableDiskRootsForTesting({});
   EXPECT_EQ(chosen, "");
   EXPECT_EQ(typed, backup()) << "what was typed stays";
+  EXPECT_EQ(places, QStringList({"主文件夹", "stick（没有响应）"}));
   EXPECT_EQ(prompts_.messages(),
             std::vector<QString>({QDir::toNativeSeparators(stick()) +
-                                      " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它，现在显示主文件夹 " +
+                                      " 3 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它，现在显示主文件夹 " +
                                       QDir::toNativeSeparators(QDir::homePath()) + "。",
                                   QDir::toNativeSeparators(stick()) +
-                                      " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。请换一个位置，或稍后再试。"}));
-  EXPECT_LT(longest, 500) << "the window thread stood still";
+                                      " 3 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。请换一个位置，或稍后再试。"}));
+  EXPECT_LT(longest, kWaitMs) << "the window thread stood still for the stick";
   std::printf("the dialog on the stopped stick: %lld ms in all, the window's longest pause %lld ms\n",
               took, longest);
 }
@@ -2271,6 +2285,8 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
   QElapsedTimer took;
   took.start();
   app::prepareFiles();
+  // Given up after the wait set here (1.5 s): only a start that waits for the stick (until it
+  // answers again) or a frozen machine takes 10 s.
   EXPECT_LT(took.elapsed(), 10000);
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith(
@@ -2467,7 +2483,7 @@ TEST_F(BackupTest, NamesAStickRefusesAreRefusedWithTheReason) {
 TEST_F(BackupTest, TheWindowAnswersWhileTheCopyIsWrittenAndTheBarShowsEachPhase) {
   db::Database::open(data::kPreprintDb);
   std::atomic<int> ticks{0};
-  std::vector<std::pair<int, int>> ticksAtSync;  // ticks at the step, the bar then
+  std::vector<std::pair<int, int>> ticksAtSync;  // ticks during the step, the bar at its start
   app::Sjbf& f = ui::form<app::Sjbf>();
   QProgressBar* bar = f.ctl<QProgressBar>("ProgressBar1");
   std::atomic<int> shown{0};
@@ -2479,8 +2495,13 @@ TEST_F(BackupTest, TheWindowAnswersWhileTheCopyIsWrittenAndTheBarShowsEachPhase)
   platform::setStepHookForTesting([&](const QString& step) {
     // The backup's own (the journal's, in the application folder, goes after the message).
     if (!step.startsWith("sync ") || !step.contains("/slow")) return;
-    ticksAtSync.push_back({ticks, shown});
-    QThread::msleep(300);  // a slow stick
+    // A slow stick: it answers once the window's thread has ticked twice meanwhile, or after ten
+    // seconds (a window's thread that waits for the stick never ticks).
+    const int at = ticks, bar = shown;
+    QElapsedTimer slow;
+    slow.start();
+    while (ticks - at < 2 && slow.elapsed() < 10000) QThread::msleep(5);
+    ticksAtSync.push_back({ticks - at, bar});
   });
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -2490,7 +2511,7 @@ TEST_F(BackupTest, TheWindowAnswersWhileTheCopyIsWrittenAndTheBarShowsEachPhase)
   platform::setStepHookForTesting({});
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   ASSERT_GE(ticksAtSync.size(), 2u);
-  EXPECT_GT(ticksAtSync.back().first - ticksAtSync.front().first, 5) << "the window thread waited";
+  for (const auto& [ticked, value] : ticksAtSync) EXPECT_GE(ticked, 2) << "the window thread waited for the stick";
   for (const auto& [at, value] : ticksAtSync) EXPECT_LT(value, 10000) << "full before the last sync";
   EXPECT_GE(ticksAtSync.back().second, 8000);
   EXPECT_TRUE(captions.contains("正在写入磁盘...")) << captions.join(',').toStdString();
@@ -2577,8 +2598,8 @@ TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(messages.messages(), std::vector<QString>{"数据备份完成!!"});
   EXPECT_EQ(closesWhileTold, 0) << "closed while the backup ran or was told";
-  QTest::qWait(300);
-  EXPECT_EQ(main.closes, 1) << "the close asked for was dropped";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return main.closes > 0; }, 10000)) << "the close asked for was dropped";
+  EXPECT_EQ(main.closes, 1);
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,
@@ -2600,7 +2621,9 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   }
   int status = 0;
   pid_t ended = 0;
-  for (int waited = 0; waited < 300 && ended == 0; ++waited) {
+  // A minute: the child's backup, its wait for the disk (1 s) and its end; only a program held by
+  // the dead disk, or a frozen machine, takes longer.
+  for (int waited = 0; waited < 1200 && ended == 0; ++waited) {
     ended = ::waitpid(child, &status, WNOHANG);
     if (ended == 0) QThread::msleep(50);
   }

@@ -10,9 +10,12 @@
 // Runs on the X platform (CTest entry app_desktop_trouble_on_x_screen); elsewhere it is skipped.
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <limits>
 
 #include "customers/customer_query_form.h"
+#include "platform/ui/window_manager.h"
 #include "support/test_support.h"
 
 // Last: Xlib's macros.
@@ -90,7 +93,8 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
       fail("the main window kept its size");
     }
     step("the title band painted anew");
-    if (!x_.poll([&] { return x_.pixels(titleBand()) == title; }, 5))
+    // The whole client area painted afresh at its new size takes a busy machine seconds.
+    if (!x_.poll([&] { return x_.pixels(titleBand()) == title; }, 30))
       fail("the title band differs from what it showed before the cache was cut short");
     checkRunning();
   } catch (const RoadFailure& e) {
@@ -141,17 +145,25 @@ TEST_F(DesktopTroubleTest, TheUserLooksPastAWindowGoneWhileLooking) {
 }
 
 // With the window manager ended under the running program (as when it crashes or is restarted
-// without a successor), a form closed goes off the screen at once, and so it does opened again
-// and closed once more: the program no longer waits for a manager that cannot answer.
+// without a successor), a form closed goes off the screen as soon as it did under the manager,
+// and so it does opened again and closed once more: the program no longer waits for a manager
+// that cannot answer. A wait for it would run the program's deadline out (a second) at a close;
+// each close is held against the fastest of three under the manager, in the same run, with
+// three quarters of that deadline to spare, so that only such a wait (or a frozen machine)
+// crosses it.
 TEST_F(DesktopTroubleTest, AFormClosedAndOpenedAgainAnswersAtOnceOnceTheWindowManagerHasEnded) {
   const pid_t manager = testing_support::underXWindowManager();
   if (!manager) GTEST_SKIP() << "needs the window manager scripts/under-x.sh started (LEDGER_X_WM_PID)";
   try {
     start();
     const Places p(new customers::CustomerQueryForm);
-    XWin w = open("客户设置", "Command34", p.title());
-    const qint64 underManager = closeTimed(w, p, "Command5");
-    std::cerr << "客户查询 off the screen " << underManager << " ms after 退出, under the window manager\n";
+    qint64 underManager = std::numeric_limits<qint64>::max();
+    for (int round = 1; round <= 3; ++round) {
+      XWin w = open("客户设置", "Command34", p.title());
+      const qint64 ms = closeTimed(w, p, "Command5");
+      std::cerr << "客户查询 off the screen " << ms << " ms after 退出, under the window manager\n";
+      underManager = std::min(underManager, ms);
+    }
 
     form_ = "主窗口";
     step("the window manager ended");
@@ -162,14 +174,15 @@ TEST_F(DesktopTroubleTest, AFormClosedAndOpenedAgainAnswersAtOnceOnceTheWindowMa
     if (!main) fail("the main window went with the window manager");
     placeMainWindow(*main);
 
+    const qint64 bound = underManager + ui::kManagerDeadlineMs * 3 / 4;
     for (int round = 1; round <= 2; ++round) {
-      w = open("客户设置", "Command34", p.title());
+      XWin w = open("客户设置", "Command34", p.title());
       const qint64 ms = closeTimed(w, p, "Command5");
       std::cerr << "客户查询 off the screen " << ms << " ms after 退出, with no window manager (round "
                 << round << ")\n";
-      EXPECT_LT(ms, 500) << "round " << round << ": 客户查询 stayed on the screen " << ms
-                         << " ms after 退出 with no window manager (" << underManager
-                         << " ms under one)";
+      EXPECT_LT(ms, bound) << "round " << round << ": 客户查询 stayed on the screen " << ms
+                           << " ms after 退出 with no window manager (" << underManager
+                           << " ms at the fastest under one)";
     }
     checkRunning();
   } catch (const RoadFailure& e) {

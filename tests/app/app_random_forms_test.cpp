@@ -11,7 +11,8 @@
 //
 // A fourth run, on the X platform (under a virtual X server with a window manager, its own CTest
 // entry), does the second and third again and checks every window the program shows on the X
-// screen itself: within a second of being shown, its pixels there must be the ones it paints.
+// screen itself: once shown, its pixels there must become the ones it paints (a window left
+// unpainted stays so; ten seconds are given, which only a frozen machine needs).
 //
 // LEDGER_RANDOM_EVENTS (events per form and seed, default 150), LEDGER_RANDOM_SEEDS (seeds per
 // form, default 2) and LEDGER_RANDOM_FIRST_SEED (default 1: seeds n × 7919 from n = 1) make a
@@ -24,16 +25,12 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPixmap>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QRegion>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -57,6 +54,7 @@
 #include "platform/ui/form_names.h"
 #include "platform/ui/prompts.h"
 #include "support/print_jobs.h"
+#include "support/screen_check.h"
 #include "support/test_support.h"
 
 namespace {
@@ -141,99 +139,10 @@ class MessageBoxPrompts : public ui::ScriptedPrompts {
   ui::QtPrompts real_;
 };
 
-// Watches every window the program shows and checks it on the X screen: from its show, a window has
-// a second to stand there as it paints itself (the screen's pixels of the part no window shown
-// after it covers, against the window's own rendering); one that does not is a failure. The driver
-// acts only once every window shown is on screen or has failed.
-class ScreenCheck : public QObject {
- public:
-  ScreenCheck() {
-    clock_.start();
-    qApp->installEventFilter(this);
-  }
-  ~ScreenCheck() override { qApp->removeEventFilter(this); }
+using testing_support::ScreenCheck;
 
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show) {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (w && w->isWindow()) {
-        std::erase_if(shown_, [w](const Shown& s) { return s.window == w; });  // shown again
-        const bool checked = w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
-        shown_.push_back({w, clock_.elapsed(), checked});
-      }
-    }
-    return false;
-  }
-
-  // True while a window shown less than a second ago is not yet on screen as it paints itself.
-  bool waiting() {
-    bool wait = false;
-    for (size_t i = 0; i < shown_.size(); ++i) {
-      Shown& s = shown_[i];
-      if (!s.pending) continue;
-      if (!s.window || !s.window->isVisible()) {
-        s.pending = false;
-        continue;
-      }
-      const qint64 age = clock_.elapsed() - s.at;
-      if (onScreen(i)) {
-        s.pending = false;
-        ++windows;
-        slowest = std::max(slowest, age);
-      } else if (age > 1000) {
-        s.pending = false;
-        ADD_FAILURE() << "the window " << s.window->metaObject()->className() << " \""
-                      << s.window->windowTitle().toStdString() << "\" (" << s.window->objectName().toStdString()
-                      << ") is not painted on the screen a second after it was shown";
-      } else {
-        wait = true;
-      }
-    }
-    std::erase_if(shown_, [](const Shown& s) { return !s.pending && (!s.window || !s.window->isVisible()); });
-    return wait;
-  }
-
-  int windows = 0;      // windows found painted on screen
-  qint64 slowest = 0;   // ms from a show to its pixels on screen, the longest
-
- private:
-  struct Shown {
-    QPointer<QWidget> window;
-    qint64 at;     // ms
-    bool pending;  // not yet found on screen (popups and tooltips are not checked, only covering)
-  };
-
-  // Whether the screen shows window i as it paints itself where no window shown later covers it.
-  bool onScreen(size_t i) const {
-    QWidget* w = shown_[i].window;
-    const QRect rect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    QRegion visible = QRegion(rect) & QRegion(w->screen()->geometry());
-    for (size_t j = i + 1; j < shown_.size(); ++j) {
-      if (shown_[j].window && shown_[j].window->isVisible())
-        visible -= shown_[j].window->frameGeometry();
-    }
-    if (visible.isEmpty()) return true;
-    const QImage screen =
-        w->screen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (screen.size() != own.size()) return false;
-    // A caret that blinks or a focus frame may differ; a window not painted differs nearly whole.
-    qint64 same = 0, all = 0;
-    for (const QRect& part : visible.translated(-rect.topLeft())) {
-      for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(own.constScanLine(y));
-        for (int x = part.left(); x <= part.right(); ++x) same += a[x] == b[x];
-        all += part.width();
-      }
-    }
-    return same >= all * 9 / 10;
-  }
-
-  QElapsedTimer clock_;
-  std::vector<Shown> shown_;
-};
+// A window the X screen does not show painted fails the running test.
+void notPainted(const std::string& what) { ADD_FAILURE() << what; }
 
 class RandomFormsTest : public testing_support::AppFolderTest {
  protected:
@@ -627,7 +536,7 @@ TEST_F(RandomFormsTest, AWindowHiddenAndShownAgainAtOnceIsPaintedOnTheXScreen) {
       setClientSize(4800, 2400);
     }
   };
-  ScreenCheck check;
+  ScreenCheck check(notPainted);
   SmallForm caller, picker;
   picker.setWindowTitle("选择名称");
   caller.show();
@@ -647,7 +556,7 @@ TEST_F(RandomFormsTest, AWindowHiddenAndShownAgainAtOnceIsPaintedOnTheXScreen) {
 // with a window manager).
 TEST_F(RandomFormsTest, EveryWindowShownIsPaintedOnTheXScreen) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "runs on the X platform";
-  ScreenCheck check;
+  ScreenCheck check(notPainted);
   screen_ = &check;
   runOver("on the X screen, message boxes", ui::registeredFormNames(), 2, Run::EveryFormWithBoxes);
   runOver("on the X screen, note lines", noteLineForms(), 1, Run::NoteLines);

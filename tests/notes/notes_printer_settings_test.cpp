@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,6 +24,7 @@
 #include "platform/appfolder.h"
 #include "platform/print/qtprinter.h"
 #include "support/paper_queues.h"
+#include "support/pause_watch.h"
 #include "support/print_proxy.h"
 
 using namespace note_testing;
@@ -262,19 +262,14 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
                   getsockname(silent.fd, reinterpret_cast<sockaddr*>(&at), &size) == 0);
       env.insert("CUPS_SERVER", QString("127.0.0.1:%1").arg(ntohs(at.sin_port)));
     }
-    QElapsedTimer took;
-    took.start();
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PrinterSettingsTest.OneCaseInAProcessOfItsOwn"});
     ASSERT_TRUE(child.waitForFinished(240000));
-    // A print service that stops answering fails the print within seconds of the bound.
+    // How long the print took is judged in the child (the print alone, not the process's start).
     if (proxy) std::cout << "[ proxy ] " << c.name << ": " << proxy->answered() << " answers passed on" << std::endl;
-    if (c.service == Case::silent || c.proxyAnswers >= 0 || c.proxyDocument.kind != DocumentFault::none) {
-      EXPECT_LT(took.elapsed(), 10000 + c.silences * print::kAnswerWithinMs);
-    }
     if (c.proxyDocument.kind != DocumentFault::none) {
       EXPECT_EQ(proxy->failed(), 1) << "the request carrying the note failed once";
     }
@@ -332,25 +327,29 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   prompts_.answer(ui::Answer::Yes).answer(c.laterAnswer);
   const QString number = f.text("Text42");
   // The window's thread answers while the note prints: a timer of it goes on firing.
-  QElapsedTimer sinceTick;
-  qint64 longestStill = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longestStill = std::max(longestStill, sinceTick.restart());
-  });
-  tick.start(20);
-  sinceTick.start();
+  PauseWatch still;
   QElapsedTimer printing;
   printing.start();
   click(f, "Command16");
-  tick.stop();
-  longestStill = std::max(longestStill, sinceTick.elapsed());
+  still.stop();
+  const qint64 longestStill = still.longest();
   std::cout << "[ window ] " << c.name << ": printed in " << printing.elapsed() << " ms, the window still at most "
             << longestStill << " ms" << std::endl;
-  // Drawing the note (its fonts loaded the first time) holds the window a moment on a busy
-  // machine; a print service asked on the window's thread held it for each whole answer.
-  if (c.service == Case::proxied || c.service == Case::silent) {
-    EXPECT_LT(longestStill, 2500);
+  // A print service that stops answering fails the print after the silences the case has, each
+  // waited for kAnswerWithinMs: within one more such wait of them (a wait too many, or libcups's
+  // own minute for an answer, crosses it).
+  const bool silences = c.service == Case::silent || c.proxyAnswers >= 0 || c.proxyDocument.kind != DocumentFault::none;
+  if (silences) {
+    EXPECT_LT(printing.elapsed(), (c.silences + 1) * qint64(print::kAnswerWithinMs));
+  }
+  // A print service asked on the window's thread would hold it for a whole answer: the proxy's
+  // delay, or a silence. Drawing the note (its fonts loaded the first time) holds the window a
+  // moment, longer on a busy machine, but not that long.
+  const qint64 wholeAnswer =
+      std::max<qint64>(c.service == Case::proxied ? c.proxyDelayMs : 0,
+                       silences && c.silences > 0 ? print::kAnswerWithinMs : 0);
+  if (wholeAnswer > 0) {
+    EXPECT_LT(longestStill, wholeAnswer) << "the window's thread waited for the print service";
   }
   const std::vector<print::PrintOp> ops = lastJob().ops;
 

@@ -11,7 +11,11 @@
 // cut it after some bytes and reset the connection, or pass it on whole and lose the scheduler's
 // answer to it (the connection then held open, silent); after that, it may refuse every new
 // connection (a print service gone) or answer nothing more (one that hangs). Header only.
+//
+// It runs in the test's own process, which may never have set SIGPIPE aside: every write goes out
+// with MSG_NOSIGNAL, and a side that has closed (EPIPE, a reset) ends that connection alone.
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -143,6 +147,18 @@ class PrintProxy {
     }
     return at;
   }
+  // Writes all `size` bytes to `fd`; false once the other side is gone (the connection is then
+  // over). Never raises SIGPIPE.
+  static bool sendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= size_t(n);
+    }
+    return true;
+  }
   void documentFailed() {
     ++failed_;
     refuse_ = document_.after == DocumentFault::refusing;
@@ -184,7 +200,7 @@ class PrintProxy {
         const bool cut = faulty && document_.kind == DocumentFault::cut &&
                          sent + n >= document_.cutAfterBytes;
         if (cut) pass = size_t(std::max<long>(0, document_.cutAfterBytes - sent));
-        if (!silent && pass > 0 && write(server, buffer, pass) != ssize_t(pass)) break;
+        if (!silent && pass > 0 && !sendAll(server, buffer, pass)) break;
         sent += long(pass);
         if (cut) {
           // The connection reset, both ways, amid the document.
@@ -206,7 +222,7 @@ class PrintProxy {
           if (final) newRequest = true;
           if (final && faulty && document_.kind == DocumentFault::lose) {
             documentFailed();
-            if (interim > 0 && write(client, buffer, interim) != ssize_t(interim)) break;
+            if (interim > 0 && !sendAll(client, buffer, interim)) break;
             silent = true;
           }
           if ((answers_ >= 0 && answered_ >= answers_) || hung_) silent = true;
@@ -217,7 +233,7 @@ class PrintProxy {
             }
           }
         }
-        if (!silent && write(client, buffer, size_t(n)) != n) break;
+        if (!silent && !sendAll(client, buffer, size_t(n))) break;
       }
     }
     // A silent server holds the connection until the proxy stops.
