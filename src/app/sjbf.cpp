@@ -95,8 +95,7 @@ void Sjbf::Command3_Click() {
             // The pre-printed note's file goes with it, once it exists.
             std::vector<db::dbfile::CopyPair> files{{source, target}};
             if (QFileInfo(preprint).isFile()) files.push_back({preprint, preprintCopy});
-            db::dbfile::copy(files, journal, progress, stamp);
-            return QString();
+            return db::dbfile::notesText(db::dbfile::copy(files, journal, progress, stamp));
           });
 }
 

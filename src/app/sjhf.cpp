@@ -111,8 +111,8 @@ void Sjhf::Command3_Click() {
                           .arg(QFileInfo(preprintCopy).fileName(), preprint);
             }
             refuseUnlessOnePair(files, *offered);
-            db::dbfile::replace(files, journal, progress);
-            return added;
+            const QStringList notes = db::dbfile::replace(files, journal, progress);
+            return db::dbfile::notesText(notes) + added;
           });
   // The older pair offered in place of a refused one, when the user took it.
   if (self && !restoreNext_.isEmpty()) {

@@ -170,8 +170,20 @@ QString toldByTheJob(const db::dbfile::Resumed& r, const ResumedTexts& t) {
                     .arg(fileList(r.changedSince, t.namesOnly));
 }
 
+QString toldWithoutNotes(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
+                         const Moment& m);
+
+// What the start tells of a set, with what went wrong on the way (a record not written, a file
+// not removed).
 QString told(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
              const Moment& m) {
+  const QString text = toldWithoutNotes(r, journal, t, m);
+  if (r.notes.isEmpty()) return text;
+  return text + db::dbfile::notesText(r.notes);
+}
+
+QString toldWithoutNotes(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t,
+                         const Moment& m) {
   using O = db::dbfile::Resumed::Outcome;
   if (r.byJob) return toldByTheJob(r, t);
   const QString files = fileList(r.targets, t.namesOnly);
@@ -308,6 +320,9 @@ db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Pl
       [journal, places, found](ui::DiskWork&) { *found = db::dbfile::resume(journal, places); }, {},
       ui::diskStallMs());
   if (end.is == ui::DiskWorkEnd::Is::Done) return *found;
+  // Only the mark of a job's hidden copies, on a disk that does not answer: nothing else was
+  // left, and they are looked for again later.
+  if (!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink()) return {};
   db::dbfile::Resumed r;
   r.outcome = db::dbfile::Resumed::Outcome::Away;
   r.targets = db::dbfile::targetsNamed(journal);
@@ -343,7 +358,11 @@ CutShortWork takeUp(const Moment& m) {
   for (const CutShortJob& job : kCutShortJobs) {
     const QString journal = journalOf(job);
     const db::dbfile::Resumed r = resumeOffWindow(journal, job.places(platform::appFolder()));
-    if (r.outcome == O::None) continue;
+    if (r.outcome == O::None) {
+      // Nothing was cut short, but what was done on the way may need saying.
+      if (!r.notes.isEmpty()) messages << db::dbfile::notesText(r.notes).trimmed();
+      continue;
+    }
     if (r.outcome == O::Away) {
       const QString gaveUp = askWhetherItComesBack(r, journal, job.texts, m);
       if (!gaveUp.isEmpty()) messages << gaveUp;

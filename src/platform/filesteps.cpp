@@ -134,10 +134,9 @@ mode_t modeFor(const QString& target) {
 }
 
 // A copy of the bytes of `source` made beside `target` under TempBeside's naming with `suffix`,
-// with the permissions of `target` (when `asTarget`), on the disk. Returns its path and what it
+// with the permissions of `target`, on the disk. Returns its path and what it
 // holds. Throws Error (nothing is left behind).
-KeptCopy copyBeside(const QString& source, const QString& target, const QString& suffix,
-                    bool asTarget) {
+KeptCopy copyBeside(const QString& source, const QString& target, const QString& suffix) {
   TempBeside temp(target, suffix);
   if (temp.path().isEmpty())
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, makeFailureText(QFileInfo(target).absolutePath(), temp.error())));
@@ -146,13 +145,11 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
     step(QStringLiteral("make ") + temp.path());
     copy.content = writeBytes(source, temp.fd(), target);
     // Its permissions are on the disk with its bytes.
-    if (asTarget) {
-      step(QStringLiteral("mode ") + temp.path());
-      // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
-      if (::fchmod(temp.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP &&
-          errno != EPERM)
-        throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
-    }
+    step(QStringLiteral("mode ") + temp.path());
+    // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
+    if (::fchmod(temp.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EPERM)
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
     step(QStringLiteral("sync ") + temp.path());
     if (::fsync(temp.fd()) != 0)
       throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
@@ -347,9 +344,17 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   return made;
 }
 
-void syncFolderStep(const QString& folder) {
+bool syncFolderStep(const QString& folder) {
   step(QStringLiteral("sync folder ") + folder);
-  syncFolder(folder);
+  return syncFolder(folder);
+}
+
+QString removeStep(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::lstat(encoded(path).constData(), &st) != 0) return {};
+  step(QStringLiteral("remove ") + path);
+  if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT) return {};
+  return QStringLiteral("无法删除 %1（%2）").arg(QDir::toNativeSeparators(path), systemErrorText(errno));
 }
 
 void takePermissionsOf(const QString& target, const QString& path) {
@@ -358,7 +363,7 @@ void takePermissionsOf(const QString& target, const QString& path) {
 }
 
 Content copyFileBytes(const QString& source, const QString& target) {
-  const KeptCopy temp = copyBeside(source, target, QStringLiteral(".part"), true);
+  const KeptCopy temp = copyBeside(source, target, QStringLiteral(".part"));
   try {
     renameOnto(temp.path, target);
   } catch (...) {
@@ -366,10 +371,6 @@ Content copyFileBytes(const QString& source, const QString& target) {
     throw;
   }
   return temp.content;
-}
-
-KeptCopy keepAside(const QString& target) {
-  return copyBeside(target, target, QStringLiteral(".old"), false);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // Durable steps on whole files, for work that must survive a kill or a power cut: a copy written
 // through to the disk before it is renamed into place, a rename, a file or folder written through
-// to the disk, a copy kept aside. Each step can be watched by a test (`setStepHookForTesting`),
+// to the disk, a file removed. Each step can be watched by a test (`setStepHookForTesting`),
 // which ends the process there or checks their order. Files are opened without following links
 // and used only when the open descriptor is a regular file.
 #include <QByteArray>
@@ -95,7 +95,10 @@ Content syncAndRead(const QString& path);
 Content streamInto(const QString& source, int fd, const QString& path, const QString& target,
                    const std::function<void(qint64 done, qint64 total)>& progress = {});
 // Writes the folder `folder` (the names made, renamed or removed in it) through to the disk.
-void syncFolderStep(const QString& folder);
+// False when the disk refused (a name made, renamed or removed there may then not be on it).
+[[nodiscard]] bool syncFolderStep(const QString& folder);
+// Removes the file `path` (nothing there is no failure): "" when it is gone, otherwise why not.
+QString removeStep(const QString& path);
 // Gives the file `path`, written to take the place of `target`, the permissions of `target`, or
 // those of an ordinary new file (read and write for its owner, read for the others) where there
 // is none yet.
@@ -104,12 +107,10 @@ void takePermissionsOf(const QString& target, const QString& path);
 // permissions (`takePermissionsOf`) and written through to the disk before it is renamed into
 // place. Returns what it holds. Throws FileError (the target then stays as it was).
 Content copyFileBytes(const QString& source, const QString& target);
-// A copy of the bytes of `target` beside it (".<name>.XXXXXX.old"), written through to the
-// disk, kept until the files replacing it are in place. Throws FileError.
+// A copy made beside a target, and what it holds.
 struct KeptCopy {
   QString path;
   Content content;
 };
-KeptCopy keepAside(const QString& target);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <csignal>
@@ -111,6 +113,28 @@ QString TempBeside::nameLike(const QString& target, const QString& suffix) {
   return QFileInfo(tempStem(target) + QStringLiteral("XXXXXX") + suffix).fileName();
 }
 
+namespace {
+// Six letters or digits at random, for a temporary name.
+QString sixRandomLetters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString random;
+  for (int i = 0; i < 6; ++i)
+    random += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+  return random;
+}
+}  // namespace
+
+QString TempBeside::unusedPath(const QString& target, const QString& suffix) {
+  const QString stem = tempStem(target);
+  QString path;
+  struct stat st {};
+  do {
+    path = stem + sixRandomLetters() + suffix;
+  } while (::lstat(QFile::encodeName(path).constData(), &st) == 0);
+  return path;
+}
+
 bool takesName(const QString& folder, const QString& name) {
   TempBeside probe(QDir(folder).filePath(name), QString());
   if (probe.path().isEmpty()) return false;
@@ -119,14 +143,9 @@ bool takesName(const QString& folder, const QString& name) {
 }
 
 TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const QString stem = tempStem(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    QString random;
-    for (int i = 0; i < 6; ++i)
-      random += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
-    const QString path = stem + random + suffix;
+    const QString path = stem + sixRandomLetters() + suffix;
     const QByteArray name = QFile::encodeName(path);
     int fd;
     if (folder) {
@@ -369,15 +388,48 @@ QString fileSystemOf(const QString& folder) {
 
 }  // namespace
 
+namespace {
+
+std::function<NameLimitLookup(const QString&)>& nameLimitLookup() {
+  static std::function<NameLimitLookup(const QString&)> lookup;
+  return lookup;
+}
+
+NameLimitLookup askTheSystem(const QString& folder) {
+  NameLimitLookup found;
+  const QByteArray path = QFile::encodeName(folder);
+  found.nameMax = std::max(0L, ::pathconf(path.constData(), _PC_NAME_MAX));
+  struct statfs fs {};
+  if (::statfs(path.constData(), &fs) == 0) found.magic = long(fs.f_type);
+  found.kind = fileSystemOf(folder);
+  return found;
+}
+
+// Whether a disk counts its names in UTF-16 units, 255 of them at most: FAT (the kernel's vfat
+// and msdos, fusefat), exFAT and NTFS (the kernel's drivers, or a FUSE driver over a block
+// device, which the table of mounts names "fuseblk").
+bool countsUtf16Units(const NameLimitLookup& disk) {
+  static const QStringList kinds{"vfat",       "msdos",           "exfat",          "fuseblk",
+                                 "ntfs",       "ntfs3",           "fuse.fusefat",   "fuse.exfat",
+                                 "fuse.exfat-fuse", "fuse.ntfs-3g", "fuse.ntfs", "fuseblk.exfat"};
+  constexpr long kMsdos = 0x4d44, kExfat = 0x2011bab0, kNtfs = 0x5346544e;
+  return kinds.contains(disk.kind) || disk.magic == kMsdos || disk.magic == kExfat ||
+         disk.magic == kNtfs;
+}
+
+}  // namespace
+
+void setNameLimitLookupForTesting(std::function<NameLimitLookup(const QString& folder)> lookup) {
+  nameLimitLookup() = std::move(lookup);
+}
+
 QString nameLengthRefusal(const QString& folder, const QString& name) {
-  long nameMax = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-  if (nameMax <= 0) nameMax = NAME_MAX;
-  const QString kind = fileSystemOf(folder);
-  static const QStringList units{"vfat", "msdos", "exfat", "fuseblk", "ntfs", "ntfs3", "fuse.fusefat",
-                                 "fuse.exfat", "fuse.exfat-fuse", "fuse.ntfs-3g"};
+  const NameLimitLookup disk = nameLimitLookup() ? nameLimitLookup()(folder) : askTheSystem(folder);
   // Every other disk counts bytes; on one of a kind not known that is also the stricter count
   // (a name has at least as many bytes as UTF-16 units).
-  const bool countsUnits = units.contains(kind);
+  const bool countsUnits = countsUtf16Units(disk);
+  constexpr long kUnitsAtMost = 255;
+  const long nameMax = countsUnits ? kUnitsAtMost : disk.nameMax > 0 ? disk.nameMax : long(NAME_MAX);
   const qsizetype inUnits = name.size(), inBytes = QFile::encodeName(name).size();
   if (countsUnits && inUnits > nameMax)
     return QStringLiteral("文件名太长（有 %1 个字符，这个磁盘上的文件名最多 %2 个）").arg(inUnits).arg(nameMax);

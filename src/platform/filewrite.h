@@ -50,6 +50,9 @@ class TempBeside {
   TempBeside(const QString& target, const QString& suffix, bool folder = false);
   // The name such a file beside `target` has, with "XXXXXX" in place of the six letters.
   static QString nameLike(const QString& target, const QString& suffix);
+  // A whole path of such a name beside `target` that nothing holds now, made up but not made
+  // (for a file that a rename will put there, once a record names it).
+  static QString unusedPath(const QString& target, const QString& suffix);
   // Lets go of the lock; the file or folder stays unless its owner removed it, or asked for that
   // (`removeAtEnd`).
   ~TempBeside();
@@ -100,10 +103,23 @@ QStringList leftoversIn(const QString& folder, const QStringList& targets,
 bool syncFolder(const QString& folder);
 
 // Why the disk of the existing folder `folder` cannot take a file named `name` for its length
-// ("" when it can), against the disk's own limit (pathconf's longest name): FAT's, exFAT's and
-// NTFS's disks count a name in UTF-16 units, the others in bytes (both where the kind of disk
-// cannot be told). The text says the name's length and the limit.
+// ("" when it can). FAT's, exFAT's and NTFS's disks take 255 UTF-16 units, whatever their driver
+// reports (the kernel's FAT and exFAT drivers report 1530 bytes, room for the widest character
+// set, which the disk itself never takes); every other disk takes pathconf's longest name in
+// bytes. The kind of disk is asked of the system (statfs, and the table of mounts for a FUSE
+// driver). The text says the name's length and the limit.
 QString nameLengthRefusal(const QString& folder, const QString& name);
+// What the system says of the disk of `folder`: the kind of its file system as the table of
+// mounts names it ("vfat", "exfat", "fuseblk", "fuse.fusefat"; "" where it cannot be told), its
+// magic number (statfs's f_type, 0 where not known) and pathconf's longest name (0 where not
+// known).
+struct NameLimitLookup {
+  QString kind;
+  long magic = 0;
+  long nameMax = 0;
+};
+// Tests: what the system says of a folder's disk, in place of asking it (unset: the system).
+void setNameLimitLookupForTesting(std::function<NameLimitLookup(const QString& folder)> lookup);
 
 // Why `path` cannot take a new file ("" when it can): a NUL in it, a name too long for the file
 // system (`nameLengthRefusal`), or an existing entry that is not a regular file this user may write (a folder, a

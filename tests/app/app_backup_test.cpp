@@ -1,8 +1,10 @@
 // Backup and restore of the program's database: exact round trips through the two forms,
 // refusals that leave every file as it was, progress that follows the copy, and a backup of a
 // million rows that stays consistent while another connection writes.
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -59,6 +61,21 @@
 #include "data/files.h"
 
 using namespace testing_support;
+
+// A disk whose folders cannot be written through (every fsync of a folder fails with EIO) while
+// `gFoldersFailToSync` is set: this program's own fsync is found before the system's.
+namespace {
+std::atomic<bool> gFoldersFailToSync{false};
+}  // namespace
+extern "C" int fsync(int fd) {
+  static const auto system = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat st {};
+  if (gFoldersFailToSync && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return system(fd);
+}
 
 namespace {
 
@@ -928,6 +945,171 @@ void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
 
 }  // namespace
 
+namespace {
+
+// A tmpfs of `size` mounted at `folder` for as long as it lives (as root); `refused` says why not.
+struct SmallDisk {
+  QString at, refused;
+  SmallDisk(const QString& folder, const QString& size) : at(folder) {
+    QDir().mkpath(folder);
+    QProcess p;
+    p.start("mount", {"-t", "tmpfs", "-o", "size=" + size, "ledger-small-disk", folder});
+    p.waitForFinished(30000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+      refused = QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString();
+  }
+  ~SmallDisk() {
+    if (refused.isEmpty()) QProcess::execute("umount", {at});
+  }
+};
+
+// The system's temporary folder set to `folder` while it lives.
+struct TemporaryFolder {
+  QByteArray before = qgetenv("TMPDIR");
+  explicit TemporaryFolder(const QString& folder) {
+    QDir().mkpath(folder);
+    qputenv("TMPDIR", QFile::encodeName(folder));
+  }
+  ~TemporaryFolder() {
+    if (before.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", before);
+  }
+};
+
+}  // namespace
+
+// A backup killed while its copy goes to the stick, or while its consistent copy stands in the
+// system's temporary folder (the live files' disk too small for it), leaves hidden copies there:
+// the next start removes them and says nothing, as nothing else was left; where the stick was
+// away at that start, the next backup removes what it left there.
+TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  settle();
+  const QString stick = file("stick"), tmp = file("tmp");
+  const TemporaryFolder temporary(tmp);
+  // The shop's files on a disk too small for the consistent copies beside them.
+  const SmallDisk shop(file("shop"), "1m");
+  if (shop.refused.isEmpty()) {
+    for (const char* name : {data::kMainDb, data::kPreprintDb})
+      ASSERT_TRUE(QFile::copy(file(name), file(QString("shop/") + name)));
+  }
+  struct Case {
+    const char* what;
+    bool inTheTemporaryFolder;  // the shop's files on the small disk
+    std::function<bool(const QString&)> killAt;
+    bool stickAwayAtTheStart;
+  };
+  auto onTheStick = [&](const char* step) {
+    return [=](const QString& s) { return s.startsWith(QString(step) + " " + stick + "/."); };
+  };
+  const Case cases[] = {
+      {"killed during the stream to the stick", false, onTheStick("sync"), false},
+      {"killed as the copy on the stick was begun, the consistent copy in the temporary folder",
+       true, onTheStick("make"), false},
+      {"killed during the stream, the consistent copy in the temporary folder", true, onTheStick("sync"), false},
+      {"killed during the stream, the stick away at the next start", false, onTheStick("sync"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.inTheTemporaryFolder && !shop.refused.isEmpty()) {
+      std::printf("%s: skipped, mounting a small disk was refused: %s\n", c.what, shop.refused.toUtf8().constData());
+      continue;
+    }
+    QDir(stick).removeRecursively();
+    QDir().mkpath(stick);
+    const QString from = c.inTheTemporaryFolder ? file("shop") : folder();
+    const std::vector<db::dbfile::CopyPair> files = {
+        {from + "/" + data::kMainDb, stick + "/b.mdb"},
+        {from + "/" + data::kPreprintDb, stick + "/b.wvfesjk.mdb"}};
+    const QString journal = file(data::kBackupJournal);
+    ASSERT_TRUE(killedWhere(c.killAt, [&] { (void)db::dbfile::copy(files, journal); }));
+    const QString leftIn = c.inTheTemporaryFolder ? tmp : folder();
+    ASSERT_FALSE(hiddenFiles(stick).filter(".part").isEmpty());
+    ASSERT_FALSE(hiddenFiles(leftIn).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(leftIn).join(' ').toStdString();
+    age(stick);
+    age(leftIn);
+    if (c.stickAwayAtTheStart) ASSERT_TRUE(QDir().rename(stick, stick + "-away"));
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_EQ(hiddenFiles(tmp).join(' '), "");
+    EXPECT_EQ(hiddenFiles(folder()).join(' '), "");
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    if (c.stickAwayAtTheStart) {
+      ASSERT_TRUE(QDir().rename(stick + "-away", stick));
+      EXPECT_FALSE(hiddenFiles(stick).isEmpty());
+      // The next backup, to another name there, takes away what the one cut short left.
+      prompts_.clear();
+      backupTo(stick + "/c.mdb");
+      EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+      ui::FormHost::unloadAll();
+      settle();
+    }
+    EXPECT_EQ(hiddenFiles(stick).join(' '), "");
+    EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(journal)));
+  }
+}
+
+// The live files' disk and the temporary folder's both too small for the consistent copy: the
+// backup is refused before anything is written, naming both disks and what each has free.
+TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
+  db::Database::open(data::kPreprintDb);
+  settle();
+  const SmallDisk shop(file("shop"), "1m"), tmp(file("tmp"), "1m");
+  if (!shop.refused.isEmpty() || !tmp.refused.isEmpty())
+    GTEST_SKIP() << "mounting a small disk was refused: " << (shop.refused + tmp.refused).toStdString();
+  const TemporaryFolder temporary(file("tmp"));
+  for (const char* name : {data::kMainDb, data::kPreprintDb})
+    ASSERT_TRUE(QFile::copy(file(name), file(QString("shop/") + name)));
+  QDir().mkpath(file("stick"));
+  QString told;
+  try {
+    (void)db::dbfile::copy({{file("shop/") + data::kMainDb, file("stick/b.mdb")}}, file(data::kBackupJournal));
+  } catch (const db::dbfile::Error& e) {
+    told = e.text();
+  }
+  EXPECT_TRUE(told.startsWith("磁盘空间不足：")) << told.toStdString();
+  for (const QString& disk : {file("shop"), file("tmp")})
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(disk) + " 所在的磁盘只有 ")) << told.toStdString();
+  EXPECT_EQ(QDir(file("stick")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Every folder of the stick failing to be written through after the renames: the backup is not
+// told as done; it says the pair may not be on the stick yet and keeps its journal, and the next
+// start, with the disk sound again, finishes it.
+TEST_F(BackupTest, AFolderThatCannotBeWrittenThroughAfterTheRenamesIsNoBackupDone) {
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  QDir(folder()).mkdir("bk");
+  backupTo(file("bk/b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  ui::FormHost::unloadAll();
+  settle();
+  const QStringList live = dump(live_);
+  // The folders fail from the journal on: the renames are made, the disk does not confirm them.
+  platform::setStepHookForTesting([](const QString& step) {
+    if (step.startsWith("rename")) gFoldersFailToSync = true;
+  });
+  prompts_.clear();
+  backupTo(file("bk/b.mdb"));
+  platform::setStepHookForTesting({});
+  gFoldersFailToSync = false;
+  ui::FormHost::unloadAll();
+  settle();
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  const QString told = prompts_.messages()[0];
+  EXPECT_TRUE(told.startsWith("数据备份失败：")) << told.toStdString();
+  EXPECT_TRUE(told.contains("可能还没有保存在那里")) << told.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+  prompts_.clear();
+  app::prepareFiles();
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].contains("已把它做完")) << prompts_.messages()[0].toStdString();
+  EXPECT_EQ(dump(file("bk/b.mdb")), live);
+  EXPECT_EQ(hiddenFiles(file("bk")).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+}
+
 // A program that had the backup's file open and ended before folding its log in left a -wal
 // beside it that holds rows of the old file: the new backup is what was copied, and reads back
 // so, with no log of the old file left beside it to be read over it.
@@ -1139,13 +1321,22 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
 
 namespace {
 
-// The second rename once the journal names the set: the backup's first file new, its second
-// still old.
-std::function<bool(const QString&)> secondRenameNamed() {
+// The `n`th rename once the journal names the set.
+std::function<bool(const QString&)> renameNamed(int n) {
   auto renames = std::make_shared<int>(-1);
-  return [renames](const QString& step) {
+  return [renames, n](const QString& step) {
     if (step.startsWith("journal")) *renames = 0;
-    return *renames >= 0 && step.startsWith("rename") && ++*renames == 2;
+    return *renames >= 0 && step.startsWith("rename") && ++*renames == n;
+  };
+}
+// The first rename of the backup's second file (its old one renamed aside, or, where there was
+// none, its new one put in place) once the journal names the set: the first file is new, the
+// second still old.
+std::function<bool(const QString&)> secondRenameNamed() {
+  auto named = std::make_shared<bool>(false);
+  return [named](const QString& step) {
+    if (step.startsWith("journal")) *named = true;
+    return *named && step.startsWith("rename") && step.contains("wvfesjk.mdb");
   };
 }
 
@@ -1188,9 +1379,10 @@ class RemovableDiskTest : public BackupTest {
     return rows == older_ ? "older" : rows == newer_ ? "newer" : "mixed";
   }
   // Call at the start of a test, after SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS().
-  void backUpCutShort() {
-    ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
-    ASSERT_EQ(pair(), "mixed");
+  // Killed at `killAt` (by default with the first file new and the second still old).
+  void backUpCutShort(const std::function<bool(const QString&)>& killAt = {}) {
+    ASSERT_TRUE(killedWhere(killAt ? killAt : secondRenameNamed(), [&] { backupTo(backup()); }));
+    if (!killAt) ASSERT_EQ(pair(), "mixed");
     ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
     stickBefore_ = snapshot(stick());
     journalBefore_ = bytes(file(data::kBackupJournal));
@@ -1341,9 +1533,11 @@ TEST_F(RemovableDiskTest, AStickThatWillNotComeBackIsGivenUpAtTheUsersWord) {
     }
     ASSERT_TRUE(QDir().rename(stick(), file("stick-away")));
     const auto away = snapshot(file("stick-away"));
+    // The hidden names the older pair has as the journal records them (the second still its
+    // target, not yet renamed aside).
     QStringList hidden;
-    for (const auto& [name, content] : away)
-      if (name.endsWith(".old")) hidden << QDir::toNativeSeparators(stick() + "/" + name);
+    for (const QString& kept : QString::fromUtf8(journalBefore_).split('\n').filter("\"kept\""))
+      hidden << QDir::toNativeSeparators(kept.section('"', 3, 3));
     ASSERT_EQ(hidden.size(), 2);
     prompts_.clear();
     prompts_.answer(ui::Answer::No);
@@ -1407,7 +1601,8 @@ TEST_F(RemovableDiskTest, AStickThatWillNotComeBackIsGivenUpAtTheUsersWord) {
 // of the old bytes stay and are named.
 TEST_F(RemovableDiskTest, ATargetReplacedMeanwhileByOtherBytesIsLeftAsItIs) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  backUpCutShort();
+  // Cut short as its second new file goes in, both old files renamed aside.
+  backUpCutShort(renameNamed(4));
   if (HasFatalFailure()) return;
   QFile::remove(beside());
   {
@@ -1527,7 +1722,8 @@ TEST_F(BackupTest, AnOlderPairKeptInTheApplicationFolderOutlivesTheStartsCleanup
   backUpThenChangeTheShopsData();
   const QStringList older = dump(file("b.mdb"));
   prompts_.clear();
-  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo("b.mdb"); }));
+  // Killed as the second new file goes in, both old files renamed aside.
+  ASSERT_TRUE(killedWhere(renameNamed(4), [&] { backupTo("b.mdb"); }));
   put("b.wvfesjk.mdb", "the shop's own notes");
   age(folder());
   app::prepareFiles();
@@ -1572,7 +1768,8 @@ TEST_F(RemovableDiskTest, AStickPulledBetweenTheRenamesIsToldAsItIsFoundAndMadeW
     auto away = std::make_shared<bool>(false);
     platform::setStepHookForTesting([&, renames, away](const QString& step) {
       if (step.startsWith("journal")) *renames = 0;
-      if (*renames >= 0 && step.startsWith("rename") && ++*renames == 2)
+      // The second file's first rename: its old one to be renamed aside.
+      if (*renames >= 0 && step.startsWith("rename") && ++*renames == 3)
         *away = QDir().rename(stick(), file("stick-away"));
       // The undo's look found nothing of the pair: the stick comes back as it ends.
       if (*away && row.back && step == "sync folder " + stick()) {
@@ -1936,51 +2133,72 @@ TEST_P(FuseDiskTest, AStickPulledBetweenTheRenamesAwayThenBackIsMadeWhole) {
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
 }
 
-// A stick without room for the new pair and the older pair kept meanwhile: the backup is
-// refused before anything is written, saying how much is needed and how much is free. A driver
-// that reports no size (fusefat: `df` shows 0 blocks) is told by the copy that fails.
+// A stick without room for the new pair beside the older one (which stays, renamed aside, until
+// the new pair is in place): the backup is refused before anything is written, saying how much is
+// needed and how much is free; with room for the new pair alone, it is done. A driver that
+// reports no size (fusefat: `df` shows 0 blocks) is told by the copy that fails.
 TEST_P(FuseDiskTest, AFullStickIsToldBeforeAnythingIsWritten) {
   struct statvfs fs {};
   ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
   const bool sized = fs.f_blocks > 0;
-  {
-    QFile filler(file("stick/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    // Where the disk tells its room: left with room for the new pair but not for the older too.
-    auto pages = [](const QString& path) {
-      auto d = db::Database::openExisting(path);
-      return d->scalar("PRAGMA page_count").toLongLong() * d->scalar("PRAGMA page_size").toLongLong();
-    };
-    const qint64 newPair = pages(live_) + pages(file(data::kPreprintDb));
-    const qint64 oldPair = QFileInfo(backup()).size() + QFileInfo(beside()).size();
-    const qint64 fill = sized ? qint64(fs.f_bavail) * qint64(fs.f_frsize) - newPair - oldPair / 2
-                              : std::numeric_limits<qint64>::max();
-    const QByteArray slice(1 << 20, 'x');
-    for (qint64 written = 0; written < fill;) {
-      const qint64 n = filler.write(slice.constData(), std::min<qint64>(slice.size(), fill - written));
-      if (n <= 0 || !filler.flush()) break;
-      written += n;
+  auto pages = [](const QString& path) {
+    auto d = db::Database::openExisting(path);
+    return d->scalar("PRAGMA page_count").toLongLong() * d->scalar("PRAGMA page_size").toLongLong();
+  };
+  const qint64 newPair = pages(live_) + pages(file(data::kPreprintDb));
+  // Where the disk tells its room: left with room for half the new pair, then (the filler made
+  // smaller) for the new pair and some clusters more.
+  const struct {
+    const char* what;
+    qint64 leftFree;
+    bool done;
+  } rows[] = {{"room for half the new pair", newPair / 2, false},
+              {"room for the new pair alone", newPair + (256 << 10), true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QFile::remove(file("stick/filler"));
+    ::sync();
+    ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
+    {
+      QFile filler(file("stick/filler"));
+      ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+      const qint64 fill = sized ? qint64(fs.f_bavail) * qint64(fs.f_frsize) - row.leftFree
+                                : std::numeric_limits<qint64>::max();
+      const QByteArray slice(1 << 20, 'x');
+      for (qint64 written = 0; written < fill;) {
+        const qint64 n = filler.write(slice.constData(), std::min<qint64>(slice.size(), fill - written));
+        if (n <= 0 || !filler.flush()) break;
+        written += n;
+      }
     }
+    ui::FormHost::unloadAll();
+    settle();
+    prompts_.clear();
+    backupTo(backup());
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const QString told = prompts_.messages()[0];
+    std::printf("told: %s\n", told.toUtf8().constData());
+    if (!sized) {
+      // a write refused into a file the disk let be made: no room, not a permission missing
+      EXPECT_TRUE(told.startsWith("数据备份失败：") && told.contains("磁盘不再接受写入，可能已满")) << told.toStdString();
+      EXPECT_EQ(pair(), "older");
+      break;
+    }
+    if (row.done) {
+      EXPECT_EQ(told, "数据备份完成!!");
+      EXPECT_EQ(pair(), "newer");
+    } else {
+      EXPECT_TRUE(QRegularExpression("^数据备份失败：" + QRegularExpression::escape(QDir::toNativeSeparators(stick())) +
+                                     " 所在的磁盘空间不足：需要约 [0-9.]+ [KM]B（新的备份；原来的备份留在原处，换好之后才删去），"
+                                     "只有 [0-9.]+ [KM]B 可用。")
+                      .match(told)
+                      .hasMatch())
+          << told.toStdString();
+      EXPECT_EQ(pair(), "older");
+    }
+    EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   }
-  const auto before = snapshot(stick());
-  before.count("filler") ? void() : void(ADD_FAILURE() << "no filler");
-  prompts_.clear();
-  backupTo(backup());
-  ASSERT_EQ(prompts_.messages().size(), 1u);
-  const QString told = prompts_.messages()[0];
-  if (sized)
-    EXPECT_TRUE(QRegularExpression("^数据备份失败：" + QRegularExpression::escape(QDir::toNativeSeparators(stick())) +
-                                   " 所在的磁盘空间不足：需要约 [0-9.]+ [KM]B（新的备份 [0-9.]+ [KM]B，加上换好之前暂时保留的原来的备份 "
-                                   "[0-9.]+ [KM]B），只有 [0-9.]+ [KM]B 可用。")
-                    .match(told)
-                    .hasMatch())
-        << told.toStdString();
-  else  // a write refused into a file the disk let be made: no room, not a permission missing
-    EXPECT_TRUE(told.startsWith("数据备份失败：") && told.contains("磁盘不再接受写入，可能已满")) << told.toStdString();
-  std::printf("told: %s\n", told.toUtf8().constData());
-  EXPECT_EQ(pair(), "older");
-  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
-  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   if (!sized) {
     // What the driver tells plain tools of its full disk.
     QProcess cp;
@@ -2300,7 +2518,8 @@ TEST_P(FuseDiskTest, TheRoomCountsTheLeftoverTheBackupRemovesFirst) {
 // loses a file whose rename it refuses), and the message names only what is there.
 TEST_P(FuseDiskTest, TheOlderPairKeptOnTheStickIsNamedWhereItIs) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  backUpCutShort();
+  // Cut short as its second new file goes in, both old files renamed aside.
+  backUpCutShort(renameNamed(4));
   if (HasFatalFailure()) return;
   QFile::remove(beside());
   put("stick/b.wvfesjk.mdb", "the shop's own notes");

@@ -82,8 +82,8 @@ class FileJournalTest : public AppFolderTest {
   QString journal() const { return file("sjbf.pending"); }
 
   // A set as a backup or a restore makes it, in an emptied folder: the targets hold "old ...", a
-  // staged file beside each holds "new ...", each target's bytes kept aside (a restore: as its
-  // dated copy).
+  // staged file beside each holds "new ...", each target's bytes kept (a restore: as its dated
+  // copy; a backup: under the hidden name it is renamed to).
   std::vector<Entry> prepare(Set set) {
     QDir(folder()).removeRecursively();
     QDir().mkpath(folder());
@@ -101,9 +101,9 @@ class FileJournalTest : public AppFolderTest {
         e.kept = file(QString(holds[i]).replace(".mdb", "-20261213-060000.mdb"));
         e.old = platform::copyFileBytes(targets[i], e.kept);
       } else {
-        const platform::KeptCopy kept = platform::keepAside(targets[i]);
-        e.kept = kept.path;
-        e.old = kept.content;
+        // The old file is renamed to this name by the install, once its journal names it.
+        e.kept = platform::TempBeside::unusedPath(targets[i], ".old");
+        e.old = platform::look(targets[i]).content;
       }
       entries.push_back(e);
     }
@@ -154,12 +154,12 @@ class FileJournalTest : public AppFolderTest {
               QStringList());
   }
 
-  // The install killed at its second rename: a backup's first file new, its second still old.
+  // The install killed at the first rename of its second file (the old one renamed aside, or
+  // the new one put in place): a backup's first file new, its second still old.
   void installKilledAtTheSecondRename(const std::vector<Entry>& entries) {
     EXPECT_TRUE(killedAt(0, [&] {
-      int renames = 0;
       platform::setStepHookForTesting([&](const QString& step) {
-        if (step.startsWith("rename") && ++renames == 2) ::raise(SIGKILL);
+        if (step.startsWith("rename") && step.contains(entries[1].target)) ::raise(SIGKILL);
       });
       db::dbfile::install(journal(), entries, [] {});
     }));
@@ -260,6 +260,52 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   EXPECT_EQ(pairState(entries), "old");
 }
 
+// What an install cannot do after its renames is told beside its outcome, never passed over: the
+// record of its outcome that cannot be written (the journal then stays, without it, for the next
+// start to tell again), an old file kept aside that cannot be removed.
+TEST_F(FileJournalTest, ARecordOrARemoveThatFailsIsTold) {
+  struct Case {
+    const char* what;
+    std::function<bool(const QString& step, const std::vector<Entry>&)> at;  // where it fails
+    std::function<void(const std::vector<Entry>&)> fail;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the outcome's record",
+       [](const QString& step, const std::vector<Entry>&) { return step.startsWith("journal"); },
+       [&](const std::vector<Entry>&) {
+         // The second record finds a folder in the journal's place.
+         QFile::remove(journal());
+         QDir().mkpath(journal() + "/in the way");
+       },
+       "记录文件没有能记下这次的结果"},
+      {"an old file kept aside",
+       [](const QString& step, const std::vector<Entry>& e) { return step == "remove " + e[0].kept; },
+       [](const std::vector<Entry>& e) {
+         QFile::remove(e[0].kept);
+         QDir().mkpath(e[0].kept + "/in the way");
+       },
+       "无法删除"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Entry> entries = prepare(Set::Backup);
+    int seen = 0;
+    platform::setStepHookForTesting([&](const QString& step) {
+      // The journal's first write names the set; the failure comes at the step after it.
+      if (c.at(step, entries) && (++seen == 2 || !step.startsWith("journal"))) c.fail(entries);
+    });
+    const QStringList notes = db::dbfile::install(journal(), entries, [] {});
+    platform::setStepHookForTesting({});
+    EXPECT_EQ(pairState(entries), "new");
+    ASSERT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
+    EXPECT_TRUE(notes[0].contains(QString::fromUtf8(c.told))) << notes[0].toStdString();
+    QDir(journal()).removeRecursively();
+    QDir(entries[0].kept).removeRecursively();
+    QFile::remove(journal());
+  }
+}
+
 // An install whose first rename fails changes nothing and leaves nothing: its copies and its
 // journal go at once (no start is left to tell of it), and it says that nothing was replaced. One
 // whose second rename fails puts the first back and keeps its journal, recording that, until the
@@ -345,9 +391,22 @@ TEST_F(FileJournalTest, WhatALaterStepReliesOnIsOnTheDiskBeforeIt) {
     const int journalWritten = at("journal " + journal());
     for (const Entry& e : entries) {
       EXPECT_LT(at("sync " + e.staged), journalWritten);
-      EXPECT_LT(at("sync " + e.kept), journalWritten);
+      // A backup's old file is renamed aside, after the journal names its new name.
+      if (set == Set::Restore) EXPECT_LT(at("sync " + e.kept), journalWritten);
     }
     EXPECT_LT(at("sync folder " + targetFolder), journalWritten);
+    if (set == Set::Backup) {
+      // Renamed aside just before its new file takes its place, and back by the undo, before
+      // the folder is written through; nothing of it is copied.
+      const int aside = at("rename " + entries[0].target + " > " + entries[0].kept);
+      EXPECT_LT(journalWritten, aside);
+      EXPECT_LT(aside, at("rename " + entries[0].staged + " > " + entries[0].target));
+      const int back = at("rename " + entries[0].kept + " > " + entries[0].target);
+      EXPECT_LT(back, int(steps.lastIndexOf("sync folder " + targetFolder)));
+      EXPECT_EQ(steps.filter("mode ").join('\n'), "");
+      EXPECT_EQ(bytesOf(entries[0].target), "old " + kMain.toUtf8());
+      continue;
+    }
     // The undo gives the first target its kept bytes through a copy beside it: that copy is on
     // the disk before it is renamed, and its folder before any kept copy goes.
     const QStringList copiesBack = steps.filter(" > " + entries[0].target);
@@ -395,9 +454,9 @@ TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCanno
        },
        O::Finished, "new"},
       {"every file renumbered", [&] { ASSERT_TRUE(renumber(bk)); }, O::Finished, "new", {}, O::None, ""},
-      {"the copy of the second target's old bytes gone meanwhile: no rename takes the only copy",
-       [&] { QFile::remove(QDir(bk).entryInfoList({".b.wvfesjk.mdb.*.old"}, QDir::Hidden | QDir::Files)[0].filePath()); },
-       O::Undone, "old", {}, O::None, ""},
+      {"the first target's old bytes (renamed aside) gone meanwhile: the new pair is finished",
+       [&] { QFile::remove(QDir(bk).entryInfoList({".b.mdb.*.old"}, QDir::Hidden | QDir::Files)[0].filePath()); },
+       O::Finished, "new", {}, O::None, ""},
       {"the second target replaced meanwhile by a file of other bytes",
        [&] { write(bk + "/b.wvfesjk.mdb", "the shop's own notes"); }, O::Untouched,
        "old+the shop's own notes", {}, O::None, ""},
@@ -428,7 +487,14 @@ TEST_F(FileJournalTest, ASetIsKnownByWhatItsFilesHoldAndLeftAsItIsWhereTheyCanno
       // mends the pair.
       const QString other = row.firstState.startsWith("old") ? entries[1].target : entries[0].target;
       EXPECT_EQ(r.untouched, (std::vector<Resumed::Left>{{other, Resumed::Left::Why::Other}}));
-      expectTheOlderPairVisible(entries, r);
+      if (other == entries[0].target) {
+        expectTheOlderPairVisible(entries, r);
+      } else {
+        // Replaced before its old bytes were renamed aside: those are gone, and told so; the
+        // first file's old bytes stay under their visible name.
+        EXPECT_EQ(r.keptCopies, app::olderPair(entries[0].target, QFileInfo(r.setAside).lastModified(), 1).mid(0, 1));
+        EXPECT_EQ(r.lostCopies, QStringList{entries[1].target});
+      }
       EXPECT_FALSE(QFileInfo::exists(journal()));
       EXPECT_TRUE(QFileInfo(r.setAside).fileName().startsWith("sjbf.pending.unfinished-"));
     }
@@ -455,7 +521,13 @@ TEST_F(FileJournalTest, AnOlderPairLeftAsItIsGetsItsVisibleNamesWhereverItsStart
   for (int resumeAt = 1;; ++resumeAt) {
     SCOPED_TRACE("resume killed at " + std::to_string(resumeAt));
     std::vector<Entry> entries = prepare(Set::Backup);
-    installKilledAtTheSecondRename(entries);
+    // Killed as the second new file was to go in, its old one renamed aside already.
+    EXPECT_TRUE(killedAt(0, [&] {
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (step.startsWith("rename " + entries[1].staged)) ::raise(SIGKILL);
+      });
+      db::dbfile::install(journal(), entries, [] {});
+    }));
     write(entries[1].target, "the shop's own notes");
     const bool killed =
         killedAt(resumeAt, [&] { db::dbfile::resume(journal(), places(Set::Backup), mustBeNew); });

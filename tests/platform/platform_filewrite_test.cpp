@@ -91,4 +91,39 @@ TEST_F(FileWriteTest, TargetsThatMustNotBeReplacedAreRefused) {
   }
 }
 
+// A name's length against what its disk takes, whatever the driver reports: FAT, exFAT and NTFS
+// take 255 UTF-16 units (the kernel's vfat and exfat drivers report 1530, room for the widest
+// character set, which the disk itself never takes); other disks take the reported bytes.
+TEST_F(FileWriteTest, NamesAreMeasuredAgainstWhatTheDiskTakes) {
+  struct Case {
+    const char* what;
+    platform::NameLimitLookup disk;
+    QString name;
+    const char* refusal;  // a part of the reason, or "" for none
+  };
+  const QString ascii255 = QString(251, 'n') + ".mdb", ascii256 = QString(252, 'n') + ".mdb";
+  const QString han255 = QString(251, QChar(u'货')) + ".mdb";  // 255 units, 757 bytes
+  const Case cases[] = {
+      {"vfat reporting 1530: 255 units", {"vfat", 0, 1530}, ascii255, ""},
+      {"vfat reporting 1530: 256 units", {"vfat", 0, 1530}, ascii256, "最多 255 个"},
+      {"vfat reporting 1530: 255 Chinese units", {"vfat", 0, 1530}, han255, ""},
+      {"msdos by its magic number alone", {"", 0x4d44, 1530}, ascii256, "最多 255 个"},
+      {"exfat reporting 1530", {"exfat", 0, 1530}, ascii256, "最多 255 个"},
+      {"exFAT through FUSE over a block device", {"fuseblk", 0, 255}, ascii256, "最多 255 个"},
+      {"NTFS", {"ntfs3", 0, 255}, han255, ""},
+      {"ext4: bytes", {"ext4", 0xef53, 255}, han255, "最多 255 个字节"},
+      {"ext4: 255 bytes", {"ext4", 0xef53, 255}, ascii255, ""},
+  };
+  for (const Case& c : cases) {
+    platform::setNameLimitLookupForTesting([&](const QString&) { return c.disk; });
+    const QString refusal = platform::nameLengthRefusal(folder(), c.name);
+    platform::setNameLimitLookupForTesting({});
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(refusal, QString()) << c.what;
+    } else {
+      EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << c.what << ": " << refusal.toStdString();
+    }
+  }
+}
+
 }  // namespace

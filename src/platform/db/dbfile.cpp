@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -22,7 +23,6 @@
 namespace db::dbfile {
 
 using platform::inodeOf;
-using platform::keepAside;
 using platform::renameOnto;
 using platform::step;
 using platform::takePermissionsOf;
@@ -193,15 +193,16 @@ QStringList leftoversOf(const QString& target, const QString& journal) {
 }
 
 // Refuses a copy whose disk has no room for it before anything is written: each target's folder
-// must hold the new copies (at most their sources and logs) and, where a target is there, the
-// copy of its old bytes kept until the new ones are in place; what the copy removes first (the
-// leftovers of a copy to the same files cut short) counts as free. Throws Error saying how much
-// is needed and how much is free.
+// must hold the new copies (at most their sources and logs) beside the old files, which stay
+// where they are (renamed aside) until the new ones are in place; what the copy removes first
+// (the leftovers of a copy to the same files cut short) counts as free. Throws Error saying how
+// much is needed and how much is free.
 void refuseWithoutRoom(const std::vector<CopyPair>& files, const QString& journal) {
   struct Disk {
     QString folder;
     Room room;
-    qint64 newPair = 0, oldPair = 0;
+    qint64 newPair = 0;
+    bool oldPair = false;
   };
   std::vector<Disk> disks;
   for (const CopyPair& f : files) {
@@ -215,18 +216,16 @@ void refuseWithoutRoom(const std::vector<CopyPair>& files, const QString& journa
       disk = disks.end() - 1;
     }
     disk->newPair += rounded(databaseSize(f.source), disk->room.cluster);
-    if (QFileInfo(f.target).isFile()) disk->oldPair += rounded(QFileInfo(f.target).size(), disk->room.cluster);
+    disk->oldPair = disk->oldPair || QFileInfo(f.target).isFile();
     for (const QString& left : leftoversOf(f.target, journal))
       disk->room.free += rounded(QFileInfo(QDir(folder).filePath(left)).size(), disk->room.cluster);
   }
   for (const Disk& d : disks) {
-    const qint64 needed = d.newPair + d.oldPair;
-    if (needed <= d.room.free) continue;
-    throw Error(QStringLiteral("%1 所在的磁盘空间不足：需要约 %2（新的备份 %3%4），只有 %5 可用。"
+    if (d.newPair <= d.room.free) continue;
+    throw Error(QStringLiteral("%1 所在的磁盘空间不足：需要约 %2（新的备份%3），只有 %4 可用。"
                                "请换一个空间足够的磁盘，或删去那里不用的文件后再试，没有写任何文件")
-                    .arg(QDir::toNativeSeparators(d.folder), sizeText(needed), sizeText(d.newPair),
-                         d.oldPair > 0 ? QStringLiteral("，加上换好之前暂时保留的原来的备份 %1").arg(sizeText(d.oldPair))
-                                       : QString(),
+                    .arg(QDir::toNativeSeparators(d.folder), sizeText(d.newPair),
+                         d.oldPair ? QStringLiteral("；原来的备份留在原处，换好之后才删去") : QString(),
                          sizeText(d.room.free)));
   }
 }
@@ -240,7 +239,7 @@ QString localFolderFor(const std::vector<CopyPair>& files) {
   for (const CopyPair& f : files) needed += databaseSize(f.source);
   const QString beside = QFileInfo(files[0].source).absolutePath();
   const qint64 wanted = needed + needed / 16 + (1 << 20);  // its clusters and SQLite's journal
-  QString shortText;
+  QStringList shortOf;
   int besideError = 0;
   for (const QString& folder : {beside, QDir::tempPath()}) {
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
@@ -249,12 +248,12 @@ QString localFolderFor(const std::vector<CopyPair>& files) {
     }
     const Room room = roomOf(folder);
     if (room.free < 0 || room.free >= wanted) return folder;
-    if (shortText.isEmpty())
-      shortText = QStringLiteral("%1 所在的磁盘空间不足：备份先在那里做一份数据库的临时副本，需要约 %2，只有 %3 可用。"
-                                 "请删去那里不用的文件后再试，没有写任何文件")
-                      .arg(QDir::toNativeSeparators(folder), sizeText(wanted), sizeText(room.free));
+    shortOf << QStringLiteral("%1 所在的磁盘只有 %2 可用").arg(QDir::toNativeSeparators(folder), sizeText(room.free));
   }
-  if (!shortText.isEmpty()) throw Error(shortText);
+  if (!shortOf.isEmpty())
+    throw Error(QStringLiteral("磁盘空间不足：备份先要在本机的磁盘上做一份数据库的临时副本，需要约 %1，%2。"
+                               "请删去那里不用的文件后再试，没有写任何文件")
+                    .arg(sizeText(wanted), shortOf.join(QStringLiteral("，"))));
   throw Error(QStringLiteral("无法写入 %1（%2），也无法写入系统的临时文件夹，没有写任何文件")
                   .arg(QDir::toNativeSeparators(beside), platform::systemErrorText(besideError ? besideError : EACCES)));
 }
@@ -347,6 +346,57 @@ WhyNot unfit(const QString& path, const QString& fileName) {
   return std::nullopt;
 }
 
+// Looks once more, as a job ends (in any way), for what its hidden copies left (`tidyTemporaries`).
+class TidyAtEnd {
+ public:
+  explicit TidyAtEnd(QString journal) : journal_(std::move(journal)) {}
+  ~TidyAtEnd() {
+    try {
+      tidyTemporaries(journal_);
+    } catch (const Error&) {
+      // The job's watch stopped it at a step: its mark names the copies for the next start.
+    }
+  }
+  TidyAtEnd(const TidyAtEnd&) = delete;
+  TidyAtEnd& operator=(const TidyAtEnd&) = delete;
+
+ private:
+  QString journal_;
+};
+
+// What the targets of a copy that are there hold (their size and hash), read on a thread of its
+// own from when it is made.
+class OldFiles {
+ public:
+  explicit OldFiles(const std::vector<CopyPair>& files) : found_(files.size()) {
+    for (size_t i = 0; i < files.size(); ++i) paths_ << wholePath(files[i].target);
+    reading_ = std::thread([this] {
+      for (qsizetype i = 0; i < paths_.size(); ++i) found_[size_t(i)] = platform::look(paths_[i]);
+    });
+  }
+  ~OldFiles() {
+    if (reading_.joinable()) reading_.join();
+  }
+  OldFiles(const OldFiles&) = delete;
+  OldFiles& operator=(const OldFiles&) = delete;
+  // What the `i`th target holds; none when there is none. Throws Error when it cannot be read.
+  std::optional<platform::Content> held(size_t i) {
+    if (reading_.joinable()) reading_.join();
+    const platform::Found& found = found_[i];
+    if (found.is == platform::Found::Is::Nothing) return std::nullopt;
+    if (found.is == platform::Found::Is::File && found.content.size >= 0) return found.content;
+    throw Error(QStringLiteral("无法读取原来的备份 %1（%2），没有换任何文件")
+                    .arg(QDir::toNativeSeparators(paths_[qsizetype(i)]),
+                         found.is == platform::Found::Is::File ? QStringLiteral("它不是普通文件")
+                                                               : platform::systemErrorText(found.error ? found.error : EIO)));
+  }
+
+ private:
+  QStringList paths_;
+  std::vector<platform::Found> found_;
+  std::thread reading_;
+};
+
 }  // namespace
 
 void copyBytes(const QString& source, const QString& target) {
@@ -356,11 +406,11 @@ void copyBytes(const QString& source, const QString& target) {
 }
 
 void copy(const QString& source, const QString& target, const Progress& progress) {
-  copy(std::vector<CopyPair>{{source, target}}, QString(), progress);
+  (void)copy(std::vector<CopyPair>{{source, target}}, QString(), progress);
 }
 
-void copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress,
-          const std::optional<PairStamp>& stamp) {
+QStringList copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress,
+                 const std::optional<PairStamp>& stamp) {
   refuseWhileOpen(journal);
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
@@ -368,13 +418,35 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
     if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
   }
   refuseWithoutRoom(files, journal);
+  // What an earlier copy of these files left of its copies in the system's temporary folder goes
+  // first (counted as free there); what it left beside the live files goes at every start.
+  QStringList names;
+  for (const CopyPair& f : files) names << QFileInfo(f.source).fileName();
+  platform::removeLeftovers(QDir::tempPath(), names, {QStringLiteral(".part")});
   const QString local = localFolderFor(files);
+  // Every hidden copy this job makes is named before it is made, so that whatever a kill, a
+  // pulled disk or a hang leaves of them is removed later; and what is left of them is looked
+  // for once more as the job ends.
+  const TidyAtEnd tidy(journal);
+  if (!journal.isEmpty()) {
+    std::vector<Temporary> temporaries;
+    for (const CopyPair& f : files) {
+      temporaries.push_back({QDir::cleanPath(local), QFileInfo(f.source).fileName()});
+      temporaries.push_back({QFileInfo(wholePath(f.target)).path(), QFileInfo(f.target).fileName()});
+    }
+    begin(journal, {}, temporaries);
+  }
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
     const QFileInfo target(f.target);
     platform::removeLeftovers(target.absolutePath(), {target.fileName()}, kCopyLeftovers,
                               sparedBeside(journal));
   }
+  // The old files a new pair replaces are kept (renamed aside) until it is in place: what they
+  // hold is read meanwhile, on a thread of its own, while the new copies are made. A log of
+  // SQLite's beside one is folded into it first.
+  for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
+  OldFiles old(files);
   QStringList sources;
   for (const CopyPair& f : files) sources << f.source;
   SharedProgress shared(sources, progress);
@@ -408,36 +480,33 @@ void copy(const std::vector<CopyPair>& files, const QString& journal, const Prog
       throw Error(e.text() + QStringLiteral("，没有换任何文件"));
     }
   }
-  for (const CopyPair& f : files) clearLogsOf(wholePath(f.target));
   if (files.size() == 1 && journal.isEmpty()) {
     putInPlace(*temps[0], files[0].target);
-    return confirmAlone(files[0].target);
+    const QString folder = QFileInfo(wholePath(files[0].target)).path();
+    if (!platform::syncFolderStep(folder))
+      throw Error(QStringLiteral("%1 已写好并换上，但它所在的磁盘没有确认文件夹已写好（%2），它可能还没有保存在那里")
+                      .arg(QDir::toNativeSeparators(files[0].target), platform::systemErrorText(errno)));
+    confirmAlone(files[0].target);
+    return {};
   }
-  // Each target there was is kept until the new set is in place, so that a set cut short can be
-  // undone.
+  // Each target there was is kept (renamed aside, under a name the journal records first) until
+  // the new set is in place, so that a set cut short can be undone.
   std::vector<Entry> entries;
-  std::vector<QString> keptCopies;
-  try {
-    for (size_t i = 0; i < files.size(); ++i) {
-      const QString target = wholePath(files[i].target);
-      Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
-              QFileInfo(files[i].source).fileName(), made[i], {}};
-      if (QFileInfo::exists(target)) {
-        const platform::KeptCopy kept = keepAside(target);
-        e.kept = kept.path;
-        e.old = kept.content;
-        keptCopies.push_back(e.kept);
-      }
-      entries.push_back(e);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const QString target = wholePath(files[i].target);
+    Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
+            QFileInfo(files[i].source).fileName(), made[i], {}};
+    if (const std::optional<platform::Content> held = old.held(i)) {
+      e.kept = platform::TempBeside::unusedPath(target, QStringLiteral(".old"));
+      e.old = *held;
     }
-  } catch (...) {
-    for (const QString& k : keptCopies) QFile::remove(k);
-    throw;
+    entries.push_back(e);
   }
-  install(journal, entries, [&] {
+  const QStringList notes = install(journal, entries, [&] {
     for (auto& t : temps) t->keep();
   });
   for (const Entry& e : entries) confirmAlone(e.target);
+  return notes;
 }
 
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
@@ -470,11 +539,11 @@ bool isProgramDatabase(const QString& path, const QString& fileName, QString* wh
 
 void replace(const QString& chosen, const QString& live, const QString& fileName,
              const QString& keepAs, const Progress& progress) {
-  replace(std::vector<Replacement>{{chosen, live, fileName, keepAs}}, QString(), progress);
+  (void)replace(std::vector<Replacement>{{chosen, live, fileName, keepAs}}, QString(), progress);
 }
 
-void replace(const std::vector<Replacement>& files, const QString& journal,
-             const Progress& progress) {
+QStringList replace(const std::vector<Replacement>& files, const QString& journal,
+                    const Progress& progress) {
   refuseWhileOpen(journal);
   QString why;
   for (const Replacement& f : files) {
@@ -482,11 +551,15 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
     if (!isProgramDatabase(f.chosen, f.fileName, &why))
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }
+  const TidyAtEnd tidy(journal);
   if (!journal.isEmpty()) {
     std::vector<Entry> planned;
-    for (const Replacement& f : files)
+    std::vector<Temporary> temporaries;
+    for (const Replacement& f : files) {
       planned.push_back({{}, wholePath(f.live), wholePath(f.keepAs), 0, true, f.fileName, {}, {}});
-    begin(journal, planned);
+      temporaries.push_back({QFileInfo(wholePath(f.live)).path(), QFileInfo(f.live).fileName()});
+    }
+    begin(journal, planned, temporaries);
   }
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
@@ -528,7 +601,7 @@ void replace(const std::vector<Replacement>& files, const QString& journal,
       if (!e.kept.isEmpty()) QFile::remove(e.kept);
     throw;
   }
-  install(journal, entries, [&] {
+  return install(journal, entries, [&] {
     for (auto& t : temps) t->keep();
   });
 }

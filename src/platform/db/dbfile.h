@@ -33,11 +33,14 @@ void copy(const QString& source, const QString& target, const Progress& progress
 // target then stays as it was), at once while the journal of an earlier set is still there.
 // What an earlier set named in a journal set aside beside `journal` stays (`namedBySetAside`).
 // With a `stamp`, every copy carries it (`writePairStamp`) before any is put in place.
+// With a journal, its mark names every hidden copy before it is made (`begin`), and each target
+// there was is renamed aside, not copied (`install`). Returns the notes for the user beside the
+// outcome (`install`).
 struct CopyPair {
   QString source, target;
 };
-void copy(const std::vector<CopyPair>& files, const QString& journal,
-          const Progress& progress = {}, const std::optional<PairStamp>& stamp = {});
+[[nodiscard]] QStringList copy(const std::vector<CopyPair>& files, const QString& journal,
+                               const Progress& progress = {}, const std::optional<PairStamp>& stamp = {});
 
 // Copies the file `source` byte for byte to `target` (a damaged database is kept as it is),
 // through a temporary file beside the target, on the disk before it takes the target's place. Throws Error (the target then stays as it was).
@@ -66,8 +69,8 @@ void replace(const QString& chosen, const QString& live, const QString& fileName
 struct Replacement {
   QString chosen, live, fileName, keepAs;
 };
-void replace(const std::vector<Replacement>& files, const QString& journal,
-             const Progress& progress = {});
+[[nodiscard]] QStringList replace(const std::vector<Replacement>& files, const QString& journal,
+                                  const Progress& progress = {});
 
 // What became of a backup or a restore that the end of the program cut short (see the other
 // `resume`): a new file is put in place only when it is a sound database of the program's file

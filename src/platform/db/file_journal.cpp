@@ -1,6 +1,7 @@
 #include "platform/db/file_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -29,6 +31,30 @@ using platform::syncFolderStep;
 namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// What went wrong on the way that the user is to be told beside the outcome (a record that could
+// not be written, a file that could not be removed): gathered for the install or resume running
+// on this thread (`Noting`).
+thread_local QStringList* tNotes = nullptr;
+void note(const QString& text) {
+  if (tNotes && !tNotes->contains(text)) *tNotes << text;
+}
+class Noting {
+ public:
+  explicit Noting(QStringList* notes) : before_(tNotes) { tNotes = notes; }
+  ~Noting() { tNotes = before_; }
+  Noting(const Noting&) = delete;
+  Noting& operator=(const Noting&) = delete;
+
+ private:
+  QStringList* before_;
+};
+
+// Why the folder `folder` could not be written through to its disk ("" when it was).
+QString folderSyncFailure(const QString& folder) {
+  if (syncFolderStep(folder)) return {};
+  return QStringLiteral("%1 所在的磁盘没有确认文件夹已写好（%2）").arg(shown(folder), platform::systemErrorText(errno));
+}
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -71,7 +97,8 @@ void writeJournal(const QString& journal, const std::vector<Entry>& entries,
   step(QStringLiteral("journal ") + journal);
   const QString why = platform::replaceFile(journal, journalText(entries, outcome));
   if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, why));
-  syncFolderStep(QFileInfo(journal).absolutePath());
+  if (const QString unsynced = folderSyncFailure(QFileInfo(journal).absolutePath()); !unsynced.isEmpty())
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, unsynced));
 }
 
 // How a journal reads: as one the program writes, as an earlier version's (which named its
@@ -139,34 +166,68 @@ Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
 }
 
 // The journal keeps what a resume (or the set's own job, `byJob`) made of the set until the user
-// has been told. Where that cannot be written, the journal stays as it was: the next start finds
-// the set done and says so again.
+// has been told. Where that cannot be written, the journal stays as it was, and the user is told
+// so (`note`): the next start finds the set done and says so again.
 void record(const QString& journal, const std::vector<Entry>& entries, Resumed::Outcome outcome,
             bool byJob = false) {
   try {
     writeJournal(journal, entries,
                  kOutcomes[(outcome == Resumed::Outcome::Finished ? 0 : 1) + (byJob ? 2 : 0)]);
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    note(QStringLiteral("记录文件没有能记下这次的结果（%1），下次启动本程序时会再查看这些文件，再说一次它们的情况")
+             .arg(e.text()));
   }
 }
 
+// A journal (or mark) whose removal does not reach the disk comes back after a power cut: its
+// outcome is then told once more, which is no harm.
 void dropJournal(const QString& journal) {
   if (journal.isEmpty() || !QFileInfo::exists(journal)) return;
   step(QStringLiteral("remove ") + journal);
   QFile::remove(journal);
-  syncFolderStep(QFileInfo(journal).absolutePath());
+  (void)syncFolderStep(QFileInfo(journal).absolutePath());
 }
 
 // --- the mark of a set begun -------------------------------------------------------------------
 
 const QString kBegun = QStringLiteral("ledgerSetBegun");
+const QString kTemporaries = QStringLiteral("temporaries");
 
-void dropMark(const QString& journal) {
+void removeMark(const QString& journal) {
   const QString mark = beganMark(journal);
   if (kindOf(mark) == 0) return;
   step(QStringLiteral("remove ") + mark);
   QFile::remove(mark);
-  syncFolderStep(QFileInfo(mark).absolutePath());
+  (void)syncFolderStep(QFileInfo(mark).absolutePath());
+}
+
+// The hidden copies a mark names (none when it cannot be read).
+std::vector<Temporary> readTemporaries(const QString& journal) {
+  std::vector<Temporary> found;
+  const std::optional<QByteArray> text = platform::readSmallFile(beganMark(journal), kLargestJournal);
+  if (!text) return found;
+  for (const QJsonValue& v : QJsonDocument::fromJson(*text).object().value(kTemporaries).toArray()) {
+    const QJsonObject o = v.toObject();
+    found.push_back({o.value("folder").toString(), o.value("name").toString()});
+  }
+  return found;
+}
+
+QByteArray markText(const QJsonArray& planned, const std::vector<Temporary>& temporaries) {
+  QJsonArray temps;
+  for (const Temporary& t : temporaries) temps.append(QJsonObject{{"folder", t.folder}, {"name", t.name}});
+  return QJsonDocument(QJsonObject{{kBegun, planned}, {kTemporaries, temps}}).toJson();
+}
+
+// The mark goes with what it says of the set; what it names of hidden copies not yet removed
+// stays in it, alone, for the next start or job to remove.
+void dropMark(const QString& journal) {
+  const std::vector<Temporary> left = readTemporaries(journal);
+  if (left.empty()) return removeMark(journal);
+  const QString mark = beganMark(journal);
+  step(QStringLiteral("mark ") + mark);
+  if (platform::replaceFile(mark, markText({}, left)).isEmpty())
+    (void)syncFolderStep(QFileInfo(mark).absolutePath());
 }
 
 // The entries a mark names (target, kept and holds of each); none when it cannot be read.
@@ -211,7 +272,7 @@ QString setAside(const QString& journal, const QString& why) {
   for (int n = 2; kindOf(aside) != 0; ++n) aside = stem + '-' + QString::number(n);
   step(QStringLiteral("rename ") + journal + QStringLiteral(" > ") + aside);
   if (::rename(encoded(journal).constData(), encoded(aside).constData()) != 0) return {};
-  syncFolderStep(QFileInfo(journal).absolutePath());
+  (void)syncFolderStep(QFileInfo(journal).absolutePath());
   return aside;
 }
 
@@ -363,17 +424,27 @@ std::vector<Seen> lookAtTargets(const std::vector<Entry>& entries) {
   return seen;
 }
 
-void syncFoldersOf(const std::vector<Entry>& entries) {
+// Writes the targets' folders through to their disks: why one could not be ("" when all were).
+QString syncFoldersOf(const std::vector<Entry>& entries) {
   QStringList folders;
   for (const Entry& e : entries)
     if (!folders.contains(folderOf(e.target))) folders << folderOf(e.target);
-  for (const QString& f : folders) syncFolderStep(f);
+  QString failed;
+  for (const QString& f : folders)
+    if (const QString why = folderSyncFailure(f); !why.isEmpty() && failed.isEmpty()) failed = why;
+  return failed;
 }
 
+// The same, where the set's renames must be on the disk before anything more is done or said.
+// Throws NotOnDisk.
+void requireFoldersSynced(const std::vector<Entry>& entries) {
+  if (const QString why = syncFoldersOf(entries); !why.isEmpty())
+    throw NotOnDisk(why + QStringLiteral("，刚换上的文件可能还没有保存在那里"));
+}
+
+// Removes a file of the set; one that stays is told (`note`).
 void removeStep(const QString& path) {
-  if (path.isEmpty() || kindOf(path) == 0) return;
-  step(QStringLiteral("remove ") + path);
-  QFile::remove(path);
+  if (const QString why = platform::removeStep(path); !why.isEmpty()) note(why);
 }
 
 // What an undo could not give back: the targets left as they are (the copies of the old bytes
@@ -403,56 +474,83 @@ std::optional<Resumed::Left::Why> whyLeft(const Entry& e, const Seen& now, const
 Left undo(const std::vector<Entry>& entries, const Check& check) {
   std::vector<Seen> seen = look(entries);
   Left left;
+  std::vector<bool> giveBack(entries.size(), false);
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
+    if (seen[i].asBefore(e)) continue;
+    if (const auto why = whyLeft(e, seen[i], check)) left.untouched.push_back({e.target, *why});
+    else giveBack[i] = true;
+  }
+  // A target whose old bytes were set aside for the set alone gets them back by a rename, where
+  // nothing is left as it is (otherwise their copy stays with the older pair, and the target
+  // gets a copy of them).
+  const bool byRename = left.untouched.empty();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!giveBack[i]) continue;
+    const Entry& e = entries[i];
     Seen& now = seen[i];
-    if (now.asBefore(e)) continue;
-    if (const auto why = whyLeft(e, now, check)) {
-      left.untouched.push_back({e.target, *why});
-      continue;
-    }
     if (e.kept.isEmpty()) {
       step(QStringLiteral("remove ") + e.target);
       if (!QFile::remove(e.target))
         throw Error(QStringLiteral("无法删除 %1").arg(shown(e.target)));
       now.target = Holds::Nothing;
+    } else if (byRename && !e.keptForGood) {
+      renameOnto(e.kept, e.target);
+      now.target = Holds::Old;
+      now.kept = Holds::Nothing;
     } else {
       platform::copyFileBytes(e.kept, e.target);
       now.target = Holds::Old;
     }
   }
-  syncFoldersOf(entries);
+  // What was given back is on the disk before the new files go.
+  if (std::find(giveBack.begin(), giveBack.end(), true) != giveBack.end()) requireFoldersSynced(entries);
   for (size_t i = 0; i < entries.size(); ++i)
     if (seen[i].staged == Holds::New) removeStep(entries[i].staged);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (seen[i].kept != Holds::Old) continue;
     if (left.untouched.empty()) removeStep(entries[i].kept);
   }
-  syncFoldersOf(entries);
+  if (const QString why = syncFoldersOf(entries); !why.isEmpty()) note(why);
   return left;
 }
 
 // Puts every new file not yet in place onto its target, on the disk with its folder; then the
 // kept copies that were only for the undo go.
-// `renamed` counts the renames done.
-void finish(const std::vector<Entry>& entries, const std::vector<Seen>& seen, int* renamed = nullptr) {
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (seen[i].target != Holds::New) {
-      renameOnto(entries[i].staged, entries[i].target);
-      if (renamed) ++*renamed;
+// `renamed` counts the new files put in place.
+// A target whose old bytes are kept only until the set is in place is renamed to its kept name
+// first (nothing is copied); a target whose copy is kept for good was copied by the caller.
+// Throws NotOnDisk when the folders cannot be written through after the renames (the set may
+// not be on the disk yet: the journal stays).
+void finish(const std::vector<Entry>& entries, std::vector<Seen> seen, int* renamed = nullptr) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (seen[i].target == Holds::New) continue;
+    if (!e.keptForGood && !e.kept.isEmpty() && seen[i].target == Holds::Old && seen[i].kept == Holds::Nothing) {
+      try {
+        renameOnto(e.target, e.kept);
+      } catch (const Error& failed) {
+        // Told of the file the user knows, not of its hidden name.
+        throw Error(failed.text().replace(e.kept, e.target));
+      }
+      seen[i].kept = Holds::Old;
     }
-  syncFoldersOf(entries);
+    renameOnto(e.staged, e.target);
+    if (renamed) ++*renamed;
+  }
+  requireFoldersSynced(entries);
   for (size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].keptForGood && seen[i].kept == Holds::Old) removeStep(entries[i].kept);
-  syncFoldersOf(entries);
+  if (const QString why = syncFoldersOf(entries); !why.isEmpty()) note(why);
 }
 
-// An install's own files, as it made them.
+// An install's own files, as it made them: a copy kept for good is there already; an old file
+// kept only until the set is in place is still its target.
 std::vector<Seen> asStaged(const std::vector<Entry>& entries) {
   std::vector<Seen> seen;
   for (const Entry& e : entries)
     seen.push_back({e.kept.isEmpty() ? Holds::Nothing : Holds::Old, Holds::New,
-                    e.kept.isEmpty() ? Holds::Nothing : Holds::Old});
+                    e.kept.isEmpty() || !e.keptForGood ? Holds::Nothing : Holds::Old});
   return seen;
 }
 
@@ -481,15 +579,17 @@ Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     if (e.kept.isEmpty() || e.keptForGood || names[i].isEmpty()) continue;
-    if (holdsOf(names[i], e) != Holds::Old && holdsOf(e.kept, e) == Holds::Old) {
-      try {
-        renameOnto(e.kept, names[i]);
-      } catch (const Error&) {
-        // Looked at below: a driver may lose the file whose rename it refused.
-      }
+    if (holdsOf(names[i], e) == Holds::Old) continue;
+    try {
+      if (holdsOf(e.kept, e) == Holds::Old) renameOnto(e.kept, names[i]);
+      // Not yet renamed aside when the set was cut short: the target holds its old bytes still,
+      // and the older pair gets a copy of them.
+      else if (holdsOf(e.target, e) == Holds::Old) platform::copyFileBytes(e.target, names[i]);
+    } catch (const Error&) {
+      // Looked at below: a driver may lose the file whose rename it refused.
     }
   }
-  syncFoldersOf(entries);
+  (void)syncFoldersOf(entries);  // what is there is looked at below
   // Only what is there, holding the old bytes as recorded, is named; what is gone is told so.
   Kept kept;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -509,15 +609,89 @@ Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
 
 QString beganMark(const QString& journal) { return journal + QStringLiteral(".begun"); }
 
-void begin(const QString& journal, const std::vector<Entry>& planned) {
+namespace {
+
+// Removes what the hidden copies `temporaries` left (TempBeside's ".part" copies of each name in
+// its folder, with SQLite's files beside them) that no running write holds and that no journal
+// names (this set's own, or one set aside beside it). Returns those to look for again: their
+// folder cannot be looked at now (a disk away), or something of them could not be removed.
+std::vector<Temporary> removeTemporaries(const QString& journal, const std::vector<Temporary>& temporaries) {
+  QSet<QString> named;
+  std::vector<Entry> entries;
+  QString outcome;
+  if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal)
+    for (const Entry& e : entries) named << e.staged << e.kept;
+  const QString home = folderOf(journal);
+  std::vector<Temporary> left;
+  for (const Temporary& t : temporaries) {
+    // Only a plain name in a whole folder: anything else in a mark is no copy of the program's.
+    if (!plainPath(t.folder) || t.name.isEmpty() || t.name.contains(QLatin1Char('/')) ||
+        t.name.startsWith(QLatin1Char('.')))
+      continue;
+    if (kindOf(t.folder) != S_IFDIR) {
+      left.push_back(t);
+      continue;
+    }
+    const auto spared = [&](const QString& name) {
+      return named.contains(t.folder + QLatin1Char('/') + name) || namedBySetAside(home, name);
+    };
+    const QStringList suffixes{QStringLiteral(".part")};
+    platform::removeLeftovers(t.folder, {t.name}, suffixes, spared);
+    platform::syncFolder(t.folder);
+    // Held by a running write (another job's): that write removes it.
+    const QStringList still = platform::leftoversIn(t.folder, {t.name}, suffixes, spared);
+    bool stays = false;
+    for (const QString& name : still) {
+      const int fd = ::open(encoded(t.folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) continue;
+      stays = stays || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      ::close(fd);
+    }
+    if (stays) left.push_back(t);
+  }
+  return left;
+}
+
+// The mark as it is, with `temporaries` for its hidden copies. No step of a job: a job stopped at
+// its next step (its disk silent meanwhile) still takes away what it left, and its mark with it.
+void rewriteMark(const QString& journal, const std::vector<Temporary>& temporaries) {
+  const QString mark = beganMark(journal);
+  const std::optional<QByteArray> text = platform::readSmallFile(mark, kLargestJournal);
+  const QJsonArray planned = text ? QJsonDocument::fromJson(*text).object().value(kBegun).toArray() : QJsonArray();
+  if (planned.isEmpty() && temporaries.empty()) ::unlink(encoded(mark).constData());
+  else platform::replaceFile(mark, markText(planned, temporaries));
+  platform::syncFolder(QFileInfo(mark).absolutePath());
+}
+
+}  // namespace
+
+void begin(const QString& journal, const std::vector<Entry>& planned,
+           const std::vector<Temporary>& temporaries) {
   QJsonArray files;
   for (const Entry& e : planned)
     files.append(QJsonObject{{"target", e.target}, {"kept", e.kept}, {"holds", e.holds}});
+  // What an earlier job left where its disk was away is looked for again now, and what is still
+  // not found is named on with this job's own copies.
+  std::vector<Temporary> named = removeTemporaries(journal, readTemporaries(journal));
+  for (const Temporary& t : temporaries) {
+    const bool already = std::any_of(named.begin(), named.end(), [&](const Temporary& n) {
+      return n.folder == t.folder && n.name == t.name;
+    });
+    if (!already) named.push_back(t);
+  }
   const QString mark = beganMark(journal);
   step(QStringLiteral("mark ") + mark);
-  const QString why = platform::replaceFile(mark, QJsonDocument(QJsonObject{{kBegun, files}}).toJson());
+  QString why = platform::replaceFile(mark, markText(files, named));
+  if (why.isEmpty()) why = folderSyncFailure(QFileInfo(mark).absolutePath());
   if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件").arg(mark, why));
-  syncFolderStep(QFileInfo(mark).absolutePath());
+}
+
+void tidyTemporaries(const QString& journal) {
+  if (journal.isEmpty() || kindOf(beganMark(journal)) != S_IFREG) return;
+  const std::vector<Temporary> named = readTemporaries(journal);
+  if (named.empty()) return;
+  const std::vector<Temporary> left = removeTemporaries(journal, named);
+  if (left.size() != named.size()) rewriteMark(journal, left);
 }
 
 bool namedBySetAside(const QString& folder, const QString& name) {
@@ -543,72 +717,96 @@ void refuseWhileOpen(const QString& journal) {
                   .arg(shown(journal)));
 }
 
-void install(const QString& journal, std::vector<Entry> entries,
-             const std::function<void()>& named) {
+QStringList install(const QString& journal, std::vector<Entry> entries,
+                    const std::function<void()>& named) {
+  QStringList notes;
+  const Noting noting(&notes);
   // What the undo and the finish rely on is on the disk before the journal names it, and the
   // journal records what each new file holds.
   try {
     for (Entry& e : entries) {
       // A new file streamed to its disk and read back from it is there already, and known.
       if (e.made.size < 0) e.made = platform::syncAndRead(e.staged);
-      if (!e.kept.isEmpty()) syncFile(e.kept);
+      if (!e.kept.isEmpty() && e.keptForGood) syncFile(e.kept);
     }
-    syncFoldersOf(entries);
+    if (const QString why = syncFoldersOf(entries); !why.isEmpty()) throw Error(why);
     if (!journal.isEmpty()) writeJournal(journal, entries);
   } catch (const Error& failed) {
     // Nothing was begun: the copies of the old bytes this set made go.
-    for (const Entry& e : entries) removeStep(e.kept);
-    syncFoldersOf(entries);
-    throw Error(failed.text() + QStringLiteral("，没有换任何文件"));
+    for (const Entry& e : entries)
+      if (e.keptForGood) removeStep(e.kept);
+    (void)syncFoldersOf(entries);
+    throw Error(failed.text() + QStringLiteral("，没有换任何文件") + notesText(notes));
   }
   named();
   int renamed = 0;
   try {
     finish(entries, asStaged(entries), &renamed);
+  } catch (const NotOnDisk& failed) {
+    // Every file was renamed, but the disk did not confirm it: the journal stays as it is (no
+    // outcome), for a start to finish what may not be on the disk.
+    throw NotOnDisk(failed.text() + notesText(notes));
   } catch (const Error& failed) {
     // Failed before its first rename, with every target as it was: nothing was changed. The
     // set's own copies go, and its journal with them: nothing is left for a start to tell.
     bool unchanged = renamed == 0;
     if (unchanged) {
+      // No new file was put in place: an old file renamed aside for it goes back first.
+      for (const Entry& e : entries) {
+        if (e.keptForGood || e.kept.isEmpty() || kindOf(e.target) != 0 || holdsOf(e.kept, e) != Holds::Old)
+          continue;
+        try {
+          renameOnto(e.kept, e.target);
+        } catch (const Error&) {
+          unchanged = false;
+        }
+      }
       const std::vector<Seen> seen = lookAtTargets(entries);
       for (size_t i = 0; i < entries.size(); ++i) unchanged = unchanged && seen[i].asBefore(entries[i]);
     }
     if (unchanged) {
       for (const Entry& e : entries) {
         removeStep(e.staged);
-        removeStep(e.kept);
+        if (e.keptForGood) removeStep(e.kept);
       }
-      syncFoldersOf(entries);
+      (void)syncFoldersOf(entries);
       if (!journal.isEmpty()) {
         dropMark(journal);
         dropJournal(journal);
       }
-      throw Error(failed.text() + QStringLiteral("，没有换任何文件"));
+      throw Error(failed.text() + QStringLiteral("，没有换任何文件") + notesText(notes));
     }
     Left left;
     try {
       left = undo(entries, {});
     } catch (const Error& again) {
-      throw Error(failed.text() + QStringLiteral("；") + again.text());
+      throw Error(failed.text() + QStringLiteral("；") + again.text() + notesText(notes));
     }
     // A target that something else took meanwhile stays named by the journal, for the next
     // start to tell.
     if (!journal.isEmpty() && left.untouched.empty())
       record(journal, entries, Resumed::Outcome::Undone, true);
-    throw;
+    throw Error(failed.text() + notesText(notes));
   }
   if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished, true);
+  return notes;
 }
 
 Resumed resume(const QString& journal, const Places& places, const Check& check) {
   Resumed r;
+  const Noting noting(&r.notes);
+  // What a job's hidden copies left goes first (what a journal still names stays).
+  tidyTemporaries(journal);
   if (kindOf(journal) == 0) {
     if (kindOf(beganMark(journal)) == 0) return r;
+    const std::vector<Entry> planned = readMark(journal);
+    // A mark that names only hidden copies (their disk away): nothing else was left.
+    if (planned.empty()) return r;
     // Cut short before its journal named anything: no target was changed. The copies it kept
     // for good go where they hold exactly what their targets hold (nothing is lost with them);
     // only copies under the program's names, beside the program's targets.
     r.outcome = Resumed::Outcome::Dropped;
-    for (const Entry& e : readMark(journal)) {
+    for (const Entry& e : planned) {
       const Places::File* file = nullptr;
       for (const Places::File& f : places.files)
         if (f.holds == e.holds && !f.target.isEmpty() && f.target == e.target && f.keptForGood) file = &f;
@@ -620,7 +818,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
           kept.content == target.content)
         removeStep(e.kept);
       r.targets << e.target;
-      syncFolderStep(folderOf(e.kept));
+      if (const QString why = folderSyncFailure(folderOf(e.kept)); !why.isEmpty()) note(why);
     }
     return r;
   }
@@ -691,7 +889,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     const Entry& e = entries[i];
     const Seen& now = seen[i];
     const bool inPlace = now.target == Holds::New;
-    const bool oldKept = e.kept.isEmpty() || now.kept == Holds::Old;
+    // A target still holding the old bytes it is to be renamed aside with counts as kept.
+    const bool oldKept = e.kept.isEmpty() || now.kept == Holds::Old ||
+                         (!e.keptForGood && now.target == Holds::Old && now.kept == Holds::Nothing);
     forward = (inPlace || (now.staged == Holds::New && oldKept &&
                            (now.asBefore(e) || now.target == Holds::Nothing))) &&
               !(check && check(inPlace ? e.target : e.staged, e.holds));
@@ -700,6 +900,11 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     try {
       finish(entries, seen);
       r.outcome = Resumed::Outcome::Finished;
+    } catch (const NotOnDisk& e) {
+      // In place, but not confirmed on the disk: the journal stays for the next start.
+      r.outcome = Resumed::Outcome::Failed;
+      r.why = e.text();
+      return r;
     } catch (const Error&) {
       // Taken back below.
     }
@@ -769,6 +974,10 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
 QStringList targetsNamed(const QString& journal) { return targetsIn(journal, false); }
 
 QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
+
+QString notesText(const QStringList& notes) {
+  return notes.isEmpty() ? QString() : QStringLiteral("\n") + notes.join(QStringLiteral("。\n")) + QStringLiteral("。");
+}
 
 void forget(const QString& journal) {
   std::vector<Entry> entries;

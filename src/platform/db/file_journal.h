@@ -22,6 +22,18 @@ namespace db::dbfile {
 // A failure, its text ready for a message box.
 using Error = platform::FileError;
 
+// A failure once every file of a set was put in place: the disk did not confirm the renames (its
+// folder could not be written through), so the set may not be on it yet. The journal stays as
+// it was written, for a start to finish.
+class NotOnDisk : public Error {
+ public:
+  using Error::Error;
+};
+
+// The notes gathered on the way (a record that could not be written, a file that could not be
+// removed), as they follow a message's text ("" when there are none).
+QString notesText(const QStringList& notes);
+
 // Why something may not be done, or none when all is well.
 using WhyNot = std::optional<QString>;
 
@@ -29,7 +41,10 @@ using WhyNot = std::optional<QString>;
 struct Entry {
   QString staged;            // the new file, complete, beside its target (".<name>.XXXXXX.part")
   QString target;            // the file it replaces
-  QString kept;              // the target's old bytes ("" when there was no target)
+  QString kept;              // the target's old bytes ("" when there was no target): a copy kept
+                             // for good, made by the caller, or (`keptForGood` false) a hidden
+                             // name beside the target (".<name>.XXXXXX.old", not yet there) that
+                             // the target itself is renamed to until the set is in place
   qulonglong inode = 0;      // the staged file's identity on its disk when written (recorded for
                              // whoever reads the journal; a file is known by what it holds)
   bool keptForGood = false;  // the kept copy stays once the set is in place (a restore's dated copy)
@@ -77,13 +92,29 @@ using Check = std::function<WhyNot(const QString& path, const QString& holds)>;
 // Called before anything of a new set is made ("" is no journal).
 void refuseWhileOpen(const QString& journal);
 
-// Marks the beginning of a set whose copies kept for good (a restore's dated copies, `kept` of
-// each entry with `target` and `holds`) are made before its journal names them: the file
-// `beganMark(journal)` names those copies, so that a start after a kill before the journal was
-// written knows that nothing was changed and removes them (`Resumed::Outcome::Dropped`). The mark
-// goes with the journal (`forget`), or when the journal is set aside. Throws Error.
-void begin(const QString& journal, const std::vector<Entry>& planned);
+// The hidden copies a job makes of the file `name` in `folder` (TempBeside's ".part" naming,
+// with SQLite's files beside them): a copy beside the live files or in the system's temporary
+// folder, a new file beside its target.
+struct Temporary {
+  QString folder, name;
+};
+
+// Marks the beginning of a set, before anything of it is made: the file `beganMark(journal)`,
+// the start of the set's journal, names the hidden copies its job will make (`temporaries`), so
+// that whatever of them a kill, a pulled disk or a hang leaves is removed by the next start (or
+// the next job, where its disk was away), and the copies kept for good that a set makes before
+// its journal names them (a restore's dated copies, `kept` of each entry of `planned` with
+// `target` and `holds`), so that a start after a kill before the journal was written knows that
+// nothing was changed and removes them (`Resumed::Outcome::Dropped`). What an earlier mark names
+// of hidden copies not yet found is looked for first, and named on. The mark goes with the
+// journal (`forget`), or when the journal is set aside, except what it names of hidden copies
+// not yet removed. Throws Error.
+void begin(const QString& journal, const std::vector<Entry>& planned,
+           const std::vector<Temporary>& temporaries = {});
 QString beganMark(const QString& journal);
+// Removes what the mark's hidden copies left, now (the job's end), and keeps in the mark only
+// those whose disk could not be looked at (what the journal names stays).
+void tidyTemporaries(const QString& journal);
 
 // Whether a journal set aside in `folder` (unreadable, refused or given up) names the file
 // `name` (a name in any folder): a cleanup leaves such a file where it is. A set-aside journal
@@ -100,9 +131,13 @@ bool namedBySetAside(const QString& folder, const QString& name);
 // journal go (nothing changed, nothing is left to tell). The journal then records the outcome
 // (finished, or undone after a failure) as the job's own and stays until `forget`, once the user
 // has been told: a kill before that is told at the next start, as the job's outcome
-// (`Resumed::byJob`).
-void install(const QString& journal, std::vector<Entry> entries,
-             const std::function<void()>& named);
+// (`Resumed::byJob`). A target whose old bytes are kept only until the set is in place is
+// renamed to its `kept` name just before its new file takes its place (nothing is copied), and
+// an undo renames it back. Folders that cannot be written through after the renames throw
+// NotOnDisk, the journal left as it is. Returns the notes for the user beside the outcome (a
+// record not written, a file not removed); a failure carries them in its text.
+QStringList install(const QString& journal, std::vector<Entry> entries,
+                    const std::function<void()>& named);
 
 // What became of a set of files that was changing together when the program ended: called at
 // start-up, before any of the files is opened. Every file is known by what it holds (the new
@@ -164,6 +199,9 @@ struct Resumed {
   // that outcome left there (cannot be seen, or hold something else).
   bool byJob = false;
   QStringList changedSince;
+  // What went wrong on the way, for the message beside the outcome (a record not written, a
+  // file not removed).
+  QStringList notes;
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
 // The targets of a set that its journal keeps open (no outcome recorded): for a message about
