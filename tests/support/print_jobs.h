@@ -79,6 +79,8 @@ class PrintJobs {
     QString whyInPlaceOfPrinter() const override { return answering().whyInPlaceOfPrinter(); }
     QString jobFate() const override { return answering().jobFate(); }
     bool jobDropped() const override { return answering().jobDropped(); }
+    void setPrintMove(const print::PrintMove& m) override { each([&m](print::Printer& p) { p.setPrintMove(m); }); }
+    QString beyondPaper() const override { return answering().beyondPaper(); }
     bool mayPrintAnyway() const override {
       return also_ && also_->failed() ? also_->mayPrintAnyway() : r_.mayPrintAnyway();
     }
