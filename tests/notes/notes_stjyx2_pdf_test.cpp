@@ -174,7 +174,9 @@ TEST_F(Stjyx2PdfTest, ANoteBeyondThePrintableAreaIsToldWithTheOffsetThatBringsIt
   EXPECT_TRUE(told.startsWith("打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米），以下内容没有完整打印出来：\n"
                               "超出下边 "))
       << told.toStdString();
-  EXPECT_TRUE(told.contains("毫米：“客户签名.盖章：”、“制单人签名.盖章：”")) << told.toStdString();
+  for (const char* item : {"“客户签名.盖章：”", "“制单人签名.盖章：”"}) {
+    EXPECT_TRUE(told.section('\n', 1, 1).contains(item)) << item << " in\n" << told.toStdString();
+  }
   const QRegularExpressionMatch by = QRegularExpression("超出下边 ([0-9.]+) 毫米").match(told);
   const QRegularExpressionMatch offset =
       QRegularExpression("\n把整体调整的“上下”改为 (-[0-9.]+)（现在是 0），它们就都能打印在纸上。送货单已保存。$")
@@ -183,7 +185,10 @@ TEST_F(Stjyx2PdfTest, ANoteBeyondThePrintableAreaIsToldWithTheOffsetThatBringsIt
   // The row stands 128.8 mm below the top of 127.3 mm: its glyphs' lowest ink some 5 mm below.
   EXPECT_GT(by.captured(1).toDouble(), 4.5);
   EXPECT_LT(by.captured(1).toDouble(), 6);
-  EXPECT_NEAR(-offset.captured(1).toDouble() * 57 / (1440 / 25.4), by.captured(1).toDouble(), 0.2);
+  // Moved up that far and 3.5 mm more, of the room the note leaves above it.
+  const double up = -offset.captured(1).toDouble() * 57 / (1440 / 25.4);
+  EXPECT_GE(up, by.captured(1).toDouble());
+  EXPECT_LE(up, by.captured(1).toDouble() + 3.6);
   EXPECT_EQ(stockOf("A01"), "88");
 
   // 整体调整 上下 set to that, as the user does on the settings tab.

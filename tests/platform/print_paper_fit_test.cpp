@@ -53,6 +53,8 @@ QString printed(const Case& c, const std::optional<PrintMove>& move) {
 
 TEST(PrintPaperFitTest, WhatLiesBeyondThePrintableAreaIsToldWithTheOffsetThatBringsItIn) {
   // The last row of a note at 7296 twips, its cells 240 high: 319 twips (5.6 mm) below the area.
+  // A move told keeps 3.5 mm (198 twips) of room beyond the edge where the print has it: the
+  // note's title leaves it 81 twips, the others all of it.
   const std::vector<Item> note = {{"送 货 单", 3705, 400, 14},
                                   {"", 399, 3819, 12, 10830, 3819},
                                   {"客户签名.盖章：", 456, 7296},
@@ -65,20 +67,20 @@ TEST(PrintPaperFitTest, WhatLiesBeyondThePrintableAreaIsToldWithTheOffsetThatBri
        moved(0, 0),
        {"打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米）",
         "超出下边 5.6 毫米：“客户签名.盖章：”、“制单人签名.盖章：”、“张三”",
-        "把整体调整的“上下”改为 -5.6（现在是 0），它们就都能打印在纸上。送货单已保存。"},
-       -5.6,
+        "把整体调整的“上下”改为 -7.1（现在是 0），它们就都能打印在纸上。送货单已保存。"},
+       -7.1,
        {}},
       {"moved off the left edge by its offset",
        {{"客   户：", -114, 1767}, {"", -171, 2109, 12, 10260, 2109}},
        moved(-570, 0),
-       {"超出左边最多 3.0 毫米：“客   户：”、表格线", "把整体调整的“左右”改为 -7（现在是 -10）"},
-       -7,
+       {"超出左边最多 3.0 毫米：“客   户：”、表格线", "把整体调整的“左右”改为 -3.5（现在是 -10）"},
+       -3.5,
        {}},
       {"a long text beyond the right edge, named by its start",
        {{"备注：一二三四五六七八九十一二三四五六七八九十", 7830, 1000}},
        moved(0, 0),
-       {"超出右边 7.2 毫米：“备注：一二三四五六七八九十一二三…”", "把整体调整的“左右”改为 -7.2（现在是 0）"},
-       -7.2,
+       {"超出右边 7.2 毫米：“备注：一二三四五六七八九十一二三…”", "把整体调整的“左右”改为 -10.7（现在是 0）"},
+       -10.7,
        {}},
       {"taller than the paper: no offset brings it in",
        {{"送 货 单", 3705, 57, 14}, {"客户签名.盖章：", 456, 7296}},

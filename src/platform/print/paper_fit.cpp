@@ -11,6 +11,9 @@ constexpr double kTwipsPerMm = 1440 / 25.4;
 // How many items an edge names; the rest are counted.
 constexpr int kNamedItems = 8;
 constexpr int kNamedCharacters = 16;
+// What a move told brings the items in by, beyond the edge, where the print has that room: a band
+// of a dot-matrix printer's dots (24 at 180 a inch, 8 at 60), 3.5 mm.
+constexpr double kSpareTwips = 3.5 * kTwipsPerMm;
 
 // Millimetres of a length in twips, to the nearest tenth (a tenth at the least).
 QString millimetres(double twips) {
@@ -91,8 +94,11 @@ QString PaperFit::told() const {
     const double now = down ? move_->y : move_->x;
     const QString name = QStringLiteral("%1的“%2”").arg(move_->group, down ? move_->down : move_->across);
     const double unit = move_->twipsPerUnit > 0 ? move_->twipsPerUnit : 1;
-    // The smallest move that brings the far side in; one too large for the area fits nothing.
-    const double move = high - room > kSlackTwips ? room - high : -low;
+    // The move that brings the far side in with room to spare where there is room (a driver that
+    // prints in bands of dots may drop a last band that is not whole); one too large for the area
+    // fits nothing.
+    const double spare = std::clamp(room - (high - low), 0.0, kSpareTwips);
+    const double move = high - room > kSlackTwips ? room - high - spare : spare - low;
     std::optional<double> value;
     if (high - low <= room + kSlackTwips) {
       // The value to type, a tenth (then a hundredth) of a unit at a time, rounded the way the

@@ -5,8 +5,9 @@
 // with its box in twips from the printable area's corner (after any page extent's scaling). told()
 // names the items that reach beyond an edge of the area (by more than kSlackTwips, less than a
 // dot of any printer) and by how much, edge by edge, and, where the print says which of its
-// settings move it as a whole (PrintMove), the value of that setting that brings them in while
-// every other item stays in, or that no value does.
+// settings move it as a whole (PrintMove), the value of that setting that brings them in (3.5 mm
+// further in where the print has that room, as a dot-matrix driver may drop a last band of dots
+// that is not whole) while every other item stays in, or that no value does.
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
