@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@
 #include "data/tables.h"
 #include "platform/filesteps.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
@@ -1951,10 +1953,12 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
 }
 
 // The file dialog on a stick that stops answering: it opens on the home folder and says why, a
-// name typed on the stick is told as not answering and stays in the box; all the while the window
-// goes on (a timer on its thread keeps firing).
+// name typed on the stick is told as not answering and stays in the box, and the stick among the
+// places is marked as not answering; all the while the window goes on (a timer on its thread keeps
+// firing).
 TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswering) {
   ui::setChooserWaitMsForTesting(1000);
+  ui::setRemovableDiskRootsForTesting({QFileInfo(stick()).absolutePath()});
   QElapsedTimer clock;
   clock.start();
   qint64 last = 0, longest = 0;
@@ -1965,6 +1969,7 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
   });
   tick.start(20);
   QString typed;
+  QStringList places;
   int steps = 0;
   bool busy = false;
   QTimer drive;
@@ -1978,6 +1983,8 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
       d->findChild<QPushButton*>("ok")->click();
     } else {
       typed = d->findChild<QLineEdit*>("name")->text();
+      const QListWidget* list = d->findChild<QListWidget*>("places");
+      for (int i = 0; i < list->count(); ++i) places << list->item(i)->text();
       d->findChild<QPushButton*>("cancel")->click();
     }
     busy = false;
@@ -1993,8 +2000,10 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
   const qint64 took = clock.elapsed();
   disk_->go();
   ui::setChooserWaitMsForTesting(0);
+  ui::setRemovableDiskRootsForTesting({});
   EXPECT_EQ(chosen, "");
   EXPECT_EQ(typed, backup()) << "what was typed stays";
+  EXPECT_EQ(places, QStringList({"主文件夹", "stick（没有响应）"}));
   EXPECT_EQ(prompts_.messages(),
             std::vector<QString>({QDir::toNativeSeparators(stick()) +
                                       " 1 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它，现在显示主文件夹 " +

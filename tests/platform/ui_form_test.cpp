@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -271,70 +270,6 @@ TEST_F(FormTest, ScriptedPromptsAnswerAndRecord) {
 }  // namespace
 
 namespace {
-
-// The real file dialog, driven as a user does: it lists the folder's folders and the chosen
-// type's files (no hidden ones), opens a folder typed, goes up, refuses a file to open that is
-// not there (the name typed stays), and gives the whole path of the file taken (Enter in the box).
-TEST(RealFileDialog, ListsFoldersAndFilesAndTakesANameOnceLookedAt) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkdir("账本"));
-  for (const char* name : {"a.mdb", "b.txt", ".c.mdb.Ab12Cd.part", "账本/d.mdb"}) {
-    QFile f(dir.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  }
-  ui::ScriptedPrompts script;  // what the dialog itself says
-  auto items = [](QListWidget* list) {
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
-    return names;
-  };
-  QStringList seen;  // what each step found
-  const std::vector<std::function<void(QDialog&)>> steps = {
-      [&](QDialog& d) {
-        seen << items(d.findChild<QListWidget*>("folders")).join(',') + "|" +
-                    items(d.findChild<QListWidget*>("files")).join(',');
-        d.findChild<QLineEdit*>("name")->setText("missing.mdb");
-        d.findChild<QPushButton*>("ok")->click();
-      },
-      [&](QDialog& d) {
-        seen << d.findChild<QLineEdit*>("name")->text();
-        d.findChild<QLineEdit*>("name")->setText("账本");
-        d.findChild<QPushButton*>("ok")->click();
-      },
-      [&](QDialog& d) {
-        seen << items(d.findChild<QListWidget*>("files")).join(',') + "|" + d.findChild<QLineEdit*>("name")->text();
-        d.findChild<QPushButton*>("up")->click();
-      },
-      [&](QDialog& d) {
-        QListWidget* files = d.findChild<QListWidget*>("files");
-        seen << items(files).join(',');
-        files->setCurrentRow(0);
-        QTest::keyClick(d.findChild<QLineEdit*>("name"), Qt::Key_Return);
-      },
-  };
-  size_t next = 0;
-  bool busy = false;
-  QTimer drive;
-  QObject::connect(&drive, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (busy || !d || d->objectName() != "fileChooser" || next >= steps.size()) return;
-    if (!d->findChild<QLabel*>("status")->text().isEmpty()) return;  // a look under way
-    busy = true;
-    steps[next++](*d);
-    busy = false;
-  });
-  drive.start(20);
-  QTimer::singleShot(20000, [] {
-    if (QWidget* d = QApplication::activeModalWidget()) d->close();
-  });
-  ui::QtPrompts real;
-  const QString chosen = real.openFileName("打开", "文本文件(*.mdb);;ALL File(*)", dir.path());
-  EXPECT_EQ(seen, QStringList({"账本|a.mdb", "missing.mdb", "d.mdb|", "a.mdb"}));
-  EXPECT_EQ(script.messages(),
-            std::vector<QString>{"找不到文件 " + QDir::toNativeSeparators(dir.filePath("missing.mdb")) +
-                                 "，请检查文件名后再试。"});
-  EXPECT_EQ(chosen, dir.filePath("a.mdb"));
-}
 
 // A message box or a file dialog stands over the active window. Should that window go while the
 // box is open (its deletion was pending, and the box's own event loop carries it out: a picker

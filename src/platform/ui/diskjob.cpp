@@ -1,13 +1,10 @@
 #include "platform/ui/diskjob.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,8 +14,6 @@
 #include "platform/filesteps.h"
 #include "platform/ui/window_manager.h"
 #include "platform/waitloop.h"
-
-#include <xcb/xcb.h>
 
 namespace ui {
 namespace {
@@ -66,60 +61,13 @@ struct Shared : DiskWork {
   }
 };
 
-// The window manager's requests to close a window, on X, while a HeldCloses lives: one for a
-// window that a modal window holds back is kept (Qt would drop it) and carried out at the end.
-class CloseRequests : public QAbstractNativeEventFilter {
- public:
-  int holds = 0;
-  QList<QPointer<QWidget>> held;
-
-  // Watches the window system's events from the first hold on (on X only).
-  void watch() {
-    if (watching_ || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    protocols_ = xAtom("WM_PROTOCOLS");
-    delete_ = xAtom("WM_DELETE_WINDOW");
-    if (protocols_ == XCB_ATOM_NONE || delete_ == XCB_ATOM_NONE) return;
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    watching_ = true;
-  }
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (holds == 0 || type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
-    const auto* request = static_cast<const xcb_client_message_event_t*>(message);
-    if (request->format != 32 || request->type != protocols_ || request->data.data32[0] != delete_)
-      return false;
-    QWidget* window = QWidget::find(WId(request->window));
-    if (!window || !window->isWindow()) return false;
-    // A window that no modal window holds back gets its close from Qt.
-    const QWindow* modal = QGuiApplication::modalWindow();
-    if (!modal || modal == window->windowHandle()) return false;
-    if (!held.contains(window)) held << window;
-    return true;
-  }
-
- private:
-  bool watching_ = false;
-  xcb_atom_t protocols_ = XCB_ATOM_NONE, delete_ = XCB_ATOM_NONE;
-};
-
-CloseRequests& closeRequests() {
-  static CloseRequests requests;
-  return requests;
-}
-
 }  // namespace
 
-HeldCloses::HeldCloses() {
-  closeRequests().watch();
-  ++closeRequests().holds;
-}
+HeldCloses::HeldCloses() { keepCloseRequests(); }
 
 HeldCloses::~HeldCloses() {
-  if (--closeRequests().holds > 0) return;
   // Carried out from the event loop, once what holds them has returned.
-  for (const QPointer<QWidget>& window : std::exchange(closeRequests().held, {}))
+  for (const QPointer<QWidget>& window : releaseCloseRequests())
     if (window) QTimer::singleShot(0, window, [window] {
         if (window) window->close();
       });

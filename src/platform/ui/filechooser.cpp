@@ -2,10 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,12 +21,20 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include <sys/stat.h>
+
+#include "platform/filewrite.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskplaces.h"
 #include "platform/ui/prompts.h"
 
 namespace ui {
@@ -46,10 +62,18 @@ Kind kindOf(const QString& path) {
   return QFileInfo(file.absolutePath()).isDir() ? Kind::Nothing : Kind::NoFolder;
 }
 
-// A folder's folders and the files its patterns take, by name.
+// One folder or file of a listing.
+struct Entry {
+  QString name;
+  bool folder = false;
+  qint64 bytes = 0;
+  QDateTime modified;
+};
+
+// A folder's folders and the files its patterns take (no hidden ones).
 struct Listing {
   bool readable = false;
-  QStringList folders, files;
+  std::vector<Entry> entries;
 };
 
 Listing list(const QString& folder, const QStringList& patterns) {
@@ -57,11 +81,69 @@ Listing list(const QString& folder, const QStringList& patterns) {
   Listing l;
   l.readable = dir.exists() && dir.isReadable();
   if (!l.readable) return l;
-  const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
-  l.folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, order);
-  l.files = dir.entryList(patterns, QDir::Files, order);
+  for (const QFileInfo& f : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+    l.entries.push_back({f.fileName(), true, 0, f.lastModified()});
+  for (const QFileInfo& f : dir.entryInfoList(patterns, QDir::Files))
+    l.entries.push_back({f.fileName(), false, f.size(), f.lastModified()});
   return l;
 }
+
+// A name typed with "~" (alone, or "~/" and more) means the home folder.
+QString homeExpanded(const QString& typed) {
+  if (typed == QLatin1String("~")) return QDir::homePath();
+  if (typed.startsWith(QLatin1String("~/"))) return QDir::homePath() + typed.mid(1);
+  return typed;
+}
+
+// Makes the folder `path`: "" when made, otherwise why not.
+QString makeFolder(const QString& path) {
+  if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return {};
+  const int error = errno;
+  if (error == EEXIST) return QStringLiteral("已经有一个同名的文件或文件夹");
+  return platform::makeFailureText(QFileInfo(path).absolutePath(), error);
+}
+
+// The columns of the file list.
+enum Column { NameColumn, SizeColumn, DateColumn };
+
+// A row of the file list: folders stand before files whichever way the list is sorted; sizes and
+// dates sort by their value, names as the language orders them.
+class Row : public QTreeWidgetItem {
+ public:
+  Row(const Entry& e, const QIcon& icon) : entry_(e) {
+    setIcon(NameColumn, icon);
+    setText(NameColumn, e.name);
+    if (!e.folder) {
+      setText(SizeColumn, platform::sizeText(e.bytes));
+      setTextAlignment(SizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    setText(DateColumn, e.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+  }
+  const Entry& entry() const { return entry_; }
+
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const Entry& o = static_cast<const Row&>(other).entry_;
+    if (entry_.folder != o.folder) {
+      const bool descending = treeWidget() && treeWidget()->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+      return entry_.folder != descending;
+    }
+    const int byName = QString::localeAwareCompare(entry_.name.toLower(), o.name.toLower());
+    switch (treeWidget() ? treeWidget()->sortColumn() : NameColumn) {
+      case SizeColumn:
+        if (entry_.bytes != o.bytes) return entry_.bytes < o.bytes;
+        break;
+      case DateColumn:
+        if (entry_.modified != o.modified) return entry_.modified < o.modified;
+        break;
+      default:
+        break;
+    }
+    return byName < 0;
+  }
+
+ private:
+  Entry entry_;
+};
 
 // The patterns of each type of a filter in Qt's form: "文本文件(*.mdb);;ALL File(*)".
 std::vector<QStringList> patternsOf(const QStringList& types) {
@@ -90,10 +172,27 @@ class Chooser : public QDialog {
     auto* up = new QPushButton(QStringLiteral("上一级"), this);
     up->setObjectName(QStringLiteral("up"));
     up->setAutoDefault(false);
-    folders_ = new QListWidget(this);
-    folders_->setObjectName(QStringLiteral("folders"));
-    files_ = new QListWidget(this);
+    auto* newFolder = new QPushButton(QStringLiteral("新建文件夹"), this);
+    newFolder->setObjectName(QStringLiteral("newFolder"));
+    newFolder->setAutoDefault(false);
+    places_ = new QListWidget(this);
+    places_->setObjectName(QStringLiteral("places"));
+    places_->setMaximumWidth(170);
+    places_->setIconSize(QSize(16, 16));
+    files_ = new QTreeWidget(this);
     files_->setObjectName(QStringLiteral("files"));
+    files_->setRootIsDecorated(false);
+    files_->setAllColumnsShowFocus(true);
+    files_->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("修改日期")});
+    files_->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    files_->header()->setStretchLastSection(false);
+    files_->setColumnWidth(SizeColumn, 90);
+    files_->setColumnWidth(DateColumn, 130);
+    // A column's first click sorts it upwards, its next the other way.
+    for (int column : {NameColumn, SizeColumn, DateColumn})
+      files_->headerItem()->setData(column, Qt::InitialSortOrderRole, int(Qt::AscendingOrder));
+    files_->setSortingEnabled(true);
+    files_->sortByColumn(NameColumn, Qt::AscendingOrder);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("name"));
     types_ = new QComboBox(this);
@@ -113,11 +212,13 @@ class Chooser : public QDialog {
     status_->setObjectName(QStringLiteral("status"));
     grid->addWidget(new QLabel(save ? QStringLiteral("保存在：") : QStringLiteral("查找范围："), this), 0, 0);
     grid->addWidget(where_, 0, 1, 1, 2);
-    grid->addWidget(up, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("文件夹"), this), 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("文件"), this), 1, 2, 1, 2);
-    grid->addWidget(folders_, 2, 0, 1, 2);
-    grid->addWidget(files_, 2, 2, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(up);
+    buttons->addWidget(newFolder);
+    grid->addLayout(buttons, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("位置"), this), 1, 0);
+    grid->addWidget(places_, 2, 0);
+    grid->addWidget(files_, 1, 1, 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("文件名："), this), 3, 0);
     grid->addWidget(name_, 3, 1, 1, 2);
     grid->addWidget(ok_, 3, 3);
@@ -125,7 +226,18 @@ class Chooser : public QDialog {
     grid->addWidget(types_, 4, 1, 1, 2);
     grid->addWidget(cancel, 4, 3);
     grid->addWidget(status_, 5, 0, 1, 4);
-    resize(560, 380);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    resize(760, 440);
+    setTabOrder(name_, ok_);
+    setTabOrder(ok_, types_);
+    setTabOrder(types_, cancel);
+    setTabOrder(cancel, where_);
+    setTabOrder(where_, up);
+    setTabOrder(up, newFolder);
+    setTabOrder(newFolder, places_);
+    setTabOrder(places_, files_);
+    setTabOrder(files_, name_);
     name_->setFocus();
 
     connect(up, &QPushButton::clicked, this, [this] {
@@ -133,20 +245,31 @@ class Chooser : public QDialog {
       const QString parent = QFileInfo(folder_).absolutePath();
       if (parent != folder_) showFolder(parent, false);
     });
-    connect(folders_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-      showFolder(QDir(folder_).filePath(item->text()), false);
+    connect(newFolder, &QPushButton::clicked, this, &Chooser::makeNewFolder);
+    connect(places_, &QListWidget::itemClicked, this, &Chooser::openPlace);
+    connect(places_, &QListWidget::itemActivated, this, &Chooser::openPlace);
+    // A file chosen by a click or a key in the list takes the name box; the focus passing through
+    // the list (Tab, Shift+Tab: Qt then makes its first row current) leaves what was typed.
+    files_->installEventFilter(this);
+    files_->viewport()->installEventFilter(this);
+    connect(files_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+      const bool chosen = std::exchange(userMoves_, false);
+      if (chosen && item && !static_cast<Row*>(item)->entry().folder) name_->setText(item->text(NameColumn));
     });
-    connect(files_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-      if (item) name_->setText(item->text());
-    });
-    connect(files_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-      name_->setText(item->text());
+    connect(files_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+      const Entry& e = static_cast<Row*>(item)->entry();
+      if (e.folder) {
+        showFolder(QDir(folder_).filePath(e.name), false);
+        return;
+      }
+      name_->setText(e.name);
       accept();
     });
     connect(types_, &QComboBox::currentIndexChanged, this, [this] { showFolder(folder_, false); });
     connect(name_, &QLineEdit::returnPressed, this, &Chooser::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &Chooser::accept);
+    listPlaces();
   }
 
   QString chosen() const { return chosen_; }
@@ -177,7 +300,7 @@ class Chooser : public QDialog {
   // Takes the name typed, once it has been looked at: a folder is opened; a file to open must be
   // there, one to save over is replaced only at the user's word.
   void accept() override {
-    const QString typed = name_->text();
+    const QString typed = homeExpanded(name_->text());
     if (typed.trimmed().isEmpty()) return;
     const QString path = QDir::cleanPath(QDir::isAbsolutePath(typed) ? typed : QDir(folder_).filePath(typed));
     const QPointer<Chooser> self(this);
@@ -212,7 +335,126 @@ class Chooser : public QDialog {
     QDialog::accept();
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        userMoves_ = false;
+        break;
+      case QEvent::MouseButtonPress:
+        userMoves_ = true;
+        break;
+      case QEvent::KeyPress: {
+        // Shift pressed on the way to Shift+Tab moves nothing.
+        static const QList<int> moveNothing = {Qt::Key_Tab,   Qt::Key_Backtab, Qt::Key_Shift,
+                                               Qt::Key_Control, Qt::Key_Alt,   Qt::Key_Meta};
+        userMoves_ = !moveNothing.contains(static_cast<QKeyEvent*>(event)->key());
+        break;
+      }
+      default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+  }
+
  private:
+  // The places: each is looked at on a thread of its own; the list tells, as the looks end, which
+  // did not answer within the wait or cannot be opened, and the window goes on meanwhile. A disk
+  // mounted or taken away while the dialog is open comes or goes within a second or so.
+  void listPlaces() {
+    updatePlaces();
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, ticks = 0]() mutable {
+      if (++ticks % 10 == 0) updatePlaces();
+      showLooks();
+    });
+    timer->start(100);
+  }
+
+  void updatePlaces() {
+    const std::vector<Place> now = places();
+    QStringList paths, before;
+    for (const Place& place : now) paths << place.path;
+    for (const PlaceRow& row : looks_) before << row.path;
+    if (paths == before) return;
+    const QIcon home = style()->standardIcon(QStyle::SP_DirHomeIcon);
+    const QIcon disk = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    std::vector<PlaceRow> rows;
+    for (const Place& place : now) {
+      auto kept = std::find_if(looks_.begin(), looks_.end(), [&](const PlaceRow& r) { return r.path == place.path; });
+      PlaceRow row = kept != looks_.end() ? *kept : PlaceRow{nullptr, place.name, place.path, lookAtPlace(place.path), {}};
+      if (kept == looks_.end()) row.since.start();
+      rows.push_back(row);
+    }
+    places_->clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      PlaceRow& row = rows[i];
+      row.item = new QListWidgetItem(i == 0 ? home : disk, row.name, places_);
+      row.item->setData(Qt::UserRole, row.path);
+      row.item->setToolTip(shown(row.path));
+    }
+    looks_ = std::move(rows);
+    showLooks();
+  }
+
+  void showLooks() {
+    for (const PlaceRow& row : looks_) {
+      bool answered, usable;
+      {
+        std::lock_guard<std::mutex> lock(row.look->mutex);
+        answered = row.look->answered;
+        usable = row.look->usable;
+      }
+      const QString text = !answered && row.since.elapsed() >= waitMs() ? row.name + QStringLiteral("（没有响应）")
+                           : answered && !usable                         ? row.name + QStringLiteral("（打不开）")
+                                                                         : row.name;
+      if (row.item->text() != text) row.item->setText(text);
+    }
+  }
+
+  void openPlace(QListWidgetItem* item) {
+    const QString path = item->data(Qt::UserRole).toString();
+    if (QDir::cleanPath(path) != folder_) showFolder(path, false);
+  }
+
+  // Asks for a name and makes that folder in the one shown, then shows it; a failure is told with
+  // the system's reason.
+  void makeNewFolder() {
+    QStringList taken;
+    for (int i = 0; i < files_->topLevelItemCount(); ++i) taken << files_->topLevelItem(i)->text(NameColumn);
+    QString proposed = QStringLiteral("新建文件夹");
+    for (int n = 2; taken.contains(proposed, Qt::CaseInsensitive); ++n)
+      proposed = QStringLiteral("新建文件夹 (%1)").arg(n);
+    const QPointer<Chooser> self(this);
+    auto* ask = new QInputDialog(this);
+    ask->setObjectName(QStringLiteral("newFolderName"));
+    ask->setWindowTitle(QStringLiteral("新建文件夹"));
+    ask->setLabelText(QStringLiteral("新文件夹的名称："));
+    ask->setTextValue(proposed);
+    ask->setOkButtonText(QStringLiteral("确定"));
+    ask->setCancelButtonText(QStringLiteral("取消"));
+    const QPointer<QInputDialog> asked(ask);
+    const bool ok = ask->exec() == QDialog::Accepted;
+    if (!self || !asked) return;
+    const QString name = ask->textValue().trimmed();
+    delete ask;
+    activateWindow();  // where the window system does not hand the focus back by itself
+    if (!ok || name.isEmpty()) return;
+    if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+      return tell(QStringLiteral("文件夹名不能是 . 或 ..，也不能含有 /，请换一个名称。"));
+    const QString path = QDir(folder_).filePath(name);
+    const auto failure = look<QString>([path] { return makeFolder(path); });
+    if (!self) return;
+    if (!failure)
+      return tell(QStringLiteral("%1 %2 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。")
+                      .arg(shown(folder_))
+                      .arg(waitMs() / 1000));
+    if (!failure->isEmpty())
+      return tell(QStringLiteral("无法新建文件夹 %1：%2。").arg(shown(path), *failure));
+    showFolder(path, false);
+  }
+
   // What `what` finds, looked at off the window thread while the window goes on; none when the
   // disk did not answer within the wait (the look is left behind).
   template <class T>
@@ -254,20 +496,29 @@ class Chooser : public QDialog {
     }
     folder_ = QDir::cleanPath(folder);
     where_->setText(shown(folder_));
-    folders_->clear();
     files_->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const QString& f : listing->folders) folders_->addItem(new QListWidgetItem(folderIcon, f));
-    for (const QString& f : listing->files) files_->addItem(new QListWidgetItem(fileIcon, f));
+    QList<QTreeWidgetItem*> rows;
+    for (const Entry& e : listing->entries) rows << new Row(e, e.folder ? folderIcon : fileIcon);
+    files_->addTopLevelItems(rows);
     return Shown::Yes;
   }
+
+  struct PlaceRow {
+    QListWidgetItem* item;
+    QString name, path;
+    std::shared_ptr<PlaceLook> look;
+    QElapsedTimer since;  // since the look began
+  };
 
   bool save_;
   QString folder_, chosen_;
   QLineEdit* where_;
-  QListWidget* folders_;
-  QListWidget* files_;
+  QListWidget* places_;
+  std::vector<PlaceRow> looks_;
+  QTreeWidget* files_;
+  bool userMoves_ = false;  // a key or a click in the file list, not yet carried out
   QLineEdit* name_;
   QComboBox* types_;
   QPushButton* ok_;

@@ -1,12 +1,16 @@
 #include "platform/ui/window_manager.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -123,6 +127,63 @@ void awaitWithdrawn(const QWidget& window) {
 
 void awaitManaged(const QWidget& window) {
   if (const Managed m(window); m) m.await([&] { return m.held(); });
+}
+
+namespace {
+
+// The manager's requests to close a window while a keep lasts: one for a window that a modal
+// window holds back is kept (Qt would drop it) and handed back at the last release.
+class CloseRequests : public QAbstractNativeEventFilter {
+ public:
+  int holds = 0;
+  QList<QPointer<QWidget>> held;
+
+  // Watches the window system's events from the first keep on (on X only).
+  void watch() {
+    if (watching_ || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    protocols_ = xAtom("WM_PROTOCOLS");
+    delete_ = xAtom("WM_DELETE_WINDOW");
+    if (protocols_ == XCB_ATOM_NONE || delete_ == XCB_ATOM_NONE) return;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    watching_ = true;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (holds == 0 || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+    if (request->format != 32 || request->type != protocols_ || request->data.data32[0] != delete_)
+      return false;
+    QWidget* window = QWidget::find(WId(request->window));
+    if (!window || !window->isWindow()) return false;
+    // A window that no modal window holds back gets its close from Qt.
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || modal == window->windowHandle()) return false;
+    if (!held.contains(window)) held << window;
+    return true;
+  }
+
+ private:
+  bool watching_ = false;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, delete_ = XCB_ATOM_NONE;
+};
+
+CloseRequests& closeRequests() {
+  static CloseRequests requests;
+  return requests;
+}
+
+}  // namespace
+
+void keepCloseRequests() {
+  closeRequests().watch();
+  ++closeRequests().holds;
+}
+
+QList<QPointer<QWidget>> releaseCloseRequests() {
+  if (--closeRequests().holds > 0) return {};
+  return std::exchange(closeRequests().held, {});
 }
 
 }  // namespace ui

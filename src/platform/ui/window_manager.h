@@ -19,7 +19,9 @@
 // answer (stopped, hung); that manager is then not waited for again, every later show and hide
 // going on at once, until another manager takes the screen (its own window another).
 
-class QWidget;
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 
 namespace ui {
 
@@ -38,5 +40,12 @@ void awaitWithdrawn(const QWidget& window);
 
 // Before a shown window is hidden: until the manager has taken it in (its WM_STATE set).
 void awaitManaged(const QWidget& window);
+
+// The manager's requests to close a window (WM_DELETE_WINDOW) while a job holds the program's
+// input: Qt drops one for a window that a modal window holds back. From the first keep to the
+// last release such a request is kept instead (on X only; elsewhere nothing is kept); the last
+// release hands back the windows asked to close, once each, for the caller to close.
+void keepCloseRequests();
+QList<QPointer<QWidget>> releaseCloseRequests();
 
 }  // namespace ui
