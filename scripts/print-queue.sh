@@ -35,6 +35,11 @@
 #                       default paper is a size of one's own, as the system's printer settings set
 #                       it (lpadmin -o PageSize=Custom.241x140mm, and Custom.9.5x5.5in): their
 #                       description's *DefaultPageSize names it; nothing else says that paper.
+#   LEDGER_EPSON24_QUEUE    a 24-pin dot-matrix printer on CUPS's own sample driver (Epson 24-Pin
+#                       Series, 18 points unprintable at every edge) whose default paper is a
+#                       241 x 140 mm form of its own; what its driver sends the printer (ESC/P)
+#                       arrives in $LEDGER_PDF_OUT/<queue name>/ as "...-job_<id>.ps". Left unset
+#                       where the print system has no such driver.
 # All but the PDF queue write their files through a backend of the tests' own
 # (scripts/print-file-backend, installed as /usr/lib/cups/backend/ledger-file while a run uses it).
 # print_queue_stop removes the queues, the settings file and the folder, and stops the scheduler
@@ -43,7 +48,7 @@
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
 _pq_kinds="PDF Letter Form Form93 Stopped Rejecting Custom Landscape Failing Canceling"   # the run's queues are named Ledger<kind>-<the run's process id>
-_pq_kinds+=" Custom241 Custom95 LateCanceling"
+_pq_kinds+=" Custom241 Custom95 LateCanceling Epson24"
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_fail_backend=/usr/lib/cups/backend/ledger-fail
 _pq_cancel_backend=/usr/lib/cups/backend/ledger-cancel
@@ -211,6 +216,19 @@ print_queue_start() {
     fi
     _pq_queues+=("${q%%:*}")
   done
+  # A dot-matrix printer on forms, where the print system has the sample driver.
+  local epson24="LedgerEpson24-$$" epson24_model=""
+  if lpinfo -m 2>/dev/null | grep -q '^drv:///sample.drv/epson24.ppd '; then
+    epson24_model=drv:///sample.drv/epson24.ppd
+    mkdir -p "$_pq_out/$epson24" && chmod 1777 "$_pq_out/$epson24"
+    if ! _pq_lpadmin -p "$epson24" -E -v "ledger-file:$_pq_out/$epson24" -m "$epson24_model" \
+        -o PageSize=Custom.241x140mm; then
+      echo "print queue: could not add the queue $epson24" >&2
+      flock -u "$_pq_lock"
+      return 1
+    fi
+    _pq_queues+=("$epson24")
+  fi
   for q in "${_pq_queues[@]}"; do
     $_pq_sudo cupsenable "$q" 2>/dev/null || true
     $_pq_sudo cupsaccept "$q" 2>/dev/null || true
@@ -232,6 +250,12 @@ print_queue_start() {
   export LEDGER_CUSTOM_QUEUE="$custom" LEDGER_LANDSCAPE_QUEUE="$landscape" LEDGER_FAILING_QUEUE="$failing"
   export LEDGER_CANCELING_QUEUE="$canceling" LEDGER_LATE_CANCELING_QUEUE="$lateCanceling"
   export LEDGER_CUSTOM241_QUEUE="$custom241" LEDGER_CUSTOM95_QUEUE="$custom95"
+  if [ -n "$epson24_model" ]; then
+    export LEDGER_EPSON24_QUEUE="$epson24"
+    echo "print queues: $epson24 (24-pin dot-matrix, 241 x 140 mm forms of its own by default)"
+  else
+    unset LEDGER_EPSON24_QUEUE
+  fi
   echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
   echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
   echo "print queues: $custom (any size), $landscape (landscape by default), $failing (fails every job)"

@@ -62,6 +62,12 @@ bool printTest(print::Printer& printer, const QString& horizontalTwips,
   double v = roundHalfEven(num::val(verticalTwips));
   if (!std::isfinite(h)) h = 0;
   if (!std::isfinite(v)) v = 0;
+  printer.setPrintMove({.group = QString::fromUtf8(kCaption),
+                        .across = QStringLiteral("打印内容左右移动"),
+                        .down = QStringLiteral("打印內容上下移动"),
+                        .x = h,
+                        .y = v,
+                        .twipsPerUnit = kTwipsPerMillimetre});
   printer.setCurrentX(h + kTestPrintBase);
   printer.setCurrentY(v + kTestPrintBase);
   printer.setFontSize(20);

@@ -126,6 +126,12 @@ void drawPage(print::Printer& printer, const PageLayout& page, const Note& note,
               const PrintSettings& settings, double shiftY, bool withNumber) {
   const double offsetX = settings.twips(page.offsetXKey);
   const double offsetY = settings.twips(page.offsetYKey) + shiftY;
+  // What lands beyond the paper is told with the whole-print offsets that would bring it in.
+  printer.setPrintMove({.group = QStringLiteral("整体调整"),
+                        .across = QStringLiteral("左右"),
+                        .down = QStringLiteral("上下"),
+                        .x = offsetX,
+                        .y = settings.twips(page.offsetYKey)});
   for (const PageRule& r : page.rules) {
     printer.line(single(r.x1 + offsetX), single(r.y1 + offsetY), single(r.x2 + offsetX),
                  single(r.y2 + offsetY));

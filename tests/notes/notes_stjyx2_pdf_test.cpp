@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+#include <QRegularExpression>
 #include <memory>
 
 #include "note_test_support.h"
@@ -142,6 +145,64 @@ TEST_F(Stjyx2PdfTest, EveryItemOfANoteLandsAtItsPlaceOnThePaperOfThePrinter) {
     EXPECT_TRUE(on.placed.wrong.isEmpty())
         << pdf.toStdString() << "\n" << on.placed.wrong.join("\n").toStdString();
   }
+}
+
+// On a 24-pin dot-matrix printer (CUPS's own sample driver, 18 points unprintable at every edge)
+// with 241 × 140 mm forms, the note's last row lies below the printable area: said once as the
+// note prints, naming the row's items, by how much, and the 上下 of 整体调整 that brings them in
+// (the note is saved all the same). Set to that on the settings tab, the next note fits and
+// nothing is said; both notes come out of the queue.
+TEST_F(Stjyx2PdfTest, ANoteBeyondThePrintableAreaIsToldWithTheOffsetThatBringsItIn) {
+  const QString queue = qEnvironmentVariable("LEDGER_EPSON24_QUEUE");
+  if (queue.isEmpty()) GTEST_SKIP() << "no 24-pin printer queue (./test sets one up where CUPS has the driver)";
+  const QDir out(QDir(qEnvironmentVariable("LEDGER_PDF_OUT")).filePath(queue));
+  const QString title = QStringLiteral("超出送货单");
+  const testing_support::AlsoPrinting also(jobs_, title, print::destinationFor(queue));
+  auto print = [&] {
+    notes::Stjyx2& f = fillNote("星河");
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+    std::vector<QString> said = prompts_.messages();
+    EXPECT_EQ(said.front(), "是否确认打印？");
+    said.erase(said.begin());
+    return said;
+  };
+  const std::vector<QString> said = print();
+  ASSERT_EQ(said.size(), 1u);
+  const QString& told = said[0];
+  EXPECT_TRUE(told.startsWith("打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米），以下内容没有完整打印出来：\n"
+                              "超出下边 "))
+      << told.toStdString();
+  for (const char* item : {"“客户签名.盖章：”", "“制单人签名.盖章：”"}) {
+    EXPECT_TRUE(told.section('\n', 1, 1).contains(item)) << item << " in\n" << told.toStdString();
+  }
+  const QRegularExpressionMatch by = QRegularExpression("超出下边 ([0-9.]+) 毫米").match(told);
+  const QRegularExpressionMatch offset =
+      QRegularExpression("\n把整体调整的“上下”改为 (-[0-9.]+)（现在是 0），它们就都能打印在纸上。送货单已保存。$")
+          .match(told);
+  ASSERT_TRUE(by.hasMatch() && offset.hasMatch()) << told.toStdString();
+  // The row stands 128.8 mm below the top of 127.3 mm: its glyphs' lowest ink some 5 mm below.
+  EXPECT_GT(by.captured(1).toDouble(), 4.5);
+  EXPECT_LT(by.captured(1).toDouble(), 6);
+  // Moved up that far and 3.5 mm more, of the room the note leaves above it.
+  const double up = -offset.captured(1).toDouble() * 57 / (1440 / 25.4);
+  EXPECT_GE(up, by.captured(1).toDouble());
+  EXPECT_LE(up, by.captured(1).toDouble() + 3.6);
+  EXPECT_EQ(stockOf("A01"), "88");
+
+  // 整体调整 上下 set to that, as the user does on the settings tab.
+  notes::Stjyx2& f = ui::form<notes::Stjyx2>();
+  click(f, "Command10");
+  f.setText("Text34", offset.captured(1));
+  click(f, "Command11");
+  EXPECT_EQ(print(), std::vector<QString>{});
+  EXPECT_EQ(stockOf("A01"), "76");
+  // What the driver sends the printer (ESC/P), one file a job.
+  QElapsedTimer waited;
+  waited.start();
+  while (out.entryList({title + "-job_*"}, QDir::Files).size() < 2 && waited.elapsed() < 90000) QThread::msleep(200);
+  EXPECT_EQ(out.entryList({title + "-job_*"}, QDir::Files).size(), 2) << "jobs out of " << queue.toStdString();
 }
 
 // The PDF written in place of a printer onto a disk that cannot hold it (a small tmpfs as the

@@ -83,6 +83,8 @@ class PrintJobs {
     bool leftWithoutDocument() const override {
       return also_ && also_->failed() ? also_->leftWithoutDocument() : r_.leftWithoutDocument();
     }
+    void setPrintMove(const print::PrintMove& m) override { each([&m](print::Printer& p) { p.setPrintMove(m); }); }
+    QString beyondPaper() const override { return answering().beyondPaper(); }
     bool mayPrintAnyway() const override {
       return also_ && also_->failed() ? also_->mayPrintAnyway() : r_.mayPrintAnyway();
     }

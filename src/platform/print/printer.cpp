@@ -31,10 +31,14 @@ QString endOfPrintText(const Printer& printer, const QString& ownText, const QSt
     said << QStringLiteral("%1，打印内容已保存为文件：\n%2")
                 .arg(printer.whyInPlaceOfPrinter(), QDir::toNativeSeparators(file));
   }
-  const QString paper = printer.paperInPlaceOfChosen();
-  if (!paper.isEmpty()) said << paper;
-  if (const QString fate = printer.jobFate(); !fate.isEmpty()) said << fate + kept;
-  else if (!paper.isEmpty()) said.last() += kept;
+  // What became of the paper and of the job, then what the form keeps all the same.
+  bool aboutTheJob = false;
+  for (const QString& told : {printer.paperInPlaceOfChosen(), printer.beyondPaper(), printer.jobFate()}) {
+    if (told.isEmpty()) continue;
+    said << told;
+    aboutTheJob = true;
+  }
+  if (aboutTheJob) said.last() += kept;
   return said.join(QLatin1Char('\n'));
 }
 

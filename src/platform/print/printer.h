@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/print/paper_fit.h"
+
 namespace print {
 
 class Printer {
@@ -69,6 +71,14 @@ class Printer {
   // tells nothing.
   using JobNoted = std::function<void(const QString& queue, int job)>;
   void noteJobWith(JobNoted noted) { jobNoted_ = std::move(noted); }
+  // Which settings move this print as a whole, and their values now (paper_fit.h): what is told
+  // of items beyond the printable area then names the value that would bring them in. A print
+  // that names none (a report fitted to the paper) is told the items alone.
+  virtual void setPrintMove(const PrintMove&) {}
+  // What of the print lies beyond the printable area of its paper (PaperFit::told): which items,
+  // by how much, and what would bring them in; empty when everything lies within it. The print
+  // goes on as it is, cut there.
+  virtual QString beyondPaper() const { return {}; }
 
   // Convenience: set x and y, then print.
   void printAt(double x, double y, const QString& text) {
@@ -135,6 +145,9 @@ class RecordingPrinter : public Printer {
   bool mayPrintAnyway() const override {
     return ended_ && failOnEndDoc && !failOnStart && !mayPrintOnFailure.isEmpty();
   }
+  // Measured by each text's character cells (textCells) and each line's ends, on `printable`.
+  void setPrintMove(const PrintMove& move) override { fit_.setMove(move); }
+  QString beyondPaper() const override;
   // The texts printed, in order.
   std::vector<QString> texts() const;
 
@@ -144,6 +157,10 @@ class RecordingPrinter : public Printer {
   bool failed_ = false;
   bool ended_ = false;
   QString error_;
+  double extentWidth_ = 0, extentHeight_ = 0;
+  PaperFit fit_;
+  // How much smaller the page extent is drawn (1: as it is), as the real printer draws it.
+  double scale() const;
   // Whether an operation may be recorded; notes the failure when not.
   bool accept();
 };
@@ -158,10 +175,11 @@ void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real pr
 
 // What a form says when a job has ended well: its own text (may be empty), then, when the job
 // was written to a PDF file in place of a printer, why and where that file is; when it went on
-// the printer's default paper in place of the one chosen, that (paperInPlaceOfChosen(), with
-// `kept` when nothing follows); when the printer
-// stopped the job or dropped it after taking it, that (jobFate()) and what the form keeps all the
-// same (`kept`, e.g. "送货单已保存。", may be empty). Empty when there is nothing to say.
+// the printer's default paper in place of the one chosen, that (paperInPlaceOfChosen()); when
+// items lie beyond the printable area, those (beyondPaper()); when the printer stopped the job or
+// dropped it after taking it, that (jobFate()); and after the last of these three what the form
+// keeps all the same (`kept`, e.g. "送货单已保存。", may be empty). Empty when there is nothing
+// to say.
 QString endOfPrintText(const Printer& printer, const QString& ownText, const QString& kept = QString());
 
 // How a print that stores nothing opens what it says of a job that failed: `notPrinted`, its own

@@ -259,8 +259,13 @@ void QtPrinter::print(const QString& text) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   painter_->setFont(font);
   const double points = size_ > 0 ? size_ : kDefaultFontSize;
-  painter_->drawText(toDevice(x_, y_ + kCellAscentEm * points * 20), text);
+  const QPointF baseline = toDevice(x_, y_ + kCellAscentEm * points * 20);
+  painter_->drawText(baseline, text);
   const QFontMetricsF metrics(font, pdf_.get());
+  // What of it is cut, if anything, is what its glyphs would ink.
+  if (const QRectF ink = metrics.tightBoundingRect(text); !ink.isEmpty()) {
+    fit_.drawn(text, toAreaTwips(ink.translated(baseline)));
+  }
   x_ = 0;
   y_ += metrics.lineSpacing() * kTwipsPerInch / dpi_ / scale();
 }
@@ -271,6 +276,12 @@ void QtPrinter::line(double x1, double y1, double x2, double y2) {
   pen.setWidthF(toDevice(kLineWidthTwips));
   painter_->setPen(pen);
   painter_->drawLine(toDevice(x1, y1), toDevice(x2, y2));
+  fit_.drawn(QString(), toAreaTwips(QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized()));
+}
+
+QRectF QtPrinter::toAreaTwips(const QRectF& device) const {
+  const double perPoint = dpi_ / 72.0, twipsPerPixel = kTwipsPerInch / dpi_;
+  return QRectF((device.topLeft() - area_.topLeft() * perPoint) * twipsPerPixel, device.size() * twipsPerPixel);
 }
 
 QString QtPrinter::fileInPlaceOfPrinter() const {
@@ -428,6 +439,13 @@ QString QtPrinter::paperInPlaceOfChosen() const {
   if (dest_.isPdf() || !ended_ || failed_ || paper_.unusable.isEmpty()) return {};
   return QStringLiteral("打印机 %1 不能使用设定的纸张 %2，打印内容打印在了它的默认纸张 %3上。")
       .arg(dest_.queue, paperInWords(paper_.unusable), paperInWords(paper_.pageSize, paper_.points));
+}
+
+QString QtPrinter::beyondPaper() const {
+  if (!ended_ || failed_ || !started_) return {};
+  PaperFit fit = fit_;
+  fit.setArea(area_.size() * 20);  // 20 twips a point
+  return fit.told();
 }
 
 const JobFate& QtPrinter::fate() const {

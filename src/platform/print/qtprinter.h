@@ -111,6 +111,10 @@ class QtPrinter : public Printer {
   bool jobDropped() const override;
   bool mayPrintAnyway() const override { return mayPrintAnyway_; }
   bool leftWithoutDocument() const override { return leftWithoutDocument_; }
+  // Measured by the ink of each text (its glyphs' outlines at the size drawn) and each line's
+  // ends, on the printable area (on the PDF in place of a printer, the whole A4 sheet).
+  void setPrintMove(const PrintMove& move) override { fit_.setMove(move); }
+  QString beyondPaper() const override;
 
  private:
   // Begins the document on first use; false when it cannot be drawn on.
@@ -168,6 +172,9 @@ class QtPrinter : public Printer {
   bool bold_ = false;
   bool started_ = false, ended_ = false, failed_ = false;
   bool pagePending_ = false;  // newPage() was asked for and nothing drawn since
+  PaperFit fit_;              // where each item landed
+  // A box on the device (pixels from the paper's corner) in twips from the printable area's corner.
+  QRectF toAreaTwips(const QRectF& device) const;
   QString error_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/print/printer.h"
 
+#include <algorithm>
+
 namespace print {
 namespace {
 PrintOp opOf(PrintOp::Kind kind, double x = 0, double y = 0, double fontSize = 0,
@@ -43,6 +45,9 @@ void RecordingPrinter::print(const QString& text) {
   PrintOp op = opOf(PrintOp::Text, x_, y_, size_, bold_);
   op.text = text;
   ops.push_back(op);
+  const double s = scale();
+  const QRectF cells = textCells(text, x_ * s, y_ * s, size_ * s);
+  if (!cells.isEmpty()) fit_.drawn(text, cells);
   x_ = 0;
   y_ += lineHeight(size_);
 }
@@ -53,11 +58,27 @@ void RecordingPrinter::line(double x1, double y1, double x2, double y2) {
   op.x2 = x2;
   op.y2 = y2;
   ops.push_back(op);
+  const double s = scale();
+  fit_.drawn(QString(), QRectF(QPointF(x1 * s, y1 * s), QPointF(x2 * s, y2 * s)).normalized());
 }
 
 void RecordingPrinter::setPageExtent(double widthTwips, double heightTwips) {
   if (!accept()) return;
   ops.push_back(opOf(PrintOp::PageExtent, widthTwips, heightTwips));
+  extentWidth_ = widthTwips;
+  extentHeight_ = heightTwips;
+}
+
+double RecordingPrinter::scale() const {
+  if (extentWidth_ <= 0 || extentHeight_ <= 0 || printable.isEmpty()) return 1;
+  return std::min({1.0, printable.width() / extentWidth_, printable.height() / extentHeight_});
+}
+
+QString RecordingPrinter::beyondPaper() const {
+  if (!ended_ || failed_) return {};
+  PaperFit fit = fit_;
+  fit.setArea(printable);
+  return fit.told();
 }
 
 void RecordingPrinter::newPage() {
