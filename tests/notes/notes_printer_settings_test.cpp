@@ -229,6 +229,18 @@ QStringList queuedJobs(const QString& queue) {
   return QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// Every job of `queue` taken away, asked of the scheduler itself: the case's print server may be
+// gone (a service that went away after the note), and a job left standing would be counted by the
+// next case, or by the run beside this one on the same queue.
+void cancelAll(const QString& queue) {
+  QProcess cancel;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("CUPS_SERVER");
+  cancel.setProcessEnvironment(env);
+  cancel.start("cancel", {"-a", queue});
+  cancel.waitForFinished(30000);
+}
+
 // Whether the stopped queue, holding one job more than `jobsBefore`, was started again.
 bool startedAgain(const QString& queue, int jobsBefore) {
   EXPECT_EQ(int(queuedJobs(queue).size()), jobsBefore + 1) << "the job waits in its queue";
@@ -459,11 +471,11 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     const bool standing = c.proxyDocument.kind == DocumentFault::cut && c.proxyDocument.after != DocumentFault::answering;
     const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
     EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0) + (standing ? 1 : 0));
-    if (standing) QProcess::execute("cancel", {"-a", queue});
+    if (standing) cancelAll(queue);
     if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.
-    QProcess::execute("cancel", {"-a", queue});
+    cancelAll(queue);
     std::cout << "[ on paper ] " << c.name << ": the job waits in " << queue.toStdString() << std::endl;
   } else {
     // The job comes out on the paper laid out (a stopped queue once started again, and stopped

@@ -2,6 +2,7 @@
 // note reprint: with the PDF print queue that ./test sets up, each job comes out as a PDF whose
 // text holds the note's customer, items and amount in capitals. Skipped where there is no such
 // queue (LEDGER_PDF_OUT unset).
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,7 +157,9 @@ TEST_F(Stjyx2PdfTest, ANoteBeyondThePrintableAreaIsToldWithTheOffsetThatBringsIt
   const QString queue = qEnvironmentVariable("LEDGER_EPSON24_QUEUE");
   if (queue.isEmpty()) GTEST_SKIP() << "no 24-pin printer queue (./test sets one up where CUPS has the driver)";
   const QDir out(QDir(qEnvironmentVariable("LEDGER_PDF_OUT")).filePath(queue));
-  const QString title = QStringLiteral("超出送货单");
+  // The title names this process: the same test on the other platform prints on the same queue
+  // at the same time, and its jobs are not this one's.
+  const QString title = QStringLiteral("超出送货单%1").arg(QCoreApplication::applicationPid());
   const testing_support::AlsoPrinting also(jobs_, title, print::destinationFor(queue));
   auto print = [&] {
     notes::Stjyx2& f = fillNote("星河");

@@ -386,7 +386,13 @@ class ProgramUserTest : public ::testing::Test {
               return done();
             }
             x_.enter();
-            if (!x_.waitGone(box->id, 10)) fail("the message box \"" + box->title.toStdString() + "\" did not go on Enter");
+            // A question whose answer changes the books takes no Enter: it is answered with its
+            // 是 (Y) once its first second is over, as a clerk does.
+            if (!x_.waitGone(box->id, 5)) {
+              x_.key(XK_y);
+              if (!x_.waitGone(box->id, 10))
+                fail("the message box \"" + box->title.toStdString() + "\" went neither on Enter nor on Y");
+            }
             return false;
           }
           return done();
