@@ -18,6 +18,7 @@
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
 #include "platform/print/printer.h"
+#include "platform/ui/prompts.h"
 #include "marker_note.h"
 #include "support/print_jobs.h"
 
@@ -269,9 +270,18 @@ TEST(PrintNote, VariantsPrintTheCopiesAndEndTheJob) {
   note.header.customer = "青山建材";
   const notes::PrintSettings settings = settingsWith(57, -114);
   QString error;
+  // What the end of a print says is answered here, not left up on a screen nobody looks at.
+  ui::ScriptedPrompts told;
+  ui::setPrompts(&told);
+  struct Restore {
+    ~Restore() { ui::setPrompts(nullptr); }
+  } restore;
 
-  // One copy, ending the document.
+  // One copy, ending the document: moved 114 twips up, the number stands above the printable
+  // area, and the end of the print says so once.
   ASSERT_TRUE(notes::printNote("单", page, note, settings, notes::singleCopy(), &error));
+  ASSERT_EQ(told.messages().size(), 1u);
+  EXPECT_TRUE(told.messages()[0].startsWith("打印内容超出了纸张的可打印范围")) << told.messages()[0].toStdString();
   std::vector<print::PrintOp> ops = jobs.last().ops;
   ASSERT_EQ(ops.size(), 4u);
   EXPECT_EQ(ops[1].text, "17");
