@@ -218,25 +218,26 @@ PaperQueue letterDriverQueue(const QString& queue, const QString& paper) {
   return {queue + " on " + paper, queue, size, {in, in, in, in}, folder, false};
 }
 
-QStringList queuedJobs(const QString& queue) {
-  QProcess lpstat;
-  // Asked of the scheduler itself, not of the case's print server.
+// A print command sent to the scheduler itself, not to the case's print server (which may be gone).
+void toScheduler(QProcess& command) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("CUPS_SERVER");
-  lpstat.setProcessEnvironment(env);
+  command.setProcessEnvironment(env);
+}
+
+QStringList queuedJobs(const QString& queue) {
+  QProcess lpstat;
+  toScheduler(lpstat);
   lpstat.start("lpstat", {"-o", queue});
   lpstat.waitForFinished(30000);
   return QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Every job of `queue` taken away, asked of the scheduler itself: the case's print server may be
-// gone (a service that went away after the note), and a job left standing would be counted by the
-// next case, or by the run beside this one on the same queue.
+// Every job of `queue` taken away: a job left standing would be counted by the next case, or by
+// the run beside this one on the same queue.
 void cancelAll(const QString& queue) {
   QProcess cancel;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("CUPS_SERVER");
-  cancel.setProcessEnvironment(env);
+  toScheduler(cancel);
   cancel.start("cancel", {"-a", queue});
   cancel.waitForFinished(30000);
 }
