@@ -127,7 +127,9 @@ TEST_F(WindowManagerWaitTest, AManagerThatStopsAnsweringIsWaitedForOnceUntilAnot
       ~Continue() { ::kill(pid, SIGCONT); }
     } goOn{manager};
     w.widget.hide();
+    const int runOutBefore = ui::waitsRunOut();
     const Ms first = timed([&] { ui::awaitWithdrawn(w.widget); });
+    EXPECT_EQ(ui::waitsRunOut(), runOutBefore + 1) << "the first wait did not run its deadline out";
     std::vector<Ms> later;
     for (int round = 0; round < 3; ++round) {
       w.widget.show();
@@ -139,10 +141,10 @@ TEST_F(WindowManagerWaitTest, AManagerThatStopsAnsweringIsWaitedForOnceUntilAnot
               << " ms, the later ones at most "
               << std::max_element(later.begin(), later.end())->count() << " ms\n";
     EXPECT_GT(first.count(), ui::kManagerDeadlineMs * 0.9) << "the first wait did not wait for the manager";
-    // A wait for the stopped manager runs the deadline out; one that no longer waits returns at once.
-    for (size_t i = 0; i < later.size(); ++i)
-      EXPECT_LT(later[i].count(), ui::kManagerDeadlineMs)
-          << "wait " << i + 1 << " after the one that ran out waited for the stopped manager again";
+    // A wait for the stopped manager runs the deadline out; one that no longer waits returns at once
+    // (how soon, on this machine, is the figure above and the window benchmark's).
+    EXPECT_EQ(ui::waitsRunOut(), runOutBefore + 1)
+        << "a wait after the one that ran out waited for the stopped manager again";
 
     // Another manager takes the screen (one of the test's own, which never answers either): it is
     // waited for again, once.
@@ -150,13 +152,14 @@ TEST_F(WindowManagerWaitTest, AManagerThatStopsAnsweringIsWaitedForOnceUntilAnot
     w.widget.show();
     w.widget.hide();
     const Ms again = timed([&] { ui::awaitWithdrawn(w.widget); });
+    EXPECT_EQ(ui::waitsRunOut(), runOutBefore + 2) << "the wait for the manager that came did not run out";
     w.widget.show();
     w.widget.hide();
     const Ms afterThat = timed([&] { ui::awaitWithdrawn(w.widget); });
     std::cerr << "under another manager that does not answer: the first wait " << again.count()
               << " ms, the next " << afterThat.count() << " ms\n";
     EXPECT_GT(again.count(), ui::kManagerDeadlineMs * 0.9) << "the wait did not wait for the manager that came";
-    EXPECT_LT(afterThat.count(), ui::kManagerDeadlineMs) << "the wait after the one that ran out waited again";
+    EXPECT_EQ(ui::waitsRunOut(), runOutBefore + 2) << "the wait after the one that ran out waited again";
     screen.nameManager(stopped);
     screen.destroy(other);
   }

@@ -70,6 +70,8 @@ xcb_window_t runningManager(xcb_connection_t* c, xcb_atom_t check) {
 
 // The manager whose wait ran out: not waited for again while it stays the manager.
 xcb_window_t silentManager = 0;
+// How many waits ran their deadline out (waitsRunOut).
+int runOut = 0;
 
 // How often the manager is asked while a wait lasts (a small part of a frame, so that the wait
 // ends within that much of the manager's change).
@@ -112,6 +114,7 @@ struct Managed {
     while (!done()) {
       if (deadline.hasExpired()) {
         silentManager = manager;
+        ++runOut;
         return;
       }
       std::this_thread::sleep_for(kAskEvery);
@@ -120,6 +123,8 @@ struct Managed {
 };
 
 }  // namespace
+
+int waitsRunOut() { return runOut; }
 
 void awaitWithdrawn(const QWidget& window) {
   if (const Managed m(window); m) m.await([&] { return !m.held(); });

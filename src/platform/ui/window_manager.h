@@ -40,6 +40,9 @@ void awaitWithdrawn(const QWidget& window);
 
 // Before a shown window is hidden: until the manager has taken it in (its WM_STATE set).
 void awaitManaged(const QWidget& window);
+// How many waits so far ran their deadline out (a manager stopped or hung); every later one goes on
+// at once until another manager takes the screen, and adds none.
+int waitsRunOut();
 
 // The manager's requests to close a window (WM_DELETE_WINDOW) while a job holds the program's
 // input: Qt drops one for a window that a modal window holds back. From the first keep to the
