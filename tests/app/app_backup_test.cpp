@@ -1104,7 +1104,9 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenThroughAfterTheRenamesIsNoBackupDon
   prompts_.clear();
   app::prepareFiles();
   ASSERT_EQ(prompts_.messages().size(), 1u);
-  EXPECT_TRUE(prompts_.messages()[0].contains("已把它做完")) << prompts_.messages()[0].toStdString();
+  // The program did not end there: the start says what the backup said.
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("上次的数据备份已换上文件，但磁盘没有确认已写好。这次启动时已把它做完"))
+      << prompts_.messages()[0].toStdString();
   EXPECT_EQ(dump(file("bk/b.mdb")), live);
   EXPECT_EQ(hiddenFiles(file("bk")).join(' '), "");
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
@@ -1760,7 +1762,8 @@ TEST_F(RemovableDiskTest, AStickPulledBetweenTheRenamesIsToldAsItIsFoundAndMadeW
       {"the stick back", true, false, b + " 已是这次备份的数据；" + s + " 还是备份前的数据，它们不是同一次的数据",
        "newer"},
       {"the stick back without the first file", true, true,
-       b + " 已经不在了；" + s + " 还是备份前的数据，它们不是同一次的数据", "older"},
+       b + " 那里现在没有文件，备份前的数据还在旁边的隐藏文件里；" + s + " 还是备份前的数据，它们不是同一次的数据",
+       "older"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
