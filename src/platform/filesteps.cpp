@@ -366,20 +366,20 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   auto tell = [&](qint64 done) {
     if (progress) progress(std::min(done, 2 * total), 2 * total);
   };
-  // What the copy holds is taken from the source on a thread of its own, while the stream goes
-  // to the slower disk.
+  // What the copy holds is taken from the source on a thread of its own while the stream goes to
+  // the disk and is read back (on a fast disk its hash takes longer than the stream); it is
+  // needed only once the copy has been read back.
   Content made;
   std::thread taking([&] { made = look(source).content; });
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{taking};
   // One stream, in order: a FAT driver that mishandles a file written here and there, or
   // beside another file being written, keeps a file written so whole.
-  Content written;
-  try {
-    written = writeBytes(source, fd, target, tell, false);
-  } catch (...) {
-    taking.join();
-    throw;
-  }
-  taking.join();
+  const Content written = writeBytes(source, fd, target, tell, false);
   step(QStringLiteral("sync ") + path);
   if (::fsync(fd) != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
@@ -394,18 +394,20 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   const int own = openRegular(source);
-  if (own < 0 || made.size < 0) {
-    // The copy taken here cannot be read again: nothing is known of the stick's copy.
-    const int error = own < 0 ? errno : EIO;
+  // The copy taken here cannot be read again: nothing is known of the stick's copy.
+  auto unreadable = [&](int error) {
+    return Error(QStringLiteral("无法再读取临时副本 %1（%2），不能核对写到 %3 的副本")
+                     .arg(QDir::toNativeSeparators(source), systemErrorText(error), target));
+  };
+  if (own < 0) {
+    const int error = errno;
     ::close(back);
-    if (own >= 0) ::close(own);
-    throw Error(QStringLiteral("无法再读取临时副本 %1（%2），不能核对写到 %3 的副本")
-                    .arg(QDir::toNativeSeparators(source), systemErrorText(error), target));
+    throw unreadable(error);
   }
   qint64 there = 0;
-  bool differs = made.size != written.size;
+  bool differs = false;
   QByteArray mine(1 << 20, Qt::Uninitialized);
-  const bool readBack = differs || readAll(back, [&](const QByteArray& slice) {
+  const bool readBack = readAll(back, [&](const QByteArray& slice) {
     const ssize_t n = ::pread(own, mine.data(), size_t(slice.size()), there);
     differs = n != slice.size() || std::memcmp(mine.constData(), slice.constData(), size_t(n)) != 0;
     there += slice.size();
@@ -414,7 +416,11 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   });
   const int backError = errno;
   ::close(back);
-  if (own >= 0) ::close(own);
+  ::close(own);
+  taking.join();
+  if (made.size < 0) throw unreadable(EIO);
+  // The source read twice (written, and hashed) gave as many bytes both times.
+  differs = differs || made.size != written.size;
   if (!readBack && !differs)
     throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(backError)));
   if (differs || there != made.size)
