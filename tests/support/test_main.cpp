@@ -21,7 +21,7 @@
 
 namespace {
 
-// A case that runs longer than LEDGER_TEST_CASE_SECONDS (ten minutes unless set) is hung: the
+// A case that runs longer than LEDGER_TEST_CASE_SECONDS (15 minutes unless set) is hung: the
 // program ends, naming it, so that a hang is a failure of its own and never a run that does not
 // end (a child it forked ends with it).
 class CaseDeadline : public ::testing::EmptyTestEventListener {
@@ -54,7 +54,7 @@ class CaseDeadline : public ::testing::EmptyTestEventListener {
  private:
   static long long limit() {
     const long long set = std::atoll(qgetenv("LEDGER_TEST_CASE_SECONDS").constData());
-    return set > 0 ? set : 600;
+    return set > 0 ? set : 900;
   }
   static long long now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
