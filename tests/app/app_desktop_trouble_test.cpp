@@ -77,6 +77,7 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
     const auto showsThePicture = [&] { return x_.grab(titleBand()) == picture; };
     step("the title band painted at the start");
     if (!x_.poll(showsThePicture, 30)) fail("the title band does not show the picture");
+    shot("title-band-at-start");
 
     step("the cache cut short to 4096 bytes");
     if (!QFile::resize(cache, 4096)) fail("the cache could not be cut short");
@@ -102,6 +103,7 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
     // The whole client area painted afresh at its new size takes a busy machine seconds.
     if (!x_.poll(showsThePicture, 30))
       fail("the title band differs from the picture after the cache was cut short");
+    shot("title-band-maximised");
     checkRunning();
   } catch (const RoadFailure& e) {
     ADD_FAILURE() << e.what();

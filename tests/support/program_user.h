@@ -16,9 +16,13 @@
 // The user waits for what the screen shows before acting on, never for a fixed time: a window
 // counts once the window manager has made it active and it stands still; a box is typed into
 // once it shows the focus frame; a captioned button is clicked once its caption is drawn dark
-// (enabled); a click that must change something (a row chosen in a list) is repeated until the
-// screen shows the change, as the first click into a window just come can miss it. Message boxes
-// are answered with Enter (their default button), each by its title.
+// (enabled); a click that must change something is repeated until the screen shows that very
+// change (a row of a list drawn chosen, a group's launchers drawn), as the first click into a
+// window just come can miss it; what a window shows before it has painted is never taken for a
+// change. A launcher's window is waited for, never clicked for again. Message boxes are answered
+// with Enter (their default button), each by its title; a question that takes no Enter with
+// Alt+Y while it stays up. Every wait ends on what the screen shows, bounded only by a freeze's
+// seconds.
 //
 // A step fails with the form, the step and what came instead (the windows on the screen, a
 // screenshot kept in the test's folder); so do a program that ends by a signal, a window that
