@@ -798,7 +798,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
     for (int killAt = 1;; ++killAt) {
       SCOPED_TRACE(std::string(c.what) + ", killed at step " + std::to_string(killAt));
       putBack(folder(), start);
-      const pid_t child = ::fork();
+      const pid_t child = testing_support::forkChild();
       ASSERT_GE(child, 0);
       if (child == 0) {
         drawNothingInThisFork();
@@ -809,8 +809,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
         c.run();
         ::_exit(0);
       }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      const int status = testing_support::waitForChild(child);
       if (!WIFSIGNALED(status)) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(versionOf(c.shop, c.notes), c.after) << "the whole run";
@@ -895,7 +894,7 @@ namespace {
 // Runs `work` in a child process that is killed at the first step on disk that `killAt` accepts
 // (or ends when none does); true when it was killed.
 bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::function<void()>& work) {
-  const pid_t child = ::fork();
+  const pid_t child = testing_support::forkChild();
   if (child == 0) {
     drawNothingInThisFork();
     platform::setStepHookForTesting([&](const QString& step) {
@@ -904,9 +903,7 @@ bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::f
     work();
     ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status);
+  return WIFSIGNALED(testing_support::waitForChild(child));
 }
 
 // The first rename once the journal names the set.
@@ -931,7 +928,7 @@ class KilledAtTheMessage : public ui::ScriptedPrompts {
 // Runs `sql` on the database `path` in WAL mode in a process that then ends at once, its log not
 // folded in, as a program that had the file open and ended leaves it.
 void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
-  const pid_t writer = ::fork();
+  const pid_t writer = testing_support::forkChild();
   if (writer == 0) {
     sqlite3* raw = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &raw);
@@ -939,8 +936,7 @@ void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
     sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
     ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(writer, &status, 0);
+  testing_support::waitForChild(writer);
 }
 
 }  // namespace
@@ -1272,7 +1268,7 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
     SCOPED_TRACE(c.what);
     putBack(folder(), start);
     prompts_.clear();
-    const pid_t child = ::fork();
+    const pid_t child = testing_support::forkChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
       drawNothingInThisFork();
@@ -1284,7 +1280,11 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
         if (step.startsWith("journal")) named = true;
         if (stalled || !c.stallAt(step) || (!named && step.startsWith("sync folder"))) return;
         stalled = true;
-        while (!released) QThread::msleep(10);
+        // Released at the program's end; a step held on the window's own thread never sees it.
+        for (int waited = 0; !released; ++waited) {
+          if (waited == 6000) ::_exit(14);
+          QThread::msleep(10);
+        }
       });
       int ended = 0;
       app::setProgramEndForTesting([&] {
@@ -1306,10 +1306,10 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
       if (!told) std::fprintf(stderr, "told: %s\n", prompts_.lastMessage().text.toUtf8().constData());
       ::_exit(ended ? 12 : told ? 0 : 13);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = testing_support::waitForChild(child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0) << "10: told, then ended; 0: told, went on";
+    EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0)
+        << "10: told, then ended; 0: told, went on; 14: a step held was never let go";
     prompts_.clear();
     app::prepareFiles();
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.startTold});
@@ -2056,6 +2056,7 @@ class FuseStickTest : public RemovableDiskTest {
   }
   void TearDown() override {
     ui::setDiskStallMsForTesting(0);
+    if (disk_) disk_->go();  // a row that failed while its stick hung: the forms close on a disk that answers
     RemovableDiskTest::TearDown();
     if (disk_) disk_->unmount();
   }
@@ -2836,7 +2837,7 @@ TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
 // still blocked, is joined by nothing.
 TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  const pid_t child = ::fork();
+  const pid_t child = testing_support::forkChild();
   ASSERT_GE(child, 0);
   if (child == 0) {
     drawNothingInThisFork();

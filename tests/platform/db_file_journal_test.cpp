@@ -123,7 +123,7 @@ class FileJournalTest : public AppFolderTest {
 
   // Runs `work` in a child that is killed at its `killAt`th step on disk; true when it was.
   static bool killedAt(int killAt, const std::function<void()>& work) {
-    const pid_t child = ::fork();
+    const pid_t child = testing_support::forkChild();
     if (child == 0) {
       int steps = 0;
       platform::setStepHookForTesting([&](const QString&) {
@@ -132,9 +132,7 @@ class FileJournalTest : public AppFolderTest {
       work();
       ::_exit(0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status);
+    return WIFSIGNALED(testing_support::waitForChild(child));
   }
 
   // The copies of the old bytes of a backup left as it is: beside their targets as the older
