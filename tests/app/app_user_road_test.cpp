@@ -205,7 +205,16 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
     step("line 1: Escape on the picker");
     x_.escape();
     shot("escape");
-    if (x_.waitGone(w.id, 1.5)) fail("Escape closed the picker, which has no cancel button");
+    // What the picker shows of a click that follows Escape (a row chosen) shows that it has taken
+    // the Escape before.
+    const auto rowChosen = [&] {
+      const QPoint at = w.client.topLeft() + p.gridRow(road.picker.handles.grid, 1, road.picker.gridCaptions);
+      return clickUntil(at, [&] { return x_.isHighlighted(QRect(at - QPoint(20, 2), QSize(40, 5))); }, 10);
+    };
+    if (!rowChosen()) {
+      if (!x_.byId(w.id)) fail("Escape closed the picker, which has no cancel button");
+      fail("the picker's row 2 did not show chosen after Escape and three clicks");
+    }
     if (x_.activeWindow() != w.id) fail("the picker lost the focus on Escape");
     step("line 1: the picker closed by its title bar's close button");
     // The close button stands at the right end of the title bar, as high as the bar.
@@ -219,10 +228,8 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
   }
   step("line " + std::to_string(line + 1) + ": the picker's row " + std::to_string(line + 1) +
        " clicked and 确认选择");
-  // The user confirms once the boxes show the clicked row's record (its item number).
-  // (When the row is the current one already, nothing changes.)
-  clickUntilShown(w.client.topLeft() + p.gridRow(road.picker.handles.grid, line, road.picker.gridCaptions),
-                  p.rect("Text1").translated(w.client.topLeft()));
+  // The user confirms once the list shows the clicked row chosen (the boxes show its record).
+  chooseRow(w, p, road.picker.handles.grid, line, road.picker.gridCaptions);
   shot("picked");
   clickOn(w, p, road.picker.handles.confirmButton);
   gone(w, "确认选择");
@@ -241,9 +248,7 @@ QString UserRoadTest::noteRoad(const NoteRoad& road, bool killWhileTold) {
   for (const auto& row : rowsOf(mainDb(), "select hh, sl from kcb")) stockBefore[row[0]] = row[1].toInt();
 
   step("the customer clicked in the list");
-  if (!clickUntilShown(w.client.topLeft() + p.gridRow(k.boxes.customerGrid, 1, {"公司名称", "电话", "联系人"}),
-                       p.rect(k.boxes.customer).translated(w.client.topLeft())))
-    fail("the customer box did not change when the list's second customer was clicked");
+  chooseRow(w, p, k.boxes.customerGrid, 1, {"公司名称", "电话", "联系人"});
   for (int line = 0; line < 3; ++line) pickerLine(w, p, road, line);
   if (k.paymentBox) {
     step("the payment chosen");
@@ -333,9 +338,7 @@ void UserRoadTest::queryAndExport(int rows) {
   const Places p(new queries::Ckcx);
   const XWin w = open("数据操作", "Command16", p.title());
   step("the customer clicked in the list");
-  if (!clickUntilShown(w.client.topLeft() + p.gridRow("DataGrid2", 1, {"公司名称", "地址"}),
-                       p.rect("Text7").translated(w.client.topLeft())))
-    fail("the company box did not change when the list's second customer was clicked");
+  chooseRow(w, p, "DataGrid2", 1, {"公司名称", "地址"});
   step("查询 of the customer's notes of today");
   clickAndAnswer(w, p, "Command1", [&] { return said("提示"); }, {"提示"}, 20);
   const QString file = tmp_.path() + "/out/stockout.xlsx";

@@ -1,8 +1,15 @@
 // Database files: creation with their tables and starting rows, parameters, transactions.
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/db/database.h"
 #include "data/tables.h"
@@ -50,6 +57,50 @@ TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
   EXPECT_EQ(lines.last(), "by10");
   EXPECT_EQ(data::tableDef("kcb")->columns.indexOf("je"), 7);
   EXPECT_EQ(data::tableDef("khb")->columns.last(), "gsmczmjc");
+}
+
+// The program ended (a kill, a power cut) at any moment while it makes a missing file: the file
+// is then missing, or whole with its tables; never there but empty or half made, which the next
+// start would have to refuse as damaged. The kills fall at even steps over the time one making
+// takes here.
+TEST_F(DatabaseTest, AFileBeingMadeIsMissingOrWholeWhenTheProgramEndsMidway) {
+  const auto makeInChild = [] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        db::Database::open(data::kMainDb);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    return child;
+  };
+  const auto clear = [&] {
+    const QDir folder = QFileInfo(file(data::kMainDb)).absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) QFile::remove(folder.filePath(name));
+  };
+  QElapsedTimer clock;
+  clock.start();
+  int status = 0;
+  ASSERT_TRUE(::waitpid(makeInChild(), &status, 0) > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const qint64 makingUs = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
+  const auto tables = tableNames(*db::Database::open(data::kMainDb));
+  const int steps = 40;
+  for (int step = 0; step <= steps; ++step) {
+    clear();
+    const pid_t child = makeInChild();
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(makingUs * step / steps));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    if (!QFile::exists(file(data::kMainDb))) continue;
+    try {
+      EXPECT_EQ(tableNames(*db::Database::open(data::kMainDb)), tables) << "killed at step " << step;
+    } catch (const db::DbError& e) {
+      ADD_FAILURE() << "killed at step " << step << " of " << steps << ", the file left behind: " << e.what();
+    }
+  }
 }
 
 TEST_F(DatabaseTest, NewFilesHoldTheStartingRows) {

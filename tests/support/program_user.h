@@ -16,9 +16,13 @@
 // The user waits for what the screen shows before acting on, never for a fixed time: a window
 // counts once the window manager has made it active and it stands still; a box is typed into
 // once it shows the focus frame; a captioned button is clicked once its caption is drawn dark
-// (enabled); a click that must change something (a row chosen in a list) is repeated until the
-// screen shows the change, as the first click into a window just come can miss it. Message boxes
-// are answered with Enter (their default button), each by its title.
+// (enabled); a click that must change something is repeated until the screen shows that very
+// change (a row of a list drawn chosen, a group's launchers drawn), as the first click into a
+// window just come can miss it; what a window shows before it has painted is never taken for a
+// change. A launcher's window is waited for, never clicked for again. Message boxes are answered
+// with Enter (their default button), each by its title; a question that takes no Enter with
+// Alt+Y while it stays up. Every wait ends on what the screen shows, bounded only by a freeze's
+// seconds.
 //
 // A step fails with the form, the step and what came instead (the windows on the screen, a
 // screenshot kept in the test's folder); so do a program that ends by a signal, a window that
@@ -220,6 +224,7 @@ class ProgramUserTest : public ::testing::Test {
     program_.start(exe, {});
     if (!program_.waitForStarted(10000)) throw RoadFailure("the program did not start");
     form_ = "主窗口";
+    shownGroup_.clear();
     step("start: the main window");
     const auto w = x_.waitNew(QString::fromUtf8(app::kCaption), x_.ids(), 20);
     if (!w) fail("the main window did not come within 20 s");
@@ -277,6 +282,7 @@ class ProgramUserTest : public ::testing::Test {
   // Shows a sidebar group: the pointer over its caption brings the highlight bar, a click on the
   // bar shows the group's launchers.
   void showGroup(const QString& group) {
+    shownGroup_.clear();  // known again once the screen shows it (open)
     const auto& items = app::sidebarItems();
     for (size_t i = 0; i < items.size(); ++i) {
       if (QString::fromUtf8(items[i].caption) != group) continue;
@@ -297,21 +303,29 @@ class ProgramUserTest : public ::testing::Test {
     for (const app::Launcher& l : app::launchers()) {
       if (QString::fromUtf8(l.button) != launcher) continue;
       const auto before = x_.ids();
-      // A click the window took before it was ready for it is lost: the user clicks again.
-      for (int attempt = 0; attempt < 4; ++attempt) {
-        const QRect button =
-            QRect(ui::px(l.left), ui::px(l.top), ui::px(l.width), ui::px(615)).translated(central_);
+      const QRect button =
+          QRect(ui::px(l.left), ui::px(l.top), ui::px(l.width), ui::px(615)).translated(central_);
+      // The group's launchers on the screen before the click: where another group (or none) stood
+      // there, until the screen changes there; a click the window took before it was ready for it
+      // is lost, and the user clicks again. A group the screen shows already is not shown again.
+      if (shownGroup_ == group && !x_.hasDarkPixel(button.adjusted(3, 3, -3, -3))) shownGroup_.clear();
+      for (int attempt = 0; attempt < 3 && shownGroup_ != group; ++attempt) {
         const std::vector<char> hidden = x_.pixels(button);
         showGroup(group);
-        // The launchers on the screen before the click (they may be there already).
-        x_.poll([&] { return x_.pixels(button) != hidden; }, 1.5);
-        shot("group");
-        x_.click(button.center());
-        shot("launcher");
-        if (const auto w = x_.waitNew(title, before, 5)) return *w;
+        // (A launcher of another group drawn alike in its place changes nothing: its caption
+        // drawn there is enough.)
+        if (x_.poll([&] { return x_.pixels(button) != hidden; }, 10) ||
+            x_.hasDarkPixel(button.adjusted(3, 3, -3, -3)))
+          shownGroup_ = group;
         checkRunning();
       }
-      fail("the window " + title.toStdString() + " did not come within 20 s");
+      if (shownGroup_ != group) fail("the group " + group.toStdString() + " did not show after three clicks");
+      shot("group");
+      x_.click(button.center());
+      shot("launcher");
+      if (const auto w = x_.waitNew(title, before, 30)) return *w;
+      checkRunning();
+      fail("the window " + title.toStdString() + " did not come within 30 s of a click on its launcher");
     }
     throw RoadFailure("no launcher " + launcher.toStdString());
   }
@@ -337,10 +351,16 @@ class ProgramUserTest : public ::testing::Test {
     }
     return false;
   }
-  // Clicks at `at` until what `shows` covers on the screen changes (clickUntil). Whether it changed.
-  bool clickUntilShown(QPoint at, const QRect& shows) {
-    const std::vector<char> before = x_.pixels(shows);
-    return clickUntil(at, [&] { return x_.pixels(shows) != before; }, 2);
+  // Clicks row `row` (from 0) of the grid `grid` until the screen shows that row chosen (drawn
+  // in the highlight colour), or fails. The boxes that show the chosen row's record change with
+  // it, in the same paint; a look at them alone cannot tell a window that had not painted yet
+  // from one that took the click.
+  void chooseRow(const XWin& w, const Places& p, const QString& grid, int row, const QStringList& captions) {
+    const QPoint at = w.client.topLeft() + p.gridRow(grid, row, captions);
+    const QRect middle(at - QPoint(20, 2), QSize(40, 5));
+    if (!clickUntil(at, [&] { return x_.isHighlighted(middle); }, 10))
+      fail("the row " + std::to_string(row + 1) + " of " + grid.toStdString() +
+           " did not show chosen after three clicks");
   }
   // Clicks an option on its round mark, at its left end, until the mark shows it chosen (its
   // middle filled).
@@ -387,11 +407,20 @@ class ProgramUserTest : public ::testing::Test {
             }
             x_.enter();
             // A question whose answer changes the books takes no Enter: it is answered with its
-            // 是 (Y) once its first second is over, as a clerk does.
+            // 是 (Alt+Y) once its first second is over, as a clerk does, again while it stays up
+            // (it drops keys until it has been a second on the screen). Pressed only while the
+            // box is still the active window; should it have taken the Enter meanwhile, Alt+Y
+            // does nothing in any other window of the program.
             if (!x_.waitGone(box->id, 5)) {
-              x_.key(XK_y);
-              if (!x_.waitGone(box->id, 10))
-                fail("the message box \"" + box->title.toStdString() + "\" went neither on Enter nor on Y");
+              const bool gone = x_.poll(
+                  [&] {
+                    if (!x_.byId(box->id)) return true;
+                    if (x_.activeWindow() == box->id) x_.key(XK_y, false, false, true);
+                    return x_.waitGone(box->id, 2);
+                  },
+                  30);
+              if (!gone)
+                fail("the message box \"" + box->title.toStdString() + "\" went neither on Enter nor on Alt+Y");
             }
             return false;
           }
@@ -446,6 +475,7 @@ class ProgramUserTest : public ::testing::Test {
   QString form_;
   std::string step_;
   QStringList answered_;  // the message boxes answered by the running answerUntil, in order
+  QString shownGroup_;    // the sidebar group whose launchers the screen shows, where known
   int shots_ = 0;
 };
 

@@ -241,6 +241,21 @@ class XUser {
     return grab(QRect(0, 0, a.width, a.height));
   }
 
+  // A rectangle of the screen as an image (a null one when the server does not give it).
+  QImage grab(const QRect& r) {
+    XErrorScope errors(d_);
+    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
+                              AllPlanes, ZPixmap);
+    if (!image) {
+      looked(errors, "taking the screen's pixels");
+      return {};
+    }
+    QImage out(r.width(), r.height(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x) out.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+    XDestroyImage(image);
+    return out;
+  }
   // The raw pixels of a rectangle of the screen, row by row.
   std::vector<char> pixels(const QRect& r) {
     std::vector<char> out;
@@ -261,6 +276,17 @@ class XUser {
       if (qBlue(p) - qRed(p) > 60) return true;
     }
     return false;
+  }
+
+  // Whether most of a rectangle of the screen is drawn in the highlight colour (a blue, as a
+  // chosen row of a list is drawn; its text aside).
+  bool isHighlighted(const QRect& r) {
+    const QImage image = grab(r);
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qBlue(image.pixel(x, y)) - qRed(image.pixel(x, y)) > 60) ++blue;
+    return blue * 2 > image.width() * image.height();
   }
 
   // Whether the screen's pixel at `at` is dark (the mark of a chosen option).
@@ -322,21 +348,6 @@ class XUser {
   void escape() { key(XK_Escape); }
 
  private:
-  // A rectangle of the screen as an image (a null one when the server does not give it).
-  QImage grab(const QRect& r) {
-    XErrorScope errors(d_);
-    XImage* image = XGetImage(d_, root_, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()),
-                              AllPlanes, ZPixmap);
-    if (!image) {
-      looked(errors, "taking the screen's pixels");
-      return {};
-    }
-    QImage out(r.width(), r.height(), QImage::Format_RGB32);
-    for (int y = 0; y < r.height(); ++y)
-      for (int x = 0; x < r.width(); ++x) out.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
-    XDestroyImage(image);
-    return out;
-  }
   // The sum of a pixel's red, green and blue (0 black .. 765 white).
   static int brightness(QRgb p) { return qRed(p) + qGreen(p) + qBlue(p); }
 

@@ -12,6 +12,9 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 
 #include "platform/appfolder.h"
@@ -110,7 +113,50 @@ void refuseEmptyFile(const QString& path) {
   throw DbError(fileMessage(path, QStringLiteral("是空文件，已损坏或不是数据库")), SQLITE_NOTADB);
 }
 
+// SQLite's files beside a database: its write-ahead log and that log's index, its rollback
+// journal.
+const QStringList& sqliteCompanions() {
+  static const QStringList logs{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+  return logs;
+}
+
 }  // namespace
+
+void Database::createWhole(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  platform::TempBeside temp(path, QStringLiteral(".part"));
+  if (temp.path().isEmpty())
+    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, temp.error());
+  temp.removeAtEnd(sqliteCompanions());
+  // The permissions SQLite gives a file it makes (the hidden file is the writer's alone).
+  ::fchmod(temp.fd(), 0644);
+  {
+    std::shared_ptr<Database> db(new Database(openHandle(temp.path(), SQLITE_OPEN_READWRITE), path));
+    db->setUp();
+  }  // closed: the log folded into the file, which is then written through to the disk
+  // Into place, unless a file has come under the name meanwhile (it is opened as it is).
+  const QByteArray from = QFile::encodeName(temp.path()), to = QFile::encodeName(path);
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (error == EEXIST) return;
+    if ((error != EINVAL && error != ENOSYS) || QFileInfo::exists(path) ||
+        ::rename(from.constData(), to.constData()) != 0)
+      throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN,
+                   error == EINVAL || error == ENOSYS ? errno : error);
+  }
+  temp.keep();
+  platform::syncFolder(folder);
+}
+
+void Database::setUp() {
+  // The journal mode is kept in the file; asking again is cheap once it is set.
+  const QString mode = scalar("PRAGMA journal_mode=WAL").toString();
+  if (mode.compare("wal", Qt::CaseInsensitive) != 0) {
+    throw DbError(fileMessage(path_, QStringLiteral("无法使用预写日志（日志模式 %1）").arg(mode)));
+  }
+  exec("PRAGMA synchronous=NORMAL");
+  createMissingTables();
+}
 
 QString quoted(const QString& identifier) {
   return '"' + QString(identifier).replace('"', QLatin1String("\"\"")) + '"';
@@ -238,15 +284,10 @@ void Database::keepPrepared(const QByteArray& sql, sqlite3_stmt* statement) {
 std::shared_ptr<Database> Database::open(const QString& fileName) {
   const QString path = resolve(fileName);
   refuseEmptyFile(path);  // only a missing file is created
-  sqlite3* handle = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!QFileInfo::exists(path)) createWhole(path);
+  sqlite3* handle = openHandle(path, SQLITE_OPEN_READWRITE);
   std::shared_ptr<Database> db(new Database(handle, path));
-  // The journal mode is kept in the file; asking again is cheap once it is set.
-  const QString mode = db->scalar("PRAGMA journal_mode=WAL").toString();
-  if (mode.compare("wal", Qt::CaseInsensitive) != 0) {
-    throw DbError(fileMessage(path, QStringLiteral("无法使用预写日志（日志模式 %1）").arg(mode)));
-  }
-  db->exec("PRAGMA synchronous=NORMAL");
-  db->createMissingTables();
+  db->setUp();
   return db;
 }
 

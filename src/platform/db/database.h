@@ -64,8 +64,11 @@ class Database {
  public:
   // Opens fileName (a name in the application folder, or an absolute path), creating it with
   // its tables when it does not exist; a table of its file that is missing is created too, with
-  // its starting rows. Throws DbError; a file that exists but is empty or is no database is
-  // damage (isDamage()) and stays as it is.
+  // its starting rows. A missing file is made whole (its tables and starting rows) under a
+  // hidden name beside it (".<name>.XXXXXX.part") and only then renamed into place, so that a
+  // program ended meanwhile leaves no file, or a whole one, never an empty one; the next start
+  // removes what is left of the hidden one. Throws DbError; a file that exists but is empty or is
+  // no database is damage (isDamage()) and stays as it is.
   static std::shared_ptr<Database> open(const QString& fileName);
   // Opens an existing file without creating or changing anything (restore checks, repair): no
   // table is added and the journal mode is left as it is. Throws DbError when the file is
@@ -121,6 +124,10 @@ class Database {
   Database(sqlite3* db, QString path);
   std::shared_ptr<void> privateCopy_;  // openToRead's temporary folder, removed as this closes
   void createMissingTables();
+  // The journal mode and the missing tables (open's work on a file that is there).
+  void setUp();
+  // Makes the missing file `path` whole beside it and renames it into place.
+  static void createWhole(const QString& path);
   // Statements that ran are kept prepared, by their text, for the next Statement of the same
   // text: a form's repeated reads and writes compile once. Bounded; the least recently used go.
   sqlite3_stmt* takePrepared(const QByteArray& sql);
