@@ -82,7 +82,7 @@ namespace {
 // The wait for a silent disk that the tests of a disk which stops answering set: far longer than
 // any step takes on a busy machine, so that only the disk the test stops (or a frozen machine)
 // outlasts it; far shorter than the program's own 20 s. Told to the user in whole seconds.
-constexpr int kSilentMs = 3000;
+constexpr int kSilentMs = 5000;
 const QString kSilentSeconds = QString::number(kSilentMs / 1000);
 
 // Waits until the thread of every disk job has ended, those of the jobs left behind included
