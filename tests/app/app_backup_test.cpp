@@ -2018,8 +2018,31 @@ class FuseDisk {
   void go() {
     if (driver_) ::kill(pid_t(driver_->processId()), SIGCONT);
   }
+  // The driver's time on the processor so far (all its threads), in milliseconds; and whether it
+  // has work in hand (a thread of it running, waiting for the processor or for its image).
+  qint64 processorMs() const {
+    const QList<QByteArray> fields = statFields(QString("/proc/%1/stat").arg(pid()));
+    return fields.size() > 12 ? (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK) : 0;
+  }
+  bool working() const {
+    const QDir tasks(QString("/proc/%1/task").arg(pid()));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QList<QByteArray> fields = statFields(tasks.filePath(tid + "/stat"));
+      if (!fields.isEmpty() && (fields[0] == "R" || fields[0] == "D")) return true;
+    }
+    return false;
+  }
 
  private:
+  qint64 pid() const { return driver_ ? driver_->processId() : 0; }
+  // The fields of a /proc stat line after the command's name (the state first).
+  static QList<QByteArray> statFields(const QString& path) {
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 ? QList<QByteArray>{} : line.mid(close + 1).simplified().split(' ');
+  }
   static bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -2625,7 +2648,10 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
 }
 
 // A stick that answers slowly while one lives: its driver stopped for `stoppedMs`, then let go on
-// for `runningMs`, over and over; each read waits at most about `stoppedMs`.
+// for `runningMs`, over and over; each read waits at most about `stoppedMs`. On a busy machine the
+// wall's time gives the driver less of the processor: with work in hand it goes on until it has
+// had `runningMs` of it (or a second has passed), so that a stick answers as much in each turn as
+// on an idle machine.
 class Throttled {
  public:
   Throttled(FuseDisk& disk, int stoppedMs, int runningMs)
@@ -2633,8 +2659,13 @@ class Throttled {
           while (!over_) {
             disk.stop();
             QThread::msleep(ulong(stoppedMs));
+            const qint64 before = disk.processorMs();
+            QElapsedTimer running;
+            running.start();
             disk.go();
             QThread::msleep(ulong(runningMs));
+            while (!over_ && running.elapsed() < 1000 && disk.working() && disk.processorMs() - before < runningMs)
+              QThread::msleep(2);
           }
         }) {}
   ~Throttled() {
