@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QString stick = dir.filePath("stick");
   QDir().mkpath(stick);
-  bench::Fat32Stick mount(dir.filePath("stick.img"), stick, "64M");
+  bench::FuseStick mount(bench::StickKind::Fat32, dir.filePath("stick.img"), stick, "64M");
   if (!mount.why().isEmpty()) {
     std::printf("stick_dialog_bench: skipped, %s\n", mount.why().toUtf8().constData());
     return 0;

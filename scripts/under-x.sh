@@ -39,6 +39,16 @@ for _ in $(seq 400); do
 done
 # A session bus of the run's own: with none, the first use of D-Bus (Qt's, from a thread of its
 # own) would have libdbus start one by forking that thread, which a sanitizer's build can hang in.
+# A run that has not ended in LEDGER_X_RUN_SECONDS (its CTest entry sets it below the entry's own
+# time) is ended here, every process of it, and said so: a hang then ends as a failure even where
+# the caller's own end of it would leave a process behind.
 status=0
-QT_QPA_PLATFORM=xcb dbus-run-session -- "$@" || status=$?
+if [ -n "${LEDGER_X_RUN_SECONDS:-}" ]; then
+  QT_QPA_PLATFORM=xcb timeout -k 10 "$LEDGER_X_RUN_SECONDS" dbus-run-session -- "$@" || status=$?
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    echo "under-x.sh: the run did not end in $LEDGER_X_RUN_SECONDS s and was ended" >&2
+  fi
+else
+  QT_QPA_PLATFORM=xcb dbus-run-session -- "$@" || status=$?
+fi
 exit "$status"

@@ -187,8 +187,9 @@ QString toldWithoutNotes(const db::dbfile::Resumed& r, const QString& journal, c
   using O = db::dbfile::Resumed::Outcome;
   if (r.byJob) return toldByTheJob(r, t);
   const QString files = fileList(r.targets, t.namesOnly);
-  const QString cutShort = (m.atStart() ? QStringLiteral("上次的%1没有做完程序就结束了")
-                                        : QStringLiteral("上次的%1还没有做完"))
+  const QString cutShort = (r.unconfirmed ? QStringLiteral("上次的%1已换上文件，但磁盘没有确认已写好")
+                            : m.atStart()  ? QStringLiteral("上次的%1没有做完程序就结束了")
+                                           : QStringLiteral("上次的%1还没有做完"))
                                .arg(QString::fromUtf8(t.job));
   const QString aside = setAsideText(r.setAside);
   switch (r.outcome) {
@@ -423,6 +424,7 @@ QString leftOpenAfterFailure(const QString& journal) {
       case H::Old: return QStringLiteral("%1 还是%2的数据").arg(files, before);
       case H::NoneAsBefore: return QStringLiteral("%1 还是%2的样子（那里没有文件）").arg(files, before);
       case H::Other: return QStringLiteral("%1 已不是%2，也不是%3的数据").arg(files, made, before);
+      case H::Aside: return QStringLiteral("%1 那里现在没有文件，%2的数据还在旁边的隐藏文件里").arg(files, before);
       case H::Gone: return QStringLiteral("%1 已经不在了").arg(files);
       case H::Unseen: break;
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/devicecache.h"
 #include "platform/filewrite.h"
@@ -91,6 +92,66 @@ class Taken {
   QCryptographicHash hash_{QCryptographicHash::Sha256};
   qint64 size_ = 0;
 };
+
+// The slices of a file of `size` bytes that its sample (`Found::sampled`) is taken of, in order, none
+// overlapping: the whole file up to 1 MiB; otherwise its first 64 KiB, eight slices of 4 KiB
+// spread through it (each at a multiple of 4 KiB) and its last 4 KiB.
+struct Slice {
+  qint64 from, size;
+};
+std::vector<Slice> sampleSlices(qint64 size) {
+  constexpr qint64 kWhole = 1 << 20, kHead = 64 << 10, kSlice = 4 << 10, kSpread = 8;
+  if (size <= kWhole) return {{0, size}};
+  std::vector<Slice> slices{{0, kHead}};
+  for (qint64 k = 1; k <= kSpread; ++k) slices.push_back({k * size / (kSpread + 1) / kSlice * kSlice, kSlice});
+  slices.push_back({size - kSlice, kSlice});
+  return slices;
+}
+
+// A sample taken from the bytes of a file as they are read in order, slice after slice.
+class Sampling {
+ public:
+  explicit Sampling(qint64 size) : slices_(sampleSlices(size)) {}
+  // The bytes `bytes` at `at`.
+  void add(qint64 at, const QByteArray& bytes) {
+    for (const Slice& s : slices_) {
+      const qint64 from = std::max(at, s.from), to = std::min(at + bytes.size(), s.from + s.size);
+      if (from < to) taken_.add(QByteArray::fromRawData(bytes.constData() + (from - at), to - from));
+    }
+  }
+  const std::vector<Slice>& slices() const { return slices_; }
+  Content content(qint64 size) const { return {size, taken_.content().sha256}; }
+
+ private:
+  std::vector<Slice> slices_;
+  Taken taken_;
+};
+
+// The sample of the open regular file `fd` (`Found::sampled`); a size of -1, errno set, when it cannot
+// be read.
+Content sampleOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  // The slices alone are asked for: nothing read ahead of them.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  Sampling sampling(qint64(st.st_size));
+  QByteArray bytes;
+  for (const Slice& s : sampling.slices()) {
+    bytes.resize(s.size);
+    for (qint64 got = 0; got < s.size;) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, size_t(s.size - got), s.from + got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;  // shorter than it said
+        return {};
+      }
+      got += n;
+    }
+    alive();
+    sampling.add(s.from, bytes);
+  }
+  return sampling.content(qint64(st.st_size));
+}
 
 // Why a write into a file this process made could not go on: a disk that refuses a write into a
 // file it let be made (a FAT driver that says so of a full disk) is not told as a permission
@@ -219,7 +280,10 @@ void syncFile(const QString& path) { sync(path, false); }
 
 Content syncAndRead(const QString& path) { return sync(path, true); }
 
-Found look(const QString& path) {
+namespace {
+
+// What is at `path`, its bytes read whole (`whole`) or only its sample.
+Found lookAt(const QString& path, bool whole) {
   struct stat st {};
   if (::lstat(encoded(path).constData(), &st) != 0) {
     const int error = errno;
@@ -237,16 +301,33 @@ Found look(const QString& path) {
     const int error = errno;
     return {error == ENOENT ? Found::Is::Nothing : Found::Is::Unseen, {}, error};
   }
+  if (!whole) {
+    const Content sampled = sampleOf(fd);
+    const int error = errno;
+    ::close(fd);
+    if (sampled.size < 0) return {Found::Is::Unseen, {}, error};
+    return {Found::Is::File, {}, 0, sampled};
+  }
   Taken taken;
+  Sampling sampling(qint64(st.st_size));
   const bool read = readAll(fd, [&](const QByteArray& slice) {
+    sampling.add(taken.size(), slice);
     taken.add(slice);
     return true;
   });
   const int error = errno;
   ::close(fd);
   if (!read) return {Found::Is::Unseen, {}, error};
-  return {Found::Is::File, taken.content()};
+  // A file whose size changed while it was read has no sample that tells it.
+  return {Found::Is::File, taken.content(), 0,
+          taken.size() == qint64(st.st_size) ? sampling.content(taken.size()) : Content{}};
 }
+
+}  // namespace
+
+Found look(const QString& path) { return lookAt(path, true); }
+
+Found lookAtSample(const QString& path) { return lookAt(path, false); }
 
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   const int fd = openRegular(path);
@@ -287,20 +368,20 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   auto tell = [&](qint64 done) {
     if (progress) progress(std::min(done, 2 * total), 2 * total);
   };
-  // What the copy holds is taken from the source on a thread of its own, while the stream goes
-  // to the slower disk.
+  // What the copy holds is taken from the source on a thread of its own while the stream goes to
+  // the disk and is read back (on a fast disk its hash takes longer than the stream); it is
+  // needed only once the copy has been read back.
   Content made;
   std::thread taking([&] { made = look(source).content; });
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{taking};
   // One stream, in order: a FAT driver that mishandles a file written here and there, or
   // beside another file being written, keeps a file written so whole.
-  Content written;
-  try {
-    written = writeBytes(source, fd, target, tell, false);
-  } catch (...) {
-    taking.join();
-    throw;
-  }
-  taking.join();
+  const Content written = writeBytes(source, fd, target, tell, false);
   step(QStringLiteral("sync ") + path);
   if (::fsync(fd) != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
@@ -315,18 +396,20 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   const int own = openRegular(source);
-  if (own < 0 || made.size < 0) {
-    // The copy taken here cannot be read again: nothing is known of the stick's copy.
-    const int error = own < 0 ? errno : EIO;
+  // The copy taken here cannot be read again: nothing is known of the stick's copy.
+  auto unreadable = [&](int error) {
+    return Error(QStringLiteral("无法再读取临时副本 %1（%2），不能核对写到 %3 的副本")
+                     .arg(QDir::toNativeSeparators(source), systemErrorText(error), target));
+  };
+  if (own < 0) {
+    const int error = errno;
     ::close(back);
-    if (own >= 0) ::close(own);
-    throw Error(QStringLiteral("无法再读取临时副本 %1（%2），不能核对写到 %3 的副本")
-                    .arg(QDir::toNativeSeparators(source), systemErrorText(error), target));
+    throw unreadable(error);
   }
   qint64 there = 0;
-  bool differs = made.size != written.size;
+  bool differs = false;
   QByteArray mine(1 << 20, Qt::Uninitialized);
-  const bool readBack = differs || readAll(back, [&](const QByteArray& slice) {
+  const bool readBack = readAll(back, [&](const QByteArray& slice) {
     const ssize_t n = ::pread(own, mine.data(), size_t(slice.size()), there);
     differs = n != slice.size() || std::memcmp(mine.constData(), slice.constData(), size_t(n)) != 0;
     there += slice.size();
@@ -335,7 +418,11 @@ Content streamInto(const QString& source, int fd, const QString& path, const QSt
   });
   const int backError = errno;
   ::close(back);
-  if (own >= 0) ::close(own);
+  ::close(own);
+  taking.join();
+  if (made.size < 0) throw unreadable(EIO);
+  // The source read twice (written, and hashed) gave as many bytes both times.
+  differs = differs || made.size != written.size;
   if (!readBack && !differs)
     throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(backError)));
   if (differs || there != made.size)

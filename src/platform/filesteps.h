@@ -51,15 +51,26 @@ struct Content {
   }
 };
 
-// What is at `path` now: a regular file (and what it holds), nothing, or something that cannot
-// be seen (its folder is missing, as on a disk not mounted, or cannot be read). Anything else
-// there (a link, a folder, a device) is a file whose content is not known.
+// What is at `path` now: a regular file (and what it holds, whole and as sampled), nothing, or
+// something that cannot be seen (its folder is missing, as on a disk not mounted, or cannot be
+// read). Anything else there (a link, a folder, a device) is a file whose content is not known.
+//
+// The sample of a file knows a large file on a slow disk again at the cost of a few reads: its
+// size and the SHA-256 of its first 64 KiB, of eight slices of 4 KiB spread through it and of
+// its last 4 KiB; of all its bytes where it is at most 1 MiB (so that the sample of a small file
+// is its content). It says nothing of bytes changed outside those slices: it is relied on only
+// for files whose first bytes change with every write that matters (a database's header), never
+// to check a copy.
 struct Found {
   enum class Is { File, Nothing, Unseen } is = Is::Nothing;
   Content content;
-  int error = 0;  // Unseen: why it cannot be seen (errno), where its folder is there
+  int error = 0;          // Unseen: why it cannot be seen (errno), where its folder is there
+  Content sampled = {};  // File: its sample, taken in the same read
 };
 Found look(const QString& path);
+// The same, with only the sample of a file read (`sampled`; `content` not known): its slices
+// alone, a few reads however large it is.
+Found lookAtSample(const QString& path);
 // The bytes of the regular file `path` (links not followed), when it holds at most `largest`;
 // none when it cannot be read or is larger.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);

@@ -810,7 +810,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
     for (int killAt = 1;; ++killAt) {
       SCOPED_TRACE(std::string(c.what) + ", killed at step " + std::to_string(killAt));
       putBack(folder(), start);
-      const pid_t child = ::fork();
+      const pid_t child = testing_support::forkChild();
       ASSERT_GE(child, 0);
       if (child == 0) {
         drawNothingInThisFork();
@@ -821,8 +821,7 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
         c.run();
         ::_exit(0);
       }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      const int status = testing_support::waitForChild(child);
       if (!WIFSIGNALED(status)) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(versionOf(c.shop, c.notes), c.after) << "the whole run";
@@ -907,7 +906,7 @@ namespace {
 // Runs `work` in a child process that is killed at the first step on disk that `killAt` accepts
 // (or ends when none does); true when it was killed.
 bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::function<void()>& work) {
-  const pid_t child = ::fork();
+  const pid_t child = testing_support::forkChild();
   if (child == 0) {
     drawNothingInThisFork();
     platform::setStepHookForTesting([&](const QString& step) {
@@ -916,9 +915,7 @@ bool killedWhere(const std::function<bool(const QString&)>& killAt, const std::f
     work();
     ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status);
+  return WIFSIGNALED(testing_support::waitForChild(child));
 }
 
 // The first rename once the journal names the set.
@@ -943,7 +940,7 @@ class KilledAtTheMessage : public ui::ScriptedPrompts {
 // Runs `sql` on the database `path` in WAL mode in a process that then ends at once, its log not
 // folded in, as a program that had the file open and ended leaves it.
 void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
-  const pid_t writer = ::fork();
+  const pid_t writer = testing_support::forkChild();
   if (writer == 0) {
     sqlite3* raw = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &raw);
@@ -951,8 +948,7 @@ void writeLeavingTheLogUnfolded(const QString& path, const char* sql) {
     sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
     ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(writer, &status, 0);
+  testing_support::waitForChild(writer);
 }
 
 }  // namespace
@@ -1116,7 +1112,9 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenThroughAfterTheRenamesIsNoBackupDon
   prompts_.clear();
   app::prepareFiles();
   ASSERT_EQ(prompts_.messages().size(), 1u);
-  EXPECT_TRUE(prompts_.messages()[0].contains("已把它做完")) << prompts_.messages()[0].toStdString();
+  // The program did not end there: the start says what the backup said.
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("上次的数据备份已换上文件，但磁盘没有确认已写好。这次启动时已把它做完"))
+      << prompts_.messages()[0].toStdString();
   EXPECT_EQ(dump(file("bk/b.mdb")), live);
   EXPECT_EQ(hiddenFiles(file("bk")).join(' '), "");
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
@@ -1284,7 +1282,7 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
     SCOPED_TRACE(c.what);
     putBack(folder(), start);
     prompts_.clear();
-    const pid_t child = ::fork();
+    const pid_t child = testing_support::forkChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
       drawNothingInThisFork();
@@ -1296,7 +1294,11 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
         if (step.startsWith("journal")) named = true;
         if (stalled || !c.stallAt(step) || (!named && step.startsWith("sync folder"))) return;
         stalled = true;
-        while (!released) QThread::msleep(10);
+        // Released at the program's end; a step held on the window's own thread never sees it.
+        for (int waited = 0; !released; ++waited) {
+          if (waited == 6000) ::_exit(14);
+          QThread::msleep(10);
+        }
       });
       int ended = 0;
       app::setProgramEndForTesting([&] {
@@ -1308,7 +1310,7 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
         if (c.renameDone) {
           // The step is carried out; the job left behind goes no further than its next one.
           released = true;
-          if (!jobsLeftBehindEnded()) ::_exit(14);
+          if (!jobsLeftBehindEnded()) ::_exit(15);
         }
         ::_exit(told ? 10 : 11);
       });
@@ -1317,10 +1319,11 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
       if (!told) std::fprintf(stderr, "told: %s\n", prompts_.lastMessage().text.toUtf8().constData());
       ::_exit(ended ? 12 : told ? 0 : 13);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = testing_support::waitForChild(child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0) << "10: told, then ended; 0: told, went on";
+    EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0)
+        << "10: told, then ended; 0: told, went on; 14: a step held was never let go; 15: the job left "
+           "behind did not end once let go";
     prompts_.clear();
     app::prepareFiles();
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.startTold});
@@ -1771,7 +1774,8 @@ TEST_F(RemovableDiskTest, AStickPulledBetweenTheRenamesIsToldAsItIsFoundAndMadeW
       {"the stick back", true, false, b + " 已是这次备份的数据；" + s + " 还是备份前的数据，它们不是同一次的数据",
        "newer"},
       {"the stick back without the first file", true, true,
-       b + " 已经不在了；" + s + " 还是备份前的数据，它们不是同一次的数据", "older"},
+       b + " 那里现在没有文件，备份前的数据还在旁边的隐藏文件里；" + s + " 还是备份前的数据，它们不是同一次的数据",
+       "older"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -2092,6 +2096,7 @@ class FuseStickTest : public RemovableDiskTest {
   }
   void TearDown() override {
     ui::setDiskStallMsForTesting(0);
+    if (disk_) disk_->go();  // a row that failed while its stick hung: the forms close on a disk that answers
     RemovableDiskTest::TearDown();
     if (disk_) disk_->unmount();
   }
@@ -2880,7 +2885,7 @@ TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
 // still blocked, is joined by nothing.
 TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
-  const pid_t child = ::fork();
+  const pid_t child = testing_support::forkChild();
   ASSERT_GE(child, 0);
   if (child == 0) {
     drawNothingInThisFork();

@@ -2,7 +2,8 @@
 // of an install and of the resume that follows leaves both targets old or both new and says
 // which at the next start; a journal that names files the program does not write there, or that
 // cannot be read, is set aside and touches nothing; what the undo relies on is on the disk before
-// the step that relies on it.
+// the step that relies on it; an old file known by its sample is not taken for one written since.
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +124,7 @@ class FileJournalTest : public AppFolderTest {
 
   // Runs `work` in a child that is killed at its `killAt`th step on disk; true when it was.
   static bool killedAt(int killAt, const std::function<void()>& work) {
-    const pid_t child = ::fork();
+    const pid_t child = testing_support::forkChild();
     if (child == 0) {
       int steps = 0;
       platform::setStepHookForTesting([&](const QString&) {
@@ -132,9 +133,7 @@ class FileJournalTest : public AppFolderTest {
       work();
       ::_exit(0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status);
+    return WIFSIGNALED(testing_support::waitForChild(child));
   }
 
   // The copies of the old bytes of a backup left as it is: beside their targets as the older
@@ -656,7 +655,14 @@ TEST_F(FileJournalTest, TheTargetsOfAnOpenSetAreToldAsTheyAreFound) {
       {"as the install left them", [](const std::vector<Entry>&) {}, H::New, H::Old},
       {"the second target holds other bytes", [](const std::vector<Entry>& e) { write(e[1].target, "other"); },
        H::New, H::Other},
-      {"the first target gone", [](const std::vector<Entry>& e) { QFile::remove(e[0].target); }, H::Gone, H::Old},
+      {"the first target gone, its old bytes kept", [](const std::vector<Entry>& e) { QFile::remove(e[0].target); },
+       H::Aside, H::Old},
+      {"the first target gone, its kept copy holding other bytes",
+       [](const std::vector<Entry>& e) {
+         QFile::remove(e[0].target);
+         write(e[0].kept, "other");
+       },
+       H::Gone, H::Old},
       {"the second target gone with its kept copy (an empty mount point)",
        [](const std::vector<Entry>& e) {
          QFile::remove(e[1].target);
@@ -906,3 +912,47 @@ TEST_F(FileJournalTest, AHostileOrUnreadableJournalIsSetAsideAndTouchesNothing) 
 }
 
 }  // namespace
+
+// A backup's old files, large databases, are recorded by their samples (as a backup over the
+// previous one records them, without reading them whole). A start after a kill knows each
+// again by its sample and finishes the set; but an old file that SQLite wrote into since, its
+// size the same, is not taken for the old bytes: it is left as it is, never renamed aside and
+// removed.
+TEST_F(FileJournalTest, AnOldFileKnownByItsSampleIsNotTakenForOneWrittenSince) {
+  auto sql = [](const QString& path, const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  };
+  for (const bool writtenSince : {false, true}) {
+    SCOPED_TRACE(writtenSince ? "the first old file written by SQLite since" : "the old files as they were");
+    std::vector<Entry> entries = prepare(Set::Backup);
+    for (Entry& e : entries) {
+      QFile::remove(e.target);
+      sql(e.target,
+          "create table t(x);"
+          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+          "insert into t select randomblob(4000) from n;");
+      e.old = platform::lookAtSample(e.target).sampled;
+      ASSERT_NE(e.old.sha256, platform::look(e.target).content.sha256) << "sampled, not read whole";
+    }
+    installKilledAtTheFirstRename(entries);
+    const qint64 size = QFileInfo(entries[0].target).size();
+    if (writtenSince) sql(entries[0].target, "update t set x = randomblob(4000) where rowid = 250;");
+    ASSERT_EQ(QFileInfo(entries[0].target).size(), size);
+    const QByteArray first = bytesOf(entries[0].target);
+    const Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+    if (!writtenSince) {
+      EXPECT_EQ(r.outcome, Resumed::Outcome::Finished) << r.why.toStdString();
+      EXPECT_EQ(pairState(entries), "new");
+      for (const Entry& e : entries) EXPECT_FALSE(QFileInfo::exists(e.kept));
+      continue;
+    }
+    EXPECT_EQ(r.outcome, Resumed::Outcome::Untouched) << r.why.toStdString();
+    EXPECT_EQ(r.untouched, (std::vector<Resumed::Left>{{entries[0].target, Resumed::Left::Why::Other}}));
+    EXPECT_EQ(bytesOf(entries[0].target), first);
+  }
+}

@@ -22,8 +22,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,32 @@ Ms timed(Wait wait) {
   const auto start = Clock::now();
   wait();
   return Clock::now() - start;
+}
+
+// Whether process `pid` is stopped (its state in /proc is T).
+bool isStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// Stops the manager at a moment it holds no grab of the server. One stopped inside a grab (it
+// grabs the server while it takes a window in) stops every client of the screen, the program and
+// this test alike: a frozen desktop, which no program can answer, not the hung manager this test
+// is about. Such a stop is undone, and the manager stopped again a little later.
+bool stopManagerOutsideAGrab(pid_t manager, Screen& screen) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (::kill(manager, SIGSTOP) != 0) return false;
+    for (int i = 0; i < 1000 && !isStopped(manager); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (screen.answersWithin(3000)) return true;
+    std::cerr << "the manager was stopped inside a grab of the server: continued, to be stopped again\n";
+    ::kill(manager, SIGCONT);
+    screen.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 class WindowManagerWaitTest : public ::testing::Test {
@@ -121,11 +149,11 @@ TEST_F(WindowManagerWaitTest, AManagerThatStopsAnsweringIsWaitedForOnceUntilAnot
   const xcb_window_t stopped = screen.manager();
   {
     Window w;
-    ASSERT_EQ(::kill(manager, SIGSTOP), 0);
     struct Continue {
       pid_t pid;
       ~Continue() { ::kill(pid, SIGCONT); }
     } goOn{manager};
+    ASSERT_TRUE(stopManagerOutsideAGrab(manager, screen)) << "the manager could not be stopped outside a grab of the server";
     w.widget.hide();
     const int runOutBefore = ui::waitsRunOut();
     const Ms first = timed([&] { ui::awaitWithdrawn(w.widget); });

@@ -12,8 +12,11 @@
 #include <optional>
 #include <thread>
 
+#include <poll.h>
+
 #include <QtGlobal>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace testing_support {
 
@@ -73,6 +76,38 @@ class ManagerScreen {
     xcb_destroy_window(c_, w);
     xcb_flush(c_);
   }
+  // Whether the server answers a round trip within `ms`. It does not while a client that holds
+  // a grab of the whole server is stopped: every client of the screen then waits, this one too.
+  // An answer that comes later is taken before this returns false, once `drain` is called.
+  bool answersWithin(int ms) {
+    const unsigned int asked = xcb_get_input_focus(c_).sequence;
+    xcb_flush(c_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      void* reply = nullptr;
+      xcb_generic_error_t* error = nullptr;
+      if (xcb_poll_for_reply(c_, asked, &reply, &error)) {
+        free(reply);
+        free(error);
+        return true;
+      }
+      if (xcb_connection_has_error(c_)) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        unanswered_ = asked;
+        return false;
+      }
+      pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+      ::poll(&p, 1, int(left));
+    }
+  }
+  // Waits for the answer `answersWithin` gave up on (the server answers again).
+  void drain() {
+    if (!unanswered_) return;
+    xcb_get_input_focus_cookie_t cookie{*unanswered_};
+    free(xcb_get_input_focus_reply(c_, cookie, nullptr));
+    unanswered_.reset();
+  }
   // The running manager's own window (named by the root and by itself), else 0.
   xcb_window_t manager() {
     const quint32 named = firstValueOf(c_, root_, check_, XCB_ATOM_WINDOW);
@@ -83,6 +118,7 @@ class ManagerScreen {
   xcb_connection_t* c_;
   xcb_window_t root_;
   xcb_atom_t wmState_, check_;
+  std::optional<unsigned int> unanswered_;
 };
 
 // Asks a window's WM_STATE over and over (a round trip each, no pause) and keeps when it was last

@@ -1,18 +1,25 @@
 #include "support/test_support.h"
 
-#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
+#include "platform/ui/application.h"
 #include "platform/ui/prompts.h"
 
 #include <sqlite3.h>
@@ -54,6 +61,31 @@ void drawNothingInThisFork() {
     }
   };
   qApp->installEventFilter(new NoDrawing);
+}
+
+pid_t forkChild() {
+  if (auto* app = dynamic_cast<ui::Application*>(QCoreApplication::instance())) app->awaitFonts();
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the test process ended before the line above
+  }
+  return child;
+}
+
+int waitForChild(pid_t child, int seconds) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) return status;
+    QThread::msleep(20);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  ADD_FAILURE() << "a child process of the test did not end in " << seconds << " s: killed";
+  return status;
 }
 
 bool renumber(const QString& folder) {

@@ -41,6 +41,14 @@ void overwriteWithNoise(const QString& path, qint64 offset, int bytes, quint32 s
 // not have (its drawing would wait for them for ever).
 void drawNothingInThisFork();
 
+// A child process of the test's own, for work that is ended midway (forked; 0 in the child). The
+// font database is filled first, so that the child's first text does not wait for a lock the
+// filling thread held at the fork. The child ends with the test process.
+pid_t forkChild();
+// The status of `child` once it ended. One that has not ended after `seconds` (blocked on
+// something that never answers) is killed, and the running test fails, saying so.
+int waitForChild(pid_t child, int seconds = 300);
+
 // Gives every file of `folder` a new identity on its disk (a copy, the original removed), as a
 // FAT or exFAT disk numbers its files anew at every mount. False when a file could not be moved.
 bool renumber(const QString& folder);

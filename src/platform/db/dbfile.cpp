@@ -364,14 +364,26 @@ class TidyAtEnd {
   QString journal_;
 };
 
-// What the targets of a copy that are there hold (their size and hash), read on a thread of its
-// own from when it is made.
+// What the targets of a copy that are there hold, read on a thread of its own from when it is
+// made: their samples (`platform::Found::sampled`), not their whole bytes, which on a stick would
+// cost as much as writing the new pair. The journal records the sample as what the old file
+// holds, and a start that finds the set cut short knows the old file again by it. That is safe:
+// - the set never copies or rewrites an old file: it renames it aside and, to undo, renames the
+//   very same file back; a sample decides only whether the file found is that file;
+// - every backup the program writes carries a stamp of its own (the time and a random id) in
+//   its database header, which the sample reads, and SQLite changes the header (the change
+//   counter, and the page count where the file grows) at every write it commits into a copy
+//   (kept with a rollback journal): another backup, or the old one written since by whatever
+//   opened it, is never taken for the old bytes, and is left as it is and named;
+// - the new file is known by its whole hash first, so that it is never taken for the old one.
+// Only bytes changed outside the sampled slices by other means than SQLite, the size kept, pass
+// for the old file: it is then that file, with what was done to it.
 class OldFiles {
  public:
   explicit OldFiles(const std::vector<CopyPair>& files) : found_(files.size()) {
     for (size_t i = 0; i < files.size(); ++i) paths_ << wholePath(files[i].target);
     reading_ = std::thread([this] {
-      for (qsizetype i = 0; i < paths_.size(); ++i) found_[size_t(i)] = platform::look(paths_[i]);
+      for (qsizetype i = 0; i < paths_.size(); ++i) found_[size_t(i)] = platform::lookAtSample(paths_[i]);
     });
   }
   ~OldFiles() {
@@ -384,7 +396,7 @@ class OldFiles {
     if (reading_.joinable()) reading_.join();
     const platform::Found& found = found_[i];
     if (found.is == platform::Found::Is::Nothing) return std::nullopt;
-    if (found.is == platform::Found::Is::File && found.content.size >= 0) return found.content;
+    if (found.is == platform::Found::Is::File && found.sampled.size >= 0) return found.sampled;
     throw Error(QStringLiteral("无法读取原来的备份 %1（%2），没有换任何文件")
                     .arg(QDir::toNativeSeparators(paths_[qsizetype(i)]),
                          found.is == platform::Found::Is::File ? QStringLiteral("它不是普通文件")

@@ -72,6 +72,10 @@ const QString kOutcome = QStringLiteral("outcome");
 // set's own job, before it told the user.
 const QStringList kOutcomes = {QStringLiteral("finished"), QStringLiteral("undone"),
                                QStringLiteral("finishedByJob"), QStringLiteral("undoneByJob")};
+// Not an outcome: the set's own job renamed every file and told the user that the disk did not
+// confirm it (`NotOnDisk`). The set stays open, for a start to finish.
+const QString kUnconfirmed = QStringLiteral("unconfirmedByJob");
+bool stillOpen(const QString& outcome) { return outcome.isEmpty() || outcome == kUnconfirmed; }
 constexpr qint64 kLargestJournal = 64 * 1024;
 
 QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome) {
@@ -120,7 +124,7 @@ Read readJournal(const QString& journal, std::vector<Entry>* entries, QString* o
     if (key != kFiles && key != kOutcome) return no;
   if (top.contains(kOutcome)) {
     *outcome = top.value(kOutcome).toString();
-    if (!kOutcomes.contains(*outcome)) return no;
+    if (!kOutcomes.contains(*outcome) && *outcome != kUnconfirmed) return no;
   }
   const QJsonValue files = top.value(kFiles);
   if (!files.isArray() || files.toArray().isEmpty()) return no;
@@ -380,7 +384,8 @@ Holds holdsOf(const QString& path, const Entry& e) {
   if (found.is == platform::Found::Is::Unseen) return Holds::Unseen;
   if (found.is == platform::Found::Is::Nothing) return Holds::Nothing;
   if (found.content == e.made) return Holds::New;
-  if (!e.kept.isEmpty() && found.content == e.old) return Holds::Old;
+  // The old bytes may be recorded by their sample (`Entry::old`).
+  if (!e.kept.isEmpty() && (found.content == e.old || found.sampled == e.old)) return Holds::Old;
   return Holds::Other;
 }
 
@@ -743,8 +748,15 @@ QStringList install(const QString& journal, std::vector<Entry> entries,
   try {
     finish(entries, asStaged(entries), &renamed);
   } catch (const NotOnDisk& failed) {
-    // Every file was renamed, but the disk did not confirm it: the journal stays as it is (no
-    // outcome), for a start to finish what may not be on the disk.
+    // Every file was renamed, but the disk did not confirm it: the journal stays open, for a
+    // start to finish what may not be on the disk; it says that the job itself told so (where
+    // that cannot be written, the start tells it as a job cut short).
+    if (!journal.isEmpty()) {
+      try {
+        writeJournal(journal, entries, kUnconfirmed);
+      } catch (const Error&) {
+      }
+    }
     throw NotOnDisk(failed.text() + notesText(notes));
   } catch (const Error& failed) {
     // Failed before its first rename, with every target as it was: nothing was changed. The
@@ -840,7 +852,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   for (const Entry& e : entries) r.targets << e.target;
   // Told already, or about to be, when the program ended: said again. Where the job itself
   // recorded it, what its targets hold now is said with it.
-  if (!outcome.isEmpty()) {
+  r.unconfirmed = outcome == kUnconfirmed;
+  if (!stillOpen(outcome)) {
     const int recorded = int(kOutcomes.indexOf(outcome));
     r.outcome = recorded % 2 == 0 ? Resumed::Outcome::Finished : Resumed::Outcome::Undone;
     r.byJob = recorded >= 2;
@@ -941,7 +954,7 @@ QStringList targetsIn(const QString& journal, bool openOnly) {
   QString outcome;
   QStringList targets;
   if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal &&
-      (!openOnly || outcome.isEmpty()))
+      (!openOnly || stillOpen(outcome)))
     for (const Entry& e : entries) targets << e.target;
   return targets;
 }
@@ -955,7 +968,7 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
   QString outcome;
   std::vector<TargetNow> now;
   if (kindOf(journal) != S_IFREG || readJournal(journal, &entries, &outcome) != Read::Journal ||
-      !outcome.isEmpty())
+      !stillOpen(outcome))
     return now;
   const std::vector<Seen> seen = lookAtTargets(entries);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -966,6 +979,7 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
                              : target == Holds::Old  ? H::Old
                              : target == Holds::Other ? H::Other
                              : e.kept.isEmpty()       ? H::NoneAsBefore
+                             : seen[i].kept == Holds::Old ? H::Aside
                                                       : H::Gone});
   }
   return now;
@@ -984,7 +998,7 @@ void forget(const QString& journal) {
   QString outcome;
   // No journal was written (nothing, or something else, is in its place): the mark goes.
   if (kindOf(journal) != S_IFREG) return dropMark(journal);
-  if (readJournal(journal, &entries, &outcome) == Read::Journal && !outcome.isEmpty()) {
+  if (readJournal(journal, &entries, &outcome) == Read::Journal && !stillOpen(outcome)) {
     // The mark first: a mark left alone would say that nothing was changed.
     dropMark(journal);
     dropJournal(journal);

@@ -51,7 +51,9 @@ struct Entry {
   QString holds;             // the program's database file whose data it holds ("mqzosjk.mdb")
   platform::Content made;    // what the new file holds (`install` takes it as it syncs the file,
                              // unless it is known: a copy streamed and read back)
-  platform::Content old;     // what the kept copy holds, taken as it was copied
+  platform::Content old;     // what the kept copy holds, taken as it was copied; or its sample
+                             // (`platform::Found::sampled`), where the target itself is renamed
+                             // aside: see `install`
 };
 
 // What a journal may name: the files of a set as the program names them, handed in by the
@@ -199,6 +201,9 @@ struct Resumed {
   // that outcome left there (cannot be seen, or hold something else).
   bool byJob = false;
   QStringList changedSince;
+  // The set's own job put every file in place and told the user that the disk did not confirm
+  // it (`NotOnDisk`): the program did not end there.
+  bool unconfirmed = false;
   // What went wrong on the way, for the message beside the outcome (a record not written, a
   // file not removed).
   QStringList notes;
@@ -216,7 +221,9 @@ struct TargetNow {
     Old,           // its old bytes the journal recorded
     NoneAsBefore,  // nothing, as before the set (it had no file)
     Other,         // something else
-    Gone,          // nothing, where it had old bytes (which are still kept)
+    Aside,         // nothing, its old bytes kept beside it under their hidden name (renamed
+                   // aside, the new file not yet in their place)
+    Gone,          // nothing, and its old bytes not where they are kept either
     Unseen,        // it cannot be seen (its disk not mounted, or it cannot be read)
   };
   QString target;

@@ -38,6 +38,10 @@ class Application : private detail::FontConfigurationReader, public QApplication
   Application(int& argc, char** argv);
   ~Application() override;
   bool notify(QObject* receiver, QEvent* event) override;
+  // Until the font database is filled and its thread has ended. The thread holds Qt's font lock
+  // while it fills: a process forked meanwhile would find its copy of that lock held for ever at
+  // its first text.
+  void awaitFonts() { wait(); }
 };
 
 // What happens to an exception the guard caught: by default a message box through prompts()
