@@ -24,10 +24,12 @@ namespace {
 
 using Error = FileError;
 
-std::function<void(const QString&)>& stepHook() {
-  static std::function<void(const QString&)> hook;
-  return hook;
-}
+// Made as the library loads, not at its first use: a child forked from a process whose other
+// threads run may set it, and a first use would register its end with the process's exit, under a
+// lock that another thread may have held as the process was forked (the child then waits for ever).
+std::function<void(const QString&)> gStepHook;
+
+std::function<void(const QString&)>& stepHook() { return gStepHook; }
 
 StepWatch& threadWatch() {
   thread_local StepWatch watch;

@@ -79,6 +79,18 @@ extern "C" int fsync(int fd) {
 
 namespace {
 
+// The wait for a silent disk that the tests of a disk which stops answering set: far longer than
+// any step takes on a busy machine, so that only the disk the test stops (or a frozen machine)
+// outlasts it; far shorter than the program's own 20 s. Told to the user in whole seconds.
+constexpr int kSilentMs = 5000;
+const QString kSilentSeconds = QString::number(kSilentMs / 1000);
+
+// Waits until the thread of every disk job has ended, those of the jobs left behind included
+// (each ends at its next step once its disk answers again); a minute, which only a hang takes.
+bool jobsLeftBehindEnded() {
+  return QTest::qWaitFor([] { return ui::diskJobThreadsNotEnded() == 0; }, 60000);
+}
+
 QByteArray bytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -1237,7 +1249,7 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
   ASSERT_NE(backedUp, before);
   const auto start = snapshot(folder());
   prompts_.clear();
-  const QString leftText = "数据恢复失败：磁盘 1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。";
+  const QString leftText = "数据恢复失败：磁盘 " + kSilentSeconds + " 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。";
   const QString ends = "程序保留着记录文件 " + QDir::toNativeSeparators(file(data::kRestoreJournal)) +
                        "，下次启动本程序时会把它做完或撤销，使它们成为完整的一对。为了在那之前不往这些文件里写入任何数据，"
                        "程序现在结束，请在磁盘恢复正常后重新启动本程序。";
@@ -1274,7 +1286,7 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
     ASSERT_GE(child, 0);
     if (child == 0) {
       drawNothingInThisFork();
-      ui::setDiskStallMsForTesting(1000);
+      ui::setDiskStallMsForTesting(kSilentMs);
       // The journal's own folder goes silent once the restore's files are staged.
       bool named = false, stalled = false;
       std::atomic<bool> released{false};
@@ -1296,10 +1308,9 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
           std::fprintf(stderr, "told (%d): %s\nnot: %s\n", int(prompts_.messages().size()),
                        prompts_.lastMessage().text.toUtf8().constData(), c.told.toUtf8().constData());
         if (c.renameDone) {
-          const QByteArray old = bytes(live_);
+          // The step is carried out; the job left behind goes no further than its next one.
           released = true;
-          for (int waited = 0; waited < 500 && bytes(live_) == old; ++waited) QThread::msleep(10);
-          QThread::msleep(200);
+          if (!jobsLeftBehindEnded()) ::_exit(15);
         }
         ::_exit(told ? 10 : 11);
       });
@@ -1311,7 +1322,8 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
     const int status = testing_support::waitForChild(child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.ended ? 10 : 0)
-        << "10: told, then ended; 0: told, went on; 14: a step held was never let go";
+        << "10: told, then ended; 0: told, went on; 14: a step held was never let go; 15: the job left "
+           "behind did not end once let go";
     prompts_.clear();
     app::prepareFiles();
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.startTold});
@@ -2001,15 +2013,40 @@ class FuseDisk {
     const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
     return fields.size() > 2 ? fields[2].toLongLong() * 512 : -1;  // sectors read
   }
-  // The disk hangs: its driver stops answering (and answers again).
+  // The disk hangs: its driver stops answering (and answers again). Returns once every thread of
+  // the driver has stopped: whatever is asked of the disk afterwards waits.
   void stop() {
-    if (driver_) ::kill(pid_t(driver_->processId()), SIGSTOP);
+    if (driver_ && !testing_support::stopProcess(pid_t(driver_->processId())))
+      ADD_FAILURE() << "the disk's driver did not stop";
   }
   void go() {
     if (driver_) ::kill(pid_t(driver_->processId()), SIGCONT);
   }
+  // The driver's time on the processor so far (all its threads), in milliseconds; and whether it
+  // has work in hand (a thread of it running, waiting for the processor or for its image).
+  qint64 processorMs() const {
+    const QList<QByteArray> fields = statFields(QString("/proc/%1/stat").arg(pid()));
+    return fields.size() > 12 ? (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK) : 0;
+  }
+  bool working() const {
+    const QDir tasks(QString("/proc/%1/task").arg(pid()));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QList<QByteArray> fields = statFields(tasks.filePath(tid + "/stat"));
+      if (!fields.isEmpty() && (fields[0] == "R" || fields[0] == "D")) return true;
+    }
+    return false;
+  }
 
  private:
+  qint64 pid() const { return driver_ ? driver_->processId() : 0; }
+  // The fields of a /proc stat line after the command's name (the state first).
+  static QList<QByteArray> statFields(const QString& path) {
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 ? QList<QByteArray>{} : line.mid(close + 1).simplified().split(' ');
+  }
   static bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -2296,7 +2333,7 @@ TEST_P(FuseDiskTest, TheShopsOwnFilesInOtherLettersAreRefusedOnTheStick) {
 // changes.
 TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   const auto app = snapshot(folder());
-  ui::setDiskStallMsForTesting(1500);
+  ui::setDiskStallMsForTesting(kSilentMs);
   std::atomic<int> ticks{0}, ticksAtStop{-1};
   platform::setStepHookForTesting([&](const QString& step) {
     if (!step.startsWith("sync") || ticksAtStop >= 0) return;
@@ -2311,20 +2348,19 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   prompts_.clear();
   backupTo(backup());
   platform::setStepHookForTesting({});
-  // Left after the wait set here (1.5 s): only a backup that waits for the stick (until it answers
-  // again, or the program's own 20 s) or a frozen machine takes 10 s.
-  EXPECT_LT(took.elapsed(), 10000);
-  // The window's thread goes on through the wait (1.5 s): a few ticks at the least.
+  // Left after the wait set here: only a backup that waits for the stick (until it answers again,
+  // or the program's own 20 s) or a frozen machine takes 15 s.
+  EXPECT_LT(took.elapsed(), 15000);
+  // The window's thread goes on through the wait: a few ticks at the least.
   ASSERT_GE(int(ticksAtStop), 0) << "the backup never reached the stick's sync";
   EXPECT_GE(ticks - ticksAtStop, 3) << "the window thread waited for the stick";
   ASSERT_EQ(prompts_.messages().size(), 1u);
-  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 1 秒没有响应"))
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 " + kSilentSeconds + " 秒没有响应"))
       << prompts_.messages()[0].toStdString();
   disk_->go();
   // The thread left behind goes no further than its next step, and takes its copies away (the
   // stick's, and the consistent copy taken beside the live files).
-  for (int waited = 0; waited < 100 && (!hiddenFiles(stick()).isEmpty() || snapshot(folder()) != app); ++waited)
-    QThread::msleep(50);
+  ASSERT_TRUE(jobsLeftBehindEnded()) << "the backup left behind did not end once the stick answered";
   EXPECT_EQ(snapshot(folder()), app);
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pair(), "older");
@@ -2395,7 +2431,7 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
 // the program goes on. Once the stick answers again, the next start makes the pair whole.
 TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
   const auto app = snapshot(folder());
-  ui::setDiskStallMsForTesting(1500);
+  ui::setDiskStallMsForTesting(kSilentMs);
   int ended = 0;
   app::setProgramEndForTesting([&] { ++ended; });
   bool named = false;
@@ -2409,14 +2445,15 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
   app::setProgramEndForTesting({});
   EXPECT_EQ(prompts_.messages(),
             std::vector<QString>{
-                "数据备份失败：磁盘 1 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。正在使用的数据没有改变。"
+                "数据备份失败：磁盘 " + kSilentSeconds + " 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。正在使用的数据没有改变。"
                 "这时正在换上新的备份：" + QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
                 " 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 " +
                 QDir::toNativeSeparators(file(data::kBackupJournal)) + "，" + QDir::toNativeSeparators(stick()) +
                 " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"});
   EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
   disk_->go();
-  QThread::msleep(1500);  // the thread left behind goes no further than its next step
+  // The thread left behind goes no further than its next step.
+  ASSERT_TRUE(jobsLeftBehindEnded()) << "the backup left behind did not end once the stick answered";
   ui::setDiskStallMsForTesting(0);  // the start waits for the disk as a shop's does
   prompts_.clear();
   app::prepareFiles();
@@ -2432,24 +2469,24 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpCutShort();
   if (HasFatalFailure()) return;
-  ui::setDiskStallMsForTesting(1500);
+  ui::setDiskStallMsForTesting(kSilentMs);
   disk_->stop();
   prompts_.clear();
   QElapsedTimer took;
   took.start();
   app::prepareFiles();
-  // Given up after the wait set here (1.5 s): only a start that waits for the stick (until it
-  // answers again) or a frozen machine takes 10 s.
-  EXPECT_LT(took.elapsed(), 10000);
+  // Given up after the wait set here: only a start that waits for the stick (until it answers
+  // again, or the program's own 20 s) or a frozen machine takes 15 s.
+  EXPECT_LT(took.elapsed(), 15000);
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith(
       "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
-      " 这次启动时 1 秒没有响应"))
+      " 这次启动时 " + kSilentSeconds + " 秒没有响应"))
       << prompts_.asked[0].text.toStdString();
   EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   disk_->go();
-  QThread::msleep(500);
+  ASSERT_TRUE(jobsLeftBehindEnded()) << "the look left behind did not end once the stick answered";
   prompts_.clear();
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
@@ -2616,7 +2653,10 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
 }
 
 // A stick that answers slowly while one lives: its driver stopped for `stoppedMs`, then let go on
-// for `runningMs`, over and over; each read waits at most about `stoppedMs`.
+// for `runningMs`, over and over; each read waits at most about `stoppedMs`. On a busy machine the
+// wall's time gives the driver less of the processor: with work in hand it goes on until it has
+// had `runningMs` of it (or a second has passed), so that a stick answers as much in each turn as
+// on an idle machine.
 class Throttled {
  public:
   Throttled(FuseDisk& disk, int stoppedMs, int runningMs)
@@ -2624,8 +2664,13 @@ class Throttled {
           while (!over_) {
             disk.stop();
             QThread::msleep(ulong(stoppedMs));
+            const qint64 before = disk.processorMs();
+            QElapsedTimer running;
+            running.start();
             disk.go();
             QThread::msleep(ulong(runningMs));
+            while (!over_ && running.elapsed() < 1000 && disk.working() && disk.processorMs() - before < runningMs)
+              QThread::msleep(2);
           }
         }) {}
   ~Throttled() {
@@ -2871,8 +2916,8 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
 
 // Work on the local disk that takes longer than the wait but goes on (a large file's integrity
 // check; the private copy of a chosen file with SQLite's log beside it) gives signs of life as it
-// goes, and is never taken for a disk that stopped answering: with the wait a quarter of what the
-// check takes, it runs to its end.
+// goes, and is never taken for a disk that stopped answering: checks that take together twice the
+// wait run to their end.
 TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAnswering) {
   const QString big = file("big.mdb");
   {
@@ -2897,23 +2942,31 @@ TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAn
   };
   // A sign of life for every slice of the copy and every stretch of the check: at least one a
   // megabyte.
-  int ms = 0;  // what the check takes
   for (const auto& w : works) {
     SCOPED_TRACE(w.what);
     int signs = 0;
-    QElapsedTimer took;
-    took.start();
     platform::watchThisThread({{}, [&signs] { ++signs; }});
     w.work();
     platform::watchThisThread({});
-    ms = int(took.elapsed());
     EXPECT_GE(signs, QFileInfo(big).size() >> 20);
   }
-  // So the check runs to its end with the wait a quarter of what it takes.
-  std::printf("the integrity check of %lld bytes: %d ms\n", QFileInfo(big).size(), ms);
-  ASSERT_GE(ms, 400) << "too quick to outlast a wait the watcher keeps";
-  const ui::DiskWorkEnd end = ui::runOffWindow([work = works[1].work](ui::DiskWork&) { work(); }, {}, ms / 4);
+  // So checks run one after another until they have taken twice the wait (a wait of seconds, which
+  // no stretch of a megabyte comes near but on a frozen machine) run to their end.
+  constexpr int kWaitMs = 2000;
+  // Owned by the job too: a job left would go on with them.
+  auto checks = std::make_shared<std::atomic<int>>(0);
+  auto took = std::make_shared<QElapsedTimer>();
+  took->start();
+  const ui::DiskWorkEnd end = ui::runOffWindow(
+      [work = works[1].work, checks, took](ui::DiskWork&) {
+        do {
+          work();
+          ++*checks;
+        } while (took->elapsed() < 2 * kWaitMs);
+      },
+      {}, kWaitMs);
   EXPECT_EQ(int(end.is), int(ui::DiskWorkEnd::Is::Done)) << end.error.toStdString();
+  std::printf("%d integrity checks of %lld bytes: %lld ms\n", int(*checks), QFileInfo(big).size(), took->elapsed());
 }
 
 // A restore from a file with SQLite's write-ahead log beside it reads the file as the program

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QCoreApplication>
@@ -184,6 +185,40 @@ pid_t underXWindowManager() {
   for (const QByteArray& entry : environment.readAll().split('\0'))
     if (entry == display) return pid;
   return 0;
+}
+
+namespace {
+
+// Whether every thread of `pid` stands stopped (state T in /proc/<pid>/task/<tid>/stat); one
+// that has ended meanwhile counts as stopped.
+bool allThreadsStopped(pid_t pid) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  if (threads.isEmpty()) return false;
+  for (const QString& tid : threads) {
+    QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // The state follows the command's name, which is in parentheses and may hold anything.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    if (state != 'T' && state != 'Z' && state != 'X') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool stopProcess(pid_t pid, int timeoutMs) {
+  if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) return false;
+  QElapsedTimer waited;
+  waited.start();
+  while (!allThreadsStopped(pid)) {
+    if (waited.elapsed() > timeoutMs) return false;
+    QThread::usleep(500);
+  }
+  return true;
 }
 
 }  // namespace testing_support

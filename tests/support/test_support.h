@@ -92,4 +92,10 @@ class StatementTrace {
 // run's (nor a pid the system has since given to another program); else 0.
 pid_t underXWindowManager();
 
+// Stops the process `pid` (SIGSTOP) and returns once every one of its threads has stopped, so
+// that nothing asked of it afterwards is answered: a signal is only sent by `kill`, and a thread
+// of a busy machine's that has not yet run may take a request meanwhile. False when it did not
+// stop within `timeoutMs` (or could not be signalled).
+bool stopProcess(pid_t pid, int timeoutMs = 10000);
+
 }  // namespace testing_support

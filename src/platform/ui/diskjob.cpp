@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ int& stallForTesting() {
   static int ms = 0;
   return ms;
 }
+
+std::atomic<int> threadsNotEnded{0};
 
 // What the work's thread and the window thread share; held by both, so that a thread left
 // behind never uses what has gone.
@@ -73,6 +76,8 @@ HeldCloses::~HeldCloses() {
       });
 }
 
+int diskJobThreadsNotEnded() { return threadsNotEnded; }
+
 int diskStallMs() { return stallForTesting() > 0 ? stallForTesting() : 20000; }
 
 void setDiskStallMsForTesting(int ms) { stallForTesting() = ms; }
@@ -80,6 +85,7 @@ void setDiskStallMsForTesting(int ms) { stallForTesting() = ms; }
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
                          std::function<void(const DiskWorkState& state)> shown, int stallMs) {
   auto shared = std::make_shared<Shared>();
+  ++threadsNotEnded;
   std::thread([shared, work = std::move(work)] {
     platform::watchThisThread(
         {[shared](const QString& step) {
@@ -98,6 +104,7 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
     }
     platform::watchThisThread({});
     shared->finish(end);
+    --threadsNotEnded;
   }).detach();
 
   QElapsedTimer quiet;

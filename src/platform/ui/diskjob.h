@@ -59,6 +59,10 @@ class HeldCloses {
   HeldCloses& operator=(const HeldCloses&) = delete;
 };
 
+// How many jobs' threads have not ended yet: the running job's, and those of jobs left behind
+// that are still blocked on their disk (each ends once its disk answers, at its next step).
+int diskJobThreadsNotEnded();
+
 // How long a job may go without any sign of life before it is left: 20 s, or what a test set.
 int diskStallMs();
 // Tests: a shorter wait (0 restores the default).
