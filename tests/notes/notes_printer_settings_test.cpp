@@ -233,6 +233,21 @@ QStringList queuedJobs(const QString& queue) {
   return QString::fromUtf8(lpstat.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The ids of the jobs `queuedJobs` lists.
+QStringList jobIds(const QStringList& jobs) {
+  QStringList ids;
+  for (const QString& line : jobs) ids << line.section(' ', 0, 0);
+  return ids;
+}
+
+// How many of the jobs in `queue` now were not there `before` (a job of an earlier case that
+// ends meanwhile is not counted either way).
+int newJobs(const QString& queue, const QStringList& before) {
+  int n = 0;
+  for (const QString& id : jobIds(queuedJobs(queue))) n += !before.contains(id);
+  return n;
+}
+
 // Every job of `queue` taken away: a job left standing would be counted by the next case, or by
 // the run beside this one on the same queue.
 void cancelAll(const QString& queue) {
@@ -340,7 +355,8 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
   }
   const PaperQueue q = letterDriverQueue(queue, paper);
   const QStringList before = queue.isEmpty() ? QStringList() : paperFilesIn(q);
-  const int jobsBefore = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
+  const QStringList jobIdsBefore = queue.isEmpty() ? QStringList() : jobIds(queuedJobs(queue));
+  const int jobsBefore = int(jobIdsBefore.size());
 
   // The note printed on the recording printer and on the default printer as the system finds it.
   QSizeF laidOut;
@@ -470,10 +486,10 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     // job waits there, or was dropped.
     // A job whose note was cut, the service gone after, stays without it: taken away here.
     const bool standing = c.proxyDocument.kind == DocumentFault::cut && c.proxyDocument.after != DocumentFault::answering;
-    const int jobs = queue.isEmpty() ? 0 : int(queuedJobs(queue).size());
-    EXPECT_EQ(jobs, jobsBefore + (c.saved && QString(c.queue) == "{failing}" ? 1 : 0) + (standing ? 1 : 0));
+    const int jobs = queue.isEmpty() ? 0 : newJobs(queue, jobIdsBefore);
+    EXPECT_EQ(jobs, (c.saved && QString(c.queue) == "{failing}" ? 1 : 0) + (standing ? 1 : 0));
     if (standing) cancelAll(queue);
-    if (jobs == jobsBefore) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
+    if (jobs == 0) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.
     cancelAll(queue);
