@@ -990,10 +990,11 @@ struct TemporaryFolder {
 // cannot be emptied, and a backup of it takes its consistent copy page by page on the local disk
 // before it streams it to the stick.
 struct ReadHeldOpen {
-  std::shared_ptr<db::Database> reader;
-  explicit ReadHeldOpen(const QString& path) {
-    db::Database::openExisting(path)->exec("insert into khb(gsmc) values('read held open')");
-    reader = db::Database::openExisting(path);
+  // The writer stays open: the last connection to close would empty the log.
+  std::shared_ptr<db::Database> writer, reader;
+  explicit ReadHeldOpen(const QString& path)
+      : writer(db::Database::openExisting(path)), reader(db::Database::openExisting(path)) {
+    writer->exec("insert into khb(gsmc) values('read held open')");
     reader->beginRead();
     reader->scalar("select count(*) from khb");
   }
@@ -1057,11 +1058,14 @@ TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
     ASSERT_TRUE(killedWhere(c.killAt, [&] { (void)db::dbfile::copy(files, journal); }));
     mainRead.reset();
     preprintRead.reset();
-    const QString leftIn = c.inTheTemporaryFolder ? tmp : folder();
+    // The shop's files at rest are streamed straight from themselves: only the copy on the stick
+    // is left; a consistent copy taken first is left in the temporary folder.
     ASSERT_FALSE(hiddenFiles(stick).filter(".part").isEmpty());
-    ASSERT_FALSE(hiddenFiles(leftIn).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(leftIn).join(' ').toStdString();
+    if (c.inTheTemporaryFolder)
+      ASSERT_FALSE(hiddenFiles(tmp).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(tmp).join(' ').toStdString();
+    EXPECT_EQ(hiddenFiles(folder()).filter(".part").join(' '), "");
     age(stick);
-    age(leftIn);
+    age(tmp);
     if (c.stickAwayAtTheStart) ASSERT_TRUE(QDir().rename(stick, stick + "-away"));
     prompts_.clear();
     app::prepareFiles();
