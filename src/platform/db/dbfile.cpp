@@ -420,11 +420,21 @@ class OldFiles {
 };
 
 // The bytes of the database file `path`, kept still by `still`, as its copy holds them: marked as
-// a file that stands alone, and stamped with `stamp` where there is one.
-platform::ByteSource standingAlone(const StillFile& still, const QString& path, const std::optional<PairStamp>& stamp) {
-  return {path, still.size(), [&still, path, stamp](const std::function<bool(const QByteArray&)>& slice) {
+// a file that stands alone, and stamped with `stamp` where there is one. They are read once; the
+// read that keeps them still ends as soon as they are all taken (the copy is then checked against
+// what they were, not against the file), so that a stick that hangs afterwards keeps no read open
+// on the live file.
+platform::ByteSource standingAlone(std::unique_ptr<StillFile> still, const QString& path,
+                                   const std::optional<PairStamp>& stamp) {
+  const qint64 size = still->size();
+  auto held = std::make_shared<std::unique_ptr<StillFile>>(std::move(still));
+  return {path, size, [held, path, stamp](const std::function<bool(const QByteArray&)>& slice) {
+            if (!*held) {
+              errno = EIO;  // read once only
+              return false;
+            }
             bool first = true;
-            return still.read([&](const QByteArray& bytes) {
+            const bool read = (*held)->read([&](const QByteArray& bytes) {
               if (!first) return slice(bytes);
               first = false;
               QByteArray header = bytes;
@@ -432,6 +442,10 @@ platform::ByteSource standingAlone(const StillFile& still, const QString& path, 
               if (stamp) stampHeader(header, *stamp, path);
               return slice(header);
             });
+            const int error = errno;
+            held->reset();
+            errno = error;
+            return read;
           }};
 }
 
@@ -509,11 +523,12 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
       };
     };
     const std::shared_ptr<Database> source = sourceOf(files[i].source, false);
-    const std::unique_ptr<StillFile> still = StillFile::of(source);
+    std::unique_ptr<StillFile> still = StillFile::of(source);
+    const bool fromTheFile = bool(still);
     std::unique_ptr<platform::TempBeside> consistent;
     platform::ByteSource bytes;
     if (still) {
-      bytes = standingAlone(*still, files[i].source, stamp);
+      bytes = standingAlone(std::move(still), files[i].source, stamp);
     } else {
       if (local.isEmpty()) local = localFolderFor(files);
       consistent = newCopyBeside(QDir(local).filePath(QFileInfo(files[i].source).fileName()));
@@ -527,7 +542,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     takePermissionsOf(wholePath(files[i].target), temps.back()->path());
     try {
       made.push_back(platform::streamInto(bytes, temps.back()->fd(), temps.back()->path(), wholePath(files[i].target),
-                                          phase(still ? 0 : kLocalShare, 1)));
+                                          phase(fromTheFile ? 0 : kLocalShare, 1)));
     } catch (const Error& e) {
       throw Error(e.text() + QStringLiteral("，没有换任何文件"));
     }
