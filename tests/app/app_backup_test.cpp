@@ -1268,9 +1268,9 @@ bool finishRecorded(const QString&, const QString& before, int journals) {
 // left before its journal named the set, the live data did not change and the program goes on;
 // left once its journal named the set, or while a rename onto the live files was under way (the
 // rename then done, or not), the message says that the pair may be mixed; left with every file
-// renamed, that the disk has not confirmed them; left once the finish was recorded, that the pair
-// is whole. Then the program ends, and the next start makes the pair whole (the backup's), or
-// says that it was.
+// renamed, that the disk has not confirmed them (a sync under way, or refused); left once the
+// finish was recorded, that the pair is whole. Then the program ends, and the next start makes
+// the pair whole (the backup's), or says that it was.
 TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNextStartMakesThePairWhole) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpThenChangeTheShopsData();
@@ -1308,6 +1308,15 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
        true, backedUp,
        "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
       {"its renames done, the folder not yet written through", stepAt(renamedNotWrittenThrough), false,
+       leftText + "恢复的数据已经换上，但磁盘还没有确认已写好：mqzosjk.mdb、wvfesjk.mdb 可能还没有都保存在那里。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its renames done, the folder refused by the disk",
+       stepAt([](const QString& step, const QString&, int journals) {
+         if (journals == 1 && step.startsWith("rename")) gFoldersFailToSync = true;
+         return journals == 2;  // the journal's record that the disk did not confirm them
+       }),
+       false,
        leftText + "恢复的数据已经换上，但磁盘还没有确认已写好：mqzosjk.mdb、wvfesjk.mdb 可能还没有都保存在那里。" + ends,
        true, backedUp,
        "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
