@@ -16,6 +16,7 @@
 #include <csignal>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -570,16 +571,22 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
     sqlite3_close(raw);
   }
 
-  // Halfway through the copy another connection adds a row.
+  // The copy is the database as it stood at one moment, whole and sound: before another
+  // connection added a row during the backup, or after.
+  auto counts = [](const QString& path) {
+    auto d = db::Database::openExisting(path);
+    return std::make_pair(d->scalar("select count(*) from khb").toLongLong(),
+                          d->scalar("select sum(rowid) + sum(length(gsmc)) from khb").toLongLong());
+  };
+  const auto before = counts(live_);
+  EXPECT_EQ(before.first, 1000000 + 30);
   auto writer = db::Database::openExisting(live_);
   std::vector<int> values;
   bool wrote = false;
   app::Sjbf& f = ui::form<app::Sjbf>();
   QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
     values.push_back(v);
-    // The consistent copy fills the first 40 % of the bar (its stream to the target's disk and
-    // reading back the next 40 %).
-    if (!wrote && v >= 1000 && v < 3000) {
+    if (!wrote && v > 0 && v < 10000) {
       writer->exec("insert into khb(gsmc) values('written during the backup')");
       wrote = true;
     }
@@ -588,15 +595,10 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   backupTo(target);
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   EXPECT_TRUE(wrote);
-
-  // The copy is the database as it stood at the end, whole and sound.
-  auto counts = [](const QString& path) {
-    auto d = db::Database::openExisting(path);
-    return std::make_pair(d->scalar("select count(*) from khb").toLongLong(),
-                          d->scalar("select sum(rowid) + sum(length(gsmc)) from khb").toLongLong());
-  };
-  EXPECT_EQ(counts(target), counts(live_));
-  EXPECT_EQ(counts(target).first, 1000000 + 30 + 1);
+  const auto after = counts(live_);
+  EXPECT_EQ(after.first, before.first + 1);
+  const auto copied = counts(target);
+  EXPECT_TRUE(copied == before || copied == after) << copied.first;
   EXPECT_TRUE(db::dbfile::integrityProblems(target).isEmpty());
   // The bar moved through the copy, not just from empty to full.
   int between = 0;
@@ -986,6 +988,23 @@ struct TemporaryFolder {
   }
 };
 
+// While it lives, another connection reads `path` from a moment after a write: the file's log
+// cannot be emptied, and a backup of it takes its consistent copy page by page on the local disk
+// before it streams it to the stick.
+struct ReadHeldOpen {
+  // The writer stays open: the last connection to close would empty the log.
+  std::shared_ptr<db::Database> writer, reader;
+  explicit ReadHeldOpen(const QString& path)
+      : writer(db::Database::openExisting(path)), reader(db::Database::openExisting(path)) {
+    writer->exec("insert into khb(gsmc) values('read held open')");
+    reader->beginRead();
+    reader->scalar("select count(*) from khb");
+  }
+  ~ReadHeldOpen() { reader->rollback(); }
+  ReadHeldOpen(const ReadHeldOpen&) = delete;
+  ReadHeldOpen& operator=(const ReadHeldOpen&) = delete;
+};
+
 }  // namespace
 
 // A backup killed while its copy goes to the stick, or while its consistent copy stands in the
@@ -1033,12 +1052,22 @@ TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
         {from + "/" + data::kMainDb, stick + "/b.mdb"},
         {from + "/" + data::kPreprintDb, stick + "/b.wvfesjk.mdb"}};
     const QString journal = file(data::kBackupJournal);
+    std::optional<ReadHeldOpen> mainRead, preprintRead;
+    if (c.inTheTemporaryFolder) {
+      mainRead.emplace(files[0].source);
+      preprintRead.emplace(files[1].source);
+    }
     ASSERT_TRUE(killedWhere(c.killAt, [&] { (void)db::dbfile::copy(files, journal); }));
-    const QString leftIn = c.inTheTemporaryFolder ? tmp : folder();
+    mainRead.reset();
+    preprintRead.reset();
+    // The shop's files at rest are streamed straight from themselves: only the copy on the stick
+    // is left; a consistent copy taken first is left in the temporary folder.
     ASSERT_FALSE(hiddenFiles(stick).filter(".part").isEmpty());
-    ASSERT_FALSE(hiddenFiles(leftIn).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(leftIn).join(' ').toStdString();
+    if (c.inTheTemporaryFolder)
+      ASSERT_FALSE(hiddenFiles(tmp).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(tmp).join(' ').toStdString();
+    EXPECT_EQ(hiddenFiles(folder()).filter(".part").join(' '), "");
     age(stick);
-    age(leftIn);
+    age(tmp);
     if (c.stickAwayAtTheStart) ASSERT_TRUE(QDir().rename(stick, stick + "-away"));
     prompts_.clear();
     app::prepareFiles();
@@ -1073,6 +1102,7 @@ TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
   for (const char* name : {data::kMainDb, data::kPreprintDb})
     ASSERT_TRUE(QFile::copy(file(name), file(QString("shop/") + name)));
   QDir().mkpath(file("stick"));
+  const ReadHeldOpen read(file("shop/") + data::kMainDb);
   QString told;
   try {
     (void)db::dbfile::copy({{file("shop/") + data::kMainDb, file("stick/b.mdb")}}, file(data::kBackupJournal));
