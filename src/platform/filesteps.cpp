@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/devicecache.h"
@@ -89,6 +93,63 @@ class Taken {
  private:
   Sha256 hash_;
   qint64 size_ = 0;
+};
+
+// The same, the hash taken on a thread of its own while the caller goes on reading or writing the
+// next slices (a copy on a fast disk is written or read back about as fast as it is hashed): each
+// slice is copied and queued, at most a few megabytes ahead of the hash.
+class TakenAside {
+ public:
+  TakenAside() : thread_([this] { hashQueued(); }) {}
+  ~TakenAside() { finish(); }
+  TakenAside(const TakenAside&) = delete;
+  TakenAside& operator=(const TakenAside&) = delete;
+
+  void add(const QByteArray& slice) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return queued_.size() < kAhead; });
+    queued_.emplace_back(slice.constData(), slice.size());
+    size_ += slice.size();
+    work_.notify_one();
+  }
+  // Once every slice is added.
+  Content content() {
+    finish();
+    return {size_, hash_.hex()};
+  }
+  qint64 size() const { return size_; }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  void finish() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    work_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  void hashQueued() {
+    for (;;) {
+      QByteArray next;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [this] { return done_ || !queued_.empty(); });
+        if (queued_.empty()) return;
+        next = std::move(queued_.front());
+        queued_.pop_front();
+      }
+      room_.notify_one();
+      hash_.add(next);
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable work_, room_;
+  std::deque<QByteArray> queued_;
+  bool done_ = false;
+  qint64 size_ = 0;
+  Sha256 hash_;
+  std::thread thread_;  // made last, once everything it uses is
 };
 
 // The slices of a file of `size` bytes that its sample (`Found::sampled`) is taken of, in order, none
@@ -181,7 +242,7 @@ QString writeRefusal(int error) {
 // bytes written so far. Returns what they are. Throws Error.
 Content writeBytes(const ByteSource& source, int fd, const QString& target,
                    const std::function<void(qint64 done)>& done = {}) {
-  Taken written;
+  TakenAside written;
   int writeError = 0;
   const bool read = source.read([&](const QByteArray& slice) {
     if (!writeAll(fd, slice)) {
@@ -394,7 +455,7 @@ Content streamInto(const ByteSource& source, int fd, const QString& path, const 
   if (back < 0 && errno == EINVAL) back = openRegular(path);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
-  Taken there;
+  TakenAside there;
   const bool readBack = readAll(back, [&](const QByteArray& slice) {
     there.add(slice);
     tell(made.size + there.size());
