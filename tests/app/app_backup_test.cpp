@@ -2445,6 +2445,35 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   EXPECT_EQ(pair(), "older");
 }
 
+// A stick that stops answering once the copy is written to it, as it is written through: the job
+// left behind holds no read of the live file (that ended as its bytes were taken), so that what
+// the shop writes meanwhile is folded into the file as ever.
+TEST_P(FuseDiskTest, AStickSilentOnceTheCopyIsWrittenHoldsNoReadOfTheLiveFile) {
+  ui::setDiskStallMsForTesting(kSilentMs);
+  std::atomic<bool> stopped{false};
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (stopped || !step.startsWith("sync " + stick() + "/.")) return;
+    stopped = true;
+    disk_->stop();
+  });
+  prompts_.clear();
+  backupTo(backup());
+  platform::setStepHookForTesting({});
+  ASSERT_TRUE(stopped) << "the backup never wrote its copy through";
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 " + kSilentSeconds + " 秒没有响应"))
+      << prompts_.messages()[0].toStdString();
+  {
+    auto live = db::Database::openExisting(platform::appFile(data::kMainDb));
+    live->exec("insert into khb(gsmc) values('written while the stick is silent')");
+    EXPECT_NO_THROW(live->checkpoint(0));
+  }
+  disk_->go();
+  ASSERT_TRUE(jobsLeftBehindEnded()) << "the backup left behind did not end once the stick answered";
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_EQ(pair(), "older");
+}
+
 // The file dialog on a stick that stops answering: it opens on the home folder and says why, a
 // name typed on the stick is told as not answering and stays in the box, and the stick among the
 // places is marked as not answering; all the while the window goes on (a timer on its thread keeps
