@@ -1,7 +1,7 @@
 // A backup of a shop's database (and the notes' file beside it) to a USB stick, as the backup
-// form makes it (the consistent copy taken on the local disk, stamped, streamed to the
-// stick, written through and read back from the stick itself, then renamed into place under its
-// journal, the older pair renamed aside meanwhile), beside its floor in the same run: `cp` of the
+// form makes it (each file streamed to the stick straight from itself while a read keeps it still,
+// stamped as it goes, written through and read back from the stick itself, then renamed into place
+// under its journal, the older pair renamed aside meanwhile), beside its floor in the same run: `cp` of the
 // same two files into the same folder of the stick, `sync`, and the two read back with the cache
 // of them let go of (and the cache of the stick's device, as the program's own read-back does). Both to an empty stick and over the previous backup (the shop's everyday
 // case: the floor's `cp` then writes over the previous copies), at 30 MB and at 100 MB, on a

@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libsqlite3-dev libxlsxwriter-dev libfreexl-dev libxcb1-dev libfontconfig-dev
-  # opened by the program at the first export and import (the -dev packages give their headers)
-  libxlsxwriter4 libfreexl1
+  libsqlite3-dev libxlsxwriter-dev libfreexl-dev libxcb1-dev libfontconfig-dev libssl-dev
+  # opened by the program at the first export and import, and at the first hash of a backup (the
+  # -dev packages give their headers)
+  libxlsxwriter4 libfreexl1 libssl3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
 )

@@ -4,20 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/devicecache.h"
 #include "platform/filewrite.h"
+#include "platform/sha256.h"
 
 namespace platform {
 namespace {
@@ -82,15 +84,72 @@ bool readAll(int fd, const std::function<bool(const QByteArray&)>& slice) {
 class Taken {
  public:
   void add(const QByteArray& slice) {
-    hash_.addData(slice);
+    hash_.add(slice);
     size_ += slice.size();
   }
-  Content content() const { return {size_, hash_.result().toHex()}; }
+  Content content() const { return {size_, hash_.hex()}; }
   qint64 size() const { return size_; }
 
  private:
-  QCryptographicHash hash_{QCryptographicHash::Sha256};
+  Sha256 hash_;
   qint64 size_ = 0;
+};
+
+// The same, the hash taken on a thread of its own while the caller goes on reading or writing the
+// next slices (a copy on a fast disk is written or read back about as fast as it is hashed): each
+// slice is copied and queued, at most a few megabytes ahead of the hash.
+class TakenAside {
+ public:
+  TakenAside() : thread_([this] { hashQueued(); }) {}
+  ~TakenAside() { finish(); }
+  TakenAside(const TakenAside&) = delete;
+  TakenAside& operator=(const TakenAside&) = delete;
+
+  void add(const QByteArray& slice) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return queued_.size() < kAhead; });
+    queued_.emplace_back(slice.constData(), slice.size());
+    size_ += slice.size();
+    work_.notify_one();
+  }
+  // Once every slice is added.
+  Content content() {
+    finish();
+    return {size_, hash_.hex()};
+  }
+  qint64 size() const { return size_; }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  void finish() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    work_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  void hashQueued() {
+    for (;;) {
+      QByteArray next;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [this] { return done_ || !queued_.empty(); });
+        if (queued_.empty()) return;
+        next = std::move(queued_.front());
+        queued_.pop_front();
+      }
+      room_.notify_one();
+      hash_.add(next);
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable work_, room_;
+  std::deque<QByteArray> queued_;
+  bool done_ = false;
+  qint64 size_ = 0;
+  Sha256 hash_;
+  std::thread thread_;  // made last, once everything it uses is
 };
 
 // The slices of a file of `size` bytes that its sample (`Found::sampled`) is taken of, in order, none
@@ -153,6 +212,24 @@ Content sampleOf(int fd) {
   return sampling.content(qint64(st.st_size));
 }
 
+}  // namespace
+
+ByteSource fileSource(const QString& path) {
+  struct stat st {};
+  const qint64 size = ::stat(encoded(path).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+  return {path, size, [path](const std::function<bool(const QByteArray&)>& slice) {
+            const int fd = openRegular(path);
+            if (fd < 0) return false;
+            const bool read = readAll(fd, slice);
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return read;
+          }};
+}
+
+namespace {
+
 // Why a write into a file this process made could not go on: a disk that refuses a write into a
 // file it let be made (a FAT driver that says so of a full disk) is not told as a permission
 // missing.
@@ -161,32 +238,26 @@ QString writeRefusal(int error) {
   return systemErrorText(error);
 }
 
-// Writes the bytes of the regular file `source`, in order, into `fd`, a new file for `target`;
-// `done` is told the bytes written so far. Returns what they are. Throws Error.
-// With `hash` false, what they hold is not taken (its size alone).
-Content writeBytes(const QString& source, int fd, const QString& target,
-                   const std::function<void(qint64 done)>& done = {}, bool hash = true) {
-  const int in = openRegular(source);
-  if (in < 0) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(errno)));
-  Taken written;
-  qint64 size = 0;
+// Writes the bytes of `source`, in order, into `fd`, a new file for `target`; `done` is told the
+// bytes written so far. Returns what they are. Throws Error.
+Content writeBytes(const ByteSource& source, int fd, const QString& target,
+                   const std::function<void(qint64 done)>& done = {}) {
+  TakenAside written;
   int writeError = 0;
-  const bool read = readAll(in, [&](const QByteArray& slice) {
+  const bool read = source.read([&](const QByteArray& slice) {
     if (!writeAll(fd, slice)) {
       writeError = errno;
       return false;
     }
-    if (hash) written.add(slice);
-    size += slice.size();
-    if (done) done(size);
+    written.add(slice);
+    if (done) done(written.size());
     return true;
   });
   const int readError = errno;
-  ::close(in);
   if (writeError != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(writeError)));
-  if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source, systemErrorText(readError)));
-  return hash ? written.content() : Content{size, {}};
+  if (!read) throw Error(QStringLiteral("无法读取 %1（%2）").arg(source.name, systemErrorText(readError)));
+  return written.content();
 }
 
 // The mode a file written to take the place of `target` gets: the target's, or an ordinary new
@@ -206,7 +277,7 @@ KeptCopy copyBeside(const QString& source, const QString& target, const QString&
   KeptCopy copy{temp.path(), {}};
   try {
     step(QStringLiteral("make ") + temp.path());
-    copy.content = writeBytes(source, temp.fd(), target);
+    copy.content = writeBytes(fileSource(source), temp.fd(), target);
     // Its permissions are on the disk with its bytes.
     step(QStringLiteral("mode ") + temp.path());
     // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
@@ -361,75 +432,47 @@ bool copyPrivately(const QString& source, const QString& target) {
   return ok;
 }
 
-Content streamInto(const QString& source, int fd, const QString& path, const QString& target,
+Content streamInto(const ByteSource& source, int fd, const QString& path, const QString& target,
                    const std::function<void(qint64 done, qint64 total)>& progress) {
-  struct stat st {};
-  const qint64 total = ::stat(encoded(source).constData(), &st) == 0 ? qint64(st.st_size) : 0;
+  const qint64 total = std::max<qint64>(source.size, 0);
   auto tell = [&](qint64 done) {
     if (progress) progress(std::min(done, 2 * total), 2 * total);
   };
-  // What the copy holds is taken from the source on a thread of its own while the stream goes to
-  // the disk and is read back (on a fast disk its hash takes longer than the stream); it is
-  // needed only once the copy has been read back.
-  Content made;
-  std::thread taking([&] { made = look(source).content; });
-  struct Joined {
-    std::thread& thread;
-    ~Joined() {
-      if (thread.joinable()) thread.join();
-    }
-  } joined{taking};
   // One stream, in order: a FAT driver that mishandles a file written here and there, or
-  // beside another file being written, keeps a file written so whole.
-  const Content written = writeBytes(source, fd, target, tell, false);
+  // beside another file being written, keeps a file written so whole. What it holds is taken as
+  // it goes.
+  const Content made = writeBytes(source, fd, target, tell);
   step(QStringLiteral("sync ") + path);
   if (::fsync(fd) != 0)
     throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, writeRefusal(errno)));
-  // Read back past what the system holds of it in memory, and compared byte for byte with the
-  // source: the cache of the file let go of (through this descriptor and a new one), and the
-  // cache of the device below where a driver of its own reads the disk through it; read directly
-  // from the disk where its file system takes direct reads.
+  // Read back past what the system holds of it in memory: the cache of the file let go of
+  // (through this descriptor and a new one), and the cache of the device below where a driver of
+  // its own reads the disk through it; read directly from the disk where its file system takes
+  // direct reads.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   letGoOfDeviceCache(path);
   int back = openRegular(path, O_DIRECT);
   if (back < 0 && errno == EINVAL) back = openRegular(path);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
-  const int own = openRegular(source);
-  // The copy taken here cannot be read again: nothing is known of the stick's copy.
-  auto unreadable = [&](int error) {
-    return Error(QStringLiteral("无法再读取临时副本 %1（%2），不能核对写到 %3 的副本")
-                     .arg(QDir::toNativeSeparators(source), systemErrorText(error), target));
-  };
-  if (own < 0) {
-    const int error = errno;
-    ::close(back);
-    throw unreadable(error);
-  }
-  qint64 there = 0;
-  bool differs = false;
-  QByteArray mine(1 << 20, Qt::Uninitialized);
+  TakenAside there;
   const bool readBack = readAll(back, [&](const QByteArray& slice) {
-    const ssize_t n = ::pread(own, mine.data(), size_t(slice.size()), there);
-    differs = n != slice.size() || std::memcmp(mine.constData(), slice.constData(), size_t(n)) != 0;
-    there += slice.size();
-    tell(written.size + there);
-    return !differs;
+    there.add(slice);
+    tell(made.size + there.size());
+    return true;
   });
   const int backError = errno;
   ::close(back);
-  ::close(own);
-  taking.join();
-  if (made.size < 0) throw unreadable(EIO);
-  // The source read twice (written, and hashed) gave as many bytes both times.
-  differs = differs || made.size != written.size;
-  if (!readBack && !differs)
+  if (!readBack)
     throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(backError)));
-  if (differs || there != made.size)
+  const Content found = there.content();
+  if (made.sha256.isEmpty() || found.sha256.isEmpty())
+    throw Error(QStringLiteral("无法核对写到 %1 的副本（%2）").arg(target, systemErrorText(ENOMEM)));
+  if (!(found == made))
     throw Error(QStringLiteral("写到 %1 的副本从磁盘读回时与写入的不同（%2），这个磁盘没有把它完整地保存下来")
-                    .arg(target, there >= made.size || differs
+                    .arg(target, found.size == made.size
                                      ? QStringLiteral("内容不同")
-                                     : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(there), sizeText(made.size))));
+                                     : QStringLiteral("读回 %1，写入的是 %2").arg(sizeText(found.size), sizeText(made.size))));
   return made;
 }
 

@@ -94,16 +94,26 @@ void renameOnto(const QString& from, const QString& to);
 void syncFile(const QString& path);
 // The same, and returns what the file holds (read as it is written through). Throws FileError.
 Content syncAndRead(const QString& path);
-// Writes the bytes of the regular file `source` into `fd`, the open empty file `path` (a copy
-// on another disk, a USB stick's, to take the place of `target`, which the messages name), in order and in large writes and nothing else between them,
-// then writes it through to the disk and reads it back past what the system holds of it in
-// memory (directly from the disk where its file system takes direct reads; the device's cache let
-// go of first where a driver of its own reads the disk through it, `letGoOfDeviceCache`): what it
-// holds must be, byte for byte, what `source` held as it was read.
+// Bytes read in order: `read` hands each slice to its argument until that returns false, and
+// returns false, errno set, where a read failed (or the argument refused a slice).
+struct ByteSource {
+  QString name;  // what a failure to read it names
+  qint64 size;   // the bytes it holds, for the progress
+  std::function<bool(const std::function<bool(const QByteArray& slice)>&)> read;
+};
+// The bytes of the regular file `path` (links not followed).
+ByteSource fileSource(const QString& path);
+// Writes the bytes of `source` into `fd`, the open empty file `path` (a copy on another disk, a
+// USB stick's, to take the place of `target`, which the messages name), in order and in large
+// writes and nothing else between them, then writes it through to the disk and reads it back past
+// what the system holds of it in memory (directly from the disk where its file system takes
+// direct reads; the device's cache let go of first where a driver of its own reads the disk
+// through it, `letGoOfDeviceCache`): what it holds must be what was written, its size and its
+// SHA-256 taken of the bytes as they were written and as they were read back.
 // `progress` is told the bytes done out of the bytes to write and read back. Returns what it
 // holds. Throws FileError saying what it found (a disk that took the bytes and gives back
 // others, or fewer, is told so).
-Content streamInto(const QString& source, int fd, const QString& path, const QString& target,
+Content streamInto(const ByteSource& source, int fd, const QString& path, const QString& target,
                    const std::function<void(qint64 done, qint64 total)>& progress = {});
 // Writes the folder `folder` (the names made, renamed or removed in it) through to the disk.
 // False when the disk refused (a name made, renamed or removed there may then not be on it).

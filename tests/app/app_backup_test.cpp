@@ -16,6 +16,7 @@
 #include <csignal>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -570,16 +571,22 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
     sqlite3_close(raw);
   }
 
-  // Halfway through the copy another connection adds a row.
+  // The copy is the database as it stood at one moment, whole and sound: before another
+  // connection added a row during the backup, or after.
+  auto counts = [](const QString& path) {
+    auto d = db::Database::openExisting(path);
+    return std::make_pair(d->scalar("select count(*) from khb").toLongLong(),
+                          d->scalar("select sum(rowid) + sum(length(gsmc)) from khb").toLongLong());
+  };
+  const auto before = counts(live_);
+  EXPECT_EQ(before.first, 1000000 + 30);
   auto writer = db::Database::openExisting(live_);
   std::vector<int> values;
   bool wrote = false;
   app::Sjbf& f = ui::form<app::Sjbf>();
   QObject::connect(f.ctl<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
     values.push_back(v);
-    // The consistent copy fills the first 40 % of the bar (its stream to the target's disk and
-    // reading back the next 40 %).
-    if (!wrote && v >= 1000 && v < 3000) {
+    if (!wrote && v > 0 && v < 10000) {
       writer->exec("insert into khb(gsmc) values('written during the backup')");
       wrote = true;
     }
@@ -588,15 +595,10 @@ TEST_F(BackupTest, AMillionRowBackupStaysConsistentWhileAnotherConnectionWrites)
   backupTo(target);
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   EXPECT_TRUE(wrote);
-
-  // The copy is the database as it stood at the end, whole and sound.
-  auto counts = [](const QString& path) {
-    auto d = db::Database::openExisting(path);
-    return std::make_pair(d->scalar("select count(*) from khb").toLongLong(),
-                          d->scalar("select sum(rowid) + sum(length(gsmc)) from khb").toLongLong());
-  };
-  EXPECT_EQ(counts(target), counts(live_));
-  EXPECT_EQ(counts(target).first, 1000000 + 30 + 1);
+  const auto after = counts(live_);
+  EXPECT_EQ(after.first, before.first + 1);
+  const auto copied = counts(target);
+  EXPECT_TRUE(copied == before || copied == after) << copied.first;
   EXPECT_TRUE(db::dbfile::integrityProblems(target).isEmpty());
   // The bar moved through the copy, not just from empty to full.
   int between = 0;
@@ -627,9 +629,11 @@ void putBack(const QString& folder, const std::map<QString, QByteArray>& files) 
       QFileInfo(dir.filePath(name)).isDir() ? void(QDir(dir.filePath(name)).removeRecursively())
                                             : void(QFile::remove(dir.filePath(name)));
     }
+  // Each file written anew, never cut short in place (which FAT's FUSE driver gets wrong).
   for (const auto& [name, content] : files) {
+    QFile::remove(dir.filePath(name));
     QFile f(dir.filePath(name));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
+    if (f.open(QIODevice::WriteOnly)) f.write(content);
   }
 }
 
@@ -984,6 +988,23 @@ struct TemporaryFolder {
   }
 };
 
+// While it lives, another connection reads `path` from a moment after a write: the file's log
+// cannot be emptied, and a backup of it takes its consistent copy page by page on the local disk
+// before it streams it to the stick.
+struct ReadHeldOpen {
+  // The writer stays open: the last connection to close would empty the log.
+  std::shared_ptr<db::Database> writer, reader;
+  explicit ReadHeldOpen(const QString& path)
+      : writer(db::Database::openExisting(path)), reader(db::Database::openExisting(path)) {
+    writer->exec("insert into khb(gsmc) values('read held open')");
+    reader->beginRead();
+    reader->scalar("select count(*) from khb");
+  }
+  ~ReadHeldOpen() { reader->rollback(); }
+  ReadHeldOpen(const ReadHeldOpen&) = delete;
+  ReadHeldOpen& operator=(const ReadHeldOpen&) = delete;
+};
+
 }  // namespace
 
 // A backup killed while its copy goes to the stick, or while its consistent copy stands in the
@@ -1031,12 +1052,22 @@ TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
         {from + "/" + data::kMainDb, stick + "/b.mdb"},
         {from + "/" + data::kPreprintDb, stick + "/b.wvfesjk.mdb"}};
     const QString journal = file(data::kBackupJournal);
+    std::optional<ReadHeldOpen> mainRead, preprintRead;
+    if (c.inTheTemporaryFolder) {
+      mainRead.emplace(files[0].source);
+      preprintRead.emplace(files[1].source);
+    }
     ASSERT_TRUE(killedWhere(c.killAt, [&] { (void)db::dbfile::copy(files, journal); }));
-    const QString leftIn = c.inTheTemporaryFolder ? tmp : folder();
+    mainRead.reset();
+    preprintRead.reset();
+    // The shop's files at rest are streamed straight from themselves: only the copy on the stick
+    // is left; a consistent copy taken first is left in the temporary folder.
     ASSERT_FALSE(hiddenFiles(stick).filter(".part").isEmpty());
-    ASSERT_FALSE(hiddenFiles(leftIn).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(leftIn).join(' ').toStdString();
+    if (c.inTheTemporaryFolder)
+      ASSERT_FALSE(hiddenFiles(tmp).filter("mqzosjk.mdb").isEmpty()) << hiddenFiles(tmp).join(' ').toStdString();
+    EXPECT_EQ(hiddenFiles(folder()).filter(".part").join(' '), "");
     age(stick);
-    age(leftIn);
+    age(tmp);
     if (c.stickAwayAtTheStart) ASSERT_TRUE(QDir().rename(stick, stick + "-away"));
     prompts_.clear();
     app::prepareFiles();
@@ -1071,6 +1102,7 @@ TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
   for (const char* name : {data::kMainDb, data::kPreprintDb})
     ASSERT_TRUE(QFile::copy(file(name), file(QString("shop/") + name)));
   QDir().mkpath(file("stick"));
+  const ReadHeldOpen read(file("shop/") + data::kMainDb);
   QString told;
   try {
     (void)db::dbfile::copy({{file("shop/") + data::kMainDb, file("stick/b.mdb")}}, file(data::kBackupJournal));
@@ -1236,11 +1268,39 @@ TEST_F(BackupTest, AKillWhileTheDoneMessageIsUpIsToldAsDoneAtTheNextStart) {
   }
 }
 
+namespace {
+
+// A step of a job told by the step begun before it and by the journal's writes begun so far (this
+// step counted): its state is its own, one job's.
+using StepAt = std::function<bool(const QString& step, const QString& before, int journals)>;
+std::function<bool(const QString&)> stepAt(const StepAt& at) {
+  auto before = std::make_shared<QString>();
+  auto journals = std::make_shared<int>(0);
+  return [=](const QString& step) {
+    if (step.startsWith("journal")) ++*journals;
+    const bool is = at(step, *before, *journals);
+    *before = step;
+    return is;
+  };
+}
+// Where a job putting its files in place may be left: every file renamed, their folder not yet
+// written through; the outcome recorded in the journal (the step after that write begun).
+bool renamedNotWrittenThrough(const QString& step, const QString& before, int journals) {
+  return journals == 1 && before.startsWith("rename") && step.startsWith("sync folder");
+}
+bool finishRecorded(const QString&, const QString& before, int journals) {
+  return journals == 2 && before.startsWith("journal");
+}
+
+}  // namespace
+
 // The application folder's disk stops answering during a restore (the program run from a stick):
 // left before its journal named the set, the live data did not change and the program goes on;
 // left once its journal named the set, or while a rename onto the live files was under way (the
-// rename then done, or not), the message says that the pair may be mixed, the program ends, and
-// the next start makes the pair whole (the backup's).
+// rename then done, or not), the message says that the pair may be mixed; left with every file
+// renamed, that the disk has not confirmed them (a sync under way, or refused); left once the
+// finish was recorded, that the pair is whole. Then the program ends, and the next start makes
+// the pair whole (the backup's), or says that it was.
 TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNextStartMakesThePairWhole) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   backUpThenChangeTheShopsData();
@@ -1277,6 +1337,25 @@ TEST_F(BackupTest, ARestoreLeftWhileItChangesTheLiveFilesEndsTheProgramAndTheNex
        true, leftText + "这时正在换上恢复的数据：mqzosjk.mdb、wvfesjk.mdb 可能不是同一次的数据（有的已换上，有的还没有）。" + ends,
        true, backedUp,
        "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its renames done, the folder not yet written through", stepAt(renamedNotWrittenThrough), false,
+       leftText + "恢复的数据已经换上，但磁盘还没有确认已写好：mqzosjk.mdb、wvfesjk.mdb 可能还没有都保存在那里。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its renames done, the folder refused by the disk",
+       stepAt([](const QString& step, const QString&, int journals) {
+         if (journals == 1 && step.startsWith("rename")) gFoldersFailToSync = true;
+         return journals == 2;  // the journal's record that the disk did not confirm them
+       }),
+       false,
+       leftText + "恢复的数据已经换上，但磁盘还没有确认已写好：mqzosjk.mdb、wvfesjk.mdb 可能还没有都保存在那里。" + ends,
+       true, backedUp,
+       "上次的数据恢复没有做完程序就结束了。这次启动时已把它做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
+      {"its finish recorded", stepAt(finishRecorded), false,
+       leftText + "恢复的数据已经换上，磁盘也确认已写好：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据，只剩下收尾没有做完。"
+                  "程序保留着记录文件 " + QDir::toNativeSeparators(file(data::kRestoreJournal)) +
+           "，下次启动本程序时会再查看它们并把收尾做完。为了在那之前不往这些文件里写入任何数据，"
+           "程序现在结束，请在磁盘恢复正常后重新启动本程序。",
+       true, backedUp, "上次的数据恢复已经做完：mqzosjk.mdb、wvfesjk.mdb 都是恢复的数据。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -2366,6 +2445,35 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringDuringABackupIsLeftAndToldSo) {
   EXPECT_EQ(pair(), "older");
 }
 
+// A stick that stops answering once the copy is written to it, as it is written through: the job
+// left behind holds no read of the live file (that ended as its bytes were taken), so that what
+// the shop writes meanwhile is folded into the file as ever.
+TEST_P(FuseDiskTest, AStickSilentOnceTheCopyIsWrittenHoldsNoReadOfTheLiveFile) {
+  ui::setDiskStallMsForTesting(kSilentMs);
+  std::atomic<bool> stopped{false};
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (stopped || !step.startsWith("sync " + stick() + "/.")) return;
+    stopped = true;
+    disk_->stop();
+  });
+  prompts_.clear();
+  backupTo(backup());
+  platform::setStepHookForTesting({});
+  ASSERT_TRUE(stopped) << "the backup never wrote its copy through";
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith("数据备份失败：磁盘 " + kSilentSeconds + " 秒没有响应"))
+      << prompts_.messages()[0].toStdString();
+  {
+    auto live = db::Database::openExisting(platform::appFile(data::kMainDb));
+    live->exec("insert into khb(gsmc) values('written while the stick is silent')");
+    EXPECT_NO_THROW(live->checkpoint(0));
+  }
+  disk_->go();
+  ASSERT_TRUE(jobsLeftBehindEnded()) << "the backup left behind did not end once the stick answered";
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_EQ(pair(), "older");
+}
+
 // The file dialog on a stick that stops answering: it opens on the home folder and says why, a
 // name typed on the stick is told as not answering and stays in the box, and the stick among the
 // places is marked as not answering; all the while the window goes on (a timer on its thread keeps
@@ -2426,41 +2534,74 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
               took, longest);
 }
 
-// The stick stops answering in the backup's first rename onto its files: the message says that the
-// pair on the stick may be mixed and that the next start makes it whole, the live data unchanged;
-// the program goes on. Once the stick answers again, the next start makes the pair whole.
-TEST_P(FuseDiskTest, AStickThatStopsAnsweringInTheRenamesIsToldAsPerhapsMixed) {
+// The stick stops answering as the backup puts its new pair in place: the message says how far it
+// went, true of the pair on the stick (in the renames: perhaps mixed; all renamed, the stick's
+// confirmation not had: perhaps not all on it yet; confirmed and the finish recorded: whole), the
+// live data unchanged; the program goes on. Once the stick answers again, the next start makes
+// the pair whole, or says that it was.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringAsTheNewPairGoesInIsToldHowFarItWent) {
   const auto app = snapshot(folder());
-  ui::setDiskStallMsForTesting(kSilentMs);
-  int ended = 0;
-  app::setProgramEndForTesting([&] { ++ended; });
-  bool named = false;
-  platform::setStepHookForTesting([&](const QString& step) {
-    if (step.startsWith("journal")) named = true;
-    if (named && step.startsWith("rename") && step.endsWith("> " + backup())) disk_->stop();
-  });
-  prompts_.clear();
-  backupTo(backup());
-  platform::setStepHookForTesting({});
-  app::setProgramEndForTesting({});
-  EXPECT_EQ(prompts_.messages(),
-            std::vector<QString>{
-                "数据备份失败：磁盘 " + kSilentSeconds + " 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。正在使用的数据没有改变。"
-                "这时正在换上新的备份：" + QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside()) +
-                " 可能不是同一次的数据（有的已换上，有的还没有）。程序保留着记录文件 " +
-                QDir::toNativeSeparators(file(data::kBackupJournal)) + "，" + QDir::toNativeSeparators(stick()) +
-                " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序会把它做完或撤销。"});
-  EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
-  disk_->go();
-  // The thread left behind goes no further than its next step.
-  ASSERT_TRUE(jobsLeftBehindEnded()) << "the backup left behind did not end once the stick answered";
-  ui::setDiskStallMsForTesting(0);  // the start waits for the disk as a shop's does
-  prompts_.clear();
-  app::prepareFiles();
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
-  EXPECT_EQ(pair(), "newer");
-  for (const auto& [name, content] : app)
-    if (!name.startsWith("sjbf")) EXPECT_EQ(bytes(file(name)), content) << name.toStdString();
+  const auto stickBefore = snapshot(stick());
+  const QString files = QDir::toNativeSeparators(backup()) + "、" + QDir::toNativeSeparators(beside());
+  const QString left = "数据备份失败：磁盘 " + kSilentSeconds +
+                       " 秒没有响应（U 盘或移动硬盘被拔下，或出了故障？），程序已不再等它。正在使用的数据没有改变。";
+  const QString kept = "程序保留着记录文件 " + QDir::toNativeSeparators(file(data::kBackupJournal)) + "，" +
+                       QDir::toNativeSeparators(stick()) + " 能打开时（U 盘或移动硬盘接上时）启动本程序，程序";
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> stopAt;
+    QString told, startTold;
+  } cases[] = {
+      {"in the rename onto the backup",
+       stepAt([&](const QString& step, const QString&, int journals) {
+         return journals == 1 && step.startsWith("rename") && step.endsWith("> " + backup());
+       }),
+       left + "这时正在换上新的备份：" + files + " 可能不是同一次的数据（有的已换上，有的还没有）。" + kept + "会把它做完或撤销。",
+       finishedMessage()},
+      {"every file renamed, the stick's folder not yet written through", stepAt(renamedNotWrittenThrough),
+       left + "新的备份已经换上，但磁盘还没有确认已写好：" + files + " 可能还没有都保存在那里。" + kept + "会把它做完或撤销。",
+       finishedMessage()},
+      {"the finish recorded", stepAt(finishRecorded),
+       left + "新的备份已经换上，磁盘也确认已写好：" + files + " 都是这次备份的数据，只剩下收尾没有做完。" + kept +
+           "会再查看它们并把收尾做完。",
+       "上次的数据备份已经做完：" + files + " 都是那次备份的数据。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    putBack(stick(), stickBefore);
+    ASSERT_EQ(pair(), "older");
+    ui::setDiskStallMsForTesting(kSilentMs);
+    int ended = 0;
+    app::setProgramEndForTesting([&] { ++ended; });
+    bool stopped = false;
+    platform::setStepHookForTesting([&](const QString& step) {
+      if (!stopped && c.stopAt(step)) {
+        stopped = true;
+        disk_->stop();
+      }
+    });
+    prompts_.clear();
+    backupTo(backup());
+    platform::setStepHookForTesting({});
+    app::setProgramEndForTesting({});
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.told});
+    EXPECT_EQ(ended, 0) << "the live data did not change: the program goes on";
+    disk_->go();
+    // The thread left behind goes no further than its next step.
+    ASSERT_TRUE(jobsLeftBehindEnded()) << "the backup left behind did not end once the stick answered";
+    ui::FormHost::unloadAll();
+    settle();
+    ui::setDiskStallMsForTesting(0);  // the start waits for the disk as a shop's does
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{c.startTold});
+    EXPECT_EQ(pair(), "newer");
+    EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    for (const auto& [name, content] : app)
+      if (!name.startsWith("sjbf")) EXPECT_EQ(bytes(file(name)), content) << name.toStdString();
+  }
 }
 
 // A backup cut short between its renames, and a start while the stick hangs: it is told as not

@@ -259,6 +259,50 @@ TEST_F(FileJournalTest, ANewFileThatFailsTheCheckIsNotInstalled) {
   EXPECT_EQ(pairState(entries), "old");
 }
 
+// How far the steps an install began say it went (`reached`, for a job left while its disk did
+// not answer) is true at every step, judged as the step begins and again once it is done (the job
+// may be held in it, or just after it): the targets as they were until the first rename, every
+// one new once all are renamed; an install that fails in its renames and takes them back never
+// passes for one renamed.
+TEST_F(FileJournalTest, HowFarTheStepsOfAnInstallSayItWentHoldsAtEveryStep) {
+  using R = db::dbfile::Reached;
+  for (const Set set : {Set::Restore, Set::Backup})
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(std::string(set == Set::Restore ? "restore" : "backup") + (fails ? ", failing" : ", whole"));
+      const std::vector<Entry> entries = prepare(set);
+      QStringList steps;
+      QStringList passed;
+      auto holds = [&](R reached) {
+        const QString now = pairState(entries);
+        if (reached == R::NotNamed || reached == R::Named) EXPECT_EQ(now, "old") << steps.join('\n').toStdString();
+        if (reached == R::Renamed || reached == R::OnDisk) EXPECT_EQ(now, "new") << steps.join('\n').toStdString();
+      };
+      std::optional<R> last;
+      platform::setStepHookForTesting([&](const QString& step) {
+        if (last) holds(*last);  // the step before done
+        steps << step;
+        last = db::dbfile::reached(steps, journal());
+        holds(*last);
+        if (passed.isEmpty() || passed.back() != QString::number(int(*last))) passed << QString::number(int(*last));
+        if (fails && step.startsWith("rename " + entries[1].staged)) QFile::remove(entries[1].staged);
+      });
+      if (fails) EXPECT_THROW(db::dbfile::install(journal(), entries, [] {}), db::dbfile::Error);
+      else db::dbfile::install(journal(), entries, [] {});
+      platform::setStepHookForTesting({});
+      ASSERT_TRUE(last);
+      holds(*last);
+      EXPECT_EQ(pairState(entries), fails ? "old" : "new");
+      // Every place in order; a failed one left in its renames.
+      const auto places = [](std::initializer_list<R> list) {
+        QStringList names;
+        for (R r : list) names << QString::number(int(r));
+        return names.join(' ');
+      };
+      EXPECT_EQ(passed.join(' '), fails ? places({R::NotNamed, R::Named, R::Renaming})
+                                        : places({R::NotNamed, R::Named, R::Renaming, R::Renamed, R::OnDisk}));
+    }
+}
+
 // What an install cannot do after its renames is told beside its outcome, never passed over: the
 // record of its outcome that cannot be written (the journal then stays, without it, for the next
 // start to tell again), an old file kept aside that cannot be removed.

@@ -27,7 +27,6 @@
 namespace db {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 // How many of SQLite's steps a statement runs between two signs of life: far below a
 // millisecond's work.
 constexpr int kStepsBetweenSigns = 1000;
@@ -466,11 +465,13 @@ qint64 Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_)
 
 int Database::changes() const { return sqlite3_changes(db_); }
 
-void Database::checkpoint() {
+void Database::checkpoint(int waitMs) {
   int logFrames = 0;
   int checkpointed = 0;
+  sqlite3_busy_timeout(db_, waitMs);
   const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
                                            &checkpointed);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (rc != SQLITE_OK) throwError("cannot write the log into the database file", path_, db_);
 }
 

@@ -58,6 +58,9 @@ QString quoted(const QString& identifier);
 
 class Statement;
 
+// How long a connection waits for another that holds the file (a write under way) before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // One open connection. Shared by the data sources a form opens on the same file, so that
 // writes that belong together can run in one transaction.
 class Database {
@@ -114,10 +117,10 @@ class Database {
   qint64 lastInsertRowid() const;
   // The number of rows the last INSERT, UPDATE or DELETE changed.
   int changes() const;
-  // Moves every committed change out of the write-ahead log into the file itself, so that a
-  // byte copy of the file alone is complete (backup). Throws DbError when a reader on another
-  // connection keeps the log from being emptied.
-  void checkpoint();
+  // Moves every committed change out of the write-ahead log into the file itself and empties the
+  // log, so that the file alone is complete. Throws DbError when another connection keeps the log
+  // from being emptied (a reader, or a writer) for `waitMs`.
+  void checkpoint(int waitMs = kBusyTimeoutMs);
 
  private:
   friend class Statement;

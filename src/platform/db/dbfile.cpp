@@ -16,6 +16,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/db/still_file.h"
 #include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "platform/samefile.h"
@@ -108,18 +109,24 @@ void backup(Database& from, Database& to, const Progress& progress) {
   }
 }
 
-// Marks the database file `path`, just written by the online backup, as one with a rollback
-// journal: the backup copies the source's header, which names a write-ahead log where the source
-// has one, and SQLite would make that log and its index beside the copy at its next read (a disk
-// that refuses them, a USB stick's, fails the copy). Throws Error.
+// Marks the header of a database file being copied (its first bytes, at least 20) as that of one
+// with a rollback journal: the file, and the online backup of it, name a write-ahead log where the
+// source has one, and SQLite would make that log and its index beside the copy at its next read (a
+// disk that refuses them, a USB stick's, fails the copy).
+void markRollbackJournal(QByteArray& header) {
+  if (header.size() < 20 || (header[18] != 2 && header[19] != 2)) return;
+  header[18] = 1;
+  header[19] = 1;
+}
+
+// The same in the database file `path`, just written by the online backup. Throws Error.
 void markRollbackJournal(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  unsigned char version[2] = {0, 0};
-  bool ok = fd >= 0 && ::pread(fd, version, 2, 18) == 2;
-  if (ok && (version[0] == 2 || version[1] == 2)) {
-    const unsigned char legacy[2] = {1, 1};
-    ok = ::pwrite(fd, legacy, 2, 18) == 2;
-  }
+  QByteArray header(20, '\0');
+  bool ok = fd >= 0 && ::pread(fd, header.data(), 20, 0) == 20;
+  const QByteArray read = header;
+  markRollbackJournal(header);
+  if (ok && header != read) ok = ::pwrite(fd, header.constData() + 18, 2, 18) == 2;
   const int error = errno;
   if (fd >= 0) ::close(fd);
   if (!ok)
@@ -234,14 +241,17 @@ void refuseWithoutRoom(const std::vector<CopyPair>& files, const QString& journa
 // first source (the live files' folder), or the system's temporary folder where that takes no
 // file or has no room for them. Throws Error, saying the room needed and free, where neither
 // has room.
+QStringList localFolders(const std::vector<CopyPair>& files) {
+  return {QFileInfo(files[0].source).absolutePath(), QDir::tempPath()};
+}
 QString localFolderFor(const std::vector<CopyPair>& files) {
   qint64 needed = 0;
   for (const CopyPair& f : files) needed += databaseSize(f.source);
-  const QString beside = QFileInfo(files[0].source).absolutePath();
+  const QString beside = localFolders(files).first();
   const qint64 wanted = needed + needed / 16 + (1 << 20);  // its clusters and SQLite's journal
   QStringList shortOf;
   int besideError = 0;
-  for (const QString& folder : {beside, QDir::tempPath()}) {
+  for (const QString& folder : localFolders(files)) {
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
       if (folder == beside) besideError = errno;
       continue;
@@ -409,6 +419,36 @@ class OldFiles {
   std::thread reading_;
 };
 
+// The bytes of the database file `path`, kept still by `still`, as its copy holds them: marked as
+// a file that stands alone, and stamped with `stamp` where there is one. They are read once; the
+// read that keeps them still ends as soon as they are all taken (the copy is then checked against
+// what they were, not against the file), so that a stick that hangs afterwards keeps no read open
+// on the live file.
+platform::ByteSource standingAlone(std::unique_ptr<StillFile> still, const QString& path,
+                                   const std::optional<PairStamp>& stamp) {
+  const qint64 size = still->size();
+  auto held = std::make_shared<std::unique_ptr<StillFile>>(std::move(still));
+  return {path, size, [held, path, stamp](const std::function<bool(const QByteArray&)>& slice) {
+            if (!*held) {
+              errno = EIO;  // read once only
+              return false;
+            }
+            bool first = true;
+            const bool read = (*held)->read([&](const QByteArray& bytes) {
+              if (!first) return slice(bytes);
+              first = false;
+              QByteArray header = bytes;
+              markRollbackJournal(header);
+              if (stamp) stampHeader(header, *stamp, path);
+              return slice(header);
+            });
+            const int error = errno;
+            held->reset();
+            errno = error;
+            return read;
+          }};
+}
+
 }  // namespace
 
 void copyBytes(const QString& source, const QString& target) {
@@ -435,15 +475,18 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
   QStringList names;
   for (const CopyPair& f : files) names << QFileInfo(f.source).fileName();
   platform::removeLeftovers(QDir::tempPath(), names, {QStringLiteral(".part")});
-  const QString local = localFolderFor(files);
-  // Every hidden copy this job makes is named before it is made, so that whatever a kill, a
+  // Where a consistent copy is taken on the local disk, if one is (`localFolderFor`), once it is
+  // known that one is.
+  QString local;
+  // Every hidden copy this job may make is named before it is made, so that whatever a kill, a
   // pulled disk or a hang leaves of them is removed later; and what is left of them is looked
   // for once more as the job ends.
   const TidyAtEnd tidy(journal);
   if (!journal.isEmpty()) {
     std::vector<Temporary> temporaries;
     for (const CopyPair& f : files) {
-      temporaries.push_back({QDir::cleanPath(local), QFileInfo(f.source).fileName()});
+      for (const QString& folder : localFolders(files))
+        temporaries.push_back({QDir::cleanPath(folder), QFileInfo(f.source).fileName()});
       temporaries.push_back({QFileInfo(wholePath(f.target)).path(), QFileInfo(f.target).fileName()});
     }
     begin(journal, {}, temporaries);
@@ -462,10 +505,12 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
   QStringList sources;
   for (const CopyPair& f : files) sources << f.source;
   SharedProgress shared(sources, progress);
-  // The consistent copies are taken on the local disk, each stamped there; each then goes to its
-  // target's disk as one stream, in order, with nothing of SQLite's beside it (a USB stick's FAT
-  // driver damages a file written page by page beside its journal), and is read back from that
-  // disk before it counts as written.
+  // Each file goes to its target's disk as one stream, in order, with nothing of SQLite's beside
+  // it (a USB stick's FAT driver damages a file written page by page beside its journal), and is
+  // read back from that disk before it counts as written. It is streamed straight from the file
+  // itself while a read keeps its bytes still (`StillFile`), marked as a file that stands alone and
+  // stamped as it goes; where no such read can be had, a consistent copy is first taken page by
+  // page on the local disk, marked and stamped there.
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   std::vector<platform::Content> made;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -477,17 +522,27 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
         part(int(kPhaseScale * (from + (to - from) * share)), kPhaseScale);
       };
     };
-    const auto consistent = newCopyBeside(QDir(local).filePath(QFileInfo(files[i].source).fileName()));
-    const auto backupPhase = phase(0, kLocalShare);
-    copyInto(sourceOf(files[i].source, false), *consistent,
-             [backupPhase](int done, int total) { backupPhase(done, total); });
-    if (stamp) writePairStamp(consistent->path(), *stamp);
+    const std::shared_ptr<Database> source = sourceOf(files[i].source, false);
+    std::unique_ptr<StillFile> still = StillFile::of(source);
+    const bool fromTheFile = bool(still);
+    std::unique_ptr<platform::TempBeside> consistent;
+    platform::ByteSource bytes;
+    if (still) {
+      bytes = standingAlone(std::move(still), files[i].source, stamp);
+    } else {
+      if (local.isEmpty()) local = localFolderFor(files);
+      consistent = newCopyBeside(QDir(local).filePath(QFileInfo(files[i].source).fileName()));
+      const auto backupPhase = phase(0, kLocalShare);
+      copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); });
+      if (stamp) writePairStamp(consistent->path(), *stamp);
+      bytes = platform::fileSource(consistent->path());
+    }
     temps.push_back(newCopyBeside(wholePath(files[i].target)));
     // Its permissions go to the disk with its bytes.
     takePermissionsOf(wholePath(files[i].target), temps.back()->path());
     try {
-      made.push_back(platform::streamInto(consistent->path(), temps.back()->fd(), temps.back()->path(),
-                                          wholePath(files[i].target), phase(kLocalShare, 1)));
+      made.push_back(platform::streamInto(bytes, temps.back()->fd(), temps.back()->path(), wholePath(files[i].target),
+                                          phase(fromTheFile ? 0 : kLocalShare, 1)));
     } catch (const Error& e) {
       throw Error(e.text() + QStringLiteral("，没有换任何文件"));
     }

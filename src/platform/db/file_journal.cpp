@@ -96,9 +96,15 @@ QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome
   return QJsonDocument(top).toJson();
 }
 
+// The step of a journal's write: "journal <path>" where it names a set, "journal <outcome> <path>"
+// where it records what became of it.
+QString journalStep(const QString& journal, const QString& outcome = {}) {
+  return QStringLiteral("journal ") + (outcome.isEmpty() ? QString() : outcome + QLatin1Char(' ')) + journal;
+}
+
 void writeJournal(const QString& journal, const std::vector<Entry>& entries,
                   const QString& outcome = {}) {
-  step(QStringLiteral("journal ") + journal);
+  step(journalStep(journal, outcome));
   const QString why = platform::replaceFile(journal, journalText(entries, outcome));
   if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, why));
   if (const QString unsynced = folderSyncFailure(QFileInfo(journal).absolutePath()); !unsynced.isEmpty())
@@ -802,6 +808,45 @@ QStringList install(const QString& journal, std::vector<Entry> entries,
   }
   if (!journal.isEmpty()) record(journal, entries, Resumed::Outcome::Finished, true);
   return notes;
+}
+
+namespace {
+// Whether the rename step `later` takes back the rename step `earlier` ("rename a > b", then
+// "rename b > a"); a name may hold " > " itself, so every place it may part the two is tried.
+bool takesBack(const QString& later, const QString& earlier) {
+  const QString rename = QStringLiteral("rename "), onto = QStringLiteral(" > ");
+  const QString moved = earlier.mid(rename.size());
+  for (qsizetype at = moved.indexOf(onto); at >= 0; at = moved.indexOf(onto, at + 1))
+    if (later == rename + moved.mid(at + onto.size()) + onto + moved.left(at)) return true;
+  return false;
+}
+}  // namespace
+
+Reached reached(const QStringList& steps, const QString& journal) {
+  // The journal's first write names the set: before it, no target was changed (the write is
+  // whole or not there at all).
+  qsizetype i = journal.isEmpty() ? -1 : steps.indexOf(journalStep(journal));
+  if (i < 0) return Reached::NotNamed;
+  const qsizetype end = steps.size();
+  // Its folder written through, then the renames, one after another (a target renamed aside,
+  // its new file renamed onto it). A rename that takes back an earlier one, or any other step
+  // between them, is an undo after a failure: the targets are somewhere between.
+  if (++i < end && steps[i] == QStringLiteral("sync folder ") + QFileInfo(journal).absolutePath()) ++i;
+  const qsizetype firstRename = i;
+  for (; i < end && steps[i].startsWith(QLatin1String("rename ")); ++i)
+    for (qsizetype k = firstRename; k < i; ++k)
+      if (takesBack(steps[i], steps[k])) return Reached::Renaming;
+  if (i == firstRename) return Reached::Named;
+  // Every rename done once the targets' folders are being written through (each folder once).
+  QStringList synced;
+  for (; i < end && steps[i].startsWith(QLatin1String("sync folder ")) && !synced.contains(steps[i]); ++i)
+    synced << steps[i];
+  if (synced.isEmpty()) return Reached::Renaming;
+  // A sync still under way; or the disk did not confirm them, which the journal then records.
+  if (i == end || steps[i] == journalStep(journal, kUnconfirmed)) return Reached::Renamed;
+  // Anything else after them (a kept copy removed, the folders written through once more, the
+  // outcome recorded, the job's own clean-up): the disk confirmed every rename.
+  return Reached::OnDisk;
 }
 
 Resumed resume(const QString& journal, const Places& places, const Check& check) {

@@ -141,6 +141,22 @@ bool namedBySetAside(const QString& folder, const QString& name);
 QStringList install(const QString& journal, std::vector<Entry> entries,
                     const std::function<void()>& named);
 
+// How far an install went, by the steps its thread began (platform::step's words, in order: the
+// last may be under way still), for a job left while its disk did not answer. Each place is
+// judged by the step after it having begun: a step begun is not a step done.
+enum class Reached {
+  NotNamed,  // the journal does not name the set (no journal was begun): no target was changed
+  Named,     // the journal names the set, nothing is renamed yet: every target is as it was
+  Renaming,  // in the renames (one may be under way), or taking them back after a failure: the
+             // targets may hold new and old files mixed
+  Renamed,   // every new file renamed onto its target, the disk's confirmation not had (a
+             // folder sync under way, or refused): the set may not be on the disk yet
+  OnDisk,    // the disk confirmed the renames: every target holds its new file on the disk; what
+             // was left is the clean-up (the kept copies removed, the outcome recorded), which
+             // a start does (`resume`)
+};
+Reached reached(const QStringList& steps, const QString& journal);
+
 // What became of a set of files that was changing together when the program ended: called at
 // start-up, before any of the files is opened. Every file is known by what it holds (the new
 // file, the old bytes, or something else), never by its place or its identity on the disk. The

@@ -72,6 +72,18 @@ void writeFields(const QString& path, quint32 made, quint32 id) {
   if (!ok) throw Error(failed(path, platform::systemErrorText(errno)));
 }
 
+// The two fields that carry `stamp`: the seconds it was made at and its id. Throws Error (naming
+// `path`) where it is not of the program's shape.
+std::pair<quint32, quint32> fieldsOf(const PairStamp& stamp, const QString& path) {
+  const QDateTime made = QDateTime::fromString(stamp.made, kMadeFormat);
+  bool idRead = false;
+  const quint32 id = stamp.id.toUInt(&idRead, 16);
+  if (!made.isValid() || made.toSecsSinceEpoch() <= 0 || made.toSecsSinceEpoch() > 0xffffffffLL ||
+      !idRead || id == 0)
+    throw Error(failed(path, QStringLiteral("标记不是本程序写的样子")));
+  return {quint32(made.toSecsSinceEpoch()), id};
+}
+
 }  // namespace
 
 PairStamp newPairStamp() {
@@ -82,13 +94,17 @@ PairStamp newPairStamp() {
 }
 
 void writePairStamp(const QString& path, const PairStamp& stamp) {
-  const QDateTime made = QDateTime::fromString(stamp.made, kMadeFormat);
-  bool idRead = false;
-  const quint32 id = stamp.id.toUInt(&idRead, 16);
-  if (!made.isValid() || made.toSecsSinceEpoch() <= 0 || made.toSecsSinceEpoch() > 0xffffffffLL ||
-      !idRead || id == 0)
-    throw Error(failed(path, QStringLiteral("标记不是本程序写的样子")));
-  writeFields(path, quint32(made.toSecsSinceEpoch()), id);
+  const auto [made, id] = fieldsOf(stamp, path);
+  writeFields(path, made, id);
+}
+
+void stampHeader(QByteArray& header, const PairStamp& stamp, const QString& path) {
+  if (header.size() < kHeader || !header.startsWith(kMagic))
+    throw Error(failed(path, QStringLiteral("它不是数据库文件，或已损坏")));
+  const auto [made, id] = fieldsOf(stamp, path);
+  auto* bytes = reinterpret_cast<unsigned char*>(header.data());
+  putBigEndian(bytes + kMadeAt, made);
+  putBigEndian(bytes + kIdAt, id);
 }
 
 std::optional<PairStamp> pairStampOf(const QString& path) {

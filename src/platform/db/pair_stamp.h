@@ -4,6 +4,7 @@
 // restore reads both before it replaces anything. The stamp lives in the two fields of the database
 // file's header kept for the application, which the program's files leave at 0: a copy made
 // before stamps were written carries none.
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -22,6 +23,10 @@ PairStamp newPairStamp();
 // Writes `stamp` into the database file `path` (a copy not yet in place), replacing any stamp
 // it carried. Throws Error.
 void writePairStamp(const QString& path, const PairStamp& stamp);
+// Writes `stamp` into `header`, the first bytes (at least the header's 100) of a database file as
+// they are copied, as `writePairStamp` writes it into a file (`path` names the file in a
+// failure). Throws Error.
+void stampHeader(QByteArray& header, const PairStamp& stamp, const QString& path);
 // The stamp of the database file `path`, read without changing anything there; none when it
 // carries none. Throws Error when the file cannot be read as a database, or carries a stamp of
 // another shape.
