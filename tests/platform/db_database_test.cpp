@@ -62,10 +62,12 @@ TEST_F(DatabaseTest, NewFilesHoldTheirTablesInColumnOrder) {
 // The program ended (a kill, a power cut) at any moment while it makes a missing file: the file
 // is then missing, or whole with its tables; never there but empty or half made, which the next
 // start would have to refuse as damaged. The kills fall at even steps over the time one making
-// takes here.
+// takes here. The children are forked through forkChild: a fork while another thread of the test
+// process held the exit functions' lock (the font thread) left the child waiting for it for ever
+// at its first static.
 TEST_F(DatabaseTest, AFileBeingMadeIsMissingOrWholeWhenTheProgramEndsMidway) {
   const auto makeInChild = [] {
-    const pid_t child = ::fork();
+    const pid_t child = testing_support::forkChild();
     if (child == 0) {
       try {
         db::Database::open(data::kMainDb);
@@ -80,10 +82,12 @@ TEST_F(DatabaseTest, AFileBeingMadeIsMissingOrWholeWhenTheProgramEndsMidway) {
     const QDir folder = QFileInfo(file(data::kMainDb)).absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) QFile::remove(folder.filePath(name));
   };
+  const pid_t first = makeInChild();
+  ASSERT_GT(first, 0);
   QElapsedTimer clock;
   clock.start();
-  int status = 0;
-  ASSERT_TRUE(::waitpid(makeInChild(), &status, 0) > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int status = testing_support::waitForChild(first);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const qint64 makingUs = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
   const auto tables = tableNames(*db::Database::open(data::kMainDb));
   const int steps = 40;

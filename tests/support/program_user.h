@@ -306,16 +306,20 @@ class ProgramUserTest : public ::testing::Test {
       const QRect button =
           QRect(ui::px(l.left), ui::px(l.top), ui::px(l.width), ui::px(615)).translated(central_);
       // The group's launchers on the screen before the click: where another group (or none) stood
-      // there, until the screen changes there; a click the window took before it was ready for it
-      // is lost, and the user clicks again. A group the screen shows already is not shown again.
-      if (shownGroup_ == group && !x_.hasDarkPixel(button.adjusted(3, 3, -3, -3))) shownGroup_.clear();
+      // there, until the screen changes there and the launcher's caption is drawn in its place; a
+      // click the window took before it was ready for it is lost, and the user clicks again. A
+      // change that draws no caption there is not the group: the place of a window closed just
+      // before, painted over by the main window in its own time, changes too. A group the screen
+      // shows already is not shown again.
+      const QRect caption = button.adjusted(3, 3, -3, -3);
+      if (shownGroup_ == group && !x_.hasDarkPixel(caption)) shownGroup_.clear();
       for (int attempt = 0; attempt < 3 && shownGroup_ != group; ++attempt) {
         const std::vector<char> hidden = x_.pixels(button);
         showGroup(group);
         // (A launcher of another group drawn alike in its place changes nothing: its caption
         // drawn there is enough.)
-        if (x_.poll([&] { return x_.pixels(button) != hidden; }, 10) ||
-            x_.hasDarkPixel(button.adjusted(3, 3, -3, -3)))
+        if (x_.poll([&] { return x_.pixels(button) != hidden && x_.hasDarkPixel(caption); }, 10) ||
+            x_.hasDarkPixel(caption))
           shownGroup_ = group;
         checkRunning();
       }

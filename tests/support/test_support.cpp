@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,11 +79,23 @@ pid_t forkChild() {
 int waitForChild(pid_t child, int seconds) {
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // The wait ends as the child ends (its pidfd turns readable), not at the next look of a poll:
+  // a test that times the child's work reads the time it took.
+  const int handle = int(::syscall(SYS_pidfd_open, child, 0));
   while (std::chrono::steady_clock::now() < deadline) {
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == child || (ended < 0 && errno != EINTR)) return status;
-    QThread::msleep(20);
+    if (ended == child || (ended < 0 && errno != EINTR)) {
+      if (handle >= 0) ::close(handle);
+      return status;
+    }
+    if (handle >= 0) {
+      pollfd end{handle, POLLIN, 0};
+      ::poll(&end, 1, 1000);
+    } else {
+      QThread::msleep(20);
+    }
   }
+  if (handle >= 0) ::close(handle);
   ::kill(child, SIGKILL);
   ::waitpid(child, &status, 0);
   ADD_FAILURE() << "a child process of the test did not end in " << seconds << " s: killed";

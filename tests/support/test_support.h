@@ -45,7 +45,7 @@ void drawNothingInThisFork();
 // font database is filled first, so that the child's first text does not wait for a lock the
 // filling thread held at the fork. The child ends with the test process.
 pid_t forkChild();
-// The status of `child` once it ended. One that has not ended after `seconds` (blocked on
+// The status of `child` as soon as it ended. One that has not ended after `seconds` (blocked on
 // something that never answers) is killed, and the running test fails, saying so.
 int waitForChild(pid_t child, int seconds = 300);
 
