@@ -26,6 +26,11 @@ QString deviceNode(dev_t device) {
 
 }  // namespace
 
+bool onDriverOfItsOwn(const QString& path) {
+  struct statfs fs {};
+  return ::statfs(QFile::encodeName(path).constData(), &fs) == 0 && long(fs.f_type) == kFuseMagic;
+}
+
 bool letGoOfDeviceCache(const QString& path) {
   const QByteArray file = QFile::encodeName(path);
   struct statfs fs {};

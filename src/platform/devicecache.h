@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// Whether the file `path` is on a disk whose driver runs as a program of its own (FUSE): every
+// byte of a file read there, its cache let go of, is asked of that driver.
+bool onDriverOfItsOwn(const QString& path);
+
 // For a file on a disk whose driver runs as a program of its own over the disk's device (FUSE:
 // some exFAT, NTFS and FAT drivers): that driver reads and writes the device through the system's
 // memory of the device, which outlives the file's own cache, so that a file read back can come

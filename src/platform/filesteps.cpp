@@ -448,10 +448,11 @@ Content streamInto(const ByteSource& source, int fd, const QString& path, const 
   // Read back past what the system holds of it in memory: the cache of the file let go of
   // (through this descriptor and a new one), and the cache of the device below where a driver of
   // its own reads the disk through it; read directly from the disk where its file system takes
-  // direct reads.
+  // direct reads. A driver of its own is asked for every byte of the file once its cache is let
+  // go of: a direct read there would only forgo the system's reading ahead.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   letGoOfDeviceCache(path);
-  int back = openRegular(path, O_DIRECT);
+  int back = onDriverOfItsOwn(path) ? openRegular(path) : openRegular(path, O_DIRECT);
   if (back < 0 && errno == EINVAL) back = openRegular(path);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
