@@ -8,7 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 #include "data/files.h"
 #include "platform/appfolder.h"
@@ -168,71 +172,152 @@ PrintRecord recordOf(const QJsonObject& o) {
 
 // --- the file ---
 
+// A file larger than this was not written by the program (a record is a few kilobytes, and the
+// file is written anew once it grows past kRewriteAbove).
+constexpr qint64 kLargestReadable = 8 << 20;
+constexpr qint64 kRewriteAbove = 256 << 10;
+
 QString unreadable(const QString& path) {
   return QStringLiteral("打印记录文件 %1 读不出来").arg(QDir::toNativeSeparators(path));
 }
 
-// The records of the file; false (with why) when it is there and cannot be read.
-bool readRecords(std::vector<PrintRecord>& records, QString* why) {
-  const QString path = PrintJournal::path();
-  records.clear();
-  QFile file(path);
-  if (!file.exists()) return true;
-  QJsonParseError error{};
-  const QJsonDocument doc = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error)
-                                                            : QJsonDocument();
-  if (!doc.isObject() || !doc.object().value("records").isArray()) {
-    if (why) *why = unreadable(path);
+QString notWritten(const QString& why) {
+  return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(QDir::toNativeSeparators(PrintJournal::path()), why);
+}
+
+// The file as read: its records, and how many bytes of it are whole lines.
+struct Read {
+  std::vector<PrintRecord> records;
+  qint64 size = 0, whole = 0;
+};
+
+// Applies one line of the log to the records; false when it is not a line the program writes.
+bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
+  const auto find = [&records](const QString& id) {
+    return std::find_if(records.begin(), records.end(), [&id](const PrintRecord& r) { return r.id == id; });
+  };
+  if (line.value("put").isObject()) {
+    const PrintRecord r = recordOf(line.value("put").toObject());
+    if (auto it = find(r.id); it != records.end()) *it = r;
+    else records.push_back(r);
+    return true;
+  }
+  const QString id = line.value("id").toString();
+  if (id.isEmpty()) return false;
+  const auto it = find(id);
+  const QString change = line.value("change").toString();
+  if (change == QLatin1String("job")) {
+    if (it != records.end()) it->queue = line.value("queue").toString(), it->job = line.value("job").toInt();
+  } else if (change == QLatin1String("booked")) {
+    if (it != records.end()) it->stage = PrintRecord::Stage::Booked;
+  } else if (change == QLatin1String("removed")) {
+    if (it != records.end()) records.erase(it);
+  } else {
     return false;
   }
-  for (const QJsonValue& v : doc.object().value("records").toArray()) records.push_back(recordOf(v.toObject()));
   return true;
 }
 
-// Writes the records whole (the file goes when there are none), synced with its folder.
-QString writeRecords(const std::vector<PrintRecord>& records) {
-  const QString path = PrintJournal::path();
-  const QString shown = QDir::toNativeSeparators(path);
-  if (records.empty()) {
-    if (QFile::exists(path) && !QFile::remove(path)) {
-      return QStringLiteral("打印记录文件 %1 无法删除").arg(shown);
-    }
-  } else {
-    QJsonArray all;
-    for (const PrintRecord& r : records) all.append(recordJson(r));
-    const QByteArray bytes = QJsonDocument(QJsonObject{{"records", all}}).toJson(QJsonDocument::Indented);
-    if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) {
-      return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(shown, why);
-    }
+// Whether `bytes` (a line cut short) begin as a line of the log begins (QJsonObject writes its
+// keys in order: a change's "change" first, a record put alone).
+bool isLineStart(const QByteArray& bytes) {
+  for (const QByteArray start : {QByteArray("{\"change\":\""), QByteArray("{\"put\":{")}) {
+    const qsizetype n = std::min(bytes.size(), start.size());
+    if (bytes.left(n) == start.left(n)) return true;
   }
-  if (!platform::syncFolder(QFileInfo(path).absolutePath())) {
-    return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(shown, platform::systemErrorText(EIO));
+  return false;
+}
+
+// The records of the file; false (with why) when it is there and cannot be read.
+bool readRecords(Read& read, QString* why) {
+  const QString path = PrintJournal::path();
+  read = {};
+  QFile file(path);
+  if (!file.exists()) return true;
+  const auto failed = [&] {
+    if (why) *why = unreadable(path);
+    return false;
+  };
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestReadable) return failed();
+  const QByteArray bytes = file.readAll();
+  read.size = bytes.size();
+  // The file as an earlier version of the program wrote it: one document of all the records.
+  if (bytes.startsWith("{\n")) {
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject() || !doc.object().value("records").isArray()) return failed();
+    for (const QJsonValue& v : doc.object().value("records").toArray()) read.records.push_back(recordOf(v.toObject()));
+    read.whole = read.size;
+    return true;
+  }
+  qsizetype at = 0;
+  while (at < bytes.size()) {
+    const qsizetype end = bytes.indexOf('\n', at);
+    if (end < 0) {
+      // Cut short, never written whole: the start of a line as the program writes one.
+      if (!isLineStart(bytes.mid(at))) return failed();
+      break;
+    }
+    QJsonParseError error{};
+    const QJsonDocument line = QJsonDocument::fromJson(bytes.mid(at, end - at), &error);
+    if (!line.isObject() || !applyLine(read.records, line.object())) return failed();
+    at = end + 1;
+  }
+  read.whole = at;
+  return true;
+}
+
+QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
+
+// Appends `line` to the file, cutting off first what a write cut short left after its last whole
+// line; synced where `sync`. "" or why.
+QString append(const Read& read, const QByteArray& line, bool sync) {
+  const QString path = PrintJournal::path();
+  const bool made = !QFile::exists(path);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return notWritten(platform::systemErrorText(errno));
+  bool ok = read.whole == read.size || ::ftruncate(fd, read.whole) == 0;
+  ok = ok && platform::writeAll(fd, line) && (!sync || ::fdatasync(fd) == 0);
+  const int error = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return notWritten(platform::systemErrorText(error ? error : EIO));
+  if (made && sync && !platform::syncFolder(QFileInfo(path).absolutePath())) {
+    return notWritten(platform::systemErrorText(EIO));
   }
   return {};
 }
 
-// Changes the records under the lock: `change` returns false when there is nothing to write.
-template <class Change>
-QString changeRecords(Change change) {
-  std::lock_guard<std::mutex> hold(fileLock());
-  std::vector<PrintRecord> records;
-  QString why;
-  if (!readRecords(records, &why)) return why;
-  if (!change(records)) return {};
-  return writeRecords(records);
+// Writes the records anew (an empty file when there are none), synced where `sync`.
+QString rewrite(const std::vector<PrintRecord>& records, bool sync) {
+  const QString path = PrintJournal::path();
+  if (records.empty()) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? QString() : notWritten(platform::systemErrorText(errno));
+    ::close(fd);
+    return {};
+  }
+  QByteArray bytes;
+  for (const PrintRecord& r : records) bytes += lineOf({{"put", recordJson(r)}});
+  if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
+  if (sync && !platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
+  return {};
 }
 
-// Changes the record `id` where it is still kept.
-template <class Change>
-QString changeRecord(const QString& id, Change change) {
-  return changeRecords([&](std::vector<PrintRecord>& records) {
-    for (PrintRecord& r : records) {
-      if (r.id != id) continue;
-      change(r);
-      return true;
-    }
-    return false;
-  });
+// One change to the records, under the lock: `line` appended (synced where `sync`) where the
+// record `id` is kept (always for a record put); the file emptied when no record is left, and
+// written anew when it grew long.
+QString change(const QString& id, const QJsonObject& line, bool sync) {
+  std::lock_guard<std::mutex> hold(fileLock());
+  Read read;
+  QString why;
+  if (!readRecords(read, &why)) return why;
+  const bool put = line.contains("put");
+  const bool kept = std::any_of(read.records.begin(), read.records.end(), [&id](const PrintRecord& r) { return r.id == id; });
+  if (!put && !kept) return {};
+  std::vector<PrintRecord> after = read.records;
+  applyLine(after, line);
+  if (after.empty()) return rewrite(after, false);
+  if (read.whole > kRewriteAbove) return rewrite(after, true);
+  return append(read, lineOf(line), sync);
 }
 
 }  // namespace
@@ -245,21 +330,25 @@ QString PrintRecord::savedNumber() const {
   return numberColumn == QLatin1String("shdxtbh") ? note.header.systemNumber : note.header.number;
 }
 
-QString PrintRecord::printedName() const { return QStringLiteral("%1 №%2").arg(noteName, number()); }
-
-QString engineName(const StockEngine& engine) {
-  if (&engine == &stockOut()) return QStringLiteral("stock-out");
-  if (&engine == &stockIn()) return QStringLiteral("stock-in");
-  if (&engine == &stockInKeepingRemarks()) return QStringLiteral("stock-in keeping remarks");
-  if (&engine == &noStock()) return QStringLiteral("none");
-  return {};
+void PrintRecord::renumber(const QString& to) {
+  const QString was = savedNumber();
+  for (QString* box : {&note.header.systemNumber, &note.header.number}) {
+    if (*box == was) *box = to;
+  }
+  if (numberColumn == QLatin1String("shdxtbh")) note.header.systemNumber = to;
+  else note.header.number = to;
 }
 
-const StockEngine* engineNamed(const QString& name) {
-  for (const StockEngine* engine : {&stockOut(), &stockIn(), &stockInKeepingRemarks(), &noStock()}) {
-    if (engineName(*engine) == name) return engine;
-  }
-  return nullptr;
+QString PrintRecord::printedName() const { return QStringLiteral("%1 №%2").arg(noteName, number()); }
+
+PrintTarget PrintRecord::target() const { return {noteName, file, table, numberColumn, engine}; }
+
+void PrintRecord::setTarget(const PrintTarget& t) {
+  noteName = t.noteName;
+  file = t.file;
+  table = t.table;
+  numberColumn = t.numberColumn;
+  engine = t.engine;
 }
 
 QString PrintJournal::path() { return platform::appFile(QString::fromLatin1(data::kPrintJournal)); }
@@ -268,48 +357,47 @@ QString PrintJournal::newId() { return QUuid::createUuid().toString(QUuid::Witho
 
 std::vector<PrintRecord> PrintJournal::records(QString* why) {
   std::lock_guard<std::mutex> hold(fileLock());
-  std::vector<PrintRecord> records;
-  readRecords(records, why);
-  return records;
+  Read read;
+  readRecords(read, why);
+  return read.records;
 }
 
 QString PrintJournal::put(const PrintRecord& record) {
-  return changeRecords([&](std::vector<PrintRecord>& records) {
-    for (PrintRecord& r : records) {
-      if (r.id == record.id) {
-        r = record;
-        return true;
-      }
-    }
-    records.push_back(record);
-    return true;
-  });
+  return change(record.id, {{"put", recordJson(record)}}, true);
 }
 
 QString PrintJournal::noteJob(const QString& id, const QString& queue, int job) {
-  return changeRecord(id, [&](PrintRecord& r) {
-    r.queue = queue;
-    r.job = job;
-  });
+  return change(id, {{"id", id}, {"change", "job"}, {"queue", queue}, {"job", job}}, true);
 }
 
 QString PrintJournal::markBooked(const QString& id) {
-  return changeRecord(id, [](PrintRecord& r) { r.stage = PrintRecord::Stage::Booked; });
+  return change(id, {{"id", id}, {"change", "booked"}}, false);
 }
 
 QString PrintJournal::remove(const QString& id) {
-  return changeRecords([&](std::vector<PrintRecord>& records) {
-    const auto before = records.size();
-    std::erase_if(records, [&](const PrintRecord& r) { return r.id == id; });
-    return records.size() != before;
-  });
+  return change(id, {{"id", id}, {"change", "removed"}}, false);
+}
+
+QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {
+  QStringList numbers;
+  for (const PrintRecord& r : records()) {
+    if (r.stage == PrintRecord::Stage::InDoubt && r.target().sameRows(target)) numbers << r.savedNumber();
+  }
+  return numbers;
 }
 
 QString PrintJournal::setAside() {
   std::lock_guard<std::mutex> hold(fileLock());
-  const QString aside = path() + QStringLiteral(".bad");
-  QFile::remove(aside);
-  if (!QFile::rename(path(), aside)) return {};
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = path() + QStringLiteral(".%1.bad").arg(stamp);
+  for (int k = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++k) {
+    aside = path() + QStringLiteral(".%1-%2.bad").arg(stamp).arg(k);
+  }
+  // A rename never replaces: a name taken meanwhile is refused, not overwritten.
+  if (::renameat2(AT_FDCWD, QFile::encodeName(path()).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                  RENAME_NOREPLACE) != 0) {
+    return {};
+  }
   platform::syncFolder(QFileInfo(aside).absolutePath());
   return aside;
 }
