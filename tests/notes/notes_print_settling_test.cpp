@@ -69,8 +69,11 @@ class PrintSettlingTest : public NoteFormTest {
   notes::PrintRecord record(const notes::Note& note, int job = 0, const QString& queue = {}) {
     notes::PrintRecord r;
     r.id = notes::PrintJournal::newId();
-    r.setTarget({QStringLiteral("送货单"), QString::fromLatin1(data::kMainDb), QStringLiteral("ckb"),
-                 QStringLiteral("shdxtbh"), QStringLiteral("stock-out")});
+    r.noteName = QStringLiteral("送货单");
+    r.file = QString::fromLatin1(data::kMainDb);
+    r.table = QStringLiteral("ckb");
+    r.numberColumn = QStringLiteral("shdxtbh");
+    r.engine = QStringLiteral("stock-out");
     r.note = note;
     r.plan = notes::stockOut().plan(*db_, note, [](int) { return false; });
     r.queue = queue;
