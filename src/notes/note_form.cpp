@@ -552,10 +552,14 @@ void NoteForm::runPrint(const PrintCommand& command) {
   // A job the printer dropped was told there and is not followed.
   const bool dropped = printed.job->jobDropped();
   if (dropped) record.ended();
-  ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"), ui::Icon::Information,
-                     withTrouble(dropped ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
-                                         : QStringLiteral("%1已保存。").arg(kind_.noteName),
-                                 record));
+  // What could not be written to the record is told even where the print has nothing to tell.
+  const QString trouble = record.trouble();
+  ui::tellPrintEnded(*printed.job,
+                     trouble.isEmpty() ? QString()
+                                       : QStringLiteral("%1已保存，但打印记录没有写好：\n%2").arg(kind_.noteName, trouble),
+                     QStringLiteral("提示"), trouble.isEmpty() ? ui::Icon::Information : ui::Icon::Warning,
+                     dropped ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
+                             : QStringLiteral("%1已保存。").arg(kind_.noteName));
   if (!dropped) record.follow();
 }
 

@@ -296,6 +296,39 @@ TEST_F(PrintSettlingTest, TheJournalReadsItsChangesInTurnAndLeavesOutALineCutSho
   EXPECT_EQ(contents(kJournal), "") << "a journal without records holds nothing";
 }
 
+// A printer whose document's end takes the journal away and leaves a folder in its place: every
+// write to the print's record after the hand-over fails.
+class JournalGoneAtTheHandOver : public print::RecordingPrinter {
+ public:
+  bool endDoc() override {
+    const QString journal = notes::PrintJournal::path();
+    QFile::remove(journal);
+    QDir().mkpath(journal);
+    return RecordingPrinter::endDoc();
+  }
+};
+
+// A write to the record that fails after the hand-over does not stop the print (the note is
+// booked) and is told beside the outcome.
+TEST_F(PrintSettlingTest, AJournalWriteThatFailsAfterTheHandOverIsToldBesideTheOutcome) {
+  jobs_.alsoPrintOn([](const QString&) { return std::make_unique<JournalGoneAtTheHandOver>(); });
+  notes::Stjyx2& f = shown<notes::Stjyx2>();
+  f.setText("Text29", "星河");
+  click(f, "Command5");
+  pickInto(f, "Command1", "A01");
+  f.setText("Text9", "12");
+  click(f, "Option3");
+  const QString number = f.text("Text42");
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(rowsOf(number), 1);
+  EXPECT_EQ(stockOf("A01"), "88");
+  const QString told = prompts_.messages().back();
+  EXPECT_TRUE(told.contains("送货单已保存") && told.contains(QString("打印记录文件 %1 读不出来").arg(QDir::toNativeSeparators(notes::PrintJournal::path()))))
+      << told.toStdString();
+  QDir(notes::PrintJournal::path()).removeRecursively();
+}
+
 // Booked records are followed, not waited for: with the service slow to answer, the start
 // returns at once and the window takes a click; each job the printer canceled is told once the
 // service answers.
