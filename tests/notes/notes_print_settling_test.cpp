@@ -312,15 +312,8 @@ class JournalGoneAtTheHandOver : public print::RecordingPrinter {
 // booked) and is told beside the outcome.
 TEST_F(PrintSettlingTest, AJournalWriteThatFailsAfterTheHandOverIsToldBesideTheOutcome) {
   jobs_.alsoPrintOn([](const QString&) { return std::make_unique<JournalGoneAtTheHandOver>(); });
-  notes::Stjyx2& f = shown<notes::Stjyx2>();
-  f.setText("Text29", "星河");
-  click(f, "Command5");
-  pickInto(f, "Command1", "A01");
-  f.setText("Text9", "12");
-  click(f, "Option3");
-  const QString number = f.text("Text42");
   prompts_.answer(ui::Answer::Yes);
-  click(f, "Command16");
+  const QString number = printTwelveOfA01(shown<notes::Stjyx2>());
   EXPECT_EQ(rowsOf(number), 1);
   EXPECT_EQ(stockOf("A01"), "88");
   const QString told = prompts_.messages().back();
