@@ -257,9 +257,11 @@ bool readRecords(Read& read, QString* why) {
       if (!isLineStart(bytes.mid(at))) return failed();
       break;
     }
-    QJsonParseError error{};
-    const QJsonDocument line = QJsonDocument::fromJson(bytes.mid(at, end - at), &error);
-    if (!line.isObject() || !applyLine(read.records, line.object())) return failed();
+    if (end > at) {  // an empty line is a blank left where a record was written over
+      QJsonParseError error{};
+      const QJsonDocument line = QJsonDocument::fromJson(bytes.mid(at, end - at), &error);
+      if (!line.isObject() || !applyLine(read.records, line.object())) return failed();
+    }
     at = end + 1;
   }
   read.whole = at;
@@ -268,15 +270,20 @@ bool readRecords(Read& read, QString* why) {
 
 QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
 
-// Appends `line` to the file, cutting off first what a write cut short left after its last whole
-// line; synced where `sync`. "" or why.
-QString append(const Read& read, const QByteArray& line, bool sync) {
+// Writes `line` into the file, synced where `sync`; "" or why. Appended, once what a write cut
+// short left after the last whole line is cut off; or, with `overStart` (the file holds no record),
+// written over the file from its start, the rest of the old bytes blanked: nothing is freed or
+// cut off, so that the write costs the disk no more than the line itself.
+QString write(const Read& read, const QByteArray& line, bool sync, bool overStart) {
   const QString path = PrintJournal::path();
   const bool made = !QFile::exists(path);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return notWritten(platform::systemErrorText(errno));
-  bool ok = read.whole == read.size || ::ftruncate(fd, read.whole) == 0;
-  ok = ok && platform::writeAll(fd, line) && (!sync || ::fdatasync(fd) == 0);
+  QByteArray bytes = line;
+  if (overStart && read.size > bytes.size()) bytes += QByteArray(read.size - bytes.size(), '\n');
+  const off_t at = overStart ? 0 : read.whole;
+  bool ok = overStart || read.whole == read.size || ::ftruncate(fd, read.whole) == 0;
+  ok = ok && ::lseek(fd, at, SEEK_SET) == at && platform::writeAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0);
   const int error = errno;
   ok = ::close(fd) == 0 && ok;
   if (!ok) return notWritten(platform::systemErrorText(error ? error : EIO));
@@ -286,25 +293,19 @@ QString append(const Read& read, const QByteArray& line, bool sync) {
   return {};
 }
 
-// Writes the records anew (an empty file when there are none), synced where `sync`.
-QString rewrite(const std::vector<PrintRecord>& records, bool sync) {
+// Writes the records anew (an empty file where there are none), synced with its folder.
+QString rewrite(const std::vector<PrintRecord>& records) {
   const QString path = PrintJournal::path();
-  if (records.empty()) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? QString() : notWritten(platform::systemErrorText(errno));
-    ::close(fd);
-    return {};
-  }
   QByteArray bytes;
   for (const PrintRecord& r : records) bytes += lineOf({{"put", recordJson(r)}});
   if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
-  if (sync && !platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
+  if (!platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
   return {};
 }
 
-// One change to the records, under the lock: `line` appended (synced where `sync`) where the
-// record `id` is kept (always for a record put); the file emptied when no record is left, and
-// written anew when it grew long.
+// One change to the records, under the lock: `line` written (synced where `sync`) where the
+// record `id` is kept (always for a record put); a record put into a file that holds none is
+// written over its start, and a file grown long is written anew.
 QString change(const QString& id, const QJsonObject& line, bool sync) {
   std::lock_guard<std::mutex> hold(fileLock());
   Read read;
@@ -313,11 +314,12 @@ QString change(const QString& id, const QJsonObject& line, bool sync) {
   const bool put = line.contains("put");
   const bool kept = std::any_of(read.records.begin(), read.records.end(), [&id](const PrintRecord& r) { return r.id == id; });
   if (!put && !kept) return {};
-  std::vector<PrintRecord> after = read.records;
-  applyLine(after, line);
-  if (after.empty()) return rewrite(after, false);
-  if (read.whole > kRewriteAbove) return rewrite(after, true);
-  return append(read, lineOf(line), sync);
+  if (read.size > kRewriteAbove) {
+    std::vector<PrintRecord> after = read.records;
+    applyLine(after, line);
+    return rewrite(after);
+  }
+  return write(read, lineOf(line), sync, put && read.records.empty());
 }
 
 }  // namespace

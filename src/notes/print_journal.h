@@ -12,9 +12,10 @@
 // since a start drops a record without a job as never handed over. The later changes (booked,
 // removed) are appended without waiting for the disk: a start copes with each as it finds it (a
 // note already in the books is not booked twice, a job is asked about again). A line cut short
-// at the end (the program ended amid a write) is left out. The file is emptied once it holds no
-// record, and written anew (synced) where it grew long. Every function may be called from any
-// thread.
+// at the end (the program ended amid a write) is left out. A record put while the file holds none
+// is written over the file's start (the old bytes blanked, nothing freed or cut off, which would
+// cost the disk more than the line), and a file grown long is written anew (synced). Every
+// function may be called from any thread.
 #include <QString>
 #include <QStringList>
 #include <vector>

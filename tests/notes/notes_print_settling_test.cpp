@@ -293,7 +293,14 @@ TEST_F(PrintSettlingTest, TheJournalReadsItsChangesInTurnAndLeavesOutALineCutSho
   EXPECT_EQ(records[0].id, b.id);
   EXPECT_EQ(notes::PrintJournal::remove(b.id), "");
   EXPECT_TRUE(notes::PrintJournal::records().empty());
-  EXPECT_EQ(contents(kJournal), "") << "a journal without records holds nothing";
+  // The next record is written over the start of a journal that holds none.
+  const qint64 size = contents(kJournal).size();
+  put(a);
+  EXPECT_EQ(contents(kJournal).size(), size);
+  records = notes::PrintJournal::records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].id, a.id);
+  EXPECT_EQ(records[0].stage, notes::PrintRecord::Stage::InDoubt);
 }
 
 // A printer whose document's end takes the journal away and leaves a folder in its place: every
