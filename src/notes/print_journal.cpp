@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/files.h"
@@ -185,11 +186,43 @@ QString notWritten(const QString& why) {
   return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(QDir::toNativeSeparators(PrintJournal::path()), why);
 }
 
-// The file as read: its records, and how many bytes of it are whole lines.
+// The file as read: its records; where the next line goes (after the last whole line), and up to
+// where bytes other than blanks follow it (a line cut short); whether it is of the one-document
+// shape an earlier version of the program wrote.
 struct Read {
   std::vector<PrintRecord> records;
-  qint64 size = 0, whole = 0;
+  qint64 size = 0, whole = 0, usedTo = 0;
+  bool document = false;
 };
+
+// What the file held when this process last read or wrote it, and the file's identity on the disk
+// then (device, inode, size, time of its last change): the file is read again only where another
+// hand changed it since.
+struct Seen {
+  bool valid = false;
+  QString path;
+  struct stat st {};
+  Read read;
+};
+
+Seen& seen() {
+  static Seen s;
+  return s;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+void remember(const QString& path, const Read& read) {
+  Seen& s = seen();
+  s.valid = ::stat(QFile::encodeName(path).constData(), &s.st) == 0 && S_ISREG(s.st.st_mode);
+  s.path = path;
+  s.read = read;
+}
+
+void forget() { seen().valid = false; }
 
 // Applies one line of the log to the records; false when it is not a line the program writes.
 bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
@@ -229,7 +262,27 @@ bool isLineStart(const QByteArray& bytes) {
 }
 
 // The records of the file; false (with why) when it is there and cannot be read.
+bool readFile(Read& read, QString* why);
+
 bool readRecords(Read& read, QString* why) {
+  const QString path = PrintJournal::path();
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
+    forget();
+    read = {};
+    return true;
+  }
+  if (seen().valid && seen().path == path && sameFile(seen().st, st)) {
+    read = seen().read;
+    return true;
+  }
+  forget();
+  if (!readFile(read, why)) return false;
+  remember(path, read);
+  return true;
+}
+
+bool readFile(Read& read, QString* why) {
   const QString path = PrintJournal::path();
   read = {};
   QFile file(path);
@@ -246,47 +299,57 @@ bool readRecords(Read& read, QString* why) {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject() || !doc.object().value("records").isArray()) return failed();
     for (const QJsonValue& v : doc.object().value("records").toArray()) read.records.push_back(recordOf(v.toObject()));
-    read.whole = read.size;
+    read.whole = read.usedTo = read.size;
+    read.document = true;
     return true;
   }
+  // Line by line; an empty line is a blank left where a line was written over. The last line
+  // that is not blank may be cut short (written without waiting for the disk, then the end):
+  // where it begins as a line of the program's own, it is left out and the next line goes over it.
   qsizetype at = 0;
+  read.whole = read.usedTo = 0;
   while (at < bytes.size()) {
-    const qsizetype end = bytes.indexOf('\n', at);
-    if (end < 0) {
-      // Cut short, never written whole: the start of a line as the program writes one.
-      if (!isLineStart(bytes.mid(at))) return failed();
-      break;
-    }
-    if (end > at) {  // an empty line is a blank left where a record was written over
+    qsizetype end = bytes.indexOf('\n', at);
+    if (end < 0) end = bytes.size();
+    if (end > at) {
+      const QByteArray text = bytes.mid(at, end - at);
       QJsonParseError error{};
-      const QJsonDocument line = QJsonDocument::fromJson(bytes.mid(at, end - at), &error);
-      if (!line.isObject() || !applyLine(read.records, line.object())) return failed();
+      const QJsonDocument line = QJsonDocument::fromJson(text, &error);
+      if (line.isObject() && applyLine(read.records, line.object())) {
+        read.whole = read.usedTo = end + 1;
+      } else {
+        const bool blanksAfter = std::all_of(bytes.begin() + end, bytes.end(), [](char c) { return c == '\n'; });
+        if (!isLineStart(text) || !blanksAfter) return failed();
+        read.usedTo = end;
+        break;
+      }
     }
     at = end + 1;
   }
-  read.whole = at;
   return true;
 }
 
 QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
 
-// Writes `line` into the file, synced where `sync`; "" or why. Appended, once what a write cut
-// short left after the last whole line is cut off; or, with `overStart` (the file holds no record),
-// written over the file from its start, the rest of the old bytes blanked: nothing is freed or
-// cut off, so that the write costs the disk no more than the line itself.
-QString write(const Read& read, const QByteArray& line, bool sync, bool overStart) {
+// Writes `line` into the file, synced where `sync`; "" or why. It goes after the last whole line,
+// or, with `overStart` (the file holds no record), over the file's start; the bytes it leaves
+// behind up to the end of what the file used are blanked. Nothing is cut off or freed, which would
+// cost the disk more than the line itself.
+QString write(Read& read, const QByteArray& line, bool sync, bool overStart) {
   const QString path = PrintJournal::path();
   const bool made = !QFile::exists(path);
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return notWritten(platform::systemErrorText(errno));
+  const qint64 at = overStart ? 0 : read.whole;
   QByteArray bytes = line;
-  if (overStart && read.size > bytes.size()) bytes += QByteArray(read.size - bytes.size(), '\n');
-  const off_t at = overStart ? 0 : read.whole;
-  bool ok = overStart || read.whole == read.size || ::ftruncate(fd, read.whole) == 0;
-  ok = ok && ::lseek(fd, at, SEEK_SET) == at && platform::writeAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0);
+  if (read.usedTo - at > bytes.size()) bytes += QByteArray(read.usedTo - at - bytes.size(), '\n');
+  bool ok = ::lseek(fd, off_t(at), SEEK_SET) == off_t(at) && platform::writeAll(fd, bytes) &&
+            (!sync || ::fdatasync(fd) == 0);
   const int error = errno;
   ok = ::close(fd) == 0 && ok;
   if (!ok) return notWritten(platform::systemErrorText(error ? error : EIO));
+  read.size = std::max(read.size, at + bytes.size());
+  read.whole = read.usedTo = at + line.size();
   if (made && sync && !platform::syncFolder(QFileInfo(path).absolutePath())) {
     return notWritten(platform::systemErrorText(EIO));
   }
@@ -314,12 +377,13 @@ QString change(const QString& id, const QJsonObject& line, bool sync) {
   const bool put = line.contains("put");
   const bool kept = std::any_of(read.records.begin(), read.records.end(), [&id](const PrintRecord& r) { return r.id == id; });
   if (!put && !kept) return {};
-  if (read.size > kRewriteAbove) {
-    std::vector<PrintRecord> after = read.records;
-    applyLine(after, line);
-    return rewrite(after);
-  }
-  return write(read, lineOf(line), sync, put && read.records.empty());
+  const bool overStart = put && read.records.empty();
+  applyLine(read.records, line);
+  forget();
+  if (read.size > kRewriteAbove || read.document) return rewrite(read.records);
+  if (QString why = write(read, lineOf(line), sync, overStart); !why.isEmpty()) return why;
+  remember(PrintJournal::path(), read);
+  return {};
 }
 
 }  // namespace
@@ -390,6 +454,7 @@ QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {
 
 QString PrintJournal::setAside() {
   std::lock_guard<std::mutex> hold(fileLock());
+  forget();
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString aside = path() + QStringLiteral(".%1.bad").arg(stamp);
   for (int k = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++k) {
