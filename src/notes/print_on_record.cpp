@@ -18,25 +18,28 @@ PrintOnRecord::~PrintOnRecord() {
   if (made() && !booked_ && !over_) PrintJournal::remove(id_);
 }
 
-void PrintOnRecord::note(const QString& why) {
+void PrintOnRecord::Trouble::note(const QString& why) {
   if (why.isEmpty()) return;
-  std::lock_guard<std::mutex> hold(lock_);
-  if (!trouble_.contains(why)) trouble_ << why;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!said.contains(why)) said << why;
 }
 
-void PrintOnRecord::noteJob(const QString& queue, int job) {
-  if (made()) note(PrintJournal::noteJob(id_, queue, job));
+std::function<void(const QString&, int)> PrintOnRecord::jobNoter() const {
+  if (!made()) return {};
+  return [id = id_, trouble = trouble_](const QString& queue, int job) {
+    trouble->note(PrintJournal::noteJob(id, queue, job));
+  };
 }
 
 void PrintOnRecord::booked() {
   booked_ = true;
-  if (made()) note(PrintJournal::markBooked(id_));
+  if (made()) trouble_->note(PrintJournal::markBooked(id_));
 }
 
 void PrintOnRecord::ended() {
   if (!made() || over_) return;
   over_ = true;
-  note(PrintJournal::remove(id_));
+  trouble_->note(PrintJournal::remove(id_));
 }
 
 void PrintOnRecord::follow() {
@@ -46,9 +49,9 @@ void PrintOnRecord::follow() {
 }
 
 QString PrintOnRecord::trouble() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (trouble_.isEmpty()) return {};
-  return QStringLiteral("%1\n下次启动时程序会再核对这张单据，不会重复保存。").arg(trouble_.join(QLatin1Char('\n')));
+  std::lock_guard<std::mutex> hold(trouble_->lock);
+  if (trouble_->said.isEmpty()) return {};
+  return QStringLiteral("%1\n下次启动时程序会再核对这张单据，不会重复保存。").arg(trouble_->said.join(QLatin1Char('\n')));
 }
 
 }  // namespace notes

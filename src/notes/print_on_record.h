@@ -6,6 +6,9 @@
 // the print (a start copes with the record as it finds it) but is told beside the outcome
 // (trouble()).
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "notes/print_journal.h"
@@ -26,8 +29,9 @@ class PrintOnRecord {
   bool made() const { return failure_.isEmpty(); }
   const QString& failure() const { return failure_; }
 
-  // The job the print service named (from any thread).
-  void noteJob(const QString& queue, int job);
+  // What notes the job the print service names, from any thread; it may outlive this object (a
+  // step of the print left to end on its own still notes its job).
+  std::function<void(const QString& queue, int job)> jobNoter() const;
   // The note is saved.
   void booked();
   // The print is over: the record goes now (the note dropped, or its job's end already known).
@@ -39,13 +43,17 @@ class PrintOnRecord {
   QString trouble() const;
 
  private:
+  // What the print and its job noter share: the failures after the hand-over.
+  struct Trouble {
+    std::mutex lock;
+    QStringList said;
+    void note(const QString& why);
+  };
   QString id_;
   QString failure_;
   bool booked_ = false;
   bool over_ = false;
-  mutable std::mutex lock_;
-  QStringList trouble_;
-  void note(const QString& why);
+  std::shared_ptr<Trouble> trouble_ = std::make_shared<Trouble>();
 };
 
 }  // namespace notes
