@@ -475,7 +475,7 @@ void endCutShortWork(const CutShortWork& work) {
     platform::removeLeftovers(folder, targets,
                               {QString(), QStringLiteral(".part"), QStringLiteral(".old")},
                               [&](const QString& name) { return db::dbfile::namedBySetAside(folder, name); });
-  platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
+  platform::removeLeftovers(platform::appFile(QString::fromLatin1(platform::kPrintsFolder)), {QStringLiteral("*.pdf")},
                             {QString()});
 }
 

@@ -656,8 +656,9 @@ void age(const QString& folder) {
 
 // Neither file of a backup may be one of the program's own, by whatever name: the file named, or
 // the copy of the pre-printed notes' file beside it, being a live database (by its path, a link,
-// a hard link, a folder reached through a link) or a settings file is refused, said so, and
-// nothing is written anywhere.
+// a hard link, a folder reached through a link), a settings file, the lock that keeps a second
+// copy out, the help page or a print kept in prints/ is refused, said so, and nothing is written
+// anywhere.
 TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
   db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   put("tjyx8.ini", "[MyApp]\n");
@@ -672,6 +673,13 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
   ASSERT_TRUE(hardLink(file(data::kPreprintDb), o.filePath("hardBeside/b.wvfesjk.mdb")));
   o.mkdir("linkBeside");
   ASSERT_TRUE(QFile::link(file(data::kPreprintDb), o.filePath("linkBeside/b.wvfesjk.mdb")));
+  // Everything else the program keeps in its folder.
+  put("running.lock", "");
+  put("help.html", "<html>the shop's own help</html>");
+  ASSERT_TRUE(QDir(folder()).mkdir("prints"));
+  put("prints/20261214-093000-送货单.pdf", "%PDF-1.4");
+  o.mkdir("printBeside");
+  ASSERT_TRUE(hardLink(file("prints/20261214-093000-送货单.pdf"), o.filePath("printBeside/b.wvfesjk.mdb")));
   const QString n = QDir::toNativeSeparators(folder()) + QDir::separator();
   const QString named = "，不能用作备份文件。没有写任何文件，请选择别的备份文件名";
   struct Case {
@@ -681,6 +689,13 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
       {live_, n + "mqzosjk.mdb 是本店正在使用的数据库文件" + named},
       {file(data::kSecondDb), n + "tjyxsjk.mdb 是本店正在使用的数据库文件" + named},
       {file("tjyx8.ini"), n + "tjyx8.ini 是本程序的设置文件" + named},
+      {file("running.lock"), n + "running.lock 是本程序防止同时运行两份的锁文件" + named},
+      {file("help.html"), n + "help.html 是本程序的帮助页" + named},
+      {file("prints/b.mdb"), n + "prints/b.mdb 是本程序保存打印文件的文件夹 " + n + "prints 中的文件" + named},
+      {o.filePath("printBeside/b.mdb"),
+       "备份要在 " + QDir::toNativeSeparators(o.filePath("printBeside/b.mdb")) + " 旁边写下套打送货单数据的副本，而 " +
+           QDir::toNativeSeparators(o.filePath("printBeside/b.wvfesjk.mdb")) + " 就是本程序保存打印文件的文件夹 " + n +
+           "prints 中的文件 " + n + "prints/20261214-093000-送货单.pdf，不能写在它上面。没有写任何文件，请选择别的备份文件名"},
       {o.filePath("hard.mdb"),
        QDir::toNativeSeparators(o.filePath("hard.mdb")) + " 就是本店正在使用的数据库文件 " + n + "mqzosjk.mdb" + named},
       {o.filePath("app/mqzosjk.mdb"), QDir::toNativeSeparators(o.filePath("app/mqzosjk.mdb")) +
@@ -698,6 +713,7 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
   settle();
   const auto app = snapshot(folder());
   const auto hardBeside = snapshot(o.filePath("hardBeside")), linkBeside = snapshot(o.filePath("linkBeside"));
+  const auto prints = snapshot(file("prints")), printBeside = snapshot(o.filePath("printBeside"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.toStdString());
     prompts_.clear();
@@ -708,6 +724,8 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
     EXPECT_EQ(snapshot(folder()), app);
     EXPECT_EQ(snapshot(o.filePath("hardBeside")), hardBeside);
     EXPECT_EQ(snapshot(o.filePath("linkBeside")), linkBeside);
+    EXPECT_EQ(snapshot(file("prints")), prints);
+    EXPECT_EQ(snapshot(o.filePath("printBeside")), printBeside);
     EXPECT_EQ(o.entryList(QDir::Files | QDir::Hidden), QStringList{"hard.mdb"});
   }
 }
