@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void waitUntil(const std::function<bool()>& over, int everyMs) {
+void waitUntil(const std::function<bool()>& over, int everyMs, bool userInput) {
   if (over()) return;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) {
@@ -20,7 +20,7 @@ void waitUntil(const std::function<bool()>& over, int everyMs) {
     if (over()) loop.quit();
   });
   look.start(everyMs);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace platform
