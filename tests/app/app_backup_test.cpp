@@ -2552,6 +2552,75 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
               took, longest);
 }
 
+// A stick that answered when the dialog listed it and stops afterwards: a click on it, which
+// finds no answer, marks it as not answering within the dialog's wait of that look, and it stays
+// marked while the dialog tells so.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringAfterTheDialogListedItIsMarked) {
+  constexpr int kWaitMs = 3000;
+  ui::setChooserWaitMsForTesting(kWaitMs);
+  ui::setRemovableDiskRootsForTesting({QFileInfo(stick()).absolutePath()});
+  QElapsedTimer clock;
+  QStringList listed, afterTheLook;
+  qint64 markedAt = -1;  // when the dialog told that the look found no answer
+  bool busy = false, clicked = false;
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != "fileChooser") return;
+    QListWidget* list = d->findChild<QListWidget*>("places");
+    QListWidgetItem* stickItem = list->count() > 1 ? list->item(1) : nullptr;
+    if (busy || !stickItem) return;
+    // The look at the places as the dialog opened has answered.
+    if (!clicked && !clock.isValid()) clock.start();
+    if (!clicked && clock.elapsed() < 500) return;
+    busy = true;
+    if (!clicked) {
+      for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      disk_->stop();
+      clicked = true;
+      clock.restart();
+      emit list->itemClicked(stickItem);
+      for (int i = 0; i < list->count(); ++i) afterTheLook << list->item(i)->text();
+      d->findChild<QPushButton*>("cancel")->click();
+    }
+    busy = false;
+  });
+  drive.start(20);
+  // The places as the dialog tells that the look found no answer.
+  struct Telling : ui::ScriptedPrompts {
+    std::function<void()> told;
+    ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                       ui::Answer defaultButton) override {
+      const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+      if (told) told();
+      return answer;
+    }
+  } telling;
+  QStringList whenTold;
+  telling.told = [&] {
+    markedAt = clock.elapsed();
+    const auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    const QListWidget* list = d ? d->findChild<QListWidget*>("places") : nullptr;
+    for (int i = 0; list && i < list->count(); ++i) whenTold << list->item(i)->text();
+  };
+  QTimer::singleShot(30000, [] {
+    if (QWidget* d = QApplication::activeModalWidget()) d->close();
+  });
+  ui::QtPrompts real;
+  const QString chosen = real.saveFileName("", "文本文件(*.mdb);;ALL File(*)", folder());
+  disk_->go();
+  ui::setChooserWaitMsForTesting(0);
+  ui::setRemovableDiskRootsForTesting({});
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(listed, QStringList({"主文件夹", "stick"}));
+  EXPECT_EQ(telling.messages(),
+            std::vector<QString>({QDir::toNativeSeparators(stick()) +
+                                  " 3 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。"}));
+  EXPECT_EQ(whenTold, QStringList({"主文件夹", "stick（没有响应）"}));
+  EXPECT_EQ(afterTheLook, QStringList({"主文件夹", "stick（没有响应）"}));
+  std::printf("told and marked %lld ms after the click\n", markedAt);
+}
+
 // The stick stops answering as the backup puts its new pair in place: the message says how far it
 // went, true of the pair on the stick (in the renames: perhaps mixed; all renamed, the stick's
 // confirmation not had: perhaps not all on it yet; confirmed and the finish recorded: whole), the
