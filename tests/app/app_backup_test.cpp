@@ -2552,6 +2552,23 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
               took, longest);
 }
 
+// Message boxes that stand for a while (`standMs`), running the event loop as a real one does;
+// `shown` runs as each is shown.
+class StandingMessages : public ui::ScriptedPrompts {
+ public:
+  std::function<void()> shown;
+  int standMs = 500;
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                     ui::Answer defaultButton) override {
+    const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    if (shown) shown();
+    QElapsedTimer standing;
+    standing.start();
+    while (standing.elapsed() < standMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return answer;
+  }
+};
+
 // A stick that answered when the dialog listed it and stops afterwards: a click on it, which
 // finds no answer, marks it as not answering within the dialog's wait of that look, and it stays
 // marked while the dialog tells so.
@@ -2587,17 +2604,10 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringAfterTheDialogListedItIsMarked) {
   });
   drive.start(20);
   // The places as the dialog tells that the look found no answer.
-  struct Telling : ui::ScriptedPrompts {
-    std::function<void()> told;
-    ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
-                       ui::Answer defaultButton) override {
-      const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-      if (told) told();
-      return answer;
-    }
-  } telling;
+  StandingMessages telling;
+  telling.standMs = 0;
   QStringList whenTold;
-  telling.told = [&] {
+  telling.shown = [&] {
     markedAt = clock.elapsed();
     const auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     const QListWidget* list = d ? d->findChild<QListWidget*>("places") : nullptr;
@@ -3049,21 +3059,6 @@ void askToClose(WId window) {
   xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
   xcb_flush(c);
 }
-
-// Message boxes that stand for a while, running the event loop as a real one does.
-class StandingMessages : public ui::ScriptedPrompts {
- public:
-  std::function<void()> shown;
-  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
-                     ui::Answer defaultButton) override {
-    const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-    if (shown) shown();
-    QElapsedTimer standing;
-    standing.start();
-    while (standing.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return answer;
-  }
-};
 
 }  // namespace
 
