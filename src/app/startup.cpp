@@ -20,6 +20,7 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
+#include "platform/db/start_mark.h"
 #include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"

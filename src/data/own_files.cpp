@@ -9,7 +9,7 @@
 
 #include "data/files.h"
 #include "platform/appfolder.h"
-#include "platform/db/file_journal.h"
+#include "platform/db/start_mark.h"
 #include "platform/folderlock.h"
 #include "platform/samefile.h"
 

@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include "platform/db/dbfile.h"
+#include "platform/db/start_mark.h"
 #include "app/backupfiles.h"
 #include "app/sjbf.h"
 #include "app/sjhf.h"
