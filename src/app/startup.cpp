@@ -28,6 +28,7 @@
 #include "platform/ui/diskprogress.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/window_manager.h"
 #include "data/files.h"
 #include "notes/print_settling.h"
 
@@ -326,6 +327,10 @@ db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Pl
       !QFileInfo::exists(db::dbfile::beganMark(journal)))
     return {};
   auto found = std::make_shared<db::dbfile::Resumed>();
+  // A close of any window of the program's that the work's window holds back (the main window's,
+  // on X) is that window's close too.
+  ui::HeldCloses heldCloses;
+  const int keptBefore = ui::closeRequestsKept();
   ui::DiskProgress progress(QStringLiteral("上次的%1没有做完，正在把它做完或撤销...").arg(QString::fromUtf8(t.job)));
   std::unique_ptr<ui::DiskProgressWindow> window;
   QElapsedTimer took;
@@ -341,7 +346,8 @@ db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Pl
         }
         if (window) window->showProgress(progress);
       },
-      ui::diskStallMs(), [&] { return window && window->closed(); });
+      ui::diskStallMs(), [&] { return window && (window->closed() || ui::closeRequestsKept() > keptBefore); },
+      [&] { return window && window->isVisible(); });
   window.reset();
   if (end.is == ui::DiskWorkEnd::Is::Closed) {
     *closed = true;

@@ -3107,81 +3107,104 @@ TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
 
 // A start on a shop-sized pair left mixed on a slow stick, watched as a clerk sees it: once the
 // start has worked on the pair for half a second, a window of its own says what it does, with a
-// bar that moves with the bytes read, the file read and the disk's last sign of life; a close of
-// that window (on X, the window manager's request) is taken while the stick is still slow: the
-// program ends, nothing is said, the journal and the pair stay as they were for the next start,
-// which finishes the backup. The backup is cut short by a kill in a process that shows no window,
-// so that the case runs on X too.
-TEST_F(ShopSizedStickTest, AStartOnASlowStickShowsHowFarItIsAndTakesAClose) {
-  putShopSizedDataInPlace(live_);
-  if (HasFatalFailure()) return;
-  newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
-  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] {
-    (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal), {},
-                           db::dbfile::newPairStamp());
-  }));
-  ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
-  ASSERT_EQ(pairReadInOneStream(), "mixed");
-  ui::setDiskStallMsForTesting(5000);
-  prompts_.clear();
-  int ends = 0;
-  app::setProgramEndForTesting([&] { ++ends; });
-  struct Seen {
-    qint64 shownAt = -1, closedAt = -1;
-    int bar = 0;
-    QString doing, reading, lastSign;
-  } seen;
-  QElapsedTimer took;
-  QTimer watch;
-  watch.setInterval(20);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "diskProgress" && w->isVisible()) window = w;
-    if (!window || seen.closedAt >= 0) return;
-    if (seen.shownAt < 0) seen.shownAt = took.elapsed();
-    seen.bar = std::max(seen.bar, window->findChild<QProgressBar*>("bar")->value());
-    seen.doing = window->findChild<QLabel*>("doing")->text();
-    seen.reading = window->findChild<QLabel*>("reading")->text();
-    seen.lastSign = window->findChild<QLabel*>("lastSign")->text();
-    // Closed once the bar has moved, as a clerk who gives up closes it.
-    if (seen.bar == 0) return;
-    seen.closedAt = took.elapsed();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) askToClose(window->winId());
-    else window->close();
-  });
-  qint64 ended;
-  {
-    Throttled slow(*disk_, 1000, 50);
-    took.start();
-    watch.start();
+// bar that moves with the bytes read, the file read and the disk's last sign of life; a close
+// (`close`, given that window) is taken while the stick is still slow: the program ends, nothing
+// is said, the journal and the pair stay as they were for the next start, which finishes the
+// backup. The backup is cut short by a kill in a process that shows no window, so that the case
+// runs on X too.
+class SlowStartTest : public ShopSizedStickTest {
+ protected:
+  void startAndClose(const std::function<void(QWidget* progress)>& close) {
+    putShopSizedDataInPlace(live_);
+    if (HasFatalFailure()) return;
+    newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+    ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] {
+      (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal),
+                             {}, db::dbfile::newPairStamp());
+    }));
+    ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    ASSERT_EQ(pairReadInOneStream(), "mixed");
+    ui::setDiskStallMsForTesting(5000);
+    prompts_.clear();
+    int ends = 0;
+    app::setProgramEndForTesting([&] { ++ends; });
+    struct Seen {
+      qint64 shownAt = -1, closedAt = -1;
+      int bar = 0;
+      QString doing, reading, lastSign;
+    } seen;
+    QElapsedTimer took;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* window = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "diskProgress" && w->isVisible()) window = w;
+      if (!window || seen.closedAt >= 0) return;
+      if (seen.shownAt < 0) seen.shownAt = took.elapsed();
+      seen.bar = std::max(seen.bar, window->findChild<QProgressBar*>("bar")->value());
+      seen.doing = window->findChild<QLabel*>("doing")->text();
+      seen.reading = window->findChild<QLabel*>("reading")->text();
+      seen.lastSign = window->findChild<QLabel*>("lastSign")->text();
+      // Closed once the bar has moved, as a clerk who gives up closes it.
+      if (seen.bar == 0) return;
+      seen.closedAt = took.elapsed();
+      close(window);
+    });
+    qint64 ended;
+    {
+      Throttled slow(*disk_, 1000, 50);
+      took.start();
+      watch.start();
+      app::prepareFiles();
+      ended = took.elapsed();
+      watch.stop();
+    }
+    app::setProgramEndForTesting({});
+    std::printf("shown after %lld ms, closed after %lld ms, the start ended after %lld ms\n", seen.shownAt,
+                seen.closedAt, ended);
+    ASSERT_GE(seen.shownAt, 0) << "no window showed the start's work";
+    EXPECT_LT(seen.shownAt, 1500) << "the window came late";
+    EXPECT_EQ(seen.doing, "上次的数据备份没有做完，正在把它做完或撤销...");
+    EXPECT_GT(seen.bar, 0);
+    EXPECT_TRUE(seen.reading.startsWith("正在读取 " + QDir::toNativeSeparators(stick()) + "/"))
+        << seen.reading.toStdString();
+    EXPECT_TRUE(seen.reading.contains(" MB / ")) << seen.reading.toStdString();
+    EXPECT_TRUE(seen.lastSign == "磁盘正在响应" || seen.lastSign.contains("秒没有响应")) << seen.lastSign.toStdString();
+    ASSERT_GE(seen.closedAt, 0);
+    // Taken at once, long before a silent disk would be given up.
+    EXPECT_LT(ended - seen.closedAt, 5000);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    // The work left goes no further than its next step, once the stick answers at full speed.
+    ASSERT_TRUE(QTest::qWaitFor([] { return ui::diskJobThreadsNotEnded() == 0; }, 120000));
+    EXPECT_EQ(pairReadInOneStream(), "mixed");
     app::prepareFiles();
-    ended = took.elapsed();
-    watch.stop();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    EXPECT_EQ(pairReadInOneStream(), "newer");
   }
-  app::setProgramEndForTesting({});
-  std::printf("shown after %lld ms, closed after %lld ms, the start ended after %lld ms\n", seen.shownAt,
-              seen.closedAt, ended);
-  ASSERT_GE(seen.shownAt, 0) << "no window showed the start's work";
-  EXPECT_LT(seen.shownAt, 1500) << "the window came late";
-  EXPECT_EQ(seen.doing, "上次的数据备份没有做完，正在把它做完或撤销...");
-  EXPECT_GT(seen.bar, 0);
-  EXPECT_TRUE(seen.reading.startsWith("正在读取 " + QDir::toNativeSeparators(stick()) + "/")) << seen.reading.toStdString();
-  EXPECT_TRUE(seen.reading.contains(" MB / ")) << seen.reading.toStdString();
-  EXPECT_TRUE(seen.lastSign == "磁盘正在响应" || seen.lastSign.contains("秒没有响应")) << seen.lastSign.toStdString();
-  ASSERT_GE(seen.closedAt, 0);
-  // Taken at once: the slow stick's whole start takes longer than the wait for a silent disk.
-  EXPECT_LT(ended - seen.closedAt, 5000);
-  EXPECT_EQ(ends, 1);
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
-  EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
-  // The work left goes no further than its next step, once the stick answers at full speed.
-  ASSERT_TRUE(QTest::qWaitFor([] { return ui::diskJobThreadsNotEnded() == 0; }, 120000));
-  EXPECT_EQ(pairReadInOneStream(), "mixed");
-  app::prepareFiles();
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
-  EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
-  EXPECT_EQ(pairReadInOneStream(), "newer");
+};
+
+// The window of the start's work closed (on X, as the window manager asks).
+TEST_F(SlowStartTest, AStartOnASlowStickShowsHowFarItIsAndTakesAClose) {
+  startAndClose([](QWidget* progress) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) askToClose(progress->winId());
+    else progress->close();
+  });
+}
+
+// The main window closed meanwhile, as the window manager asks (on X only): the window of the
+// work holds it back, and its close is the same.
+TEST_F(SlowStartTest, AStartOnASlowStickTakesACloseOfTheMainWindow) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "the window manager's request to close a window: X platform only";
+  QWidget main;
+  main.resize(200, 100);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  startAndClose([&](QWidget*) { askToClose(main.winId()); });
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,

@@ -91,7 +91,7 @@ void setDiskStallMsForTesting(int ms) { stallForTesting() = ms; }
 
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
                          std::function<void(const DiskWorkState& state)> shown, int stallMs,
-                         std::function<bool()> closed) {
+                         std::function<bool()> closed, std::function<bool()> takesInput) {
   auto shared = std::make_shared<Shared>();
   ++threadsNotEnded;
   std::thread([shared, work = std::move(work)] {
@@ -155,7 +155,7 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
       ended = true;
     }
     return ended;
-  }, 10, bool(closed));
+  }, 10, closed ? takesInput : std::function<bool()>());
   return result;
 }
 

@@ -50,12 +50,13 @@ struct DiskWorkEnd {
 // Runs `work` on a thread of its own and returns once it has ended or has been left (see above);
 // `shown` runs on the window thread at every change, and at least every tenth of a second.
 //
-// With `closed`, the user may leave the work: the user's input goes on meanwhile (to the modal
-// window that shows the work, which Qt lets alone take it), and once `closed` says so the work is
-// left as one that does not answer is (it goes no further than its next step on disk).
+// With `closed`, the user may leave the work: while `takesInput` says so (the modal window that
+// shows the work is up, which Qt lets alone take the user's input) the user's input goes on, and
+// once `closed` says so the work is left as one that does not answer is (it goes no further than
+// its next step on disk).
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
                          std::function<void(const DiskWorkState& state)> shown, int stallMs,
-                         std::function<bool()> closed = {});
+                         std::function<bool()> closed = {}, std::function<bool()> takesInput = {});
 
 // While one lives (a job and the telling of its outcome): a request of the window system to close
 // a window that a modal window holds back, which Qt would drop, is kept (on X: the window
