@@ -123,7 +123,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
   auto said = std::make_shared<Said>();
   // The form may go meanwhile (unloaded by the program): the outcome is told all the same.
   const QPointer<DbCopyForm> form(this);
-  ui::DiskProgress progress(busy);
+  ui::DiskProgress progress(busy, ui::DiskProgress::Bar::ByOwnProgress);
   const ui::DiskWorkEnd end = ui::runOffWindow(
       [work, journalPath, said](ui::DiskWork& job) {
         try {

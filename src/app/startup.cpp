@@ -331,7 +331,8 @@ db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Pl
   // on X) is that window's close too.
   ui::HeldCloses heldCloses;
   const int keptBefore = ui::closeRequestsKept();
-  ui::DiskProgress progress(QStringLiteral("上次的%1没有做完，正在把它做完或撤销...").arg(QString::fromUtf8(t.job)));
+  ui::DiskProgress progress(QStringLiteral("上次的%1没有做完，正在把它做完或撤销...").arg(QString::fromUtf8(t.job)),
+                            ui::DiskProgress::Bar::ByFileRead);
   std::unique_ptr<ui::DiskProgressWindow> window;
   QElapsedTimer took;
   took.start();

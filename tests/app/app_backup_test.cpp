@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/db/dbfile.h"
@@ -2580,6 +2581,7 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringAfterTheDialogListedItIsMarked) {
   QElapsedTimer clock;
   QStringList listed, afterTheLook;
   qint64 markedAt = -1;  // when the dialog told that the look found no answer
+  QPointer<QListWidget> placesList;
   bool busy = false, clicked = false;
   QTimer drive;
   QObject::connect(&drive, &QTimer::timeout, [&] {
@@ -2595,6 +2597,7 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringAfterTheDialogListedItIsMarked) {
     if (!clicked) {
       for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
       disk_->stop();
+      placesList = list;
       clicked = true;
       clock.restart();
       emit list->itemClicked(stickItem);
@@ -2610,9 +2613,7 @@ TEST_P(FuseDiskTest, AStickThatStopsAnsweringAfterTheDialogListedItIsMarked) {
   QStringList whenTold;
   telling.shown = [&] {
     markedAt = clock.elapsed();
-    const auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    const QListWidget* list = d ? d->findChild<QListWidget*>("places") : nullptr;
-    for (int i = 0; list && i < list->count(); ++i) whenTold << list->item(i)->text();
+    for (int i = 0; placesList && i < placesList->count(); ++i) whenTold << placesList->item(i)->text();
   };
   QTimer::singleShot(30000, [] {
     if (QWidget* d = QApplication::activeModalWidget()) d->close();

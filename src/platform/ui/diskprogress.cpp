@@ -22,10 +22,11 @@ constexpr int kBarSteps = 1000;
 
 void DiskProgress::update(const DiskWorkState& state) {
   state_ = state;
-  if (state.total <= 0) {
+  if (bar_ == Bar::ByFileRead) {
     fraction_ = state.fileSize > 0 ? double(state.fileDone) / double(state.fileSize) : 0.0;
     return;
   }
+  if (state.total <= 0) return;
   const bool copied = state.done >= state.total;
   if (copied && !copied_) {
     copied_ = true;

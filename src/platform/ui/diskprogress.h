@@ -2,9 +2,10 @@
 // What a job on another device's disk (runOffWindow) shows of itself while it runs, in one way
 // wherever it is shown: on the backup's and the restore's form (its bar and its start button) and
 // in the window of a start that finishes or undoes a set a job cut short.
-//   - How far it is, from 0 to 1. A job that reports its own progress (a copy) fills the first
-//     80 % with it, and every step on disk after it a third of what is left, never all of it
-//     before the end; a job that reports none, by the bytes read of the file it reads.
+//   - How far it is, from 0 to 1. A job that reports its own progress (a copy, `ByOwnProgress`)
+//     fills the first 80 % with it, and every step on disk after it a third of what is left,
+//     never all of it before the end; a job that reports none (`ByFileRead`), by the bytes read
+//     of the file it reads.
 //   - What it does: the caller's words while it copies or reads ("正在备份..."), "正在写入磁盘..."
 //     and "正在换上新文件..." after a copy, "等待磁盘响应..." after 2 s without a sign of life.
 //   - The file it reads and how far ("正在读取 /media/u/b.mdb：12.0 MB / 118.0 MB").
@@ -21,7 +22,8 @@ namespace ui {
 
 class DiskProgress {
  public:
-  explicit DiskProgress(QString busy) : busy_(std::move(busy)) {}
+  enum class Bar { ByOwnProgress, ByFileRead };
+  DiskProgress(QString busy, Bar bar) : busy_(std::move(busy)), bar_(bar) {}
   void update(const DiskWorkState& state);
   double fraction() const { return fraction_; }
   QString doing() const;
@@ -30,6 +32,7 @@ class DiskProgress {
 
  private:
   QString busy_;
+  Bar bar_;
   DiskWorkState state_;
   bool copied_ = false;
   QString lastStep_;
