@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -32,22 +33,19 @@ class CaseDeadline : public ::testing::EmptyTestEventListener {
  public:
   CaseDeadline() : watched_(std::make_shared<Watched>()) {
     watched_->seconds = limit();
-    watcher_ = std::thread([watched = watched_] { watch(*watched); });
+    new (&watcher_) std::thread([watched = watched_] { watch(*watched); });
   }
   ~CaseDeadline() override {
-    if (::getpid() != owner_) {
-      // A forked child ending through exit(): the thread is not in this process, and its lock
-      // may have been copied held. Nothing of it is touched (kept where the leak check sees it).
-      static std::thread* const left = new std::thread(std::move(watcher_));
-      (void)left;
-      return;
-    }
+    // A forked child ending through exit(): the thread is not in this process, and its lock may
+    // have been copied held. Nothing of it is touched.
+    if (::getpid() != owner_) return;
     {
       const std::lock_guard<std::mutex> lock(watched_->mutex);
       watched_->over = true;
     }
     watched_->wake.notify_all();
     watcher_.join();
+    watcher_.~thread();
   }
   CaseDeadline(const CaseDeadline&) = delete;
   CaseDeadline& operator=(const CaseDeadline&) = delete;
@@ -92,7 +90,11 @@ class CaseDeadline : public ::testing::EmptyTestEventListener {
 
   const pid_t owner_ = ::getpid();
   const std::shared_ptr<Watched> watched_;
-  std::thread watcher_;
+  // Made and ended by hand: in a forked child it is neither joined nor destroyed (a joinable
+  // thread's destructor would end the child).
+  union {
+    std::thread watcher_;
+  };
 };
 
 }  // namespace
