@@ -215,14 +215,17 @@ bool sameFile(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-void remember(const QString& path, const Read& read) {
+void remember(const QString& path, Read read) {
   Seen& s = seen();
   s.valid = ::stat(QFile::encodeName(path).constData(), &s.st) == 0 && S_ISREG(s.st.st_mode);
   s.path = path;
-  s.read = read;
+  s.read = std::move(read);
 }
 
-void forget() { seen().valid = false; }
+void forget() {
+  seen().valid = false;
+  seen().read = {};
+}
 
 // Applies one line of the log to the records; false when it is not a line the program writes.
 bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
@@ -254,7 +257,7 @@ bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
 // Whether `bytes` (a line cut short) begin as a line of the log begins (QJsonObject writes its
 // keys in order: a change's "change" first, a record put alone).
 bool isLineStart(const QByteArray& bytes) {
-  for (const QByteArray start : {QByteArray("{\"change\":\""), QByteArray("{\"put\":{")}) {
+  for (const QByteArray& start : {QByteArray("{\"change\":\""), QByteArray("{\"put\":{")}) {
     const qsizetype n = std::min(bytes.size(), start.size());
     if (bytes.left(n) == start.left(n)) return true;
   }
@@ -264,22 +267,23 @@ bool isLineStart(const QByteArray& bytes) {
 // The records of the file; false (with why) when it is there and cannot be read.
 bool readFile(Read& read, QString* why);
 
-bool readRecords(Read& read, QString* why) {
+// The file as it is now (nullptr, with why, where it cannot be read): as this process last saw it
+// where no other hand changed it since, else read again. A missing file holds no record.
+Read* current(QString* why) {
   const QString path = PrintJournal::path();
   struct stat st {};
+  Seen& s = seen();
   if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
-    forget();
-    read = {};
-    return true;
+    s.valid = false;
+    s.read = {};
+    return &s.read;
   }
-  if (seen().valid && seen().path == path && sameFile(seen().st, st)) {
-    read = seen().read;
-    return true;
-  }
+  if (s.valid && s.path == path && sameFile(s.st, st)) return &s.read;
   forget();
-  if (!readFile(read, why)) return false;
-  remember(path, read);
-  return true;
+  Read read;
+  if (!readFile(read, why)) return nullptr;
+  remember(path, std::move(read));
+  return &s.read;
 }
 
 bool readFile(Read& read, QString* why) {
@@ -369,20 +373,24 @@ QString rewrite(const std::vector<PrintRecord>& records) {
 // One change to the records, under the lock: `line` written (synced where `sync`) where the
 // record `id` is kept (always for a record put); a record put into a file that holds none is
 // written over its start, and a file grown long is written anew.
-QString change(const QString& id, const QJsonObject& line, bool sync) {
+QString change(const QString& id, const QJsonObject& line, bool sync, const PrintRecord* put = nullptr) {
   std::lock_guard<std::mutex> hold(fileLock());
-  Read read;
   QString why;
-  if (!readRecords(read, &why)) return why;
-  const bool put = line.contains("put");
-  const bool kept = std::any_of(read.records.begin(), read.records.end(), [&id](const PrintRecord& r) { return r.id == id; });
-  if (!put && !kept) return {};
-  const bool overStart = put && read.records.empty();
-  applyLine(read.records, line);
+  Read* read = current(&why);
+  if (!read) return why;
+  std::vector<PrintRecord>& records = read->records;
+  const auto it = std::find_if(records.begin(), records.end(), [&id](const PrintRecord& r) { return r.id == id; });
+  if (!put && it == records.end()) return {};
+  const bool overStart = put && records.empty();
+  if (!put) applyLine(records, line);
+  else if (it != records.end()) *it = *put;
+  else records.push_back(*put);
+  // Seen again only once written.
+  Read after = std::move(*read);
   forget();
-  if (read.size > kRewriteAbove || read.document) return rewrite(read.records);
-  if (QString why = write(read, lineOf(line), sync, overStart); !why.isEmpty()) return why;
-  remember(PrintJournal::path(), read);
+  if (after.size > kRewriteAbove || after.document) return rewrite(after.records);
+  if (QString failed = write(after, lineOf(line), sync, overStart); !failed.isEmpty()) return failed;
+  remember(PrintJournal::path(), after);
   return {};
 }
 
@@ -423,13 +431,12 @@ QString PrintJournal::newId() { return QUuid::createUuid().toString(QUuid::Witho
 
 std::vector<PrintRecord> PrintJournal::records(QString* why) {
   std::lock_guard<std::mutex> hold(fileLock());
-  Read read;
-  readRecords(read, why);
-  return read.records;
+  const Read* read = current(why);
+  return read ? read->records : std::vector<PrintRecord>();
 }
 
 QString PrintJournal::put(const PrintRecord& record) {
-  return change(record.id, {{"put", recordJson(record)}}, true);
+  return change(record.id, {{"put", recordJson(record)}}, true, &record);
 }
 
 QString PrintJournal::noteJob(const QString& id, const QString& queue, int job) {
