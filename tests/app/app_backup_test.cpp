@@ -2083,6 +2083,15 @@ class FuseDisk {
       loop_.clear();
     }
   }
+  // The disk pulled out: its driver killed at once, and what is left of its mount taken away
+  // (lazily, as files on it may still be open), its folder then an empty folder.
+  void pull() {
+    if (!driver_) return;
+    ::kill(pid_t(driver_->processId()), SIGKILL);
+    driver_->waitForFinished(10000);
+    driver_.reset();
+    run("fusermount", {"-u", "-z", folder_}) || run("umount", {"-l", folder_});
+  }
   Kind kind() const { return kind_; }
   // The block device the driver works over ("" for one over an image file), and what has been
   // read from it so far, in bytes.
@@ -2870,6 +2879,55 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pairReadInOneStream(), "newer");
+}
+
+// A shop-sized backup over the older one, the stick pulled while its copy is read back (its
+// driver killed, its mount point left an empty folder): the hidden copy it left on the stick
+// stays named until the stick is back, and the start with the stick there removes it and says so,
+// with its size. The older pair is as it was.
+TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTheStartWithTheStickBack) {
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  const QString journal = file(data::kBackupJournal);
+  const std::vector<db::dbfile::CopyPair> files = {{live_, backup()},
+                                                   {file(data::kPreprintDb), beside()}};
+  // The first copy written through; the first slice read back from it pulls the stick.
+  std::atomic<bool> written{false}, pulled{false};
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (step.startsWith("sync " + stick() + "/.b.mdb.")) written = true;
+  });
+  QString failed;
+  try {
+    (void)db::dbfile::copy(files, journal, [&](int, int) {
+      if (!written || pulled) return;
+      pulled = true;
+      disk_->pull();
+    });
+  } catch (const db::dbfile::Error& e) {
+    failed = e.text();
+  }
+  platform::setStepHookForTesting({});
+  db::dbfile::forget(journal);  // as the form does once it has told the failure
+  ASSERT_TRUE(pulled) << "the copy was never read back";
+  EXPECT_TRUE(failed.contains("无法读回")) << failed.toStdString();
+  ASSERT_EQ(disk_->mount(), "");
+  const QStringList left = hiddenFiles(stick()).filter(QRegularExpression("^\\.b\\.mdb\\.[A-Za-z0-9]{6}\\.part$"));
+  ASSERT_EQ(left.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  const qint64 size = QFileInfo(stick() + "/" + left[0]).size();
+  ASSERT_GE(size, 30 << 20);
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{QString("上次的数据备份没有做完，U盘上留下的未完成副本（%1 MB）已删除（在 %2）。")
+                                     .arg(qRound64(double(size) / (1 << 20)))
+                                     .arg(QDir::toNativeSeparators(stick()))});
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(journal)));
+  EXPECT_EQ(pairReadInOneStream(), "older");
+  // Told once.
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
 }
 
 }  // namespace
