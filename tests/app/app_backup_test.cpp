@@ -1091,6 +1091,55 @@ TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
   }
 }
 
+// A start mark naming every file of a folder, as an earlier version's marks named their copies
+// (a folder and a pattern), or one of today's shape naming a file of another name: the start
+// removes nothing, sets the mark aside under a name that says why and tells it once.
+TEST_F(BackupTest, AStartMarkNamingFilesByPatternOrOfAnotherNameIsToldAndTouchesNothing) {
+  const QString docs = file("docs");
+  const struct {
+    const char* what;
+    QByteArray mark;
+    const char* word;
+    const char* why;
+  } rows[] = {
+      {"an earlier version's, naming a folder and *",
+       QString(R"({"ledgerSetBegun":[],"temporaries":[{"folder":"%1","name":"*"}]})").arg(docs).toUtf8(),
+       "earlier-version", "是本程序较早的版本写的，只写着文件名的样式，没有写着确切的文件"},
+      {"another file's hidden copy",
+       QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1/b.mdb"}],)"
+               R"("hiddenCopies":[{"disk":"/","path":"%1/.thesis.docx.Ab12Cd.part"}]}]})")
+           .arg(docs)
+           .toUtf8(),
+       "refused", "它写着 %1/.thesis.docx.Ab12Cd.part，那不是本程序为它写着的文件做的隐藏副本"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(docs).removeRecursively();
+    QDir().mkpath(docs);
+    for (const char* name : {".thesis.docx.Ab12Cd.part", ".photo.jpg.zz9911.part", "thesis.docx", "x.mdb-wal"})
+      put("docs/" + QString(name), "the user's");
+    age(docs);
+    const auto before = snapshot(docs);
+    const QString mark = db::dbfile::beganMark(file(data::kBackupJournal));
+    put(QFileInfo(mark).fileName(), row.mark);
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(snapshot(docs), before);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    const QStringList aside = QDir(folder()).entryList({QFileInfo(mark).fileName() + "." + row.word + "-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{"标记文件 " + QDir::toNativeSeparators(mark) + " " + QString(row.why).replace("%1", docs) +
+                                   "，已改名为 " + QDir::toNativeSeparators(file(aside[0])) +
+                                   " 留着，它写着的文件都没有动。"});
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_EQ(snapshot(docs), before);
+    QFile::remove(file(aside[0]));
+  }
+}
+
 // The live files' disk and the temporary folder's both too small for the consistent copy: the
 // backup is refused before anything is written, naming both disks and what each has free.
 TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
