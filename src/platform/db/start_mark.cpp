@@ -98,7 +98,7 @@ QByteArray markText(const std::vector<Set>& sets) {
     for (const Copy& c : s.copies) copies.append(QJsonObject{{"path", c.path}, {"disk", c.disk}});
     all.append(QJsonObject{{kFiles, files}, {kCopies, copies}});
   }
-  return QJsonDocument(QJsonObject{{kSets, all}}).toJson();
+  return QJsonDocument(QJsonObject{{kSets, all}}).toJson(QJsonDocument::Compact);
 }
 
 QString localTemporaryFolder() { return QDir::cleanPath(QDir::tempPath()); }
@@ -386,6 +386,9 @@ QStringList begin(const QString& journal, const std::vector<Entry>& planned, con
     for (Entry& e : s.files) e.kept.clear();
     sets.push_back(s);
   }
+  // A mark stays within what a start reads as the program's: where the disks of many earlier
+  // sets stayed away, the oldest of them are named no more (what they left stays on those disks).
+  while (sets.size() > 1 && markText(sets).size() > kLargestJournal / 2) sets.pop_back();
   writeMark(journal, sets);
   return told;
 }
