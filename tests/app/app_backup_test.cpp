@@ -3016,7 +3016,7 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   prompts_.clear();
   QElapsedTimer took;
   {
-    Throttled slow(*disk_, 1000, 50);
+    Throttled slow(*disk_, 1000, 10);
     took.start();
     app::prepareFiles();
   }
