@@ -120,8 +120,9 @@ QString notPlain(const QString& path) {
   return QStringLiteral("它写着的 %1 不是普通文件（是链接、文件夹或设备）").arg(shown(path));
 }
 
-// Why the sets read are not what the program writes (none when they are).
-WhyNot faultOf(const std::vector<Set>& sets, const QString& home) {
+// Why the sets read are not what the program writes (none when they are); with `look`, each
+// copy that is there must be a plain file too.
+WhyNot faultOf(const std::vector<Set>& sets, const QString& home, bool look) {
   for (const Set& s : sets) {
     if (s.files.empty()) return QStringLiteral("它没有写着是哪些文件的");
     QSet<QString> seen;
@@ -139,6 +140,7 @@ WhyNot faultOf(const std::vector<Set>& sets, const QString& home) {
       if (c.disk != QLatin1String("/") &&
           (!plainPath(c.disk) || !(folderOf(copy) + QLatin1Char('/')).startsWith(c.disk + QLatin1Char('/'))))
         return QStringLiteral("它把 %1 写作 %2 所在的磁盘").arg(shown(c.disk), shown(copy));
+      if (!look) continue;
       for (const QString& path : QStringList{copy} + QStringList{copy + kCompanions[0], copy + kCompanions[1],
                                                                  copy + kCompanions[2]})
         if (!plainFileOrNone(path)) return notPlain(path);
@@ -166,8 +168,9 @@ WhyNot foreignSet(const std::vector<Set>& sets, const Places& places) {
 }
 
 // Reads the mark of `journal`, links not followed: its sets, or why it is not one the program
-// writes. Nothing it names is looked at but whether each is a plain file or nothing.
-Mark readMark(const QString& journal) {
+// writes. Nothing it names is looked at but, with `look` (off the window's thread: a disk may not
+// answer), whether each is a plain file or nothing.
+Mark readMark(const QString& journal, bool look = true) {
   Mark m;
   const QString path = beganMark(journal);
   struct stat st {};
@@ -223,7 +226,7 @@ Mark readMark(const QString& journal) {
     }
     m.sets.push_back(s);
   }
-  if (const WhyNot why = faultOf(m.sets, folderOf(journal))) return fault(*why, "refused");
+  if (const WhyNot why = faultOf(m.sets, folderOf(journal), look)) return fault(*why, "refused");
   return m;
 }
 
@@ -405,7 +408,7 @@ void nameHiddenCopy(const QString& journal, const QString& path) {
 Tidied tidyTemporaries(const QString& journal, const Places* places) { return tidy(journal, places); }
 
 void dropMark(const QString& journal) {
-  Mark m = readMark(journal);
+  Mark m = readMark(journal, false);
   // A mark that is not the program's stays for a start to set aside.
   if (!m.there || !m.why.isEmpty()) return;
   std::vector<Set> left;

@@ -65,7 +65,8 @@ Tidied tidyTemporaries(const QString& journal, const Places* places = nullptr);
 Resumed resumeMark(const QString& journal, const Places& places);
 
 // The mark goes with what it says of the set; what it names of hidden copies not yet removed
-// stays in it, with their sets, for the next start or job to remove.
+// stays in it, with their sets, for the next start or job to remove. Nothing it names is looked
+// at (the window's thread may call it).
 void dropMark(const QString& journal);
 
 }  // namespace db::dbfile
