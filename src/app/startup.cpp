@@ -321,7 +321,9 @@ QString tidiedText(const db::dbfile::Resumed& r, const QString& journal, const R
   // On the disk of the job's files (a USB stick), or on this computer (beside the live files,
   // or in the system's temporary folder).
   const QStringList local{QDir::cleanPath(platform::appFolder()), QDir::cleanPath(QDir::tempPath())};
-  qint64 onStick = 0, here = 0;
+  // A new copy not yet in place (".part"), or an older file kept aside until the new one was
+  // (".old").
+  qint64 onStick = 0, olderOnStick = 0, here = 0;
   QStringList folders;
   for (const db::dbfile::Resumed::Removed& copy : r.removedCopies) {
     const QString folder = QFileInfo(copy.path).path();
@@ -329,8 +331,8 @@ QString tidiedText(const db::dbfile::Resumed& r, const QString& journal, const R
       here += copy.size;
       continue;
     }
-    onStick += copy.size;
-    if (!folders.contains(folder)) folders << QDir::toNativeSeparators(folder);
+    (copy.path.endsWith(QLatin1String(".old")) ? olderOnStick : onStick) += copy.size;
+    if (!folders.contains(QDir::toNativeSeparators(folder))) folders << QDir::toNativeSeparators(folder);
   }
   const auto megabytes = [](qint64 bytes) {
     return QStringLiteral("%1 MB").arg(qRound64(double(bytes) / double(1 << 20)));
@@ -339,6 +341,9 @@ QString tidiedText(const db::dbfile::Resumed& r, const QString& journal, const R
   if (onStick >= kWorthTelling)
     lines << QStringLiteral("上次的%1没有做完，U盘上留下的未完成副本（%2）已删除（在 %3）。")
                  .arg(job, megabytes(onStick), folders.join(QStringLiteral("、")));
+  if (olderOnStick >= kWorthTelling)
+    lines << QStringLiteral("上次的%1换上新文件后，U盘上留下的原来文件的隐藏副本（%2）已删除（在 %3）。")
+                 .arg(job, megabytes(olderOnStick), folders.join(QStringLiteral("、")));
   if (here >= kWorthTelling)
     lines << QStringLiteral("上次的%1没有做完，本机上留下的临时副本（%2）已删除。").arg(job, megabytes(here));
   return lines.join('\n');
