@@ -279,9 +279,10 @@ bool removeIfThere(const QString& path) {
   return false;
 }
 
-// Whether the hidden copy `path` is gone now: removed here (added to `removed`, with SQLite's
+// Whether the hidden copy `copy` is gone now: removed here (added to `removed`, with SQLite's
 // files beside it) where it is a plain file that no running write holds, or not there in a
-// folder that can be looked at and holds something. A copy that `spared` names stays.
+// folder whose disk is mounted where it was when the copy was named. A copy that `spared` names
+// stays.
 bool goneNow(const Copy& copy, const std::function<bool(const QString&)>& spared,
              std::vector<Resumed::Removed>* removed) {
   const QString& path = copy.path;

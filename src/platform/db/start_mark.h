@@ -51,9 +51,9 @@ struct Tidied {
 // Removes what the mark's hidden copies left (with SQLite's files beside each), now (a job's end,
 // a start): each that is a plain file no running write holds and that no journal names (the
 // set's own, or one set aside beside it). A copy stays named until it is gone: it goes from the
-// mark once it was removed, or found not there in a folder that can be looked at and holds
-// something (an empty folder says nothing: the mount point of a disk that is away). The mark goes
-// once it names nothing more. With `places` (a start), the files of the set must be ones the
+// mark once it was removed, or found not there in a folder whose disk is mounted where it was as
+// the copy was named (a disk away leaves its mount point an empty folder, which says nothing).
+// The mark goes once it names nothing more. With `places` (a start), the files of the set must be ones the
 // program writes there too.
 Tidied tidyTemporaries(const QString& journal, const Places* places = nullptr);
 
