@@ -2,7 +2,8 @@
 // of an install and of the resume that follows leaves both targets old or both new and says
 // which at the next start; a journal that names files the program does not write there, or that
 // cannot be read, is set aside and touches nothing; what the undo relies on is on the disk before
-// the step that relies on it; an old file known by its sample is not taken for one written since.
+// the step that relies on it; an old file known by its sample is not taken for one written since;
+// a start mark naming anything but its set's hidden copies is set aside and touches nothing.
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
