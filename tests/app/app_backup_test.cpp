@@ -50,6 +50,7 @@
 #include "platform/db/datasource.h"
 #include "data/tables.h"
 #include "platform/filesteps.h"
+#include "platform/ui/application.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
@@ -3209,7 +3210,8 @@ TEST_F(SlowStartTest, AStartOnASlowStickTakesACloseOfTheMainWindow) {
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,
-// still blocked, is joined by nothing.
+// still blocked, is joined by nothing, and the program's end (`ui::endOfMain`) ends the process at
+// once, without the static destructors whose statics the thread may still read.
 TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   const pid_t child = testing_support::forkChild();
@@ -3223,7 +3225,8 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
     });
     backupTo(file("dead.mdb"));
     const bool told = prompts_.lastMessage().text.startsWith("数据备份失败：磁盘 1 秒没有响应");
-    std::exit(told ? 0 : 3);  // the program's end, with its static destructors
+    std::atexit([] { ::_exit(4); });  // the end that runs the static destructors
+    std::exit(ui::endOfMain(told ? 0 : 3));
   }
   int status = 0;
   pid_t ended = 0;
