@@ -375,7 +375,10 @@ TEST_F(Stjyx2Test, AnItemTheInventoryLacksIsAskedAboutAndTheNoteGoesOn) {
   ASSERT_EQ(prompts_.messages().size(), 2u);
   EXPECT_EQ(prompts_.asked[1].text, "仓库里无此货号产品，是否加入？");
   EXPECT_EQ(prompts_.asked[1].title, "松石账房");
-  EXPECT_EQ(prompts_.asked[1].buttons, ui::Buttons::GuardedYesNo);
+  // Neither answer changes the stock of a delivery note: a routine question.
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::RoutineYesNo);
+  EXPECT_EQ(prompts_.asked[1].buttons, ui::Buttons::RoutineYesNo);
+  EXPECT_EQ(prompts_.asked[1].defaultButton, ui::Answer::Yes);
   EXPECT_EQ(f.focusedName(), "Command7");
   EXPECT_EQ(count("kcb"), 6);
   EXPECT_EQ(stockOf("A01"), "98");
