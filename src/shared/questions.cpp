@@ -10,6 +10,10 @@ using ui::Buttons;
 using ui::Icon;
 constexpr Buttons routine = Buttons::RoutineYesNo;
 constexpr Buttons guarded = Buttons::GuardedYesNo;
+constexpr Buttons guardedOk = Buttons::GuardedOkCancel;
+
+// Whether the answer was 是 (确定).
+bool said(Answer a) { return a == Answer::Yes || a == Answer::Ok; }
 }  // namespace
 
 const std::vector<Entry>& table() {
@@ -36,6 +40,9 @@ const std::vector<Entry>& table() {
       // 是 keeps the record of a cut-short backup or restore; 否 gives it up for good.
       {Question::WaitForDisk, "上次的…没有做完…\n\n这个磁盘还会接上吗？（还要等这个文件能读出吗？）\n选“是”：…\n选“否”：…",
        true, guarded, Answer::Yes, Icon::Warning},
+      // 确定 deletes the row.
+      {Question::DeleteCustomer, "是否确定删除当前客户?", false, guardedOk, Answer::Cancel, Icon::Question},
+      {Question::DeleteProduct, "是否确定删除?", false, guardedOk, Answer::Ok, Icon::None},
   };
   return entries;
 }
@@ -51,12 +58,12 @@ bool ask(Question q, const QString& title) {
   if (e.composed) {
     throw platform::ProgramError(QStringLiteral("问题“%1”要有它的全文").arg(QString::fromUtf8(e.words)));
   }
-  return ui::prompts().message(QString::fromUtf8(e.words), title, e.icon, e.kind, e.byDefault) == ui::Answer::Yes;
+  return said(ui::prompts().message(QString::fromUtf8(e.words), title, e.icon, e.kind, e.byDefault));
 }
 
 bool ask(Question q, const QString& title, const QString& text) {
   const Entry& e = entry(q);
-  return ui::prompts().message(text, title, e.icon, e.kind, e.byDefault) == ui::Answer::Yes;
+  return said(ui::prompts().message(text, title, e.icon, e.kind, e.byDefault));
 }
 
 }  // namespace questions

@@ -3,8 +3,9 @@
 // guarded by what a wrong answer costs (platform/ui/prompts.h, Buttons):
 // - routine (Buttons::RoutineYesNo): a wrong answer costs nothing. The question keeps its default
 //   button; after its first second Enter answers the default and Esc 否.
-// - guarded (Buttons::GuardedYesNo): the answer books or drops a note, or clears, replaces or
-//   voids data, for good. No default: only a click or Alt+Y / Alt+N answers it.
+// - guarded (Buttons::GuardedYesNo, GuardedOkCancel): the answer books or drops a note, or
+//   clears, replaces or voids data, for good. No default: only a click or Alt+Y / Alt+N (确定 and
+//   取消: a click) answers it.
 // Keys typed before either shows, or in its first second, are dropped.
 //
 // Questions that only move the focus or fill a box (a search that found nothing, 暂无 for an empty
@@ -28,6 +29,9 @@ enum class Question {
   RestoreVoidedNote,  // "您将表格中的本送货单恢复，是否确认？"
   WaitForDisk,        // "这个磁盘还会接上吗？" / "还要等这个文件能读出吗？": 否 gives a cut-short
                       // backup or restore up for good
+  DeleteCustomer,     // "是否确定删除当前客户?" (确定 / 取消): the customer list, and in the same
+                      // words the inventory editor's row
+  DeleteProduct,      // "是否确定删除?" (确定 / 取消): the product catalogue's row
 };
 
 struct Entry {
@@ -36,7 +40,7 @@ struct Entry {
   // asked (a note's number, what is known), its shape, "…" standing for what is filled in.
   const char* words;
   bool composed;
-  ui::Buttons kind;       // RoutineYesNo or GuardedYesNo
+  ui::Buttons kind;       // RoutineYesNo, GuardedYesNo or GuardedOkCancel
   ui::Answer byDefault;   // routine: the default button; guarded: none on screen, only what
                           // scripted prompts answer where a test queued nothing
   ui::Icon icon;
@@ -46,9 +50,9 @@ struct Entry {
 const std::vector<Entry>& table();
 const Entry& entry(Question q);
 
-// Asks a question of fixed words; true for 是.
+// Asks a question of fixed words; true for 是 (确定).
 bool ask(Question q, const QString& title);
-// Asks a composed question in the words `text`; true for 是.
+// Asks a composed question in the words `text`; true for 是 (确定).
 bool ask(Question q, const QString& title, const QString& text);
 
 }  // namespace questions

@@ -98,7 +98,8 @@ TEST(MessageBoxTest, AShortMessageLeavesRoomForItsWholeTitleOnTheXScreen) {
 // A question is answered by what a wrong answer costs. Keys that come in its first second on screen
 // (typed ahead) answer neither kind. After it, a routine question takes Enter as its default (是)
 // and Esc as 否; a guarded one stays up through Enter, Space, Esc, a letter alone and (on the X
-// screen) the close box, and only Alt with the letter of 是 or 否, or a click on one, answers it.
+// screen) the close box, and only Alt with the letter of 是 or 否, or a click on one, answers it
+// (a click alone where its buttons are 确定 and 取消).
 // On the X screen every key and click is a real one, through the X server.
 TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
   using testing_support::AtTheQuestion;
@@ -126,6 +127,8 @@ TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
       {"guarded, Alt+N", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, Key{Qt::Key_N, Qt::AltModifier},
        ui::Answer::No},
       {"guarded, a click on 否", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, std::nullopt, ui::Answer::No},
+      {"guarded 确定 / 取消, a click on 确定", ui::Buttons::GuardedOkCancel, ui::Answer::Ok, true, std::nullopt,
+       ui::Answer::Ok},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +156,8 @@ TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
                             testing_support::typeKey(c.press->key, c.press->modifiers);
                           } else if (auto* b = qobject_cast<QMessageBox*>(box)) {
                             testing_support::clickOn(b->button(c.answer == ui::Answer::Yes ? QMessageBox::Yes
-                                                                                          : QMessageBox::No));
+                                                               : c.answer == ui::Answer::No ? QMessageBox::No
+                                                                                            : QMessageBox::Ok));
                           }
                         }});
     const ui::Answer answer =

@@ -100,13 +100,13 @@ void giveRoomForTitle(QMessageBox& box) {
   buttons->setMinimumWidth(width - layout.left() - layout.right() - frame.left() - frame.right());
 }
 
-// Keeps the keys typed ahead from answering a question (Buttons::RoutineYesNo and
-// GuardedYesNo). While the box is up it drops, application-wide (the box is modal), every key
+// Keeps the keys typed ahead from answering a question (Buttons::RoutineYesNo, GuardedYesNo,
+// GuardedOkCancel). While the box is up it drops, application-wide (the box is modal), every key
 // until the box has been on screen for kQuestionDeafMs, keys queued while it was not yet on
 // screen among them. A routine question then takes the keys as any message box does. A guarded
 // one goes on dropping every key pressed without Alt (Enter, Space, Esc, a letter alone) and any
 // closing of the box other than a button's: only a click, or Alt with the letter of 是(&Y) or
-// 否(&N), answers it. Its buttons are no default and take no focus, so that nothing is left to a
+// 否(&N), answers it (确定 and 取消 have none: a click). Its buttons are no default and take no focus, so that nothing is left to a
 // key that slips through.
 class KeysTypedAhead : public QObject {
  public:
@@ -217,14 +217,15 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
   QMessageBox::StandardButtons set;
   switch (buttons) {
     case Buttons::Ok: set = QMessageBox::Ok; break;
-    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::OkCancel:
+    case Buttons::GuardedOkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case Buttons::RoutineYesNo:
     case Buttons::GuardedYesNo: set = QMessageBox::Yes | QMessageBox::No; break;
   }
   box->setStandardButtons(set);
-  const bool guarded = buttons == Buttons::GuardedYesNo;
+  const bool guarded = buttons == Buttons::GuardedYesNo || buttons == Buttons::GuardedOkCancel;
   const bool question = guarded || buttons == Buttons::RoutineYesNo;
   if (!guarded) box->setDefaultButton(toQt(defaultButton));
   if (buttons == Buttons::RoutineYesNo) box->setEscapeButton(QMessageBox::No);
@@ -244,9 +245,10 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
     case QMessageBox::Ok: return Answer::Ok;
     default:
       // Closed by Esc or the close box, or gone with its window: the escape button's answer.
-      // A guarded question gone with its window was answered by nobody: No, nothing changes.
-      return buttons == Buttons::YesNo || question ? Answer::No
-                                                  : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+      // A guarded question gone with its window was answered by nobody: nothing changes.
+      if (buttons == Buttons::YesNo || buttons == Buttons::RoutineYesNo || buttons == Buttons::GuardedYesNo)
+        return Answer::No;
+      return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   }
 }
 

@@ -20,8 +20,9 @@ enum class Icon { None, Information, Warning, Critical, Question };
 // GuardedYesNo: a question whose answer books or drops, clears, replaces or voids for good. No
 // button is the default; only a click on 是 or 否, or Alt+Y / Alt+N, answers it: Enter, Space,
 // Esc, the close box and a letter alone (pinyin typed ahead is full of y and n) do nothing.
+// GuardedOkCancel: the same with the buttons 确定 and 取消, which have no letter: only a click.
 // Which question is of which kind is said in one table, shared/questions.h.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RoutineYesNo, GuardedYesNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RoutineYesNo, GuardedYesNo, GuardedOkCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompts {
