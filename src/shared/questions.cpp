@@ -25,6 +25,9 @@ const std::vector<Entry>& table() {
        Icon::Question},
       {Question::NoteCameOutAtStart, "上次程序结束时… №…正在打印，…\n… №…打印出来了吗？\n…", true, guarded,
        Answer::Yes, Icon::Question},
+      {Question::CameOutUnderAnotherNumber,
+       "上次程序结束时… №…正在打印，它没有保存；账上的… №…是另一张单据（…），不是它。\n…它打印出来了吗？\n…", true,
+       guarded, Answer::Yes, Icon::Question},
       // Stock-in and stocktaking gain: 否 leaves the item out of the stock the note books.
       {Question::AddItemToStock, "仓库里无此货号产品，是否加入？", false, guarded, Answer::Yes, Icon::Question},
       // Stock-out: either answer leaves the stock as it is; it only moves the focus.

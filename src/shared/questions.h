@@ -21,6 +21,8 @@ enum class Question {
   ConfirmPrint,       // "是否确认打印？": every note form and the reprints
   NoteCameOut,        // "…打印出来了吗？": a print the print service could not confirm
   NoteCameOutAtStart, // the same of a print a kill left in doubt, asked at the start
+  CameOutUnderAnotherNumber,  // the same where the books hold another note under its number: 是
+                              // books it under the next free one
   AddItemToStock,     // "仓库里无此货号产品，是否加入？" where 是 adds the item and 否 leaves it out
   ItemNotInStock,     // the same words where neither answer changes the stock (stock-out)
   ClearTable,         // "是否确认清空客户所有数据?"
