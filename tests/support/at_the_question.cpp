@@ -53,11 +53,11 @@ void AtTheQuestion::thenUntilGone(Step last) { last_ = std::move(last); }
 
 void AtTheQuestion::look() {
   if (!box_) {
-    // The box: the active modal window, a message box, on screen and holding the keyboard.
+    // The box: the active modal window, a message box, on screen. Its time counts from there, as
+    // the box's own does (the window manager may give it the keyboard a moment later: keys meanwhile
+    // go to no window of the program).
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed() ||
-        QApplication::activeWindow() != box)
-      return;
+    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
     box_ = box;
     came_ = true;
     shown_.start();

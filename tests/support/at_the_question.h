@@ -26,8 +26,8 @@ void clickOn(QWidget* widget);
 void askToClose(QWidget* window);
 
 // Runs steps at a question about to be asked. Made before the question is asked; it waits until a
-// message box is the active modal window and on screen, then runs each step `atMs` after that
-// moment (in order; a step late on a busy machine runs as soon as it can). A step that expects
+// message box is the active modal window and on screen (exposed, when the box's own second starts),
+// then runs each step `atMs` after that moment (in order; a step late on a busy machine runs as soon as it can). A step that expects
 // the box to stay up and finds it gone is named in `goneBefore`.
 class AtTheQuestion : public QObject {
  public:
