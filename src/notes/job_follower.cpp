@@ -5,6 +5,7 @@
 #include <QThread>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/print/aside.h"
 #include "platform/ui/prompts.h"
@@ -16,6 +17,19 @@ namespace {
 constexpr int kAskEveryMs = 2000;
 constexpr int kLookEveryMs = 100;
 
+// Whether the window's thread still takes what a follower hands it. It closes as the application
+// goes (before its event loop and its objects do); a follower's thread, which may be inside a
+// question to the print service as the program ends, reads nothing else of the program's end.
+// Made once and never freed: a thread left running past the end of `main` may still read it.
+struct WindowGate {
+  std::mutex mutex;
+  bool open = true;
+};
+WindowGate& windowGate() {
+  static auto* gate = new WindowGate;
+  return *gate;
+}
+
 // The followers, on the window's thread, by record. They are told to stop as the program ends
 // (each ends at its next look, or once the question it asks now is answered or given up).
 std::map<QString, std::unique_ptr<print::Aside>>& followers() {
@@ -24,13 +38,25 @@ std::map<QString, std::unique_ptr<print::Aside>>& followers() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
       QObject::connect(app, &QCoreApplication::aboutToQuit, app, [made] { made->clear(); });
     }
+    // Called as the application is destroyed, while it still is the application (whether or not
+    // its event loop ran).
+    qAddPostRoutine([] {
+      {
+        const std::lock_guard<std::mutex> lock(windowGate().mutex);
+        windowGate().open = false;
+      }
+      followers().clear();
+    });
     return made;
   }();
   return *all;
 }
 
-// Runs `fn` on the window's thread, once its event loop comes round.
+// Runs `fn` on the window's thread, once its event loop comes round; nothing once the application
+// is going.
 void onWindowThread(std::function<void()> fn) {
+  const std::lock_guard<std::mutex> lock(windowGate().mutex);
+  if (!windowGate().open) return;
   if (QCoreApplication* app = QCoreApplication::instance()) {
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
   }

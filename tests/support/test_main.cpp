@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -24,34 +26,60 @@ namespace {
 // A case that runs longer than LEDGER_TEST_CASE_SECONDS (15 minutes unless set) is hung: the
 // program ends, naming it, so that a hang is a failure of its own and never a run that does not
 // end (a child it forked ends with it).
+//
+// GoogleTest deletes the listener as the program ends. What the watching thread reads is its own
+// (held by it, not by the listener), and the listener's end stops the thread and waits for it.
 class CaseDeadline : public ::testing::EmptyTestEventListener {
  public:
-  CaseDeadline() : seconds_(limit()) {
-    std::thread([this] {
-      for (;;) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long long started = started_.load();
-        if (started == 0 || now() - started < seconds_) continue;
-        std::string name;
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          name = name_;
-        }
-        const std::string line = "the case " + name + " has run " + std::to_string(seconds_) +
-                                 " s without ending: the test program ends here\n";
-        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
-        std::_Exit(3);
-      }
-    }).detach();
+  CaseDeadline() : watched_(std::make_shared<Watched>()) {
+    watched_->seconds = limit();
+    new (&watcher_) std::thread([watched = watched_] { watch(*watched); });
   }
+  ~CaseDeadline() override {
+    // A forked child ending through exit(): the thread is not in this process, and its lock may
+    // have been copied held. Nothing of it is touched.
+    if (::getpid() != owner_) return;
+    {
+      const std::lock_guard<std::mutex> lock(watched_->mutex);
+      watched_->over = true;
+    }
+    watched_->wake.notify_all();
+    watcher_.join();
+    watcher_.~thread();
+  }
+  CaseDeadline(const CaseDeadline&) = delete;
+  CaseDeadline& operator=(const CaseDeadline&) = delete;
+
   void OnTestStart(const ::testing::TestInfo& info) override {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    name_ = std::string(info.test_suite_name()) + "." + info.name();
-    started_ = now();
+    const std::lock_guard<std::mutex> lock(watched_->mutex);
+    watched_->name = std::string(info.test_suite_name()) + "." + info.name();
+    watched_->started = now();
   }
-  void OnTestEnd(const ::testing::TestInfo&) override { started_ = 0; }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    const std::lock_guard<std::mutex> lock(watched_->mutex);
+    watched_->started = 0;
+  }
 
  private:
+  struct Watched {
+    long long seconds = 0;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool over = false;
+    long long started = 0;  // when the running case began; 0: none runs
+    std::string name;
+  };
+
+  static void watch(Watched& w) {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    while (!w.wake.wait_for(lock, std::chrono::seconds(1), [&w] { return w.over; })) {
+      if (w.started == 0 || now() - w.started < w.seconds) continue;
+      const std::string line = "the case " + w.name + " has run " + std::to_string(w.seconds) +
+                               " s without ending: the test program ends here\n";
+      [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+      std::_Exit(3);
+    }
+  }
   static long long limit() {
     const long long set = std::atoll(qgetenv("LEDGER_TEST_CASE_SECONDS").constData());
     return set > 0 ? set : 900;
@@ -59,10 +87,14 @@ class CaseDeadline : public ::testing::EmptyTestEventListener {
   static long long now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
-  const long long seconds_;
-  std::atomic<long long> started_{0};
-  std::mutex mutex_;
-  std::string name_;
+
+  const pid_t owner_ = ::getpid();
+  const std::shared_ptr<Watched> watched_;
+  // Made and ended by hand: in a forked child it is neither joined nor destroyed (a joinable
+  // thread's destructor would end the child).
+  union {
+    std::thread watcher_;
+  };
 };
 
 }  // namespace
