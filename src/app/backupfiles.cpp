@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "data/files.h"
+#include "data/own_files.h"
 #include "platform/filewrite.h"
 
 namespace app {
@@ -123,11 +124,8 @@ db::dbfile::Places restorePlaces(const QString& folder) {
   const QString clean = QDir::cleanPath(folder);
   for (const QString& holds : {mainDb(), preprintDb()}) {
     // newDatedCopy's names.
-    const QRegularExpression dated(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(stemOf(holds)) +
-        QStringLiteral("-[0-9]{8}-[0-9]{6}(-[0-9]{1,6})?\\.mdb")));
-    places.files.push_back({holds, clean + '/' + holds, {}, [dated](const QString& name) {
-                              return dated.match(name).hasMatch();
+    places.files.push_back({holds, clean + '/' + holds, {}, [holds](const QString& name) {
+                              return data::isKeptCopyName(name, holds);
                             }});
   }
   return places;

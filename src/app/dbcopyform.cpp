@@ -11,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file_journal.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskprogress.h"
 #include "platform/ui/prompts.h"
 #include "data/files.h"
 
@@ -18,19 +19,6 @@ namespace app {
 
 namespace {
 constexpr int kSteps = 10000;
-// The bar's share of the copy itself; the steps after it (the copies written through to the disk
-// and read back, the old files kept, the renames) fill the rest, never all of it before the end.
-constexpr double kCopyShare = 0.8;
-
-// What the work waits for, said on the start button: `busy` while it copies.
-QString waitingFor(const ui::DiskWorkState& state, bool copied, const QString& busy) {
-  if (state.quietMs >= 2000) return QStringLiteral("等待磁盘响应...");
-  if (!copied) return busy;
-  if (state.step.startsWith(QLatin1String("journal")) || state.step.startsWith(QLatin1String("rename")) ||
-      state.step.startsWith(QLatin1String("remove")))
-    return QStringLiteral("正在换上新文件...");
-  return QStringLiteral("正在写入磁盘...");
-}
 
 // What a job left as not answering left, by how far it went with its set (`reached`): said after
 // the disk's silence. `live`: the set is the live files (a restore), the program's own folder
@@ -135,10 +123,7 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
   auto said = std::make_shared<Said>();
   // The form may go meanwhile (unloaded by the program): the outcome is told all the same.
   const QPointer<DbCopyForm> form(this);
-  // The bar after the copy: every step moves it a third of the way still to go.
-  bool copyEnded = false;
-  QString lastStep;
-  double afterCopy = 0;
+  ui::DiskProgress progress(busy, ui::DiskProgress::Bar::ByOwnProgress);
   const ui::DiskWorkEnd end = ui::runOffWindow(
       [work, journalPath, said](ui::DiskWork& job) {
         try {
@@ -150,18 +135,9 @@ void DbCopyForm::runCopy(const QString& busy, const QString& idle, const QString
       },
       [&](const ui::DiskWorkState& state) {
         if (!form) return;
-        const bool copied = state.total > 0 && state.done >= state.total;
-        if (copied && !copyEnded) {
-          copyEnded = true;
-          lastStep = state.step;
-        }
-        if (copied && state.step != lastStep) {
-          lastStep = state.step;
-          afterCopy += (1.0 - afterCopy) / 3;
-        }
-        const double copyDone = state.total > 0 ? double(state.done) / state.total : 0.0;
-        showProgress(int(kSteps * (kCopyShare * copyDone + (1 - kCopyShare) * afterCopy)), kSteps);
-        setText("Command3", waitingFor(state, copied, busy));
+        progress.update(state);
+        showProgress(int(kSteps * progress.fraction()), kSteps);
+        setText("Command3", progress.doing());
       },
       ui::diskStallMs());
   if (end.is == ui::DiskWorkEnd::Is::Done) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "data/files.h"
+
 namespace app {
 
 enum class Page {
@@ -13,7 +15,7 @@ enum class Page {
   Navigation,   // the launcher "青禾导航"
 };
 
-inline constexpr const char* kHelpFile = "help.html";
+inline constexpr const char* kHelpFile = data::kHelpPage;
 
 // Copies the shipped help page into the application folder when it is not there; a page that
 // is there already (perhaps edited by the shop) is kept. False when it could not be written.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
@@ -19,12 +20,15 @@
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
+#include "platform/db/start_mark.h"
 #include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskprogress.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/window_manager.h"
 #include "data/files.h"
 #include "notes/print_settling.h"
 #include "shared/questions.h"
@@ -305,20 +309,50 @@ const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的
                                 "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变",
                                 "这次备份的数据"};
 
+// A start's work on a set that takes longer than this shows its window.
+constexpr int kShowProgressAfterMs = 500;
+
 // What a start finds of a cut-short set, looked at off the window thread: a disk that gives no
 // sign of life (a step, a slice of a file read, a page SQLite read) for the disk's wait is told as
 // not answering and left as away (the journal stays); one that answers, however slowly, is waited
-// for.
-db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Places& places) {
+// for. Work that lasts shows a window of its own with how far it is (ui::DiskProgressWindow);
+// where the user closes it, the work is left where it is, as a kill leaves it, for the next
+// start (`closed` set, nothing else said).
+db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Places& places, const ResumedTexts& t,
+                                    bool* closed) {
   // Nothing was cut short: no journal (nor a link in its place) in the program's folder,
   // nor the mark of a restore begun before its journal was written.
   if (!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink() &&
       !QFileInfo::exists(db::dbfile::beganMark(journal)))
     return {};
   auto found = std::make_shared<db::dbfile::Resumed>();
+  // A close of any window of the program's that the work's window holds back (the main window's,
+  // on X) is that window's close too.
+  ui::HeldCloses heldCloses;
+  const int keptBefore = ui::closeRequestsKept();
+  ui::DiskProgress progress(QStringLiteral("上次的%1没有做完，正在把它做完或撤销...").arg(QString::fromUtf8(t.job)),
+                            ui::DiskProgress::Bar::ByFileRead);
+  std::unique_ptr<ui::DiskProgressWindow> window;
+  QElapsedTimer took;
+  took.start();
   const ui::DiskWorkEnd end = ui::runOffWindow(
-      [journal, places, found](ui::DiskWork&) { *found = db::dbfile::resume(journal, places); }, {},
-      ui::diskStallMs());
+      [journal, places, found](ui::DiskWork&) { *found = db::dbfile::resume(journal, places); },
+      [&](const ui::DiskWorkState& state) {
+        progress.update(state);
+        if (!window && took.elapsed() >= kShowProgressAfterMs) {
+          window = std::make_unique<ui::DiskProgressWindow>(QString::fromUtf8(kCaption));
+          window->showProgress(progress);
+          window->show();
+        }
+        if (window) window->showProgress(progress);
+      },
+      ui::diskStallMs(), [&] { return window && (window->closed() || ui::closeRequestsKept() > keptBefore); },
+      [&] { return window && window->isVisible(); });
+  window.reset();
+  if (end.is == ui::DiskWorkEnd::Is::Closed) {
+    *closed = true;
+    return {};
+  }
   if (end.is == ui::DiskWorkEnd::Is::Done) return *found;
   // Only the mark of a job's hidden copies, on a disk that does not answer: nothing else was
   // left, and they are looked for again later.
@@ -357,7 +391,9 @@ CutShortWork takeUp(const Moment& m) {
   QStringList messages;
   for (const CutShortJob& job : kCutShortJobs) {
     const QString journal = journalOf(job);
-    const db::dbfile::Resumed r = resumeOffWindow(journal, job.places(platform::appFolder()));
+    const db::dbfile::Resumed r = resumeOffWindow(journal, job.places(platform::appFolder()), job.texts, &work.closed);
+    // Closed by the user: the program ends, what is left stays for the next start.
+    if (work.closed) return work;
     if (r.outcome == O::None) {
       // Nothing was cut short, but what was done on the way may need saying.
       if (!r.notes.isEmpty()) messages << db::dbfile::notesText(r.notes).trimmed();
@@ -387,6 +423,10 @@ bool earlierWorkSettled(const QString& newJob) {
   for (const CutShortJob& job : kCutShortJobs) kept = kept || QFileInfo(journalOf(job)).isFile();
   if (!kept) return true;
   const CutShortWork work = takeUp(Moment{newJob});
+  if (work.closed) {
+    endProgram();
+    return false;
+  }
   bool stays = false;
   for (const CutShortJob& job : kCutShortJobs)
     stays = stays || (QFileInfo(journalOf(job)).isFile() && !work.told.contains(journalOf(job)));
@@ -474,12 +514,13 @@ void endCutShortWork(const CutShortWork& work) {
     platform::removeLeftovers(folder, targets,
                               {QString(), QStringLiteral(".part"), QStringLiteral(".old")},
                               [&](const QString& name) { return db::dbfile::namedBySetAside(folder, name); });
-  platform::removeLeftovers(platform::appFile(QStringLiteral("prints")), {QStringLiteral("*.pdf")},
+  platform::removeLeftovers(platform::appFile(QString::fromLatin1(platform::kPrintsFolder)), {QStringLiteral("*.pdf")},
                             {QString()});
 }
 
 void prepareFiles() {
   const CutShortWork work = resumeCutShortWork();
+  if (work.closed) return endProgram();
   if (!work.message.isEmpty())
     ui::inform(work.message, kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
   endCutShortWork(work);

@@ -28,15 +28,20 @@ struct CutShortWork {
   QString message;
   bool trouble = false;  // something could not be finished, undone or read
   QStringList told;      // the journals whose outcome the message tells
+  // The user closed the window that showed the work: it was left where it was, as a kill leaves
+  // it, for the next start; the program ends (nothing else was taken up, nothing is said).
+  bool closed = false;
 };
-// What a set names is looked at off the window thread; a disk that does not answer within five
-// seconds is told as not answering and treated as away (its journal stays, the question is asked).
+// What a set names is looked at off the window thread; a disk that does not answer within the
+// disk's wait is told as not answering and treated as away (its journal stays, the question is
+// asked). Work that lasts more than half a second shows a window with how far it is, which takes
+// a close.
 CutShortWork resumeCutShortWork();
 // Before a backup or a restore (`newJob`, "数据备份") makes anything: a set of either job that
 // its journal still keeps is taken up as a start takes it up (finished, undone or set aside, and
 // told), its disk asked after where it cannot be seen ("否" gives it up, as at a start). True
 // when no journal is kept any longer, so that the new job may go on; false (the set kept) when
-// it may not.
+// it may not, or when the user closed the window of the work (the program then ends).
 bool earlierWorkSettled(const QString& newJob);
 // What a failed backup or restore whose journal stays (`journal`: its disk went away between
 // its renames, and the undo could not reach it either) says of its files: what each holds, looked
@@ -56,7 +61,8 @@ void endCutShortWork(const CutShortWork& work);
 void endProgram();
 void setProgramEndForTesting(std::function<void()> end);
 // Prepares the database files and the help page, after resumeCutShortWork (its message shown)
-// and endCutShortWork; a file that could not be prepared is reported in a message box.
+// and endCutShortWork; a file that could not be prepared is reported in a message box. Where the
+// user closed the window of the start's work, the program ends instead (endProgram).
 void prepareFiles();
 // What waits until the main window is on screen: the windows' icon, then the files.
 void finishStart();

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own files in the application folder: its four database files, its settings
-// files and the journals of a backup or restore (own_files.h knows them all, the program too).
+// files, the journals of a backup or restore and its help page (own_files.h knows them all, and
+// everything else the program keeps there).
 namespace data {
 
 inline constexpr const char* kMainDb = "mqzosjk.mdb";       // the shop's data
@@ -27,5 +28,9 @@ inline constexpr const char* kBackupJournal = "sjbf.pending";
 // The notes whose print is not settled yet (notes/print_journal.h): a start after a kill books or
 // drops them, and tells what became of their jobs.
 inline constexpr const char* kPrintJournal = "dysj.pending";
+
+// The help page shipped with the program, copied into the application folder where missing (the
+// shop may have edited it).
+inline constexpr const char* kHelpPage = "help.html";
 
 }  // namespace data

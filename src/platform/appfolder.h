@@ -11,6 +11,9 @@ QString appFolder();
 void setAppFolder(const QString& folder);
 // appFolder() + "/" + fileName.
 QString appFile(const QString& fileName);
+// The folder of the application folder that keeps the jobs printed to PDF files where the system
+// has no printer.
+inline constexpr const char* kPrintsFolder = "prints";
 
 // The running program's own file, unless overridden.
 QString programFile();

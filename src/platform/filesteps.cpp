@@ -56,8 +56,12 @@ int openRegular(const QString& path, int flags = 0) {
 
 // Reads the descriptor `fd` to its end, handing each slice to `slice`. False with errno set on
 // a read error. The slices are read into memory aligned as a direct read (O_DIRECT) needs; a
-// descriptor whose file system refuses direct reads is read through the system's cache.
-bool readAll(int fd, const std::function<bool(const QByteArray&)>& slice) {
+// descriptor whose file system refuses direct reads is read through the system's cache. Each
+// slice is a sign of life to the thread's watch, and, with the file's `path`, how far its read is.
+bool readAll(int fd, const std::function<bool(const QByteArray&)>& slice, const QString& path = {}) {
+  struct stat st {};
+  const qint64 size = !path.isEmpty() && ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+  qint64 done = 0;
   constexpr size_t kSlice = 1 << 20;
   const std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(std::aligned_alloc(4096, kSlice)),
                                                            &std::free);
@@ -76,6 +80,8 @@ bool readAll(int fd, const std::function<bool(const QByteArray&)>& slice) {
     if (n < 0) return false;
     if (n == 0) return true;
     alive();
+    done += n;
+    if (!path.isEmpty() && threadWatch().reading) threadWatch().reading(path, done, std::max(size, done));
     if (!slice(QByteArray::fromRawData(buffer.get(), n))) return false;
   }
 }
@@ -220,7 +226,7 @@ ByteSource fileSource(const QString& path) {
   return {path, size, [path](const std::function<bool(const QByteArray&)>& slice) {
             const int fd = openRegular(path);
             if (fd < 0) return false;
-            const bool read = readAll(fd, slice);
+            const bool read = readAll(fd, slice, path);
             const int error = errno;
             ::close(fd);
             errno = error;
@@ -332,10 +338,13 @@ Content sync(const QString& path, bool read) {
   bool ok = fd >= 0;
   if (ok && read) {
     Taken taken;
-    ok = readAll(fd, [&](const QByteArray& slice) {
-      taken.add(slice);
-      return true;
-    });
+    ok = readAll(
+        fd,
+        [&](const QByteArray& slice) {
+          taken.add(slice);
+          return true;
+        },
+        path);
     content = taken.content();
   }
   ok = ok && ::fsync(fd) == 0;
@@ -381,11 +390,14 @@ Found lookAt(const QString& path, bool whole) {
   }
   Taken taken;
   Sampling sampling(qint64(st.st_size));
-  const bool read = readAll(fd, [&](const QByteArray& slice) {
-    sampling.add(taken.size(), slice);
-    taken.add(slice);
-    return true;
-  });
+  const bool read = readAll(
+      fd,
+      [&](const QByteArray& slice) {
+        sampling.add(taken.size(), slice);
+        taken.add(slice);
+        return true;
+      },
+      path);
   const int error = errno;
   ::close(fd);
   if (!read) return {Found::Is::Unseen, {}, error};
@@ -416,7 +428,7 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
 bool readThrough(const QString& path) {
   const int fd = openRegular(path);
   if (fd < 0) return false;
-  const bool read = readAll(fd, [](const QByteArray&) { return true; });
+  const bool read = readAll(fd, [](const QByteArray&) { return true; }, path);
   ::close(fd);
   return read;
 }
@@ -425,7 +437,7 @@ bool copyPrivately(const QString& source, const QString& target) {
   const int in = openRegular(source);
   if (in < 0) return false;
   const int out = ::open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = out >= 0 && readAll(in, [&](const QByteArray& slice) { return writeAll(out, slice); });
+  bool ok = out >= 0 && readAll(in, [&](const QByteArray& slice) { return writeAll(out, slice); }, source);
   ::close(in);
   if (out >= 0) ok = ::close(out) == 0 && ok;
   if (!ok && out >= 0) QFile::remove(target);

@@ -32,10 +32,13 @@ void step(const QString& what);
 // What the thread that runs a job on another device's disk is told of its own work (set for that
 // thread alone, by whoever runs the job there): `step` before every step on disk (it may throw
 // FileError, which stops the job before that step), `alive` as each slice of a file is read or
-// written, so that a disk that goes on answering is seen to.
+// written, so that a disk that goes on answering is seen to, and `reading` as each slice of a
+// whole file is read (its path, the bytes read of it so far and its size), so that what a long
+// read has come to can be shown.
 struct StepWatch {
   std::function<void(const QString& step)> step;
   std::function<void()> alive;
+  std::function<void(const QString& path, qint64 done, qint64 size)> reading;
 };
 void watchThisThread(StepWatch watch);
 // Tells this thread's watch that the work goes on.

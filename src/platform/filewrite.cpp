@@ -156,12 +156,14 @@ TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder
       }
       fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } else {
-      fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd < 0 && errno == EEXIST) continue;
+      if (make(path)) return;
+      if (errno == EEXIST) continue;
+      error_ = errno;
+      return;
     }
     if (fd < 0) {
       error_ = errno;
-      if (folder) ::rmdir(name.constData());
+      ::rmdir(name.constData());
       return;
     }
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -171,6 +173,22 @@ TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder
     return;
   }
   error_ = EEXIST;
+}
+
+bool TempBeside::make(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  path_ = path;
+  fd_ = fd;
+  return true;
+}
+
+std::unique_ptr<TempBeside> TempBeside::at(const QString& path) {
+  std::unique_ptr<TempBeside> temp(new TempBeside());
+  if (!temp->make(path)) temp->error_ = errno;
+  return temp;
 }
 
 TempBeside::~TempBeside() {

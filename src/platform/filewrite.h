@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -48,6 +49,10 @@ class TempBeside {
   // Creates the file (or, with `folder`, the folder) and takes its lock. On failure path() is
   // empty and error() holds errno.
   TempBeside(const QString& target, const QString& suffix, bool folder = false);
+  // Creates the file at exactly `path` (a name `unusedPath` made up and a record named before it
+  // is made), never over anything there, and takes its lock. On failure path() is empty and
+  // error() holds errno (EEXIST where something came there meanwhile).
+  static std::unique_ptr<TempBeside> at(const QString& path);
   // The name such a file beside `target` has, with "XXXXXX" in place of the six letters.
   static QString nameLike(const QString& target, const QString& suffix);
   // A whole path of such a name beside `target` that nothing holds now, made up but not made
@@ -69,6 +74,9 @@ class TempBeside {
   void keep();
 
  private:
+  TempBeside() = default;
+  // Opens the new file at `path` (O_EXCL) and locks it; false with errno where it cannot.
+  bool make(const QString& path);
   QString path_;
   bool removeAtEnd_ = false;
   QStringList companions_;

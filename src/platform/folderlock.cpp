@@ -12,7 +12,7 @@
 namespace platform {
 
 FolderLock::FolderLock(const QString& folder) : folder_(folder) {
-  const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("running.lock")));
+  const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
   fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = QString::fromLocal8Bit(std::strerror(errno));

@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// The lock file's name in the folder.
+inline constexpr const char* kLockFileName = "running.lock";
+
 class FolderLock {
  public:
   enum class State {

@@ -72,6 +72,8 @@ bool sameFile(const QString& a, const QString& b) {
   return sameResolved(resolved(a), resolved(b));
 }
 
+QString resolvedPath(const QString& path) { return path.isEmpty() ? path : resolved(path); }
+
 bool foldsCase(const QString& folder) {
   const QDir dir(folder);
   const QStringList names =

@@ -10,6 +10,11 @@ namespace platform {
 
 bool sameFile(const QString& a, const QString& b);
 
+// The file `path` names, absolute, with every link on the way followed: an existing file or
+// folder by its canonical path; a name not there (or a link to one) in its folder, resolved the
+// same way. What a write to `path` would make or replace.
+QString resolvedPath(const QString& path);
+
 // Whether `folder` takes a name in other letters for one of its own ("A.TXT" for "a.txt"),
 // asked of the folder itself with a name it holds; an empty folder by the kind of its disk
 // (FAT and exFAT fold case).

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Returns once `over()` is true, asking it every `everyMs` milliseconds (and once before the
-// first wait).
-void waitUntil(const std::function<bool()>& over, int everyMs = 10);
+// first wait). While `userInput()` says so, the user's clicks and keys go on too (for a wait whose
+// window, modal, is the one place that takes them).
+void waitUntil(const std::function<bool()>& over, int everyMs = 10, const std::function<bool()>& userInput = {});
 
 }  // namespace platform

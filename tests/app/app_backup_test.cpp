@@ -37,9 +37,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/db/dbfile.h"
+#include "platform/db/start_mark.h"
 #include "app/backupfiles.h"
 #include "app/sjbf.h"
 #include "app/sjhf.h"
@@ -656,8 +658,9 @@ void age(const QString& folder) {
 
 // Neither file of a backup may be one of the program's own, by whatever name: the file named, or
 // the copy of the pre-printed notes' file beside it, being a live database (by its path, a link,
-// a hard link, a folder reached through a link) or a settings file is refused, said so, and
-// nothing is written anywhere.
+// a hard link, a folder reached through a link), a settings file, the lock that keeps a second
+// copy out, the help page or a print kept in prints/ is refused, said so, and nothing is written
+// anywhere.
 TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
   db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
   put("tjyx8.ini", "[MyApp]\n");
@@ -672,6 +675,13 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
   ASSERT_TRUE(hardLink(file(data::kPreprintDb), o.filePath("hardBeside/b.wvfesjk.mdb")));
   o.mkdir("linkBeside");
   ASSERT_TRUE(QFile::link(file(data::kPreprintDb), o.filePath("linkBeside/b.wvfesjk.mdb")));
+  // Everything else the program keeps in its folder.
+  put("running.lock", "");
+  put("help.html", "<html>the shop's own help</html>");
+  ASSERT_TRUE(QDir(folder()).mkdir("prints"));
+  put("prints/20261214-093000-送货单.pdf", "%PDF-1.4");
+  o.mkdir("printBeside");
+  ASSERT_TRUE(hardLink(file("prints/20261214-093000-送货单.pdf"), o.filePath("printBeside/b.wvfesjk.mdb")));
   const QString n = QDir::toNativeSeparators(folder()) + QDir::separator();
   const QString named = "，不能用作备份文件。没有写任何文件，请选择别的备份文件名";
   struct Case {
@@ -681,6 +691,13 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
       {live_, n + "mqzosjk.mdb 是本店正在使用的数据库文件" + named},
       {file(data::kSecondDb), n + "tjyxsjk.mdb 是本店正在使用的数据库文件" + named},
       {file("tjyx8.ini"), n + "tjyx8.ini 是本程序的设置文件" + named},
+      {file("running.lock"), n + "running.lock 是本程序防止同时运行两份的锁文件" + named},
+      {file("help.html"), n + "help.html 是本程序的帮助页" + named},
+      {file("prints/b.mdb"), n + "prints/b.mdb 是本程序保存打印文件的文件夹 " + n + "prints 中的文件" + named},
+      {o.filePath("printBeside/b.mdb"),
+       "备份要在 " + QDir::toNativeSeparators(o.filePath("printBeside/b.mdb")) + " 旁边写下套打送货单数据的副本，而 " +
+           QDir::toNativeSeparators(o.filePath("printBeside/b.wvfesjk.mdb")) + " 就是本程序保存打印文件的文件夹 " + n +
+           "prints 中的文件 " + n + "prints/20261214-093000-送货单.pdf，不能写在它上面。没有写任何文件，请选择别的备份文件名"},
       {o.filePath("hard.mdb"),
        QDir::toNativeSeparators(o.filePath("hard.mdb")) + " 就是本店正在使用的数据库文件 " + n + "mqzosjk.mdb" + named},
       {o.filePath("app/mqzosjk.mdb"), QDir::toNativeSeparators(o.filePath("app/mqzosjk.mdb")) +
@@ -698,6 +715,7 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
   settle();
   const auto app = snapshot(folder());
   const auto hardBeside = snapshot(o.filePath("hardBeside")), linkBeside = snapshot(o.filePath("linkBeside"));
+  const auto prints = snapshot(file("prints")), printBeside = snapshot(o.filePath("printBeside"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.toStdString());
     prompts_.clear();
@@ -708,6 +726,8 @@ TEST_F(BackupTest, NeitherFileOfABackupMayBeOneOfTheProgramsOwn) {
     EXPECT_EQ(snapshot(folder()), app);
     EXPECT_EQ(snapshot(o.filePath("hardBeside")), hardBeside);
     EXPECT_EQ(snapshot(o.filePath("linkBeside")), linkBeside);
+    EXPECT_EQ(snapshot(file("prints")), prints);
+    EXPECT_EQ(snapshot(o.filePath("printBeside")), printBeside);
     EXPECT_EQ(o.entryList(QDir::Files | QDir::Hidden), QStringList{"hard.mdb"});
   }
 }
@@ -2535,6 +2555,85 @@ TEST_P(FuseDiskTest, TheFileDialogOnAStickThatStopsAnsweringKeepsTheWindowAnswer
               took, longest);
 }
 
+// Message boxes that stand for a while (`standMs`), running the event loop as a real one does;
+// `shown` runs as each is shown.
+class StandingMessages : public ui::ScriptedPrompts {
+ public:
+  std::function<void()> shown;
+  int standMs = 500;
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                     ui::Answer defaultButton) override {
+    const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    if (shown) shown();
+    QElapsedTimer standing;
+    standing.start();
+    while (standing.elapsed() < standMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return answer;
+  }
+};
+
+// A stick that answered when the dialog listed it and stops afterwards: a click on it, which
+// finds no answer, marks it as not answering within the dialog's wait of that look, and it stays
+// marked while the dialog tells so.
+TEST_P(FuseDiskTest, AStickThatStopsAnsweringAfterTheDialogListedItIsMarked) {
+  constexpr int kWaitMs = 3000;
+  ui::setChooserWaitMsForTesting(kWaitMs);
+  ui::setRemovableDiskRootsForTesting({QFileInfo(stick()).absolutePath()});
+  QElapsedTimer clock;
+  QStringList listed, afterTheLook;
+  qint64 markedAt = -1;  // when the dialog told that the look found no answer
+  QPointer<QListWidget> placesList;
+  bool busy = false, clicked = false;
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != "fileChooser") return;
+    QListWidget* list = d->findChild<QListWidget*>("places");
+    QListWidgetItem* stickItem = list->count() > 1 ? list->item(1) : nullptr;
+    if (busy || !stickItem) return;
+    // The look at the places as the dialog opened has answered.
+    if (!clicked && !clock.isValid()) clock.start();
+    if (!clicked && clock.elapsed() < 500) return;
+    busy = true;
+    if (!clicked) {
+      for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      disk_->stop();
+      placesList = list;
+      clicked = true;
+      clock.restart();
+      emit list->itemClicked(stickItem);
+      for (int i = 0; i < list->count(); ++i) afterTheLook << list->item(i)->text();
+      d->findChild<QPushButton*>("cancel")->click();
+    }
+    busy = false;
+  });
+  drive.start(20);
+  // The places as the dialog tells that the look found no answer.
+  StandingMessages telling;
+  telling.standMs = 0;
+  QStringList whenTold;
+  telling.shown = [&] {
+    markedAt = clock.elapsed();
+    for (int i = 0; placesList && i < placesList->count(); ++i) whenTold << placesList->item(i)->text();
+  };
+  QTimer::singleShot(30000, [] {
+    if (QWidget* d = QApplication::activeModalWidget()) d->close();
+  });
+  ui::QtPrompts real;
+  const QString chosen = real.saveFileName("", "文本文件(*.mdb);;ALL File(*)", folder());
+  disk_->go();
+  ui::setChooserWaitMsForTesting(0);
+  ui::setRemovableDiskRootsForTesting({});
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(listed, QStringList({"主文件夹", "stick"}));
+  EXPECT_EQ(telling.messages(),
+            std::vector<QString>({QDir::toNativeSeparators(stick()) +
+                                  " 3 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。"}));
+  EXPECT_EQ(whenTold, QStringList({"主文件夹", "stick（没有响应）"}));
+  EXPECT_EQ(afterTheLook, QStringList({"主文件夹", "stick（没有响应）"}));
+  std::printf("told and marked %lld ms after the click\n", markedAt);
+}
+
 // The stick stops answering as the backup puts its new pair in place: the message says how far it
 // went, true of the pair on the stick (in the renames: perhaps mixed; all renamed, the stick's
 // confirmation not had: perhaps not all on it yet; confirmed and the finish recorded: whole), the
@@ -2964,21 +3063,6 @@ void askToClose(WId window) {
   xcb_flush(c);
 }
 
-// Message boxes that stand for a while, running the event loop as a real one does.
-class StandingMessages : public ui::ScriptedPrompts {
- public:
-  std::function<void()> shown;
-  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
-                     ui::Answer defaultButton) override {
-    const ui::Answer answer = ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-    if (shown) shown();
-    QElapsedTimer standing;
-    standing.start();
-    while (standing.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return answer;
-  }
-};
-
 }  // namespace
 
 // The window manager asks for the close of the main window while a backup runs in its modal form
@@ -3021,6 +3105,108 @@ TEST_F(BackupTest, ACloseAskedForDuringABackupIsCarriedOutAfterIt) {
   EXPECT_EQ(closesWhileTold, 0) << "closed while the backup ran or was told";
   EXPECT_TRUE(QTest::qWaitFor([&] { return main.closes > 0; }, 10000)) << "the close asked for was dropped";
   EXPECT_EQ(main.closes, 1);
+}
+
+// A start on a shop-sized pair left mixed on a slow stick, watched as a clerk sees it: once the
+// start has worked on the pair for half a second, a window of its own says what it does, with a
+// bar that moves with the bytes read, the file read and the disk's last sign of life; a close
+// (`close`, given that window) is taken while the stick is still slow: the program ends, nothing
+// is said, the journal and the pair stay as they were for the next start, which finishes the
+// backup. The backup is cut short by a kill in a process that shows no window, so that the case
+// runs on X too.
+class SlowStartTest : public ShopSizedStickTest {
+ protected:
+  void startAndClose(const std::function<void(QWidget* progress)>& close) {
+    putShopSizedDataInPlace(live_);
+    if (HasFatalFailure()) return;
+    newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+    ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] {
+      (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal),
+                             {}, db::dbfile::newPairStamp());
+    }));
+    ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    ASSERT_EQ(pairReadInOneStream(), "mixed");
+    ui::setDiskStallMsForTesting(5000);
+    prompts_.clear();
+    int ends = 0;
+    app::setProgramEndForTesting([&] { ++ends; });
+    struct Seen {
+      qint64 shownAt = -1, closedAt = -1;
+      int bar = 0;
+      QString doing, reading, lastSign;
+    } seen;
+    QElapsedTimer took;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* window = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "diskProgress" && w->isVisible()) window = w;
+      if (!window || seen.closedAt >= 0) return;
+      if (seen.shownAt < 0) seen.shownAt = took.elapsed();
+      seen.bar = std::max(seen.bar, window->findChild<QProgressBar*>("bar")->value());
+      seen.doing = window->findChild<QLabel*>("doing")->text();
+      seen.reading = window->findChild<QLabel*>("reading")->text();
+      seen.lastSign = window->findChild<QLabel*>("lastSign")->text();
+      // Closed once the bar has moved, as a clerk who gives up closes it.
+      if (seen.bar == 0) return;
+      seen.closedAt = took.elapsed();
+      close(window);
+    });
+    qint64 ended;
+    {
+      Throttled slow(*disk_, 1000, 50);
+      took.start();
+      watch.start();
+      app::prepareFiles();
+      ended = took.elapsed();
+      watch.stop();
+    }
+    app::setProgramEndForTesting({});
+    std::printf("shown after %lld ms, closed after %lld ms, the start ended after %lld ms\n", seen.shownAt,
+                seen.closedAt, ended);
+    ASSERT_GE(seen.shownAt, 0) << "no window showed the start's work";
+    EXPECT_LT(seen.shownAt, 1500) << "the window came late";
+    EXPECT_EQ(seen.doing, "上次的数据备份没有做完，正在把它做完或撤销...");
+    EXPECT_GT(seen.bar, 0);
+    EXPECT_TRUE(seen.reading.startsWith("正在读取 " + QDir::toNativeSeparators(stick()) + "/"))
+        << seen.reading.toStdString();
+    EXPECT_TRUE(seen.reading.contains(" MB / ")) << seen.reading.toStdString();
+    EXPECT_TRUE(seen.lastSign == "磁盘正在响应" || seen.lastSign.contains("秒没有响应")) << seen.lastSign.toStdString();
+    ASSERT_GE(seen.closedAt, 0);
+    // Taken at once, long before a silent disk would be given up.
+    EXPECT_LT(ended - seen.closedAt, 5000);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    // The work left goes no further than its next step, once the stick answers at full speed.
+    ASSERT_TRUE(QTest::qWaitFor([] { return ui::diskJobThreadsNotEnded() == 0; }, 120000));
+    EXPECT_EQ(pairReadInOneStream(), "mixed");
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+    EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
+    EXPECT_EQ(pairReadInOneStream(), "newer");
+  }
+};
+
+// The window of the start's work closed (on X, as the window manager asks).
+TEST_F(SlowStartTest, AStartOnASlowStickShowsHowFarItIsAndTakesAClose) {
+  startAndClose([](QWidget* progress) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) askToClose(progress->winId());
+    else progress->close();
+  });
+}
+
+// The main window closed meanwhile, as the window manager asks (on X only): the window of the
+// work holds it back, and its close is the same.
+TEST_F(SlowStartTest, AStartOnASlowStickTakesACloseOfTheMainWindow) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "the window manager's request to close a window: X platform only";
+  QWidget main;
+  main.resize(200, 100);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  startAndClose([&](QWidget*) { askToClose(main.winId()); });
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,
@@ -3087,7 +3273,7 @@ TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAn
   for (const auto& w : works) {
     SCOPED_TRACE(w.what);
     int signs = 0;
-    platform::watchThisThread({{}, [&signs] { ++signs; }});
+    platform::watchThisThread({{}, [&signs] { ++signs; }, {}});
     w.work();
     platform::watchThisThread({});
     EXPECT_GE(signs, QFileInfo(big).size() >> 20);

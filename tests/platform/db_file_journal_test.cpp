@@ -17,7 +17,7 @@
 #include <map>
 
 #include "app/backupfiles.h"
-#include "platform/db/file_journal.h"
+#include "platform/db/start_mark.h"
 #include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "support/test_support.h"

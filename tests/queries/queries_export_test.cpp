@@ -154,6 +154,63 @@ TEST_F(ExportTest, TheProgramsOwnFilesAreNeverWrittenOver) {
                                      "，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
 }
 
+// Everything else the program keeps in its folder, of fixed name or of its own naming: the lock
+// that keeps a second copy out, the help page (perhaps edited by the shop), the prints in prints/
+// (and a new name there), a restore's dated copies, a journal set aside, a hidden copy of a write
+// to an own file, by its path and by a hard link elsewhere: refused, its bytes as they were,
+// nothing made, the message naming the file and what it is.
+TEST_F(ExportTest, EveryFileTheProgramKeepsInItsFolderIsRefused) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QDir(folder()).mkdir("prints"));
+  const QString prints = QDir::toNativeSeparators(file("prints"));
+  struct Case {
+    QString name;  // in the application folder
+    bool there;
+    QString what;  // after " 是"
+  };
+  const std::vector<Case> cases{
+      {"running.lock", true, "本程序防止同时运行两份的锁文件"},
+      {"help.html", true, "本程序的帮助页"},
+      {"prints/20261214-093000-送货单.pdf", true, "本程序保存打印文件的文件夹 " + prints + " 中的文件"},
+      {"prints/new.xlsx", false, "本程序保存打印文件的文件夹 " + prints + " 中的文件"},
+      {"mqzosjk-20261212-170501.mdb", true, "数据恢复时留下的原数据副本"},
+      {"wvfesjk-20261212-170501-2.mdb", false, "数据恢复时留下的原数据副本"},
+      {"sjbf.pending.refused-20261213-060102", true, "本程序记录未做完的工作的文件"},
+      {"dysj.pending.bad", true, "本程序记录未做完的工作的文件"},
+      {".mqzosjk.mdb.Ab12Cd.part", true, "本程序写 mqzosjk.mdb 时用的临时文件"},
+      {".tjyx8.ini.zz9911", false, "本程序写 tjyx8.ini 时用的临时文件"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString own = file(c.name);
+    if (c.there) put(c.name, c.name.toUtf8());
+    const QStringList before = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList printsBefore = QDir(file("prints")).entryList(QDir::AllEntries | QDir::Hidden);
+    QStringList typed{own};
+    const QString hard = QDir(elsewhere.path()).filePath(QString("hard%1.xlsx").arg(++n));
+    if (c.there) {
+      ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(hard).constData()), 0);
+      typed << hard;
+    }
+    for (const QString& path : typed) {
+      EXPECT_FALSE(exportTo(path));
+      const QString shown = QDir::toNativeSeparators(path);
+      const QString is = path == own ? " 是" + c.what : " 就是" + c.what + " " + QDir::toNativeSeparators(own);
+      EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据没有导出：" + shown + is +
+                                                          "，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
+      if (c.there) {
+        EXPECT_EQ(contents(c.name), c.name.toUtf8());
+      }
+      EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+      EXPECT_EQ(QDir(file("prints")).entryList(QDir::AllEntries | QDir::Hidden), printsBefore);
+    }
+  }
+  // The folder prints itself.
+  EXPECT_FALSE(exportTo(file("prints") + "/"));
+  EXPECT_EQ(QDir(file("prints")).entryList(QDir::Files).size(), 1);
+}
+
 // A file beside the own ones, or one whose name differs from one of them only in its letters on
 // a disk that tells them apart, is written.
 TEST_F(ExportTest, FilesBesideTheOwnOnesAreWritten) {

@@ -16,6 +16,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/db/start_mark.h"
 #include "platform/db/still_file.h"
 #include "platform/filesteps.h"
 #include "platform/filewrite.h"

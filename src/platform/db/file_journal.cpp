@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/db/journal_paths.h"
+#include "platform/db/start_mark.h"
 #include "platform/filesteps.h"
 #include "platform/filewrite.h"
 
@@ -27,42 +29,9 @@ using platform::renameOnto;
 using platform::step;
 using platform::syncFile;
 using platform::syncFolderStep;
+using namespace paths;
 
 namespace {
-
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// What went wrong on the way that the user is to be told beside the outcome (a record that could
-// not be written, a file that could not be removed): gathered for the install or resume running
-// on this thread (`Noting`).
-thread_local QStringList* tNotes = nullptr;
-void note(const QString& text) {
-  if (tNotes && !tNotes->contains(text)) *tNotes << text;
-}
-class Noting {
- public:
-  explicit Noting(QStringList* notes) : before_(tNotes) { tNotes = notes; }
-  ~Noting() { tNotes = before_; }
-  Noting(const Noting&) = delete;
-  Noting& operator=(const Noting&) = delete;
-
- private:
-  QStringList* before_;
-};
-
-// Why the folder `folder` could not be written through to its disk ("" when it was).
-QString folderSyncFailure(const QString& folder) {
-  if (syncFolderStep(folder)) return {};
-  return QStringLiteral("%1 所在的磁盘没有确认文件夹已写好（%2）").arg(shown(folder), platform::systemErrorText(errno));
-}
-
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
-
-// The entry's kind on the disk (lstat, links not followed): 0 when there is none.
-mode_t kindOf(const QString& path) {
-  struct stat st {};
-  return ::lstat(encoded(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
 
 // --- the journal on disk ----------------------------------------------------------------------
 
@@ -76,7 +45,6 @@ const QStringList kOutcomes = {QStringLiteral("finished"), QStringLiteral("undon
 // confirm it (`NotOnDisk`). The set stays open, for a start to finish.
 const QString kUnconfirmed = QStringLiteral("unconfirmedByJob");
 bool stillOpen(const QString& outcome) { return outcome.isEmpty() || outcome == kUnconfirmed; }
-constexpr qint64 kLargestJournal = 64 * 1024;
 
 QByteArray journalText(const std::vector<Entry>& entries, const QString& outcome) {
   QJsonArray files;
@@ -198,62 +166,6 @@ void dropJournal(const QString& journal) {
   (void)syncFolderStep(QFileInfo(journal).absolutePath());
 }
 
-// --- the mark of a set begun -------------------------------------------------------------------
-
-const QString kBegun = QStringLiteral("ledgerSetBegun");
-const QString kTemporaries = QStringLiteral("temporaries");
-
-void removeMark(const QString& journal) {
-  const QString mark = beganMark(journal);
-  if (kindOf(mark) == 0) return;
-  step(QStringLiteral("remove ") + mark);
-  QFile::remove(mark);
-  (void)syncFolderStep(QFileInfo(mark).absolutePath());
-}
-
-// The hidden copies a mark names (none when it cannot be read).
-std::vector<Temporary> readTemporaries(const QString& journal) {
-  std::vector<Temporary> found;
-  const std::optional<QByteArray> text = platform::readSmallFile(beganMark(journal), kLargestJournal);
-  if (!text) return found;
-  for (const QJsonValue& v : QJsonDocument::fromJson(*text).object().value(kTemporaries).toArray()) {
-    const QJsonObject o = v.toObject();
-    found.push_back({o.value("folder").toString(), o.value("name").toString()});
-  }
-  return found;
-}
-
-QByteArray markText(const QJsonArray& planned, const std::vector<Temporary>& temporaries) {
-  QJsonArray temps;
-  for (const Temporary& t : temporaries) temps.append(QJsonObject{{"folder", t.folder}, {"name", t.name}});
-  return QJsonDocument(QJsonObject{{kBegun, planned}, {kTemporaries, temps}}).toJson();
-}
-
-// The mark goes with what it says of the set; what it names of hidden copies not yet removed
-// stays in it, alone, for the next start or job to remove.
-void dropMark(const QString& journal) {
-  const std::vector<Temporary> left = readTemporaries(journal);
-  if (left.empty()) return removeMark(journal);
-  const QString mark = beganMark(journal);
-  step(QStringLiteral("mark ") + mark);
-  if (platform::replaceFile(mark, markText({}, left)).isEmpty())
-    (void)syncFolderStep(QFileInfo(mark).absolutePath());
-}
-
-// The entries a mark names (target, kept and holds of each); none when it cannot be read.
-std::vector<Entry> readMark(const QString& journal) {
-  std::vector<Entry> planned;
-  const std::optional<QByteArray> text = platform::readSmallFile(beganMark(journal), kLargestJournal);
-  if (!text) return planned;
-  const QJsonDocument doc = QJsonDocument::fromJson(*text);
-  for (const QJsonValue& v : doc.object().value(kBegun).toArray()) {
-    const QJsonObject o = v.toObject();
-    planned.push_back(Entry{{}, o.value("target").toString(), o.value("kept").toString(), 0, true,
-                            o.value("holds").toString(), {}, {}});
-  }
-  return planned;
-}
-
 // The names a journal set aside in its folder has: "<journal>.<why>-<date>-<time>[-n]".
 const QRegularExpression& setAsideName() {
   static const QRegularExpression name(QStringLiteral(
@@ -287,32 +199,6 @@ QString setAside(const QString& journal, const QString& why) {
 }
 
 // --- what a journal may name ------------------------------------------------------------------
-
-// A whole path as the program writes it: absolute, with no "." or ".." part and no doubled or
-// trailing separator.
-bool plainPath(const QString& path) {
-  return !path.isEmpty() && path.size() < 4096 && !path.contains(QChar(0)) &&
-         QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path && path != QLatin1String("/");
-}
-
-QString folderOf(const QString& path) { return QFileInfo(path).path(); }
-QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
-
-// TempBeside's name for a file beside `target` with `suffix`.
-bool tempNameOf(const QString& path, const QString& target, const QString& suffix) {
-  const QRegularExpression name(
-      QRegularExpression::anchoredPattern(QStringLiteral("\\.") +
-                                          QRegularExpression::escape(nameOf(target).left(32)) +
-                                          QStringLiteral("\\.[A-Za-z0-9]{6}") +
-                                          QRegularExpression::escape(suffix)));
-  return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
-}
-
-// A file that is there is a plain file (not a link, a folder or a device).
-bool plainFileOrNone(const QString& path) {
-  const mode_t kind = kindOf(path);
-  return kind == 0 || kind == S_IFREG;
-}
 
 QString namedAs(const QString& path, const QString& role) {
   return QStringLiteral("它把 %1 写作%2").arg(shown(path), role);
@@ -451,11 +337,6 @@ QString syncFoldersOf(const std::vector<Entry>& entries) {
 void requireFoldersSynced(const std::vector<Entry>& entries) {
   if (const QString why = syncFoldersOf(entries); !why.isEmpty())
     throw NotOnDisk(why + QStringLiteral("，刚换上的文件可能还没有保存在那里"));
-}
-
-// Removes a file of the set; one that stays is told (`note`).
-void removeStep(const QString& path) {
-  if (const QString why = platform::removeStep(path); !why.isEmpty()) note(why);
 }
 
 // What an undo could not give back: the targets left as they are (the copies of the old bytes
@@ -618,93 +499,6 @@ Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
 
 }  // namespace
 
-QString beganMark(const QString& journal) { return journal + QStringLiteral(".begun"); }
-
-namespace {
-
-// Removes what the hidden copies `temporaries` left (TempBeside's ".part" copies of each name in
-// its folder, with SQLite's files beside them) that no running write holds and that no journal
-// names (this set's own, or one set aside beside it). Returns those to look for again: their
-// folder cannot be looked at now (a disk away), or something of them could not be removed.
-std::vector<Temporary> removeTemporaries(const QString& journal, const std::vector<Temporary>& temporaries) {
-  QSet<QString> named;
-  std::vector<Entry> entries;
-  QString outcome;
-  if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal)
-    for (const Entry& e : entries) named << e.staged << e.kept;
-  const QString home = folderOf(journal);
-  std::vector<Temporary> left;
-  for (const Temporary& t : temporaries) {
-    // Only a plain name in a whole folder: anything else in a mark is no copy of the program's.
-    if (!plainPath(t.folder) || t.name.isEmpty() || t.name.contains(QLatin1Char('/')) ||
-        t.name.startsWith(QLatin1Char('.')))
-      continue;
-    if (kindOf(t.folder) != S_IFDIR) {
-      left.push_back(t);
-      continue;
-    }
-    const auto spared = [&](const QString& name) {
-      return named.contains(t.folder + QLatin1Char('/') + name) || namedBySetAside(home, name);
-    };
-    const QStringList suffixes{QStringLiteral(".part")};
-    platform::removeLeftovers(t.folder, {t.name}, suffixes, spared);
-    platform::syncFolder(t.folder);
-    // Held by a running write (another job's): that write removes it.
-    const QStringList still = platform::leftoversIn(t.folder, {t.name}, suffixes, spared);
-    bool stays = false;
-    for (const QString& name : still) {
-      const int fd = ::open(encoded(t.folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd < 0) continue;
-      stays = stays || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      ::close(fd);
-    }
-    if (stays) left.push_back(t);
-  }
-  return left;
-}
-
-// The mark as it is, with `temporaries` for its hidden copies. No step of a job: a job stopped at
-// its next step (its disk silent meanwhile) still takes away what it left, and its mark with it.
-void rewriteMark(const QString& journal, const std::vector<Temporary>& temporaries) {
-  const QString mark = beganMark(journal);
-  const std::optional<QByteArray> text = platform::readSmallFile(mark, kLargestJournal);
-  const QJsonArray planned = text ? QJsonDocument::fromJson(*text).object().value(kBegun).toArray() : QJsonArray();
-  if (planned.isEmpty() && temporaries.empty()) ::unlink(encoded(mark).constData());
-  else platform::replaceFile(mark, markText(planned, temporaries));
-  platform::syncFolder(QFileInfo(mark).absolutePath());
-}
-
-}  // namespace
-
-void begin(const QString& journal, const std::vector<Entry>& planned,
-           const std::vector<Temporary>& temporaries) {
-  QJsonArray files;
-  for (const Entry& e : planned)
-    files.append(QJsonObject{{"target", e.target}, {"kept", e.kept}, {"holds", e.holds}});
-  // What an earlier job left where its disk was away is looked for again now, and what is still
-  // not found is named on with this job's own copies.
-  std::vector<Temporary> named = removeTemporaries(journal, readTemporaries(journal));
-  for (const Temporary& t : temporaries) {
-    const bool already = std::any_of(named.begin(), named.end(), [&](const Temporary& n) {
-      return n.folder == t.folder && n.name == t.name;
-    });
-    if (!already) named.push_back(t);
-  }
-  const QString mark = beganMark(journal);
-  step(QStringLiteral("mark ") + mark);
-  QString why = platform::replaceFile(mark, markText(files, named));
-  if (why.isEmpty()) why = folderSyncFailure(QFileInfo(mark).absolutePath());
-  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件").arg(mark, why));
-}
-
-void tidyTemporaries(const QString& journal) {
-  if (journal.isEmpty() || kindOf(beganMark(journal)) != S_IFREG) return;
-  const std::vector<Temporary> named = readTemporaries(journal);
-  if (named.empty()) return;
-  const std::vector<Temporary> left = removeTemporaries(journal, named);
-  if (left.size() != named.size()) rewriteMark(journal, left);
-}
-
 bool namedBySetAside(const QString& folder, const QString& name) {
   const QDir dir(folder);
   for (const QString& journal : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -855,29 +649,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   // What a job's hidden copies left goes first (what a journal still names stays).
   tidyTemporaries(journal);
   if (kindOf(journal) == 0) {
-    if (kindOf(beganMark(journal)) == 0) return r;
-    const std::vector<Entry> planned = readMark(journal);
-    // A mark that names only hidden copies (their disk away): nothing else was left.
-    if (planned.empty()) return r;
-    // Cut short before its journal named anything: no target was changed. The copies it kept
-    // for good go where they hold exactly what their targets hold (nothing is lost with them);
-    // only copies under the program's names, beside the program's targets.
-    r.outcome = Resumed::Outcome::Dropped;
-    for (const Entry& e : planned) {
-      const Places::File* file = nullptr;
-      for (const Places::File& f : places.files)
-        if (f.holds == e.holds && !f.target.isEmpty() && f.target == e.target && f.keptForGood) file = &f;
-      if (!file || !plainPath(e.kept) || folderOf(e.kept) != folderOf(e.target) ||
-          !file->keptForGood(nameOf(e.kept)) || kindOf(e.kept) != S_IFREG)
-        continue;
-      const platform::Found kept = platform::look(e.kept), target = platform::look(e.target);
-      if (kept.is == platform::Found::Is::File && target.is == platform::Found::Is::File &&
-          kept.content == target.content)
-        removeStep(e.kept);
-      r.targets << e.target;
-      if (const QString why = folderSyncFailure(folderOf(e.kept)); !why.isEmpty()) note(why);
-    }
-    return r;
+    Resumed fromMark = resumeMark(journal, places);
+    fromMark.notes = r.notes;
+    return fromMark;
   }
   std::vector<Entry> entries;
   QString outcome;
@@ -1031,6 +805,15 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
 }
 
 QStringList targetsNamed(const QString& journal) { return targetsIn(journal, false); }
+
+QStringList filesNamed(const QString& journal) {
+  std::vector<Entry> entries;
+  QString outcome;
+  QStringList files;
+  if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal)
+    for (const Entry& e : entries) files << e.staged << e.kept;
+  return files;
+}
 
 QString giveUp(const QString& journal) { return setAside(journal, QStringLiteral("unfinished")); }
 

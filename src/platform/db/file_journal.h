@@ -94,30 +94,6 @@ using Check = std::function<WhyNot(const QString& path, const QString& holds)>;
 // Called before anything of a new set is made ("" is no journal).
 void refuseWhileOpen(const QString& journal);
 
-// The hidden copies a job makes of the file `name` in `folder` (TempBeside's ".part" naming,
-// with SQLite's files beside them): a copy beside the live files or in the system's temporary
-// folder, a new file beside its target.
-struct Temporary {
-  QString folder, name;
-};
-
-// Marks the beginning of a set, before anything of it is made: the file `beganMark(journal)`,
-// the start of the set's journal, names the hidden copies its job will make (`temporaries`), so
-// that whatever of them a kill, a pulled disk or a hang leaves is removed by the next start (or
-// the next job, where its disk was away), and the copies kept for good that a set makes before
-// its journal names them (a restore's dated copies, `kept` of each entry of `planned` with
-// `target` and `holds`), so that a start after a kill before the journal was written knows that
-// nothing was changed and removes them (`Resumed::Outcome::Dropped`). What an earlier mark names
-// of hidden copies not yet found is looked for first, and named on. The mark goes with the
-// journal (`forget`), or when the journal is set aside, except what it names of hidden copies
-// not yet removed. Throws Error.
-void begin(const QString& journal, const std::vector<Entry>& planned,
-           const std::vector<Temporary>& temporaries = {});
-QString beganMark(const QString& journal);
-// Removes what the mark's hidden copies left, now (the job's end), and keeps in the mark only
-// those whose disk could not be looked at (what the journal names stays).
-void tidyTemporaries(const QString& journal);
-
 // Whether a journal set aside in `folder` (unreadable, refused or given up) names the file
 // `name` (a name in any folder): a cleanup leaves such a file where it is. A set-aside journal
 // that cannot be read at all counts as naming every file.
@@ -250,6 +226,9 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal);
 // The targets the journal names, read from it alone (nothing it names is looked at): empty when
 // it cannot be read.
 QStringList targetsNamed(const QString& journal);
+// The staged and kept files a readable journal names (whatever its outcome): a cleanup leaves
+// them where they are.
+QStringList filesNamed(const QString& journal);
 // A set whose files will not be seen again (the user's word): its journal is set aside, as an
 // unreadable one is, and nothing it names is touched (a later cleanup leaves what it names:
 // `namedBySetAside`). Returns where it now is ("" when it could not be moved).

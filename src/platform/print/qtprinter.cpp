@@ -76,7 +76,7 @@ Destination destinationFor(const DefaultQueue& found) {
       break;
     case DefaultQueue::NoPrinter:
     case DefaultQueue::Unreachable:
-      d.pdfFolder = platform::appFile(QStringLiteral("prints"));
+      d.pdfFolder = platform::appFile(QString::fromLatin1(platform::kPrintsFolder));
       d.inPlaceOfPrinter =
           found.kind == DefaultQueue::NoPrinter ? QStringLiteral("系统中没有打印机") : found.why;
       break;

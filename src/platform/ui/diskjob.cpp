@@ -57,6 +57,13 @@ struct Shared : DiskWork {
     std::lock_guard<std::mutex> lock(mutex);
     ++signs;
   }
+  void reading(const QString& path, qint64 done, qint64 size) {
+    std::lock_guard<std::mutex> lock(mutex);
+    state.file = path;
+    state.fileDone = done;
+    state.fileSize = size;
+    ++signs;
+  }
   void finish(DiskWorkEnd how) {
     std::lock_guard<std::mutex> lock(mutex);
     ended = true;
@@ -83,7 +90,8 @@ int diskStallMs() { return stallForTesting() > 0 ? stallForTesting() : 20000; }
 void setDiskStallMsForTesting(int ms) { stallForTesting() = ms; }
 
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
-                         std::function<void(const DiskWorkState& state)> shown, int stallMs) {
+                         std::function<void(const DiskWorkState& state)> shown, int stallMs,
+                         std::function<bool()> closed, std::function<bool()> takesInput) {
   auto shared = std::make_shared<Shared>();
   ++threadsNotEnded;
   std::thread([shared, work = std::move(work)] {
@@ -93,7 +101,8 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
            if (!shared->stepped(step))
              throw platform::FileError(QStringLiteral("磁盘没有响应，已不再等它"));
          },
-         [shared] { shared->alive(); }});
+         [shared] { shared->alive(); },
+         [shared](const QString& path, qint64 done, qint64 size) { shared->reading(path, done, size); }});
     DiskWorkEnd end;
     try {
       work(*shared);
@@ -133,8 +142,20 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
       if (ended) result.steps = shared->steps;
     }
     if (shown) shown(state);
+    // Asked with the lock let go of: the window's close is carried out meanwhile.
+    if (!ended && closed && closed()) {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      if (shared->ended) {
+        result = shared->end;
+      } else {
+        shared->left = true;
+        result = {DiskWorkEnd::Is::Closed, {}, {}};
+      }
+      result.steps = shared->steps;
+      ended = true;
+    }
     return ended;
-  });
+  }, 10, closed ? takesInput : std::function<bool()>());
   return result;
 }
 

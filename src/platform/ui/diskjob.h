@@ -27,15 +27,20 @@ class DiskWork {
 };
 
 // What the window thread shows while the work runs: the last step on disk (platform::step's
-// words, "" before the first), the progress, and how long nothing has been heard of the work.
+// words, "" before the first), the progress, the whole file it reads or read last (its path, the
+// bytes read of it and its size; platform::StepWatch::reading), and how long nothing has been
+// heard of the work.
 struct DiskWorkState {
   QString step;
   int done = 0, total = 0;
+  QString file;
+  qint64 fileDone = 0, fileSize = 0;
   int quietMs = 0;
 };
 
 struct DiskWorkEnd {
-  enum class Is { Done, Failed, NotAnswering } is = Is::Done;
+  // Closed: the user closed the window that showed the work (`closed` below); it was left as it was.
+  enum class Is { Done, Failed, NotAnswering, Closed } is = Is::Done;
   QString error;  // Failed: the text of the FileError (or other exception) the work threw
   // Every step on disk the work began, in order (platform::step's words): where a job was left,
   // the last may be under way still.
@@ -44,8 +49,14 @@ struct DiskWorkEnd {
 
 // Runs `work` on a thread of its own and returns once it has ended or has been left (see above);
 // `shown` runs on the window thread at every change, and at least every tenth of a second.
+//
+// With `closed`, the user may leave the work: while `takesInput` says so (the modal window that
+// shows the work is up, which Qt lets alone take the user's input) the user's input goes on, and
+// once `closed` says so the work is left as one that does not answer is (it goes no further than
+// its next step on disk).
 DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
-                         std::function<void(const DiskWorkState& state)> shown, int stallMs);
+                         std::function<void(const DiskWorkState& state)> shown, int stallMs,
+                         std::function<bool()> closed = {}, std::function<bool()> takesInput = {});
 
 // While one lives (a job and the telling of its outcome): a request of the window system to close
 // a window that a modal window holds back, which Qt would drop, is kept (on X: the window

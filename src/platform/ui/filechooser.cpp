@@ -265,7 +265,7 @@ class Chooser : public QDialog {
   // folder where it cannot be shown. False when the dialog went meanwhile.
   bool openOn(const QString& start) {
     const QPointer<Chooser> self(this);
-    const auto kind = look<Kind>([start] { return kindOf(start); });
+    const auto kind = look<Kind>(start, [start] { return kindOf(start); });
     if (!self) return false;
     QString folder = start;
     if (kind && *kind != Kind::Folder) {
@@ -291,7 +291,7 @@ class Chooser : public QDialog {
     if (typed.trimmed().isEmpty()) return;
     const QString path = QDir::cleanPath(QDir::isAbsolutePath(typed) ? typed : QDir(folder_).filePath(typed));
     const QPointer<Chooser> self(this);
-    const auto kind = look<Kind>([path] { return kindOf(path); });
+    const auto kind = look<Kind>(path, [path] { return kindOf(path); });
     if (!self) return;
     if (!kind) {
       tell(QStringLiteral("%1 %2 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。请换一个位置，或稍后再试。")
@@ -346,9 +346,24 @@ class Chooser : public QDialog {
   }
 
  private:
-  // The places: each is looked at on a thread of its own; the list tells, as the looks end, which
-  // did not answer within the wait or cannot be opened, and the window goes on meanwhile. A disk
-  // mounted or taken away while the dialog is open comes or goes within a second or so.
+  struct PlaceRow {
+    QListWidgetItem* item;
+    QString name, path;
+    std::shared_ptr<PlaceLook> look;
+    QElapsedTimer since;  // since the look began
+    bool silent = false;  // a look found no answer within the wait, and none answered since
+    bool usable = true;   // as the last look that answered found it
+  };
+  // How long after a look's answer a place is looked at again.
+  static constexpr int kLookAgainMs = 2000;
+
+  // The places: each is looked at on a thread of its own, again a while after each answer and at
+  // each click on it; the list tells, as the looks end, which did not answer within the wait
+  // (whenever it stopped: a place that answered when listed and stops later is marked too, and so
+  // is the place of any look of the dialog that found no answer) and which cannot be opened, and
+  // the window goes on meanwhile. A mark of not answering goes once a later look at the place
+  // answers. A disk mounted or taken away while the dialog is open comes or goes within a second
+  // or so.
   void listPlaces() {
     updatePlaces();
     auto* timer = new QTimer(this);
@@ -370,7 +385,7 @@ class Chooser : public QDialog {
     std::vector<PlaceRow> rows;
     for (const Place& place : now) {
       auto kept = std::find_if(looks_.begin(), looks_.end(), [&](const PlaceRow& r) { return r.path == place.path; });
-      PlaceRow row = kept != looks_.end() ? *kept : PlaceRow{nullptr, place.name, place.path, lookAtPlace(place.path), {}};
+      PlaceRow row = kept != looks_.end() ? *kept : PlaceRow{nullptr, place.name, place.path, lookAtPlace(place.path), {}, false, true};
       if (kept == looks_.end()) row.since.start();
       rows.push_back(row);
     }
@@ -386,22 +401,64 @@ class Chooser : public QDialog {
   }
 
   void showLooks() {
-    for (const PlaceRow& row : looks_) {
+    for (PlaceRow& row : looks_) {
       bool answered, usable;
       {
         std::lock_guard<std::mutex> lock(row.look->mutex);
         answered = row.look->answered;
         usable = row.look->usable;
       }
-      const QString text = !answered && row.since.elapsed() >= waitMs() ? row.name + QStringLiteral("（没有响应）")
-                           : answered && !usable                         ? row.name + QStringLiteral("（打不开）")
-                                                                         : row.name;
+      if (answered) {
+        row.silent = false;
+        row.usable = usable;
+        // Looked at again a while later: a disk that stops is seen to.
+        if (row.since.elapsed() >= kLookAgainMs) lookAgain(row);
+      } else if (row.since.elapsed() >= waitMs()) {
+        row.silent = true;
+      }
+      const QString text = row.silent   ? row.name + QStringLiteral("（没有响应）")
+                           : !row.usable ? row.name + QStringLiteral("（打不开）")
+                                         : row.name;
       if (row.item->text() != text) row.item->setText(text);
     }
   }
 
+  void lookAgain(PlaceRow& row) {
+    row.look = lookAtPlace(row.path);
+    row.since.start();
+  }
+  void lookAgainUnlessUnderWay(PlaceRow& row) {
+    bool answered;
+    {
+      std::lock_guard<std::mutex> lock(row.look->mutex);
+      answered = row.look->answered;
+    }
+    if (answered) lookAgain(row);
+  }
+
+  // The place that holds `path` (the innermost, as one disk may be mounted inside another's
+  // folder): marked as not answering.
+  void notAnswering(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    PlaceRow* holder = nullptr;
+    for (PlaceRow& row : looks_) {
+      const QString place = QDir::cleanPath(row.path);
+      if ((clean == place || clean.startsWith(place + QLatin1Char('/'))) &&
+          (!holder || place.size() > QDir::cleanPath(holder->path).size()))
+        holder = &row;
+    }
+    if (!holder) return;
+    holder->silent = true;
+    // Only a look begun after this one can take the mark away.
+    lookAgainUnlessUnderWay(*holder);
+    showLooks();
+  }
+
   void openPlace(QListWidgetItem* item) {
     const QString path = item->data(Qt::UserRole).toString();
+    // Looked at again as it is clicked.
+    for (PlaceRow& row : looks_)
+      if (row.item == item) lookAgainUnlessUnderWay(row);
     if (QDir::cleanPath(path) != folder_) showFolder(path, false);
   }
 
@@ -431,7 +488,7 @@ class Chooser : public QDialog {
     if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
       return tell(QStringLiteral("文件夹名不能是 . 或 ..，也不能含有 /，请换一个名称。"));
     const QString path = QDir(folder_).filePath(name);
-    const auto failure = look<QString>([path] { return makeFolder(path); });
+    const auto failure = look<QString>(path, [path] { return makeFolder(path); });
     if (!self) return;
     if (!failure)
       return tell(QStringLiteral("%1 %2 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。")
@@ -442,10 +499,11 @@ class Chooser : public QDialog {
     showFolder(path, false);
   }
 
-  // What `what` finds, looked at off the window thread while the window goes on; none when the
-  // disk did not answer within the wait (the look is left behind).
+  // What `what` finds at `where`, looked at off the window thread while the window goes on; none
+  // when the disk did not answer within the wait (the look is left behind, and the place that
+  // holds `where` is marked as not answering).
   template <class T>
-  std::optional<T> look(std::function<T()> what) {
+  std::optional<T> look(const QString& where, std::function<T()> what) {
     const QPointer<Chooser> self(this);
     auto found = std::make_shared<T>();
     status_->setText(QStringLiteral("正在读取磁盘..."));
@@ -456,7 +514,10 @@ class Chooser : public QDialog {
         },
         waitMs());
     if (self) status_->clear();
-    if (end.is != DiskWorkEnd::Is::Done) return std::nullopt;
+    if (end.is != DiskWorkEnd::Is::Done) {
+      if (self) notAnswering(where);
+      return std::nullopt;
+    }
     return *found;
   }
 
@@ -468,7 +529,7 @@ class Chooser : public QDialog {
   Shown showFolder(const QString& folder, bool quiet) {
     const QPointer<Chooser> self(this);
     const QStringList patterns = patterns_[size_t(std::max(0, types_->currentIndex()))];
-    const auto listing = look<Listing>([folder, patterns] { return list(folder, patterns); });
+    const auto listing = look<Listing>(folder, [folder, patterns] { return list(folder, patterns); });
     if (!self) return Shown::Gone;
     if (!listing) {
       if (!quiet)
@@ -492,12 +553,6 @@ class Chooser : public QDialog {
     return Shown::Yes;
   }
 
-  struct PlaceRow {
-    QListWidgetItem* item;
-    QString name, path;
-    std::shared_ptr<PlaceLook> look;
-    QElapsedTimer since;  // since the look began
-  };
 
   bool save_;
   QString folder_, chosen_;

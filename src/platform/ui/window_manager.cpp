@@ -191,4 +191,6 @@ QList<QPointer<QWidget>> releaseCloseRequests() {
   return std::exchange(closeRequests().held, {});
 }
 
+int closeRequestsKept() { return int(closeRequests().held.size()); }
+
 }  // namespace ui

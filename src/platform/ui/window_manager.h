@@ -50,5 +50,8 @@ int waitsRunOut();
 // release hands back the windows asked to close, once each, for the caller to close.
 void keepCloseRequests();
 QList<QPointer<QWidget>> releaseCloseRequests();
+// How many windows were asked to close and kept so far (a caller that takes a close of any of
+// them as its own, while a keep lasts).
+int closeRequestsKept();
 
 }  // namespace ui
