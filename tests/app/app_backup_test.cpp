@@ -1541,7 +1541,8 @@ TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWith
   app::prepareFiles();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
-  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  // 否 gives the backup up for good: only a click or Alt+N says so.
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(snapshot(file("stick-away")), away);
@@ -2724,7 +2725,7 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
       "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
       " 这次启动时 " + kSilentSeconds + " 秒没有响应"))
       << prompts_.asked[0].text.toStdString();
-  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   disk_->go();
   ASSERT_TRUE(jobsLeftBehindEnded()) << "the look left behind did not end once the stick answered";
