@@ -31,6 +31,7 @@
 #include "platform/ui/window_manager.h"
 #include "data/files.h"
 #include "notes/print_settling.h"
+#include "shared/questions.h"
 
 namespace app {
 
@@ -278,9 +279,7 @@ QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journ
                             : QStringLiteral("选“是”：保留那次的记录，接上后再处理，这次的%1不做。\n"
                                              "选“否”：这个磁盘不会再接上了，程序不再等它，接着做这次的%1。"))
                          .arg(m.newJob));
-  if (ui::prompts().message(question, QString::fromUtf8(kCaption), ui::Icon::Warning, ui::Buttons::YesNo,
-                            ui::Answer::Yes) != ui::Answer::No)
-    return {};
+  if (questions::ask(questions::Question::WaitForDisk, QString::fromUtf8(kCaption), question)) return {};
   const QString aside = db::dbfile::giveUp(journal);
   // The copies of the old bytes are where the journal recorded them, on a disk that cannot be
   // looked at now: named as recorded, never as seen. Nothing removes them.

@@ -9,7 +9,7 @@
 #include "notes/print_journal.h"
 #include "platform/db/database.h"
 #include "platform/print/cupsjob.h"
-#include "platform/ui/prompts.h"
+#include "shared/questions.h"
 
 namespace notes {
 namespace {
@@ -32,11 +32,11 @@ QString noteInWords(const PrintRecord& r) {
 // Whether the note came out, as the user says.
 bool cameOut(const PrintRecord& r) {
   const QString name = r.printedName();
-  return ui::askGuarded(QStringLiteral("上次程序结束时%1正在打印，问不到打印服务它是否打印出来了，请看打印机是否打印出了它。\n"
+  return questions::ask(questions::Question::NoteCameOutAtStart, QStringLiteral("打印结果不明"),
+                        QStringLiteral("上次程序结束时%1正在打印，问不到打印服务它是否打印出来了，请看打印机是否打印出了它。\n"
                                        "%2\n%1打印出来了吗？\n"
                                        "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存。")
-                            .arg(name, noteInWords(r), r.noteName),
-                        QStringLiteral("打印结果不明"));
+                            .arg(name, noteInWords(r), r.noteName));
 }
 
 // Why a job came to nothing, in the user's words.

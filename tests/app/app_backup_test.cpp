@@ -50,6 +50,7 @@
 #include "platform/db/datasource.h"
 #include "data/tables.h"
 #include "platform/filesteps.h"
+#include "platform/ui/application.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
@@ -1589,7 +1590,8 @@ TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWith
   app::prepareFiles();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
-  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  // 否 gives the backup up for good: only a click or Alt+N says so.
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(snapshot(file("stick-away")), away);
@@ -2781,7 +2783,7 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
       "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
       " 这次启动时 " + kSilentSeconds + " 秒没有响应"))
       << prompts_.asked[0].text.toStdString();
-  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   disk_->go();
   ASSERT_TRUE(jobsLeftBehindEnded()) << "the look left behind did not end once the stick answered";
@@ -3316,7 +3318,8 @@ TEST_F(SlowStartTest, AStartOnASlowStickTakesACloseOfTheMainWindow) {
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,
-// still blocked, is joined by nothing.
+// still blocked, is joined by nothing, and the program's end (`ui::endOfMain`) ends the process at
+// once, without the static destructors whose statics the thread may still read.
 TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   const pid_t child = testing_support::forkChild();
@@ -3330,7 +3333,8 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
     });
     backupTo(file("dead.mdb"));
     const bool told = prompts_.lastMessage().text.startsWith("数据备份失败：磁盘 1 秒没有响应");
-    std::exit(told ? 0 : 3);  // the program's end, with its static destructors
+    std::atexit([] { ::_exit(4); });  // the end that runs the static destructors
+    std::exit(ui::endOfMain(told ? 0 : 3));
   }
   int status = 0;
   pid_t ended = 0;
