@@ -4,7 +4,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/first_paint.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int& argc, char** argv) {
   ui::Application application(argc, argv);
   if (!app::claimApplicationFolder()) return 1;
   app::setUpLook();
@@ -14,3 +16,7 @@ int main(int argc, char** argv) {
   ui::afterFirstPaint(mainWindow.centralWidget(), app::finishStart);
   return application.exec();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return ui::endOfMain(run(argc, argv)); }

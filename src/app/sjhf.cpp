@@ -12,6 +12,7 @@
 #include "platform/samefile.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "shared/questions.h"
 #include "data/files.h"
 
 namespace app {
@@ -141,7 +142,7 @@ void Sjhf::refuseUnlessOnePair(const std::vector<db::dbfile::Replacement>& files
 
 void Sjhf::tellRefusal(const QString& text) {
   if (!offered_ || offered_->isEmpty()) return refuse(text);
-  if (ui::askGuarded(text, QString::fromUtf8(kTitle), ui::Answer::No, ui::Icon::Warning))
+  if (questions::ask(questions::Question::RestoreOlderPair, QString::fromUtf8(kTitle), text))
     restoreNext_ = *offered_;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "shared/questions.h"
 #include "data/files.h"
 
 namespace app {
@@ -94,8 +95,7 @@ void Sjqk::clear(int index) {
                           ui::Icon::None, ui::Buttons::Ok);
     return;
   }
-  if (!ui::askGuarded(QStringLiteral("是否确认清空客户所有数据?"), QStringLiteral("清空客户数据"),
-                      ui::Answer::No, ui::Icon::Warning)) {
+  if (!questions::ask(questions::Question::ClearTable, QStringLiteral("清空客户数据"))) {
     focus(QStringLiteral("Command2"));
     return;
   }

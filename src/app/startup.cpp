@@ -31,6 +31,7 @@
 #include "platform/ui/window_manager.h"
 #include "data/files.h"
 #include "notes/print_settling.h"
+#include "shared/questions.h"
 
 namespace app {
 
@@ -278,9 +279,7 @@ QString askWhetherItComesBack(const db::dbfile::Resumed& r, const QString& journ
                             : QStringLiteral("选“是”：保留那次的记录，接上后再处理，这次的%1不做。\n"
                                              "选“否”：这个磁盘不会再接上了，程序不再等它，接着做这次的%1。"))
                          .arg(m.newJob));
-  if (ui::prompts().message(question, QString::fromUtf8(kCaption), ui::Icon::Warning, ui::Buttons::YesNo,
-                            ui::Answer::Yes) != ui::Answer::No)
-    return {};
+  if (questions::ask(questions::Question::WaitForDisk, QString::fromUtf8(kCaption), question)) return {};
   const QString aside = db::dbfile::giveUp(journal);
   // The copies of the old bytes are where the journal recorded them, on a disk that cannot be
   // looked at now: named as recorded, never as seen. Nothing removes them.
@@ -310,6 +309,45 @@ const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的
                                 "请重新备份数据。", "备份前", "上次的数据备份没有做完，备份没有改变",
                                 "这次备份的数据"};
 
+// What a start did with the hidden copies a cut-short job left (said where they held a
+// megabyte or more: a copy begun a moment before a kill is not worth a word), and with a mark it
+// could not use.
+QString tidiedText(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t) {
+  constexpr qint64 kWorthTelling = 1 << 20;
+  QStringList lines;
+  if (!r.markWhy.isEmpty())
+    lines << db::dbfile::markSetAsideText(journal, r.markSetAside, r.markWhy) + QStringLiteral("。");
+  // On the disk of the job's files (a USB stick), or on this computer (beside the live files,
+  // or in the system's temporary folder).
+  const QStringList local{QDir::cleanPath(platform::appFolder()), QDir::cleanPath(QDir::tempPath())};
+  // A new copy not yet in place (".part"), or an older file kept aside until the new one was
+  // (".old").
+  qint64 onStick = 0, olderOnStick = 0, here = 0;
+  QStringList folders;
+  for (const db::dbfile::Resumed::Removed& copy : r.removedCopies) {
+    const QString folder = QFileInfo(copy.path).path();
+    if (local.contains(folder)) {
+      here += copy.size;
+      continue;
+    }
+    (copy.path.endsWith(QLatin1String(".old")) ? olderOnStick : onStick) += copy.size;
+    if (!folders.contains(QDir::toNativeSeparators(folder))) folders << QDir::toNativeSeparators(folder);
+  }
+  const auto megabytes = [](qint64 bytes) {
+    return QStringLiteral("%1 MB").arg(qRound64(double(bytes) / double(1 << 20)));
+  };
+  const QString job = QString::fromUtf8(t.job);
+  if (onStick >= kWorthTelling)
+    lines << QStringLiteral("上次的%1没有做完，U盘上留下的未完成副本（%2）已删除（在 %3）。")
+                 .arg(job, megabytes(onStick), folders.join(QStringLiteral("、")));
+  if (olderOnStick >= kWorthTelling)
+    lines << QStringLiteral("上次的%1换上新文件后，U盘上留下的原来文件的隐藏副本（%2）已删除（在 %3）。")
+                 .arg(job, megabytes(olderOnStick), folders.join(QStringLiteral("、")));
+  if (here >= kWorthTelling)
+    lines << QStringLiteral("上次的%1没有做完，本机上留下的临时副本（%2）已删除。").arg(job, megabytes(here));
+  return lines.join('\n');
+}
+
 // A start's work on a set that takes longer than this shows its window.
 constexpr int kShowProgressAfterMs = 500;
 
@@ -324,7 +362,7 @@ db::dbfile::Resumed resumeOffWindow(const QString& journal, const db::dbfile::Pl
   // Nothing was cut short: no journal (nor a link in its place) in the program's folder,
   // nor the mark of a restore begun before its journal was written.
   if (!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink() &&
-      !QFileInfo::exists(db::dbfile::beganMark(journal)))
+      !QFileInfo::exists(db::dbfile::beganMark(journal)) && !QFileInfo(db::dbfile::beganMark(journal)).isSymLink())
     return {};
   auto found = std::make_shared<db::dbfile::Resumed>();
   // A close of any window of the program's that the work's window holds back (the main window's,
@@ -395,11 +433,15 @@ CutShortWork takeUp(const Moment& m) {
     const db::dbfile::Resumed r = resumeOffWindow(journal, job.places(platform::appFolder()), job.texts, &work.closed);
     // Closed by the user: the program ends, what is left stays for the next start.
     if (work.closed) return work;
+    const QString tidied = tidiedText(r, journal, job.texts);
+    if (!r.markWhy.isEmpty()) work.trouble = true;
     if (r.outcome == O::None) {
       // Nothing was cut short, but what was done on the way may need saying.
+      if (!tidied.isEmpty()) messages << tidied;
       if (!r.notes.isEmpty()) messages << db::dbfile::notesText(r.notes).trimmed();
       continue;
     }
+    if (!tidied.isEmpty()) messages << tidied;
     if (r.outcome == O::Away) {
       const QString gaveUp = askWhetherItComesBack(r, journal, job.texts, m);
       if (!gaveUp.isEmpty()) messages << gaveUp;

@@ -6,6 +6,7 @@
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
 #include "shared/pinyin.h"
+#include "shared/questions.h"
 
 namespace customers {
 
@@ -195,10 +196,7 @@ void CustomerManagementForm::Command2_Click() {
   }
   if (customers->eof()) return;
   remembered_ = customers->rowid();
-  ui::Answer answer =
-      ui::prompts().message(QStringLiteral("是否确定删除当前客户?"), kMessageTitle,
-                            ui::Icon::Question, ui::Buttons::OkCancel, ui::Answer::Cancel);
-  if (answer == ui::Answer::Ok) {
+  if (questions::ask(questions::Question::DeleteCustomer, kMessageTitle)) {
     // The customer that followed becomes current; after the last one, the first.
     const int position = customers->position();
     const int count = customers->recordCount();

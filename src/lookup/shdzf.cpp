@@ -68,11 +68,11 @@ ListFormConfig configuration() {
 
 Shdzf::Shdzf() : ListForm(configuration()) {
   onClick("Command1", [this] {
-    setState(QStringLiteral("您将表格中的本送货单恢复，是否确认？"), notes::kPrintedState);
+    setState(questions::Question::RestoreVoidedNote, notes::kPrintedState);
   });
   onClick("Command2", [this] { find(); });
   onClick("Command5", [this] {
-    setState(QStringLiteral("您将表格中的本送货单作废，是否确认？"), notes::kVoidState);
+    setState(questions::Question::VoidNote, notes::kVoidState);
   });
   onKeyDown("Text1", [this](int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
@@ -119,9 +119,9 @@ void Shdzf::find() {
   showList();
 }
 
-void Shdzf::setState(const QString& question, const char* state) {
+void Shdzf::setState(questions::Question question, const char* state) {
   if (!listSource() || found_.isEmpty()) return;
-  if (!ui::askGuarded(question, QStringLiteral("警告"), ui::Answer::Yes, ui::Icon::None)) return;
+  if (!questions::ask(question, QStringLiteral("警告"))) return;
   try {
     notes::setNoteState(listSource()->database(), config().fullList.table, found_, QString::fromUtf8(state));
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // found note is written in one transaction, and no other line. Void and restore are disabled
 // until a note is found.
 #include "lookup/list_form.h"
+#include "shared/questions.h"
 
 namespace lookup {
 
@@ -14,7 +15,7 @@ class Shdzf : public ListForm {
 
   void find();  // 开始查找(&F)
   // 作废此货单(&P), 恢复送货单(&D): asks `question`, then writes `state`.
-  void setState(const QString& question, const char* state);
+  void setState(questions::Question question, const char* state);
 
  protected:
   void load() override;

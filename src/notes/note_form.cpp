@@ -23,6 +23,7 @@
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
 #include "shared/customer_lookup.h"
+#include "shared/questions.h"
 
 namespace notes {
 namespace {
@@ -403,9 +404,11 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
   try {
     db::Database& db = connection(kind_.tables.stock ? kind_.tables.stock->file
                                                      : kind_.tables.noteRows.file);
-    plan = engine.plan(db, note, [this, &b](int) {
+    plan = engine.plan(db, note, [this, &b, &engine](int) {
       // The answer moves the focus on every kind; stock-in also adds the item on Yes.
-      const bool yes = ui::askGuarded(QStringLiteral("仓库里无此货号产品，是否加入？"),
+      // Guarded where 否 leaves the item out of the stock the note books.
+      const bool yes = questions::ask(engine.addsMissingItems() ? questions::Question::AddItemToStock
+                                                                : questions::Question::ItemNotInStock,
                                       QStringLiteral("松石账房"));
       focus(yes ? b.print : b.exit);
       return yes;
@@ -504,7 +507,7 @@ void NoteForm::finishNote() {
 }
 
 void NoteForm::runPrint(const PrintCommand& command) {
-  if (!ui::askGuarded(QStringLiteral("是否确认打印？"), command.confirmTitle)) {
+  if (!questions::ask(questions::Question::ConfirmPrint, command.confirmTitle)) {
     focus(kind_.boxes.findByInitials);
     return;
   }
@@ -574,10 +577,10 @@ QString NoteForm::printedName(const Note& note) const {
 }
 
 bool NoteForm::cameOut(const Note& note, const QString& why) {
-  return ui::askGuarded(QStringLiteral("%1。\n%2打印出来了吗？\n"
+  return questions::ask(questions::Question::NoteCameOut, QStringLiteral("打印结果不明"),
+                        QStringLiteral("%1。\n%2打印出来了吗？\n"
                                        "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存，留在单上。")
-                            .arg(why, printedName(note), kind_.noteName),
-                        QStringLiteral("打印结果不明"));
+                            .arg(why, printedName(note), kind_.noteName));
 }
 
 void NoteForm::printAndSave() { runPrint(kind_.print); }

@@ -17,7 +17,7 @@
 #include "platform/numtext.h"
 #include "platform/print/aside.h"
 #include "platform/print/cupsjob.h"
-#include "platform/ui/prompts.h"
+#include "shared/questions.h"
 
 namespace notes {
 namespace {
@@ -264,13 +264,13 @@ class Settling : public std::enable_shared_from_this<Settling> {
     }
     const QString service = cameOutForSure(now) ? QStringLiteral("打印服务说它已交给打印机。")
                                                 : unknownWhy(now) + QStringLiteral("。");
-    const bool yes = ui::askGuarded(
+    const bool yes = questions::ask(
+        questions::Question::CameOutUnderAnotherNumber, QStringLiteral("打印结果不明"),
         QStringLiteral("上次程序结束时%1正在打印，它没有保存；账上的%1是另一张单据（%2），不是它。\n%3\n"
                        "上次打印的这张是：\n%4\n请看打印机是否打印出了它。它打印出来了吗？\n"
                        "打印出来了按“是”，它保存为%5 №%6，请把那张纸上的单号改为 №%6；没有打印出来按“否”，它不保存。")
             .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), service, noteInWords(r.note),
-                 r.noteName, next),
-        QStringLiteral("打印结果不明"));
+                 r.noteName, next));
     if (!yes) {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")
                   .arg(name, r.note.header.customer));
@@ -296,11 +296,11 @@ class Settling : public std::enable_shared_from_this<Settling> {
   // Whether the note came out, as the user says, where nobody else can.
   static bool askedCameOut(const PrintRecord& r, const JobNow& now) {
     const QString name = r.printedName();
-    return ui::askGuarded(QStringLiteral("上次程序结束时%1正在打印，%2，请看打印机是否打印出了它。\n"
+    return questions::ask(questions::Question::NoteCameOutAtStart, QStringLiteral("打印结果不明"),
+                          QStringLiteral("上次程序结束时%1正在打印，%2，请看打印机是否打印出了它。\n"
                                          "%3\n%1打印出来了吗？\n"
                                          "打印出来了按“是”，%4保存为已打印；没有打印出来按“否”，%4不保存。")
-                              .arg(name, unknownWhy(now), noteInWords(r.note), r.noteName),
-                          QStringLiteral("打印结果不明"));
+                              .arg(name, unknownWhy(now), noteInWords(r.note), r.noteName));
   }
 
   // Books the note as the form would have; its job followed on where it may still come to

@@ -134,6 +134,7 @@ class StockOut : public StockEngine {
 class StockIn : public StockEngine {
  public:
   explicit StockIn(bool setsRemark) : setsRemark_(setsRemark) {}
+  bool addsMissingItems() const override { return true; }
 
   StockPlan plan(db::Database& db, const Note& note, const AskToAdd& askToAdd) const override {
     StockPlan plan;

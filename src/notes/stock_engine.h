@@ -87,6 +87,9 @@ class StockEngine {
   virtual void book(db::Database& db, const StockPlan& plan) const = 0;
   // Whether the engine books stock at all (and so needs the inventory table kcb).
   virtual bool books() const { return true; }
+  // Whether a Yes to the question about a missing item adds it (so that No leaves it out of the
+  // stock the note books, for good): stock-in. Elsewhere either answer changes nothing.
+  virtual bool addsMissingItems() const { return false; }
 };
 
 // Every engine refuses a line (OutOfRange) whose new stock, new value or average would be no

@@ -9,6 +9,7 @@
 #include "platform/ui/prompts.h"
 #include "products/catalogue.h"
 #include "shared/list_search.h"
+#include "shared/questions.h"
 
 namespace products {
 namespace {
@@ -198,8 +199,7 @@ void Pmgg2::Command4_Click() {
 void Pmgg2::Command2_Click() {
   if (!list()) return;
   list_.deleteShown([] {
-    return ui::prompts().message(QStringLiteral("是否确定删除?"), QStringLiteral("删除当前"),
-                                 ui::Icon::None, ui::Buttons::OkCancel) == ui::Answer::Ok;
+    return questions::ask(questions::Question::DeleteProduct, QStringLiteral("删除当前"));
   });
   ShowCurrentRecord();
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
 #include "shared/list_search.h"
+#include "shared/questions.h"
 
 namespace queries {
 namespace {
@@ -192,9 +193,7 @@ void InventoryEditor::Command3_Click() {
 void InventoryEditor::Command2_Click() {
   if (!list()) return;
   list_.deleteShown([] {
-    return ui::prompts().message(QStringLiteral("是否确定删除当前客户?"),
-                                 QStringLiteral("客户管理,信息提示"), ui::Icon::Question,
-                                 ui::Buttons::OkCancel, ui::Answer::Cancel) == ui::Answer::Ok;
+    return questions::ask(questions::Question::DeleteCustomer, QStringLiteral("客户管理,信息提示"));
   });
   ShowCurrentRecord();
 }

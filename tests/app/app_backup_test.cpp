@@ -50,6 +50,7 @@
 #include "platform/db/datasource.h"
 #include "data/tables.h"
 #include "platform/filesteps.h"
+#include "platform/ui/application.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
@@ -1110,6 +1111,55 @@ TEST_F(BackupTest, WhatABackupKilledOnTheWayLeftIsTakenAwayByTheNextStart) {
   }
 }
 
+// A start mark naming every file of a folder, as an earlier version's marks named their copies
+// (a folder and a pattern), or one of today's shape naming a file of another name: the start
+// removes nothing, sets the mark aside under a name that says why and tells it once.
+TEST_F(BackupTest, AStartMarkNamingFilesByPatternOrOfAnotherNameIsToldAndTouchesNothing) {
+  const QString docs = file("docs");
+  const struct {
+    const char* what;
+    QByteArray mark;
+    const char* word;
+    const char* why;
+  } rows[] = {
+      {"an earlier version's, naming a folder and *",
+       QString(R"({"ledgerSetBegun":[],"temporaries":[{"folder":"%1","name":"*"}]})").arg(docs).toUtf8(),
+       "earlier-version", "是本程序较早的版本写的，只写着文件名的样式，没有写着确切的文件"},
+      {"another file's hidden copy",
+       QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1/b.mdb"}],)"
+               R"("hiddenCopies":[{"disk":"/","path":"%1/.thesis.docx.Ab12Cd.part"}]}]})")
+           .arg(docs)
+           .toUtf8(),
+       "refused", "它写着 %1/.thesis.docx.Ab12Cd.part，那不是本程序为它写着的文件做的隐藏副本"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(docs).removeRecursively();
+    QDir().mkpath(docs);
+    for (const char* name : {".thesis.docx.Ab12Cd.part", ".photo.jpg.zz9911.part", "thesis.docx", "x.mdb-wal"})
+      put("docs/" + QString(name), "the user's");
+    age(docs);
+    const auto before = snapshot(docs);
+    const QString mark = db::dbfile::beganMark(file(data::kBackupJournal));
+    put(QFileInfo(mark).fileName(), row.mark);
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(snapshot(docs), before);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    const QStringList aside = QDir(folder()).entryList({QFileInfo(mark).fileName() + "." + row.word + "-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{"标记文件 " + QDir::toNativeSeparators(mark) + " " + QString(row.why).replace("%1", docs) +
+                                   "，已改名为 " + QDir::toNativeSeparators(file(aside[0])) +
+                                   " 留着，它写着的文件都没有动。"});
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_EQ(snapshot(docs), before);
+    QFile::remove(file(aside[0]));
+  }
+}
+
 // The live files' disk and the temporary folder's both too small for the consistent copy: the
 // backup is refused before anything is written, naming both disks and what each has free.
 TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
@@ -1540,7 +1590,8 @@ TEST_F(RemovableDiskTest, AStickAwayAtTheStartLeavesThePairAsItIsAndTheStartWith
   app::prepareFiles();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, awayMessage(stick()));
-  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  // 否 gives the backup up for good: only a click or Alt+N says so.
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_EQ(prompts_.asked[0].defaultButton, ui::Answer::Yes);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(snapshot(file("stick-away")), away);
@@ -2101,6 +2152,15 @@ class FuseDisk {
       run("losetup", {"-d", loop_});
       loop_.clear();
     }
+  }
+  // The disk pulled out: its driver killed at once, and what is left of its mount taken away
+  // (lazily, as files on it may still be open), its folder then an empty folder.
+  void pull() {
+    if (!driver_) return;
+    ::kill(pid_t(driver_->processId()), SIGKILL);
+    driver_->waitForFinished(10000);
+    driver_.reset();
+    run("fusermount", {"-u", "-z", folder_}) || run("umount", {"-l", folder_});
   }
   Kind kind() const { return kind_; }
   // The block device the driver works over ("" for one over an image file), and what has been
@@ -2723,7 +2783,7 @@ TEST_P(FuseDiskTest, AStickThatDoesNotAnswerAtTheStartIsToldSoAndTreatedAsAway) 
       "上次的数据备份没有做完程序就结束了。它的文件所在的文件夹 " + QDir::toNativeSeparators(stick()) +
       " 这次启动时 " + kSilentSeconds + " 秒没有响应"))
       << prompts_.asked[0].text.toStdString();
-  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::YesNo);
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   disk_->go();
   ASSERT_TRUE(jobsLeftBehindEnded()) << "the look left behind did not end once the stick answered";
@@ -2958,7 +3018,7 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   prompts_.clear();
   QElapsedTimer took;
   {
-    Throttled slow(*disk_, 1000, 50);
+    Throttled slow(*disk_, 1000, 10);
     took.start();
     app::prepareFiles();
   }
@@ -2968,6 +3028,55 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pairReadInOneStream(), "newer");
+}
+
+// A shop-sized backup over the older one, the stick pulled while its copy is read back (its
+// driver killed, its mount point left an empty folder): the hidden copy it left on the stick
+// stays named until the stick is back, and the start with the stick there removes it and says so,
+// with its size. The older pair is as it was.
+TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTheStartWithTheStickBack) {
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  const QString journal = file(data::kBackupJournal);
+  const std::vector<db::dbfile::CopyPair> files = {{live_, backup()},
+                                                   {file(data::kPreprintDb), beside()}};
+  // The first copy written through; the first slice read back from it pulls the stick.
+  std::atomic<bool> written{false}, pulled{false};
+  platform::setStepHookForTesting([&](const QString& step) {
+    if (step.startsWith("sync " + stick() + "/.b.mdb.")) written = true;
+  });
+  QString failed;
+  try {
+    (void)db::dbfile::copy(files, journal, [&](int, int) {
+      if (!written || pulled) return;
+      pulled = true;
+      disk_->pull();
+    });
+  } catch (const db::dbfile::Error& e) {
+    failed = e.text();
+  }
+  platform::setStepHookForTesting({});
+  db::dbfile::forget(journal);  // as the form does once it has told the failure
+  ASSERT_TRUE(pulled) << "the copy was never read back";
+  EXPECT_TRUE(failed.contains("无法读回")) << failed.toStdString();
+  ASSERT_EQ(disk_->mount(), "");
+  const QStringList left = hiddenFiles(stick()).filter(QRegularExpression("^\\.b\\.mdb\\.[A-Za-z0-9]{6}\\.part$"));
+  ASSERT_EQ(left.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  const qint64 size = QFileInfo(stick() + "/" + left[0]).size();
+  ASSERT_GE(size, 30 << 20);
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{QString("上次的数据备份没有做完，U盘上留下的未完成副本（%1 MB）已删除（在 %2）。")
+                                     .arg(qRound64(double(size) / (1 << 20)))
+                                     .arg(QDir::toNativeSeparators(stick()))});
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(journal)));
+  EXPECT_EQ(pairReadInOneStream(), "older");
+  // Told once.
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
 }
 
 }  // namespace
@@ -3209,7 +3318,8 @@ TEST_F(SlowStartTest, AStartOnASlowStickTakesACloseOfTheMainWindow) {
 }
 
 // A job left on a disk that does not answer does not keep the program from ending: its thread,
-// still blocked, is joined by nothing.
+// still blocked, is joined by nothing, and the program's end (`ui::endOfMain`) ends the process at
+// once, without the static destructors whose statics the thread may still read.
 TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   const pid_t child = testing_support::forkChild();
@@ -3223,7 +3333,8 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
     });
     backupTo(file("dead.mdb"));
     const bool told = prompts_.lastMessage().text.startsWith("数据备份失败：磁盘 1 秒没有响应");
-    std::exit(told ? 0 : 3);  // the program's end, with its static destructors
+    std::atexit([] { ::_exit(4); });  // the end that runs the static destructors
+    std::exit(ui::endOfMain(told ? 0 : 3));
   }
   int status = 0;
   pid_t ended = 0;

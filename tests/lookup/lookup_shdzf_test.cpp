@@ -55,6 +55,7 @@ TEST_F(ShdzfTest, VoidAndRestoreChangeExactlyTheLinesOfTheFoundNote) {
             (std::vector<QString>{"您将表格中的本送货单作废，是否确认？", "成功，按确定后退出"}));
   EXPECT_EQ(prompts_.asked[0].title, "警告");
   EXPECT_EQ(prompts_.asked[0].icon, ui::Icon::None);
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_EQ(prompts_.asked[1].title, "mqzo");
   EXPECT_EQ(states(), QStringList({"已作废", "已打印", "已作废", "已作废", "已作废"}));
   EXPECT_EQ(shownStates(f), QStringList(3, "已作废"));

@@ -69,7 +69,7 @@ struct Case {
   const char* asked = "";  // whether the note came out, asked after the print's own question
   int silences = 1;        // how many answers at the most are waited for in vain, each for 10 s
   // Whether the note came out is asked in the real message box, an Enter pressed 0.15 s after
-  // it shows (it stays up), the answer's letter after its first second.
+  // it shows (it stays up), Alt with the answer's letter after its first second.
   bool askedOnScreen = false;
 };
 
@@ -387,7 +387,7 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
       QObject::connect(&press, &QTimer::timeout, &question, [wanted] {
         if (QWidget* box = QApplication::activeModalWidget()) {
           QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
-                          wanted == ui::Answer::Yes ? Qt::Key_Y : Qt::Key_N);
+                          wanted == ui::Answer::Yes ? Qt::Key_Y : Qt::Key_N, Qt::AltModifier);
         }
       });
       QTimer::singleShot(1500, &question, [&press] { press.start(500); });

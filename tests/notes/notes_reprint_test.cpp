@@ -183,6 +183,11 @@ TEST_F(ReprintTest, ANoteSavedByEachNoteFormIsFoundShownAndPrintedAgain) {
     prompts_.answer(ui::Answer::Yes);
     const size_t jobs = jobs_.size();
     click(f, "Command14");
+    // Asked as on every note: Enter answers 是 once its first second is over.
+    ASSERT_FALSE(prompts_.asked.empty());
+    EXPECT_EQ(prompts_.asked.back().text, "是否确认打印？");
+    EXPECT_EQ(prompts_.asked.back().buttons, ui::Buttons::RoutineYesNo);
+    EXPECT_EQ(prompts_.asked.back().defaultButton, ui::Answer::Yes);
     ASSERT_EQ(jobs_.size(), jobs + 1);
     const std::vector<print::PrintOp>& ops = lastJob().ops;
     ASSERT_FALSE(ops.empty());

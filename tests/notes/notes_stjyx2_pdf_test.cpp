@@ -174,9 +174,10 @@ TEST_F(Stjyx2PdfTest, ANoteBeyondThePrintableAreaIsToldWithTheOffsetThatBringsIt
   const std::vector<QString> said = print();
   ASSERT_EQ(said.size(), 1u);
   const QString& told = said[0];
-  EXPECT_TRUE(told.startsWith("打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米），以下内容没有完整打印出来：\n"
-                              "超出下边 "))
+  // The signature row lies wholly below the printable area: none of it prints.
+  EXPECT_TRUE(told.startsWith("打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米）：\n超出下边 "))
       << told.toStdString();
+  EXPECT_TRUE(told.section('\n', 1, 1).contains(" 毫米，没有打印出来：")) << told.toStdString();
   for (const char* item : {"“客户签名.盖章：”", "“制单人签名.盖章：”"}) {
     EXPECT_TRUE(told.section('\n', 1, 1).contains(item)) << item << " in\n" << told.toStdString();
   }

@@ -120,6 +120,9 @@ TEST_F(StockInTest, AStockInNoteRaisesTheStockAddsANewItemOnYesAndSavesItsRows) 
             (std::vector<QString>{"是否确认打印？", "仓库里无此货号产品，是否加入？"}));
   EXPECT_EQ(prompts_.asked[0].title, "入库单打印");
   EXPECT_EQ(prompts_.asked[1].title, "松石账房");
+  // 否 would leave the item out of the stock for good: guarded. The print's confirmation is not.
+  EXPECT_EQ(prompts_.asked[0].buttons, ui::Buttons::RoutineYesNo);
+  EXPECT_EQ(prompts_.asked[1].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_EQ(f.focusedName(), "Command16");
 
   // The rows, column by column, in line order.
@@ -190,6 +193,7 @@ TEST_F(StockInTest, AGainNoteKeepsRemarksGoesOnAfterNoAndContinuesTheStockInNumb
   ASSERT_EQ(prompts_.messages(),
             (std::vector<QString>{"是否确认打印？", "仓库里无此货号产品，是否加入？"}));
   EXPECT_EQ(prompts_.asked[0].title, "仓库盘盈打印");
+  EXPECT_EQ(prompts_.asked[1].buttons, ui::Buttons::GuardedYesNo);
   EXPECT_EQ(g.focusedName(), "Command7");
 
   // 102 + 3 = 105 in stock, 51 + 1.8 in value; the remark the stock-in note stored stays; N9

@@ -2,7 +2,8 @@
 // of an install and of the resume that follows leaves both targets old or both new and says
 // which at the next start; a journal that names files the program does not write there, or that
 // cannot be read, is set aside and touches nothing; what the undo relies on is on the disk before
-// the step that relies on it; an old file known by its sample is not taken for one written since.
+// the step that relies on it; an old file known by its sample is not taken for one written since;
+// a start mark naming anything but its set's hidden copies is set aside and touches nothing.
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -998,5 +999,118 @@ TEST_F(FileJournalTest, AnOldFileKnownByItsSampleIsNotTakenForOneWrittenSince) {
     EXPECT_EQ(r.outcome, Resumed::Outcome::Untouched) << r.why.toStdString();
     EXPECT_EQ(r.untouched, (std::vector<Resumed::Left>{{entries[0].target, Resumed::Left::Why::Other}}));
     EXPECT_EQ(bytesOf(entries[0].target), first);
+  }
+}
+
+namespace {
+
+// A start mark as the program writes it, naming one set (`target`, holding mqzosjk.mdb, and its
+// partner beside it) and `copies`, each on the disk mounted on "/".
+QByteArray markNaming(const QString& target, const QStringList& copies) {
+  QByteArray hidden;
+  for (const QString& c : copies)
+    hidden += (hidden.isEmpty() ? "" : ",") + QString(R"({"disk":"/","path":"%1"})").arg(c).toUtf8();
+  return QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1"},)"
+                 R"({"holds":"wvfesjk.mdb","kept":"","target":"%2"}],"hiddenCopies":[)")
+             .arg(target, app::besideBackup(target, kNotes))
+             .toUtf8() +
+         hidden + "]}]}";
+}
+
+}  // namespace
+
+// A start mark is read back as a file anyone could have written. It names each hidden copy by
+// its whole path; a start removes one only where it is a hidden copy the program makes for the
+// set the mark names (".part" or ".old" beside one of its targets, in that target's folder) and a
+// plain file. A mark that names anything else (a pattern, another file, a file in another folder,
+// a link, a folder), is an earlier version's (which named patterns), or is larger than any the
+// program writes, is set aside under a name that says why (a new name each time), told, and
+// nothing it names, nor anything else, is touched.
+TEST_F(FileJournalTest, AStartMarkNamingAnythingButItsSetsHiddenCopiesIsSetAsideAndTouchesNothing) {
+  struct Row {
+    const char* what;
+    std::function<QByteArray()> mark;  // what is written as the mark (after the files below)
+    const char* word;                  // in the name it is set aside under ("" where it is used)
+  };
+  const QString bk = file("bk"), other = file("other");
+  const QString target = bk + "/b.mdb", ours = bk + "/.b.mdb.Ab12Cd.part";
+  const QString linkTo = bk + "/thesis.docx";
+  const Row rows[] = {
+      {"*", [&] { return markNaming(target, {bk + "/*"}); }, "refused"},
+      {"a pattern of the program's own naming", [&] { return markNaming(target, {bk + "/.b.mdb.??????.part"}); },
+       "refused"},
+      {"a pattern of another file's", [&] { return markNaming(target, {bk + "/.photo.jp?.zz9911.part"}); },
+       "refused"},
+      {"another file's hidden copy", [&] { return markNaming(target, {bk + "/.thesis.docx.Ab12Cd.part"}); },
+       "refused"},
+      {"a plain file of the user's", [&] { return markNaming(target, {linkTo}); }, "refused"},
+      {"SQLite's log of another file", [&] { return markNaming(target, {bk + "/x.mdb-wal"}); }, "refused"},
+      {"a copy of the set's name in a folder the set does not name",
+       [&] { return markNaming(target, {other + "/.b.mdb.Ab12Cd.part"}); }, "refused"},
+      {"its own copy's name, a link",
+       [&] {
+         QFile::remove(ours);
+         EXPECT_TRUE(QFile::link(linkTo, ours));
+         return markNaming(target, {ours});
+       },
+       "refused"},
+      {"its own copy's name, a folder",
+       [&] {
+         QFile::remove(ours);
+         write(ours + "/inside", "the user's");
+         return markNaming(target, {ours});
+       },
+       "refused"},
+      {"30 MB", [&] { return markNaming(target, {ours}) + QByteArray(30 << 20, ' '); }, "too-large"},
+      {"an earlier version's, naming a folder and a pattern",
+       [&] {
+         return QString(R"({"ledgerSetBegun":[],"temporaries":[{"folder":"%1","name":"*"}]})").arg(bk).toUtf8();
+       },
+       "earlier-version"},
+      {"not JSON", [] { return QByteArray("{\"ledgerSetsBegun\": [ cut"); }, "unreadable"},
+      {"its own hidden copy, a plain file", [&] { return markNaming(target, {ours}); }, ""},
+  };
+  const QString mark = db::dbfile::beganMark(journal());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    write(target, "the older backup");
+    write(linkTo, "the user's thesis");
+    for (const char* name : {".thesis.docx.Ab12Cd.part", ".photo.jpg.zz9911.part", "x.mdb-wal",
+                             ".mqzosjk.mdb.abcdef.part", ".b.mdb.Ab12Cd.part"})
+      write(bk + "/" + name, "the user's");
+    write(other + "/.b.mdb.Ab12Cd.part", "another program's");
+    const QByteArray text = row.mark();
+    const std::map<QString, QByteArray> before = everyFile(folder());
+    const bool used = QByteArray(row.word).isEmpty();
+    // Set aside at each start it is found at, under a new name each time.
+    for (int start = 1; start <= 2; ++start) {
+      write(mark, text);
+      const Resumed r = db::dbfile::resume(journal(), places(Set::Backup), mustBeNew);
+      EXPECT_EQ(r.outcome, Resumed::Outcome::None);
+      EXPECT_FALSE(QFileInfo::exists(mark) || QFileInfo(mark).isSymLink());
+      std::map<QString, QByteArray> after = everyFile(folder());
+      if (used) {
+        EXPECT_EQ(r.markWhy, "");
+        ASSERT_EQ(r.removedCopies.size(), start == 1 ? 1u : 0u);
+        EXPECT_EQ(r.removedCopies[0].path, ours);
+        std::map<QString, QByteArray> expected = before;
+        expected.erase(ours);
+        EXPECT_EQ(after, expected);
+        break;
+      }
+      EXPECT_NE(r.markWhy, "");
+      EXPECT_TRUE(r.removedCopies.empty());
+      const QStringList aside =
+          QDir(folder()).entryList({"sjbf.pending.begun." + QString(row.word) + "-*"}, QDir::Files | QDir::Hidden);
+      ASSERT_EQ(aside.size(), start) << aside.join(' ').toStdString();
+      EXPECT_TRUE(aside.contains(QFileInfo(r.markSetAside).fileName())) << r.markSetAside.toStdString();
+      EXPECT_TRUE(bytesOf(r.markSetAside) == text);
+      for (const QString& name : aside) after.erase(file(name));
+      EXPECT_EQ(after, before);
+      // Nothing it names is spared or taken by a later cleanup on its word.
+      EXPECT_FALSE(db::dbfile::namedBySetAside(folder(), ".b.mdb.Ab12Cd.part"));
+    }
   }
 }

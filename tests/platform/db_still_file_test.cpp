@@ -6,7 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "platform/db/database.h"
+#include "platform/db/dbfile.h"
 #include "platform/db/still_file.h"
 #include "platform/runtime_library.h"
 #include "platform/sha256.h"
@@ -86,6 +89,82 @@ TEST_F(StillFileTest, NoneWhereAnotherReaderKeepsTheLogFromBeingEmptied) {
   source->exec("insert into t values(0, 0)");
   reader->rollback();
   EXPECT_TRUE(db::StillFile::of(source));
+}
+
+// Another connection's commit placed on every connection opened while it lives, between a
+// connection's BEGIN and the next statement it runs (a read's first statement, which takes the
+// read): the once that comes first. `live` is the file it writes into.
+class CommitBeforeTheFirstRead {
+ public:
+  explicit CommitBeforeTheFirstRead(const QString& live) {
+    live_ = QFile::encodeName(live);
+    fired_ = false;
+    begun_ = nullptr;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+  }
+  ~CommitBeforeTheFirstRead() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
+  CommitBeforeTheFirstRead(const CommitBeforeTheFirstRead&) = delete;
+  CommitBeforeTheFirstRead& operator=(const CommitBeforeTheFirstRead&) = delete;
+  static bool fired() { return fired_; }
+  // Runs `sql` on a connection of its own to the file.
+  static void run(const char* sql) {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open(live_.constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+  }
+
+ private:
+  static int watch(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &statement, nullptr);
+    return SQLITE_OK;
+  }
+  static int statement(unsigned, void*, void* stmt, void* sql) {
+    sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(stmt));
+    const QByteArray text(static_cast<const char*>(sql));
+    if (text == "BEGIN") {
+      begun_ = db;
+    } else if (db == begun_ && !fired_) {
+      fired_ = true;
+      run("begin; update counter set v = 1; update total set v = 1; commit");
+    }
+    return 0;
+  }
+  static inline QByteArray live_;
+  static inline std::atomic<bool> fired_{false};
+  static inline std::atomic<sqlite3*> begun_{nullptr};
+};
+
+// A commit by another connection between the fold of the log into the file and the read's first
+// statement leaves the log not empty as the read begins: such a read is no still file (its
+// pages may be folded into the file under it), and the backup takes its copy page by page. With
+// a fold asked for after the first slice is taken, a read of the file itself would hold two
+// moments (a counter 0, its sum 1); the copy holds one.
+TEST_F(StillFileTest, ACommitBetweenTheFoldAndTheReadMakesTheBackupCopyPageByPageAndOneMoment) {
+  {
+    // The counter in the file's first megabyte, its sum beyond it.
+    auto d = db::Database::open(file("live.db"));
+    d->exec("create table counter(v)");
+    d->exec("insert into counter values(0)");
+    d->exec("create table filler(b)");
+    d->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+            "insert into filler select randomblob(1000) from n");
+    d->exec("create table total(v)");
+    d->exec("insert into total values(0)");
+  }
+  const CommitBeforeTheFirstRead commit(file("live.db"));
+  bool folded = false;
+  db::dbfile::copy(file("live.db"), file("copy.db"), [&](int, int) {
+    if (folded || !CommitBeforeTheFirstRead::fired()) return;
+    folded = true;
+    CommitBeforeTheFirstRead::run("pragma wal_checkpoint(passive)");
+  });
+  ASSERT_TRUE(CommitBeforeTheFirstRead::fired()) << "no read began on the live file";
+  ASSERT_TRUE(folded);
+  auto copy = db::Database::openExisting(file("copy.db"));
+  EXPECT_EQ(copy->scalar("pragma integrity_check").toString(), "ok");
+  EXPECT_EQ(copy->scalar("select v from counter").toInt(), 1);
+  EXPECT_EQ(copy->scalar("select v from total").toInt(), 1);
 }
 
 TEST(Sha256Test, TheDigestIsTheStandardOneWithOrWithoutTheCryptoLibrary) {

@@ -1,5 +1,6 @@
-// What of a print lies beyond the printable area is told once at its end, edge by edge, with the
-// whole-print offset that brings it in; printed again at that offset, nothing is told.
+// What of a print lies beyond the printable area is told once at its end, edge by edge, what does
+// not print at all apart from what prints cut, with the whole-print offset that brings it in;
+// printed again at that offset, nothing is told.
 #include <QRegularExpression>
 #include <optional>
 
@@ -65,29 +66,36 @@ TEST(PrintPaperFitTest, WhatLiesBeyondThePrintableAreaIsToldWithTheOffsetThatBri
       {"the last row below the paper",
        note,
        moved(0, 0),
-       {"打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米）",
-        "超出下边 5.6 毫米：“客户签名.盖章：”、“制单人签名.盖章：”、“张三”",
+       {"打印内容超出了纸张的可打印范围（228.3 × 127.3 毫米）：\n"
+        "超出下边 5.6 毫米，没有打印出来：“客户签名.盖章：”、“制单人签名.盖章：”、“张三”\n",
         "把整体调整的“上下”改为 -7.1（现在是 0），它们就都能打印在纸上。送货单已保存。"},
        -7.1,
        {}},
       {"moved off the left edge by its offset",
        {{"客   户：", -114, 1767}, {"", -171, 2109, 12, 10260, 2109}},
        moved(-570, 0),
-       {"超出左边最多 3.0 毫米：“客   户：”、表格线", "把整体调整的“左右”改为 -3.5（现在是 -10）"},
+       {"超出左边最多 3.0 毫米，只打印出一部分：“客   户：”、表格线", "把整体调整的“左右”改为 -3.5（现在是 -10）"},
        -3.5,
        {}},
       {"a long text beyond the right edge, named by its start",
        {{"备注：一二三四五六七八九十一二三四五六七八九十", 7830, 1000}},
        moved(0, 0),
-       {"超出右边 7.2 毫米：“备注：一二三四五六七八九十一二三…”", "把整体调整的“左右”改为 -10.7（现在是 0）"},
+       {"超出右边 7.2 毫米，只打印出一部分：“备注：一二三四五六七八九十一二三…”", "把整体调整的“左右”改为 -10.7（现在是 0）"},
        -10.7,
        {}},
       {"taller than the paper: no offset brings it in",
        {{"送 货 单", 3705, 57, 14}, {"客户签名.盖章：", 456, 7296}},
        moved(0, 0),
-       {"超出下边 5.6 毫米：“客户签名.盖章：”",
+       {"超出下边 5.6 毫米，没有打印出来：“客户签名.盖章：”",
         "整体调整的“上下”改为多少都不能把它们都移进来：打印内容上下共 131.9 毫米，纸张的可打印范围只有 127.3 毫米。"},
        {},
+       {}},
+      {"a row cut through by the edge, and a row and a rule wholly beyond it",
+       {{"合计：", 456, 7100}, {"", 399, 7400, 12, 10830, 7400}, {"客户签名.盖章：", 456, 7296}},
+       moved(0, 0),
+       {"超出下边最多 5.6 毫米，没有打印出来：表格线、“客户签名.盖章：”\n",
+        "超出下边 2.2 毫米，只打印出一部分：“合计：”\n", "把整体调整的“上下”改为 -9.1（现在是 0）"},
+       -9.1,
        {}},
       {"a print that names no offset", note, std::nullopt, {"超出下边 5.6 毫米"}, {}, {}},
       {"within a tenth of a millimetre of the edge", {{"客户签名.盖章：", 456, 7217 - 240 + 5}}, moved(0, 0), {}, {}, {}},

@@ -12,8 +12,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "platform/ui/prompts.h"
+#include "support/at_the_question.h"
 
 namespace {
 
@@ -93,86 +95,77 @@ TEST(MessageBoxTest, AShortMessageLeavesRoomForItsWholeTitleOnTheXScreen) {
   }
 }
 
-// Asks the window to close as the close box on its title bar does (at the end of the file).
-void askToClose(WId window);
-
-// A question whose answer changes the books is answered only by a press of 是 or 否: keys that
-// come in its first second (typed ahead), and Enter, Space, Esc or the close box at any time,
-// leave it up; its letter, alone or with Alt, then answers it.
-TEST(MessageBoxTest, AGuardedQuestionTakesOnlyAPressOfItsButtons) {
+// A question is answered by what a wrong answer costs. Keys that come in its first second on screen
+// (typed ahead) answer neither kind. After it, a routine question takes Enter as its default (是)
+// and Esc as 否; a guarded one stays up through Enter, Space, Esc, a letter alone and (on the X
+// screen) the close box, and only Alt with the letter of 是 or 否, or a click on one, answers it
+// (a click alone where its buttons are 确定 and 取消).
+// On the X screen every key and click is a real one, through the X server.
+TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
+  using testing_support::AtTheQuestion;
   struct Key {
-    int atMs;  // after the question was asked
     Qt::Key key;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   };
-  const Key stray[] = {{150, Qt::Key_Return}, {200, Qt::Key_Y}, {250, Qt::Key_N},
-                       {300, Qt::Key_Y, Qt::AltModifier}, {1600, Qt::Key_Return}, {1650, Qt::Key_Enter},
-                       {1700, Qt::Key_Space}, {1750, Qt::Key_Escape}};
+  const std::vector<Key> early = {{Qt::Key_Return}, {Qt::Key_Y}, {Qt::Key_N}, {Qt::Key_Escape},
+                                  {Qt::Key_Y, Qt::AltModifier}, {Qt::Key_N, Qt::AltModifier}};
+  const std::vector<Key> notAnswers = {{Qt::Key_Return}, {Qt::Key_Enter}, {Qt::Key_Space}, {Qt::Key_Escape},
+                                       {Qt::Key_Y},      {Qt::Key_N}};
   struct Case {
     const char* what;
-    Key press;  // after the stray keys; sent again every half second until the box goes
+    ui::Buttons buttons;
+    ui::Answer byDefault;
+    bool strayAfterFirstSecond;  // notAnswers and the close box after the first second, too
+    std::optional<Key> press;    // none: a click on the button of `answer`
     ui::Answer answer;
   };
   const Case cases[] = {
-      {"N", {2000, Qt::Key_N}, ui::Answer::No},
-      {"Y", {2000, Qt::Key_Y}, ui::Answer::Yes},
-      {"Alt+Y", {2000, Qt::Key_Y, Qt::AltModifier}, ui::Answer::Yes},
+      {"routine, Enter", ui::Buttons::RoutineYesNo, ui::Answer::Yes, false, Key{Qt::Key_Return}, ui::Answer::Yes},
+      {"routine, Esc", ui::Buttons::RoutineYesNo, ui::Answer::Yes, false, Key{Qt::Key_Escape}, ui::Answer::No},
+      {"guarded, Alt+Y", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, Key{Qt::Key_Y, Qt::AltModifier},
+       ui::Answer::Yes},
+      {"guarded, Alt+N", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, Key{Qt::Key_N, Qt::AltModifier},
+       ui::Answer::No},
+      {"guarded, a click on 否", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, std::nullopt, ui::Answer::No},
+      {"guarded 确定 / 取消, a click on 确定", ui::Buttons::GuardedOkCancel, ui::Answer::Ok, true, std::nullopt,
+       ui::Answer::Ok},
   };
-  const auto send = [](QWidget* box, const Key& k) {
-    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k.key, k.modifiers);
-  };
-  const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QStringList answeredBy;  // the stray keys after which the box was gone
-    QObject thisCase;        // its timers go with it
-    for (const Key& k : stray) {
-      QTimer::singleShot(k.atMs, &thisCase, [&, k] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box) {
-          answeredBy << QStringLiteral("what came before the key at %1 ms").arg(k.atMs);
-          return;
-        }
-        send(box, k);
-        if (QApplication::activeModalWidget() != box || !box->isVisible()) {
-          answeredBy << QStringLiteral("the key at %1 ms").arg(k.atMs);
-        }
-        // On the X screen, the close box too (the window manager's request to close it).
-        if (onX && k.key == Qt::Key_Space) askToClose(box->winId());
-      });
+    std::vector<AtTheQuestion::Step> steps;
+    int at = 100;
+    for (const Key& k : early) {
+      steps.push_back({at, QStringLiteral("a key at %1 ms").arg(at),
+                       [k](QWidget*) { testing_support::typeKey(k.key, k.modifiers); }});
+      at += 100;
     }
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, &thisCase, [&] {
-      if (QWidget* box = QApplication::activeModalWidget()) send(box, c.press);
-    });
-    QTimer::singleShot(c.press.atMs, &thisCase, [&press] { press.start(500); });
-    const ui::Answer answer = ui::QtPrompts().message("送货单 №1打印出来了吗？", "打印结果不明", ui::Icon::Question,
-                                                      ui::Buttons::GuardedYesNo, ui::Answer::Yes);
-    press.stop();
-    EXPECT_TRUE(answeredBy.isEmpty()) << "answered by " << answeredBy.join(", ").toStdString();
+    if (c.strayAfterFirstSecond) {
+      at = 1300;
+      for (const Key& k : notAnswers) {
+        steps.push_back({at, QStringLiteral("a key at %1 ms").arg(at),
+                         [k](QWidget*) { testing_support::typeKey(k.key, k.modifiers); }});
+        at += 100;
+      }
+      steps.push_back({at, QStringLiteral("the close box at %1 ms").arg(at),
+                       [](QWidget* box) { testing_support::askToClose(box); }});
+      at += 100;
+    }
+    AtTheQuestion user(steps);
+    user.thenUntilGone({at + 200, QStringLiteral("the answer"), [&c](QWidget* box) {
+                          if (c.press) {
+                            testing_support::typeKey(c.press->key, c.press->modifiers);
+                          } else if (auto* b = qobject_cast<QMessageBox*>(box)) {
+                            testing_support::clickOn(b->button(c.answer == ui::Answer::Yes ? QMessageBox::Yes
+                                                               : c.answer == ui::Answer::No ? QMessageBox::No
+                                                                                            : QMessageBox::Ok));
+                          }
+                        }});
+    const ui::Answer answer =
+        ui::QtPrompts().message("送货单 №1打印出来了吗？", "打印结果不明", ui::Icon::Question, c.buttons, c.byDefault);
+    EXPECT_TRUE(user.came());
+    EXPECT_TRUE(user.goneBefore.isEmpty()) << "answered before " << user.goneBefore.join(", ").toStdString();
     EXPECT_EQ(answer, c.answer);
   }
-}
-
-}  // namespace
-
-// Last: Xlib's macros would clash with the names above.
-#include <X11/Xlib.h>
-
-namespace {
-
-void askToClose(WId window) {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &e);
-  XCloseDisplay(d);
 }
 
 }  // namespace

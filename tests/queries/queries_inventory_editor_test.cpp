@@ -157,12 +157,12 @@ TEST_F(InventoryEditorTest, DeleteShowsTheNextRowOrTheFirstAfterTheLastAndKeepsO
   InventoryEditor& f = open();
   ui::ScriptedPrompts script;
   clickRow(f, 1);
-  f.Command2_Click();  // no answer queued: the preselected Cancel
+  f.Command2_Click();  // no answer queued: nothing is deleted
   ASSERT_EQ(script.asked.size(), 1u);
   EXPECT_EQ(script.asked[0].text, "是否确定删除当前客户?");
   EXPECT_EQ(script.asked[0].title, "客户管理,信息提示");
   EXPECT_EQ(script.asked[0].icon, ui::Icon::Question);
-  EXPECT_EQ(script.asked[0].buttons, ui::Buttons::OkCancel);
+  EXPECT_EQ(script.asked[0].buttons, ui::Buttons::GuardedOkCancel);
   EXPECT_EQ(script.asked[0].defaultButton, ui::Answer::Cancel);
   EXPECT_EQ(items(), (QStringList{"A01", "12", "012", "12A"}));
   EXPECT_EQ(f.text("Text1"), "12");

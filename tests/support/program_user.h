@@ -410,9 +410,9 @@ class ProgramUserTest : public ::testing::Test {
               return done();
             }
             x_.enter();
-            // A question whose answer changes the books takes no Enter: it is answered with its
-            // 是 (Alt+Y) once its first second is over, as a clerk does, again while it stays up
-            // (it drops keys until it has been a second on the screen). Pressed only while the
+            // A question takes no key in its first second on the screen, and one whose answer
+            // books, drops or clears for good takes no Enter at all: it is answered with its 是
+            // (Alt+Y) once its first second is over, as a clerk does, again while it stays up. Pressed only while the
             // box is still the active window; should it have taken the Enter meanwhile, Alt+Y
             // does nothing in any other window of the program.
             if (!x_.waitGone(box->id, 5)) {

@@ -99,8 +99,9 @@ class CaseDeadline : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+namespace {
+
+int run(int& argc, char** argv) {
   ui::Application app(argc, argv);
   QStandardPaths::setTestModeEnabled(true);  // caches in a test folder, never the user's
   app::setUpLook();  // the program's fonts, so forms are measured as users see them
@@ -111,4 +112,12 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDeadline);
   return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+// Ends as the program does: where a test left a disk job or a print step behind, at once.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return ui::endOfMain(run(argc, argv));
 }

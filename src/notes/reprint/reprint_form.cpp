@@ -13,6 +13,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/prompts.h"
 #include "shared/current_records.h"
+#include "shared/questions.h"
 
 namespace notes {
 namespace {
@@ -245,7 +246,7 @@ void ReprintForm::find() {
 Note ReprintForm::viewedNote() const { return readView(*this, view_); }
 
 void ReprintForm::print() {
-  if (!ui::askYesNo(QStringLiteral("是否确认打印？"), kind_.confirmTitle)) {
+  if (!questions::ask(questions::Question::ConfirmPrint, kind_.confirmTitle)) {
     if (kind_.declinedPrintFocus) focus(*kind_.declinedPrintFocus);
     return;
   }

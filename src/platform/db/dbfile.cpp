@@ -58,8 +58,10 @@ const char* const kLogs[] = {"-wal", "-shm", "-journal"};
 
 // A new empty file beside `target` to write the copy into, locked while this process writes it;
 // removed again, with SQLite's files beside it, unless kept. Throws Error.
-std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target) {
-  auto temp = std::make_unique<platform::TempBeside>(target, QStringLiteral(".part"));
+// With `at`, the copy is made at exactly that path (named by the set's mark before).
+std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target, const QString& at = {}) {
+  auto temp = at.isEmpty() ? std::make_unique<platform::TempBeside>(target, QStringLiteral(".part"))
+                           : platform::TempBeside::at(at);
   // It goes also when the work is stopped at this step.
   QStringList logs;
   for (const char* suffix : kLogs) logs << QString::fromLatin1(suffix);
@@ -363,7 +365,7 @@ class TidyAtEnd {
   explicit TidyAtEnd(QString journal) : journal_(std::move(journal)) {}
   ~TidyAtEnd() {
     try {
-      tidyTemporaries(journal_);
+      (void)tidyTemporaries(journal_);
     } catch (const Error&) {
       // The job's watch stopped it at a step: its mark names the copies for the next start.
     }
@@ -483,14 +485,18 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
   // pulled disk or a hang leaves of them is removed later; and what is left of them is looked
   // for once more as the job ends.
   const TidyAtEnd tidy(journal);
+  // Each copy beside a target, and the name its old file is kept under until the new pair is
+  // in place, chosen now and named in the mark before either is made.
+  QStringList parts, olds, told;
+  for (const CopyPair& f : files) {
+    parts << platform::TempBeside::unusedPath(wholePath(f.target), QStringLiteral(".part"));
+    olds << platform::TempBeside::unusedPath(wholePath(f.target), QStringLiteral(".old"));
+  }
   if (!journal.isEmpty()) {
-    std::vector<Temporary> temporaries;
-    for (const CopyPair& f : files) {
-      for (const QString& folder : localFolders(files))
-        temporaries.push_back({QDir::cleanPath(folder), QFileInfo(f.source).fileName()});
-      temporaries.push_back({QFileInfo(wholePath(f.target)).path(), QFileInfo(f.target).fileName()});
-    }
-    begin(journal, {}, temporaries);
+    std::vector<Entry> planned;
+    for (const CopyPair& f : files)
+      planned.push_back({{}, wholePath(f.target), {}, 0, false, QFileInfo(f.source).fileName(), {}, {}});
+    told = begin(journal, planned, parts + olds);
   }
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
@@ -532,13 +538,19 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
       bytes = standingAlone(std::move(still), files[i].source, stamp);
     } else {
       if (local.isEmpty()) local = localFolderFor(files);
-      consistent = newCopyBeside(QDir(local).filePath(QFileInfo(files[i].source).fileName()));
+      const QString copyOf = QDir(local).filePath(QFileInfo(files[i].source).fileName());
+      QString at;
+      if (!journal.isEmpty()) {
+        at = platform::TempBeside::unusedPath(copyOf, QStringLiteral(".part"));
+        nameHiddenCopy(journal, at);
+      }
+      consistent = newCopyBeside(copyOf, at);
       const auto backupPhase = phase(0, kLocalShare);
       copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); });
       if (stamp) writePairStamp(consistent->path(), *stamp);
       bytes = platform::fileSource(consistent->path());
     }
-    temps.push_back(newCopyBeside(wholePath(files[i].target)));
+    temps.push_back(newCopyBeside(wholePath(files[i].target), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
     // Its permissions go to the disk with its bytes.
     takePermissionsOf(wholePath(files[i].target), temps.back()->path());
     try {
@@ -565,7 +577,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     Entry e{temps[i]->path(), target, {}, inodeOf(temps[i]->path()), false,
             QFileInfo(files[i].source).fileName(), made[i], {}};
     if (const std::optional<platform::Content> held = old.held(i)) {
-      e.kept = platform::TempBeside::unusedPath(target, QStringLiteral(".old"));
+      e.kept = olds[qsizetype(i)];
       e.old = *held;
     }
     entries.push_back(e);
@@ -574,7 +586,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     for (auto& t : temps) t->keep();
   });
   for (const Entry& e : entries) confirmAlone(e.target);
-  return notes;
+  return told + notes;
 }
 
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
@@ -620,14 +632,13 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }
   const TidyAtEnd tidy(journal);
+  QStringList parts, told;
+  for (const Replacement& f : files) parts << platform::TempBeside::unusedPath(wholePath(f.live), QStringLiteral(".part"));
   if (!journal.isEmpty()) {
     std::vector<Entry> planned;
-    std::vector<Temporary> temporaries;
-    for (const Replacement& f : files) {
+    for (const Replacement& f : files)
       planned.push_back({{}, wholePath(f.live), wholePath(f.keepAs), 0, true, f.fileName, {}, {}});
-      temporaries.push_back({QFileInfo(wholePath(f.live)).path(), QFileInfo(f.live).fileName()});
-    }
-    begin(journal, planned, temporaries);
+    told = begin(journal, planned, parts);
   }
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
@@ -635,7 +646,7 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
   SharedProgress shared(sources, progress);
   for (size_t i = 0; i < files.size(); ++i) {
     const Replacement& f = files[i];
-    temps.push_back(newCopyBeside(wholePath(f.live)));
+    temps.push_back(newCopyBeside(wholePath(f.live), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
     copyInto(sourceOf(f.chosen, true), *temps.back(), shared.part(int(i)));
     // What was copied is checked again, in case the chosen file changed or was damaged.
     if (const WhyNot why = unfit(temps.back()->path(), f.fileName))
@@ -669,7 +680,7 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
       if (!e.kept.isEmpty()) QFile::remove(e.kept);
     throw;
   }
-  return install(journal, entries, [&] {
+  return told + install(journal, entries, [&] {
     for (auto& t : temps) t->keep();
   });
 }

@@ -169,7 +169,7 @@ void dropJournal(const QString& journal) {
 // The names a journal set aside in its folder has: "<journal>.<why>-<date>-<time>[-n]".
 const QRegularExpression& setAsideName() {
   static const QRegularExpression name(QStringLiteral(
-      "^.+\\.(unreadable|refused|unfinished)-[0-9]{8}-[0-9]{6}(-[0-9]+)?$"));
+      "^(.+)\\.(unreadable|refused|unfinished)-[0-9]{8}-[0-9]{6}(-[0-9]+)?$"));
   return name;
 }
 
@@ -206,18 +206,12 @@ QString namedAs(const QString& path, const QString& role) {
 
 }  // namespace
 
-namespace {
-
-// Whether `places` names `target` as the target of `file`, the `index`th of the set whose first
-// target is `first`.
 bool targetOf(const Places::File& file, const QString& target, size_t index, const QString& first,
               const Places& places) {
   if (!file.target.isEmpty()) return target == file.target;
   if (file.besideFirst) return index > 0 && target == file.besideFirst(first);
   return index == 0 && !places.neverTargets.contains(target);
 }
-
-}  // namespace
 
 WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places) {
   if (entries.empty() || entries.size() > places.files.size())
@@ -502,7 +496,9 @@ Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
 bool namedBySetAside(const QString& folder, const QString& name) {
   const QDir dir(folder);
   for (const QString& journal : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (!setAsideName().match(journal).hasMatch()) continue;
+    const QRegularExpressionMatch m = setAsideName().match(journal);
+    // A mark set aside names nothing that stays: its names were not to be acted on.
+    if (!m.hasMatch() || m.captured(1).endsWith(QLatin1String(".begun"))) continue;
     const std::optional<QByteArray> text = platform::readSmallFile(dir.filePath(journal), 16 << 20);
     if (!text) return true;
     if (text->contains(QFile::encodeName(name))) return true;
@@ -647,11 +643,15 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   Resumed r;
   const Noting noting(&r.notes);
   // What a job's hidden copies left goes first (what a journal still names stays).
-  tidyTemporaries(journal);
+  const Tidied tidied = tidyTemporaries(journal, &places);
+  r.removedCopies = tidied.removed;
+  r.markSetAside = tidied.setAside;
+  r.markWhy = tidied.why;
   if (kindOf(journal) == 0) {
-    Resumed fromMark = resumeMark(journal, places);
-    fromMark.notes = r.notes;
-    return fromMark;
+    const Resumed fromMark = resumeMark(journal, places);
+    r.outcome = fromMark.outcome;
+    r.targets = fromMark.targets;
+    return r;
   }
   std::vector<Entry> entries;
   QString outcome;
@@ -763,6 +763,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     }
   }
   record(journal, entries, r.outcome);
+  // The hidden copies the journal named while the set was open are the mark's to look for now.
+  const Tidied after = tidyTemporaries(journal, &places);
+  r.removedCopies.insert(r.removedCopies.end(), after.removed.begin(), after.removed.end());
   return r;
 }
 
@@ -806,11 +809,14 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal) {
 
 QStringList targetsNamed(const QString& journal) { return targetsIn(journal, false); }
 
-QStringList filesNamed(const QString& journal) {
+std::optional<QStringList> filesOfOpenSet(const QString& journal) {
   std::vector<Entry> entries;
   QString outcome;
   QStringList files;
-  if (kindOf(journal) == S_IFREG && readJournal(journal, &entries, &outcome) == Read::Journal)
+  // Nothing but a plain file is a journal (a folder or a link in its place names nothing).
+  if (kindOf(journal) != S_IFREG) return files;
+  if (readJournal(journal, &entries, &outcome) != Read::Journal) return std::nullopt;
+  if (stillOpen(outcome))
     for (const Entry& e : entries) files << e.staged << e.kept;
   return files;
 }

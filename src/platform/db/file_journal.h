@@ -81,6 +81,11 @@ struct Places {
   std::function<QStringList(const QString& firstTarget, const QDateTime& began, int n)> olderPair;
 };
 
+// Whether `places` names `target` as the target of `file`, the `index`th of the set whose first
+// target is `first`.
+bool targetOf(const Places::File& file, const QString& target, size_t index, const QString& first,
+              const Places& places);
+
 // Whether every file the journal's entries name is one the program writes there: none when so,
 // otherwise which file was named as what.
 WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places);
@@ -199,6 +204,17 @@ struct Resumed {
   // What went wrong on the way, for the message beside the outcome (a record not written, a
   // file not removed).
   QStringList notes;
+  // The hidden copies a job cut short left that this start removed (start_mark.h), whatever the
+  // outcome, each with its size.
+  struct Removed {
+    QString path;
+    qint64 size = 0;
+  };
+  std::vector<Removed> removedCopies;
+  // The set's mark where it was not one the program writes (it names a file that is no hidden
+  // copy of its set, cannot be read, or is larger than any the program writes): where it was set
+  // aside ("" where it could not be moved), and why. Nothing it names was touched.
+  QString markSetAside, markWhy;
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
 // The targets of a set that its journal keeps open (no outcome recorded): for a message about
@@ -226,9 +242,10 @@ std::vector<TargetNow> lookAtOpenTargets(const QString& journal);
 // The targets the journal names, read from it alone (nothing it names is looked at): empty when
 // it cannot be read.
 QStringList targetsNamed(const QString& journal);
-// The staged and kept files a readable journal names (whatever its outcome): a cleanup leaves
-// them where they are.
-QStringList filesNamed(const QString& journal);
+// The staged and kept files a journal names while its set is open (no outcome recorded): none
+// where there is no such journal (or no plain file in its place); nothing where a journal is
+// there that cannot be read (it may name any file). A cleanup leaves them where they are.
+std::optional<QStringList> filesOfOpenSet(const QString& journal);
 // A set whose files will not be seen again (the user's word): its journal is set aside, as an
 // unreadable one is, and nothing it names is touched (a later cleanup leaves what it names:
 // `namedBySetAside`). Returns where it now is ("" when it could not be moved).

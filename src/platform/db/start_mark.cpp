@@ -5,12 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <functional>
 
 #include "platform/db/journal_paths.h"
 #include "platform/filesteps.h"
@@ -24,146 +30,413 @@ using namespace paths;
 
 namespace {
 
-const QString kBegun = QStringLiteral("ledgerSetBegun");
-const QString kTemporaries = QStringLiteral("temporaries");
+// The mark: {"ledgerSetsBegun": [{"files": [{"target", "kept", "holds"}...], "hiddenCopies": [...]}]},
+// the set begun last first; earlier sets only for the hidden copies of theirs not yet removed.
+const QString kSets = QStringLiteral("ledgerSetsBegun");
+const QString kFiles = QStringLiteral("files");
+const QString kCopies = QStringLiteral("hiddenCopies");
+// An earlier version's mark named the folders and the targets' names of its hidden copies, as
+// patterns: {"ledgerSetBegun": [...], "temporaries": [{"folder", "name"}]}.
+const QSet<QString> kEarlierKeys = {QStringLiteral("ledgerSetBegun"), QStringLiteral("temporaries")};
+// SQLite's files beside a database copy.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 
-void removeMark(const QString& journal) {
+// A hidden copy: its whole path, and the folder its disk is mounted on as it was named (the
+// nearest folder above it, or itself, on another disk than the folder above that; "/").
+struct Copy {
+  QString path, disk;
+  bool operator==(const Copy&) const = default;
+};
+
+struct Set {
+  std::vector<Entry> files;  // target, kept and holds of each
+  std::vector<Copy> copies;  // the hidden copies not yet removed
+};
+
+// A mark as read: its sets, or why it is not one the program writes.
+struct Mark {
+  bool there = false;
+  std::vector<Set> sets;
+  QString why;
+  QString word;  // the word its name takes where it is set aside
+};
+
+QString cleaned(const QString& path) { return QDir::cleanPath(path); }
+
+// The device of the folder `path` (links followed); -1 where it cannot be looked at.
+qint64 deviceOf(const QString& path) {
+  struct stat st {};
+  return ::stat(encoded(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) ? qint64(st.st_dev) : -1;
+}
+
+// The folder the disk of the folder `folder` is mounted on: the nearest folder above it (or
+// itself) on another disk than the folder above that; "/" at the top.
+QString diskOf(const QString& folder) {
+  QString at = folder;
+  const qint64 device = deviceOf(at);
+  if (device < 0) return at;
+  while (at != QLatin1String("/")) {
+    const QString above = folderOf(at);
+    if (deviceOf(above) != device) return at;
+    at = above;
+  }
+  return at;
+}
+
+Copy copyNamed(const QString& path) {
+  const QString whole = cleaned(path);
+  return {whole, diskOf(folderOf(whole))};
+}
+
+QByteArray markText(const std::vector<Set>& sets) {
+  QJsonArray all;
+  for (const Set& s : sets) {
+    QJsonArray files;
+    for (const Entry& e : s.files)
+      files.append(QJsonObject{{"target", e.target}, {"kept", e.kept}, {"holds", e.holds}});
+    QJsonArray copies;
+    for (const Copy& c : s.copies) copies.append(QJsonObject{{"path", c.path}, {"disk", c.disk}});
+    all.append(QJsonObject{{kFiles, files}, {kCopies, copies}});
+  }
+  return QJsonDocument(QJsonObject{{kSets, all}}).toJson(QJsonDocument::Compact);
+}
+
+QString localTemporaryFolder() { return QDir::cleanPath(QDir::tempPath()); }
+
+// Whether `path` is a hidden copy the program makes for `set`: TempBeside's ".part" or ".old"
+// beside one of its targets, or the consistent copy of one of its files (".<holds>.XXXXXX.part")
+// in `home` (the folder of the mark and the live files) or the system's temporary folder.
+bool copyOfSet(const QString& path, const Set& set, const QString& home) {
+  for (const Entry& e : set.files) {
+    if (tempNameOf(path, e.target, QStringLiteral(".part")) || tempNameOf(path, e.target, QStringLiteral(".old")))
+      return true;
+    for (const QString& local : {home, localTemporaryFolder()})
+      if (tempNameOf(path, local + QLatin1Char('/') + e.holds, QStringLiteral(".part"))) return true;
+  }
+  return false;
+}
+
+QString notPlain(const QString& path) {
+  return QStringLiteral("它写着的 %1 不是普通文件（是链接、文件夹或设备）").arg(shown(path));
+}
+
+// Why the sets read are not what the program writes (none when they are); with `look`, each
+// copy that is there must be a plain file too.
+WhyNot faultOf(const std::vector<Set>& sets, const QString& home, bool look) {
+  for (const Set& s : sets) {
+    if (s.files.empty()) return QStringLiteral("它没有写着是哪些文件的");
+    QSet<QString> seen;
+    for (const Entry& e : s.files) {
+      if (!plainPath(e.target) || seen.contains(e.target))
+        return QStringLiteral("它把 %1 写作要换掉的文件").arg(shown(e.target));
+      seen << e.target;
+      if (e.holds.isEmpty() || e.holds.contains(QLatin1Char('/')) || e.holds.startsWith(QLatin1Char('.')))
+        return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
+    }
+    for (const Copy& c : s.copies) {
+      const QString& copy = c.path;
+      if (!plainPath(copy) || !copyOfSet(copy, s, home))
+        return QStringLiteral("它写着 %1，那不是本程序为它写着的文件做的隐藏副本").arg(shown(copy));
+      if (c.disk != QLatin1String("/") &&
+          (!plainPath(c.disk) || !(folderOf(copy) + QLatin1Char('/')).startsWith(c.disk + QLatin1Char('/'))))
+        return QStringLiteral("它把 %1 写作 %2 所在的磁盘").arg(shown(c.disk), shown(copy));
+      if (!look) continue;
+      for (const QString& path : QStringList{copy} + QStringList{copy + kCompanions[0], copy + kCompanions[1],
+                                                                 copy + kCompanions[2]})
+        if (!plainFileOrNone(path)) return notPlain(path);
+    }
+  }
+  return std::nullopt;
+}
+
+// Why the sets name files the program does not write there (`places`): none when they do not.
+WhyNot foreignSet(const std::vector<Set>& sets, const Places& places) {
+  for (const Set& s : sets) {
+    if (s.files.size() > places.files.size())
+      return QStringLiteral("它写着 %1 个文件，本程序一次只换 %2 个").arg(s.files.size()).arg(places.files.size());
+    for (size_t i = 0; i < s.files.size(); ++i) {
+      const Entry& e = s.files[i];
+      const Places::File* file = nullptr;
+      for (const Places::File& f : places.files)
+        if (f.holds == e.holds) file = &f;
+      if (!file) return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
+      if (!targetOf(*file, e.target, i, s.files[0].target, places))
+        return QStringLiteral("它把 %1 写作要换掉的文件（%2 的数据）").arg(shown(e.target), e.holds);
+    }
+  }
+  return std::nullopt;
+}
+
+// Reads the mark of `journal`, links not followed: its sets, or why it is not one the program
+// writes. Nothing it names is looked at but, with `look` (off the window's thread: a disk may not
+// answer), whether each is a plain file or nothing.
+Mark readMark(const QString& journal, bool look = true) {
+  Mark m;
+  const QString path = beganMark(journal);
+  struct stat st {};
+  if (::lstat(encoded(path).constData(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return m;
+    m.there = true;
+    m.why = QStringLiteral("读不出（%1）").arg(platform::systemErrorText(errno));
+    m.word = QStringLiteral("unreadable");
+    return m;
+  }
+  m.there = true;
+  auto fault = [&](const QString& why, const char* word) {
+    m.sets.clear();
+    m.why = why;
+    m.word = QString::fromLatin1(word);
+    return m;
+  };
+  if (!S_ISREG(st.st_mode)) return fault(QStringLiteral("不是普通文件（是链接、文件夹或设备）"), "unreadable");
+  if (st.st_size > kLargestJournal)
+    return fault(QStringLiteral("有 %1，比本程序写的任何标记文件都大得多").arg(platform::sizeText(st.st_size)), "too-large");
+  const std::optional<QByteArray> text = platform::readSmallFile(path, kLargestJournal);
+  if (!text) return fault(QStringLiteral("读不出（%1）").arg(platform::systemErrorText(errno ? errno : EIO)), "unreadable");
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(*text, &error);
+  const QString shape = QStringLiteral("不是本程序写的样子");
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return fault(shape, "unreadable");
+  const QJsonObject top = doc.object();
+  const QStringList keys = top.keys();
+  if (QSet<QString>(keys.begin(), keys.end()) == kEarlierKeys)
+    return fault(QStringLiteral("是本程序较早的版本写的，只写着文件名的样式，没有写着确切的文件"), "earlier-version");
+  if (keys != QStringList{kSets} || !top.value(kSets).isArray() || top.value(kSets).toArray().isEmpty())
+    return fault(shape, "unreadable");
+  for (const QJsonValue& v : top.value(kSets).toArray()) {
+    const QJsonObject o = v.toObject();
+    if (!v.isObject() || o.keys() != QStringList{kFiles, kCopies} || !o.value(kFiles).isArray() ||
+        !o.value(kCopies).isArray())
+      return fault(shape, "unreadable");
+    Set s;
+    for (const QJsonValue& f : o.value(kFiles).toArray()) {
+      const QJsonObject file = f.toObject();
+      if (!f.isObject() || file.keys() != QStringList{"holds", "kept", "target"} ||
+          !file.value("holds").isString() || !file.value("kept").isString() || !file.value("target").isString())
+        return fault(shape, "unreadable");
+      s.files.push_back(Entry{{}, file.value("target").toString(), file.value("kept").toString(), 0, true,
+                              file.value("holds").toString(), {}, {}});
+    }
+    for (const QJsonValue& c : o.value(kCopies).toArray()) {
+      const QJsonObject copy = c.toObject();
+      if (!c.isObject() || copy.keys() != QStringList{"disk", "path"} || !copy.value("disk").isString() ||
+          !copy.value("path").isString())
+        return fault(shape, "unreadable");
+      s.copies.push_back({copy.value("path").toString(), copy.value("disk").toString()});
+    }
+    m.sets.push_back(s);
+  }
+  if (const WhyNot why = faultOf(m.sets, folderOf(journal), look)) return fault(*why, "refused");
+  return m;
+}
+
+// Moves a mark that is not to be acted on out of the way, under a name that says why
+// ("sjbf.pending.begun.refused-20261214-171500", a number added where that is taken). Returns
+// the new path ("" when it could not be moved: it then stays where it is).
+QString setMarkAside(const QString& journal, const QString& word) {
   const QString mark = beganMark(journal);
-  if (kindOf(mark) == 0) return;
-  step(QStringLiteral("remove ") + mark);
-  QFile::remove(mark);
-  (void)syncFolderStep(QFileInfo(mark).absolutePath());
+  const QString stem = mark + QLatin1Char('.') + word + QLatin1Char('-') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = stem;
+  for (int n = 2; kindOf(aside) != 0; ++n) aside = stem + QLatin1Char('-') + QString::number(n);
+  if (::rename(encoded(mark).constData(), encoded(aside).constData()) != 0) return {};
+  (void)platform::syncFolder(folderOf(mark));
+  return aside;
 }
 
-// The hidden copies a mark names (none when it cannot be read).
-std::vector<Temporary> readTemporaries(const QString& journal) {
-  std::vector<Temporary> found;
-  const std::optional<QByteArray> text = platform::readSmallFile(beganMark(journal), kLargestJournal);
-  if (!text) return found;
-  for (const QJsonValue& v : QJsonDocument::fromJson(*text).object().value(kTemporaries).toArray()) {
-    const QJsonObject o = v.toObject();
-    found.push_back({o.value("folder").toString(), o.value("name").toString()});
+// Writes the mark as `sets` say (no step of a job: a job stopped at its next step, its disk
+// silent meanwhile, still takes away what it left, and its mark with it). The sets whose copies
+// are all gone go, but the first where it keeps copies for good (a restore's, until `forget`);
+// the mark goes once nothing is left in it.
+void rewriteMark(const QString& journal, std::vector<Set> sets) {
+  const QString mark = beganMark(journal);
+  std::vector<Set> kept;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    bool keptForGood = false;
+    for (const Entry& e : sets[i].files) keptForGood = keptForGood || (i == 0 && !e.kept.isEmpty());
+    if (keptForGood || !sets[i].copies.empty()) kept.push_back(sets[i]);
   }
-  return found;
+  if (kept.empty()) ::unlink(encoded(mark).constData());
+  else platform::replaceFile(mark, markText(kept));
+  (void)platform::syncFolder(folderOf(mark));
 }
 
-QByteArray markText(const QJsonArray& planned, const std::vector<Temporary>& temporaries) {
-  QJsonArray temps;
-  for (const Temporary& t : temporaries) temps.append(QJsonObject{{"folder", t.folder}, {"name", t.name}});
-  return QJsonDocument(QJsonObject{{kBegun, planned}, {kTemporaries, temps}}).toJson();
+// Whether the disk a copy was named on is mounted where it was: its folder on another disk than
+// the folder above it (a disk away leaves its mount point an empty folder of the disk above).
+bool diskThere(const QString& disk) {
+  if (disk == QLatin1String("/")) return deviceOf(disk) >= 0;
+  const qint64 device = deviceOf(disk);
+  return device >= 0 && device != deviceOf(folderOf(disk));
 }
 
-// The entries a mark names (target, kept and holds of each); none when it cannot be read.
-std::vector<Entry> readMark(const QString& journal) {
-  std::vector<Entry> planned;
-  const std::optional<QByteArray> text = platform::readSmallFile(beganMark(journal), kLargestJournal);
-  if (!text) return planned;
-  const QJsonDocument doc = QJsonDocument::fromJson(*text);
-  for (const QJsonValue& v : doc.object().value(kBegun).toArray()) {
-    const QJsonObject o = v.toObject();
-    planned.push_back(Entry{{}, o.value("target").toString(), o.value("kept").toString(), 0, true,
-                            o.value("holds").toString(), {}, {}});
+// Removes the file `path` where it is there (SQLite's file beside a copy): false where it stays.
+bool removeIfThere(const QString& path) {
+  struct stat st {};
+  if (::lstat(encoded(path).constData(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT) return true;
+  note(QStringLiteral("无法删除 %1（%2）").arg(shown(path), platform::systemErrorText(errno)));
+  return false;
+}
+
+// Whether the hidden copy `copy` is gone now: removed here (added to `removed`, with SQLite's
+// files beside it) where it is a plain file that no running write holds, or not there in a
+// folder whose disk is mounted where it was when the copy was named. A copy that `spared` names
+// stays.
+bool goneNow(const Copy& copy, const std::function<bool(const QString&)>& spared,
+             std::vector<Resumed::Removed>* removed) {
+  const QString& path = copy.path;
+  if (spared(path)) return false;
+  const QString folder = folderOf(path);
+  // A folder that is not there, or whose disk is not mounted on it any more (the empty mount
+  // point of a disk that is away), says nothing of what its disk holds.
+  if (kindOf(folder) != S_IFDIR || !diskThere(copy.disk)) return false;
+  struct stat st {};
+  if (::lstat(encoded(path).constData(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    bool gone = true;
+    for (const char* companion : kCompanions) gone = removeIfThere(path + companion) && gone;
+    return gone;
   }
-  return planned;
+  if (!S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool gone = false;
+  // A write holds its copy locked; it takes its lock a moment after it made the name, so an
+  // empty copy made just now may be such a write's, and is left for another time.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !(st.st_size == 0 && std::time(nullptr) - st.st_mtime < 3)) {
+    bool companions = true;
+    for (const char* companion : kCompanions) companions = removeIfThere(path + companion) && companions;
+    if (companions && ::unlink(encoded(path).constData()) == 0) {
+      gone = true;
+      removed->push_back({path, qint64(st.st_size)});
+    } else if (companions) {
+      note(QStringLiteral("无法删除 %1（%2）").arg(shown(path), platform::systemErrorText(errno)));
+    }
+  }
+  ::close(fd);
+  if (gone) (void)platform::syncFolder(folder);
+  return gone;
 }
 
-// Removes what the hidden copies `temporaries` left (TempBeside's ".part" copies of each name in
-// its folder, with SQLite's files beside them) that no running write holds and that no journal
-// names (this set's own, or one set aside beside it). Returns those to look for again: their
-// folder cannot be looked at now (a disk away), or something of them could not be removed.
-std::vector<Temporary> removeTemporaries(const QString& journal, const std::vector<Temporary>& temporaries) {
-  QSet<QString> named;
-  for (const QString& path : filesNamed(journal)) named << path;
+Tidied tidy(const QString& journal, const Places* places) {
+  Tidied t;
+  if (journal.isEmpty()) return t;
+  Mark m = readMark(journal);
+  if (!m.there) return t;
+  if (m.why.isEmpty() && places) {
+    if (const WhyNot foreign = foreignSet(m.sets, *places)) {
+      m.why = *foreign;
+      m.word = QStringLiteral("refused");
+    }
+  }
+  if (!m.why.isEmpty()) {
+    t.why = m.why;
+    t.setAside = setMarkAside(journal, m.word);
+    return t;
+  }
+  // What an open journal names is that journal's to finish or undo; one that cannot be read
+  // names what it names; so does a journal set aside beside it.
+  const std::optional<QStringList> open = filesOfOpenSet(journal);
   const QString home = folderOf(journal);
-  std::vector<Temporary> left;
-  for (const Temporary& t : temporaries) {
-    // Only a plain name in a whole folder: anything else in a mark is no copy of the program's.
-    if (!plainPath(t.folder) || t.name.isEmpty() || t.name.contains(QLatin1Char('/')) ||
-        t.name.startsWith(QLatin1Char('.')))
-      continue;
-    if (kindOf(t.folder) != S_IFDIR) {
-      left.push_back(t);
-      continue;
+  const auto spared = [&](const QString& path) {
+    return !open || open->contains(path) || namedBySetAside(home, nameOf(path));
+  };
+  bool changed = false;
+  for (Set& s : m.sets) {
+    std::vector<Copy> left;
+    for (const Copy& copy : s.copies) {
+      if (goneNow(copy, spared, &t.removed)) changed = true;
+      else left.push_back(copy);
     }
-    const auto spared = [&](const QString& name) {
-      return named.contains(t.folder + QLatin1Char('/') + name) || namedBySetAside(home, name);
-    };
-    const QStringList suffixes{QStringLiteral(".part")};
-    platform::removeLeftovers(t.folder, {t.name}, suffixes, spared);
-    platform::syncFolder(t.folder);
-    // Held by a running write (another job's): that write removes it.
-    const QStringList still = platform::leftoversIn(t.folder, {t.name}, suffixes, spared);
-    bool stays = false;
-    for (const QString& name : still) {
-      const int fd = ::open(encoded(t.folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd < 0) continue;
-      stays = stays || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-      ::close(fd);
-    }
-    if (stays) left.push_back(t);
+    s.copies = left;
   }
-  return left;
+  if (changed) rewriteMark(journal, m.sets);
+  return t;
 }
 
-// The mark as it is, with `temporaries` for its hidden copies. No step of a job: a job stopped at
-// its next step (its disk silent meanwhile) still takes away what it left, and its mark with it.
-void rewriteMark(const QString& journal, const std::vector<Temporary>& temporaries) {
+void writeMark(const QString& journal, const std::vector<Set>& sets) {
   const QString mark = beganMark(journal);
-  const std::optional<QByteArray> text = platform::readSmallFile(mark, kLargestJournal);
-  const QJsonArray planned = text ? QJsonDocument::fromJson(*text).object().value(kBegun).toArray() : QJsonArray();
-  if (planned.isEmpty() && temporaries.empty()) ::unlink(encoded(mark).constData());
-  else platform::replaceFile(mark, markText(planned, temporaries));
-  platform::syncFolder(QFileInfo(mark).absolutePath());
+  step(QStringLiteral("mark ") + mark);
+  QString why = platform::replaceFile(mark, markText(sets));
+  if (why.isEmpty()) why = folderSyncFailure(folderOf(mark));
+  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件").arg(mark, why));
 }
 
 }  // namespace
 
 QString beganMark(const QString& journal) { return journal + QStringLiteral(".begun"); }
 
-void begin(const QString& journal, const std::vector<Entry>& planned,
-           const std::vector<Temporary>& temporaries) {
-  QJsonArray files;
-  for (const Entry& e : planned)
-    files.append(QJsonObject{{"target", e.target}, {"kept", e.kept}, {"holds", e.holds}});
-  // What an earlier job left where its disk was away is looked for again now, and what is still
-  // not found is named on with this job's own copies.
-  std::vector<Temporary> named = removeTemporaries(journal, readTemporaries(journal));
-  for (const Temporary& t : temporaries) {
-    const bool already = std::any_of(named.begin(), named.end(), [&](const Temporary& n) {
-      return n.folder == t.folder && n.name == t.name;
-    });
-    if (!already) named.push_back(t);
-  }
-  const QString mark = beganMark(journal);
-  step(QStringLiteral("mark ") + mark);
-  QString why = platform::replaceFile(mark, markText(files, named));
-  if (why.isEmpty()) why = folderSyncFailure(QFileInfo(mark).absolutePath());
-  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件").arg(mark, why));
+QString markSetAsideText(const QString& journal, const QString& aside, const QString& why) {
+  return QStringLiteral("标记文件 %1 %2，%3它写着的文件都没有动")
+      .arg(shown(beganMark(journal)), why,
+           aside.isEmpty() ? QStringLiteral("没能改名，") : QStringLiteral("已改名为 %1 留着，").arg(shown(aside)));
 }
 
-void tidyTemporaries(const QString& journal) {
-  if (journal.isEmpty() || kindOf(beganMark(journal)) != S_IFREG) return;
-  const std::vector<Temporary> named = readTemporaries(journal);
-  if (named.empty()) return;
-  const std::vector<Temporary> left = removeTemporaries(journal, named);
-  if (left.size() != named.size()) rewriteMark(journal, left);
+QStringList begin(const QString& journal, const std::vector<Entry>& planned, const QStringList& hiddenCopies) {
+  QStringList told;
+  // What an earlier job left where its disk was away is looked for again now, and what is still
+  // not found is named on with the set it was made for.
+  const Tidied earlier = tidy(journal, nullptr);
+  if (!earlier.why.isEmpty()) told << markSetAsideText(journal, earlier.setAside, earlier.why);
+  Set now;
+  for (const Entry& e : planned)
+    now.files.push_back(Entry{{}, cleaned(e.target), e.kept.isEmpty() ? QString() : cleaned(e.kept), 0, true,
+                              e.holds, {}, {}});
+  for (const QString& copy : hiddenCopies) now.copies.push_back(copyNamed(copy));
+  std::vector<Set> sets{now};
+  for (Set& s : readMark(journal).sets) {
+    if (s.copies.empty()) continue;
+    for (Entry& e : s.files) e.kept.clear();
+    sets.push_back(s);
+  }
+  // A mark stays within what a start reads as the program's: where the disks of many earlier
+  // sets stayed away, the oldest of them are named no more (what they left stays on those disks).
+  while (sets.size() > 1 && markText(sets).size() > kLargestJournal / 2) sets.pop_back();
+  writeMark(journal, sets);
+  return told;
 }
+
+void nameHiddenCopy(const QString& journal, const QString& path) {
+  Mark m = readMark(journal);
+  if (m.sets.empty())
+    throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件")
+                    .arg(beganMark(journal), m.why.isEmpty() ? QStringLiteral("它不在了") : m.why));
+  m.sets[0].copies.push_back(copyNamed(path));
+  writeMark(journal, m.sets);
+}
+
+Tidied tidyTemporaries(const QString& journal, const Places* places) { return tidy(journal, places); }
 
 void dropMark(const QString& journal) {
-  const std::vector<Temporary> left = readTemporaries(journal);
-  if (left.empty()) return removeMark(journal);
+  Mark m = readMark(journal, false);
+  // A mark that is not the program's stays for a start to set aside.
+  if (!m.there || !m.why.isEmpty()) return;
+  std::vector<Set> left;
+  for (Set& s : m.sets) {
+    if (s.copies.empty()) continue;
+    for (Entry& e : s.files) e.kept.clear();
+    left.push_back(s);
+  }
   const QString mark = beganMark(journal);
-  step(QStringLiteral("mark ") + mark);
-  if (platform::replaceFile(mark, markText({}, left)).isEmpty())
-    (void)syncFolderStep(QFileInfo(mark).absolutePath());
+  if (left.empty()) {
+    step(QStringLiteral("remove ") + mark);
+    QFile::remove(mark);
+  } else {
+    step(QStringLiteral("mark ") + mark);
+    if (!platform::replaceFile(mark, markText(left)).isEmpty()) return;
+  }
+  (void)syncFolderStep(folderOf(mark));
 }
 
 Resumed resumeMark(const QString& journal, const Places& places) {
   Resumed r;
-  if (kindOf(beganMark(journal)) == 0) return r;
-  const std::vector<Entry> planned = readMark(journal);
-  // A mark that names only hidden copies (their disk away): nothing else was left.
-  if (planned.empty()) return r;
+  const Mark m = readMark(journal);
+  if (m.sets.empty()) return r;
+  const std::vector<Entry>& planned = m.sets[0].files;
+  // A set that keeps nothing for good (a backup), or only hidden copies left: nothing else was
+  // left.
+  if (std::none_of(planned.begin(), planned.end(), [](const Entry& e) { return !e.kept.isEmpty(); })) return r;
   // Cut short before its journal named anything: no target was changed. The copies it kept
   // for good go where they hold exactly what their targets hold (nothing is lost with them);
   // only copies under the program's names, beside the program's targets.

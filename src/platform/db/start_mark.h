@@ -1,49 +1,72 @@
 #pragma once
 // The mark of a set begun: written before anything of a set of files that change together is
-// made (file_journal.h), it names the hidden copies the set's job will make, so that whatever of
-// them a kill, a pulled disk or a hang leaves is removed by the next start (or the next job,
-// where its disk was away), and, for a restore, the dated copies it makes before its journal
-// names them.
+// made (file_journal.h), it names each hidden copy the set's job will make by its whole path, as
+// it will be made, so that whatever of them a kill, a pulled disk or a hang leaves is removed by
+// the next start (or the next job, where its disk was away), and, for a restore, the dated
+// copies it makes before its journal names them.
+//
+// The mark is read back as a file anyone could have written: a start removes a copy it names
+// only where that is a hidden copy the program makes for the set the mark names (TempBeside's
+// ".part" or ".old" beside a target of the set, in that target's folder, or the consistent copy
+// of a file of the set, ".<file>.XXXXXX.part", in the folder of the mark or the system's temporary
+// folder), and a plain file. A mark that names anything else, cannot be read or is larger than any
+// the program writes is set aside under a name that says why, and nothing it names is touched.
+// No name in a mark is ever taken as a pattern.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "platform/db/file_journal.h"
 
 namespace db::dbfile {
 
-// The hidden copies a job makes of the file `name` in `folder` (TempBeside's ".part" naming,
-// with SQLite's files beside them): a copy beside the live files or in the system's temporary
-// folder, a new file beside its target.
-struct Temporary {
-  QString folder, name;
-};
+QString beganMark(const QString& journal);
 
 // Marks the beginning of a set, before anything of it is made: the file `beganMark(journal)`,
-// the start of the set's journal, names the hidden copies its job will make (`temporaries`), so
-// that whatever of them a kill, a pulled disk or a hang leaves is removed by the next start (or
-// the next job, where its disk was away), and the copies kept for good that a set makes before
-// its journal names them (a restore's dated copies, `kept` of each entry of `planned` with
-// `target` and `holds`), so that a start after a kill before the journal was written knows that
-// nothing was changed and removes them (`Resumed::Outcome::Dropped`). What an earlier mark names
-// of hidden copies not yet found is looked for first, and named on. The mark goes with the
-// journal (`forget`), or when the journal is set aside, except what it names of hidden copies
-// not yet removed. Throws Error.
-void begin(const QString& journal, const std::vector<Entry>& planned,
-           const std::vector<Temporary>& temporaries = {});
-QString beganMark(const QString& journal);
-// Removes what the mark's hidden copies left, now (the job's end), and keeps in the mark only
-// those whose disk could not be looked at (what the journal names stays).
-void tidyTemporaries(const QString& journal);
+// beside the set's journal, names the set (`target` and `holds` of each entry of `planned`), the
+// hidden copies its job will make (`hiddenCopies`, whole paths, made up by
+// `platform::TempBeside::unusedPath` and made only after this), and the copies kept for good that
+// the set makes before its journal names them (a restore's dated copies, `kept` of each entry of
+// `planned`), so that a start after a kill before the journal was written knows that nothing was
+// changed and removes them (`Resumed::Outcome::Dropped`). What an earlier mark names of hidden
+// copies not yet removed is looked for first, and what is still there (or cannot be seen) is named
+// on, with the set it was made for. Returns what the user is to be told (an earlier mark set
+// aside). Throws Error.
+QStringList begin(const QString& journal, const std::vector<Entry>& planned,
+                  const QStringList& hiddenCopies = {});
+// What the user is told of the mark of `journal` set aside as `aside` ("" where it could not be
+// moved) for `why` (`Tidied`, `Resumed::markWhy`).
+QString markSetAsideText(const QString& journal, const QString& aside, const QString& why);
+
+// Names one more hidden copy of the set begun (`path`, beside a target or in a local folder as
+// above) before it is made. Throws Error.
+void nameHiddenCopy(const QString& journal, const QString& path);
+
+// What a look at the hidden copies a mark names did.
+struct Tidied {
+  std::vector<Resumed::Removed> removed;  // the copies removed now, with their sizes
+  QString setAside, why;                  // a mark not of the program's shape: as Resumed's
+                                          // markSetAside and markWhy
+};
+// Removes what the mark's hidden copies left (with SQLite's files beside each), now (a job's end,
+// a start): each that is a plain file no running write holds and that no journal names (the
+// set's own, or one set aside beside it). A copy stays named until it is gone: it goes from the
+// mark once it was removed, or found not there in a folder whose disk is mounted where it was as
+// the copy was named (a disk away leaves its mount point an empty folder, which says nothing).
+// The mark goes once it names nothing more. With `places` (a start), the files of the set must be ones the
+// program writes there too.
+Tidied tidyTemporaries(const QString& journal, const Places* places = nullptr);
 
 // What a start makes of the mark where no journal was written (`resume`, after
-// `tidyTemporaries`): None where it names only hidden copies (their disk away); otherwise the set
-// was cut short before its journal named anything, so no target was changed (Dropped), and the
-// copies it kept for good go where they hold exactly what their targets hold, only under the
-// program's names beside the program's targets (`places`).
+// `tidyTemporaries`): None where its set kept nothing for good (a backup, or copies whose disk
+// is away); otherwise the set was cut short before its journal named anything, so no target was
+// changed (Dropped), and the copies it kept for good go where they hold exactly what their
+// targets hold, only under the program's names beside the program's targets (`places`).
 Resumed resumeMark(const QString& journal, const Places& places);
 
 // The mark goes with what it says of the set; what it names of hidden copies not yet removed
-// stays in it, alone, for the next start or job to remove.
+// stays in it, with their sets, for the next start or job to remove. Nothing it names is looked
+// at (the window's thread may call it).
 void dropMark(const QString& journal);
 
 }  // namespace db::dbfile

@@ -20,7 +20,10 @@ PrintWait& installedWait() {
   return wait;
 }
 constexpr int kLookEveryMs = 10;
+std::atomic<int> notEnded{0};
 }  // namespace
+
+int stepsNotEnded() { return notEnded; }
 
 void setPrintWait(PrintWait wait) { installedWait() = std::move(wait); }
 
@@ -33,9 +36,11 @@ void Aside::Control::givenUp() const { state_->givenUp = true; }
 Aside::Aside(Step step, int giveUpMs) : giveUpMs_(giveUpMs) {
   control_.state_ = std::make_shared<Control::State>();
   control_.state_->clock.start();
+  ++notEnded;
   thread_ = std::thread([control = control_, step = std::move(step)] {
     step(control);
     control.state_->ended = true;
+    --notEnded;
   });
 }
 

@@ -20,6 +20,10 @@ namespace print {
 using PrintWait = std::function<void(const std::function<void()>& wait)>;
 void setPrintWait(PrintWait wait);
 
+// How many steps' threads have not ended yet: the one waited for now, and those left behind
+// (still inside a question to a print service that does not answer).
+int stepsNotEnded();
+
 class Aside {
  public:
   // What the step sees while it runs.

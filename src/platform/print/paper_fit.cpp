@@ -56,33 +56,52 @@ QString PaperFit::told() const {
       default: return b.right() - area_.width();
     }
   };
+  // How far an item reaches in from each edge: one that does not reach in by more than a dot lies
+  // wholly beyond it, and none of it prints.
+  const auto within = [this](const QRectF& b, int edge) {
+    switch (edge) {
+      case 0: return b.bottom();
+      case 1: return area_.height() - b.top();
+      case 2: return b.right();
+      default: return area_.width() - b.left();
+    }
+  };
+  const auto whollyBeyond = [&within](const QRectF& b) {
+    for (int edge = 0; edge < 4; ++edge)
+      if (within(b, edge) <= kSlackTwips) return true;
+    return false;
+  };
   static const char* const kEdges[] = {"上边", "下边", "左边", "右边"};
   QStringList lines;
   bool axisBeyond[2] = {false, false};  // up and down, left and right
   for (int edge = 0; edge < 4; ++edge) {
-    QStringList names;
-    int more = 0;
-    double most = 0, least = 0;
-    for (const Item& item : items_) {
-      const double by = beyond(item.box, edge);
-      if (by <= kSlackTwips) continue;
-      least = most == 0 ? by : std::min(least, by);
-      most = std::max(most, by);
-      const QString name = itemName(item.text);
-      if (names.contains(name)) continue;
-      if (names.size() < kNamedItems) names << name; else ++more;
+    // The items beyond this edge that do not print at all, then those cut through.
+    for (const bool whole : {true, false}) {
+      QStringList names;
+      int more = 0;
+      double most = 0, least = 0;
+      for (const Item& item : items_) {
+        const double by = beyond(item.box, edge);
+        if (by <= kSlackTwips || whollyBeyond(item.box) != whole) continue;
+        least = most == 0 ? by : std::min(least, by);
+        most = std::max(most, by);
+        const QString name = itemName(item.text);
+        if (names.contains(name)) continue;
+        if (names.size() < kNamedItems) names << name; else ++more;
+      }
+      if (names.isEmpty()) continue;
+      axisBeyond[edge / 2] = true;
+      QString line = QStringLiteral("超出%1%2 %3 毫米，%4：%5")
+                         .arg(QString::fromUtf8(kEdges[edge]),
+                              millimetres(most) != millimetres(least) ? QStringLiteral("最多") : QString(),
+                              millimetres(most), whole ? QStringLiteral("没有打印出来") : QStringLiteral("只打印出一部分"),
+                              names.join(QStringLiteral("、")));
+      if (more > 0) line += QStringLiteral("等 %1 项").arg(names.size() + more);
+      lines << line;
     }
-    if (names.isEmpty()) continue;
-    axisBeyond[edge / 2] = true;
-    QString line = QStringLiteral("超出%1%2 %3 毫米：%4")
-                       .arg(QString::fromUtf8(kEdges[edge]),
-                            millimetres(most) != millimetres(least) ? QStringLiteral("最多") : QString(),
-                            millimetres(most), names.join(QStringLiteral("、")));
-    if (more > 0) line += QStringLiteral("等 %1 项").arg(names.size() + more);
-    lines << line;
   }
   if (lines.isEmpty()) return {};
-  QString said = QStringLiteral("打印内容超出了纸张的可打印范围（%1 × %2 毫米），以下内容没有完整打印出来：\n")
+  QString said = QStringLiteral("打印内容超出了纸张的可打印范围（%1 × %2 毫米）：\n")
                      .arg(millimetres(area_.width()), millimetres(area_.height())) +
                  lines.join(QLatin1Char('\n'));
   if (!move_) return said;

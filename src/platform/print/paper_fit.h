@@ -4,7 +4,8 @@
 // A printer notes each item as it lands on the sheet (drawn()): a text by its words, a ruled line,
 // with its box in twips from the printable area's corner (after any page extent's scaling). told()
 // names the items that reach beyond an edge of the area (by more than kSlackTwips, less than a
-// dot of any printer) and by how much, edge by edge, and, where the print says which of its
+// dot of any printer) and by how much, edge by edge: those wholly beyond the area as "没有打印出来",
+// those it cuts through as "只打印出一部分"; and, where the print says which of its
 // settings move it as a whole (PrintMove), the value of that setting that brings them in (3.5 mm
 // further in where the print has that room, as a dot-matrix driver may drop a last band of dots
 // that is not whole) while every other item stays in, or that no value does.
@@ -37,7 +38,8 @@ class PaperFit {
   void drawn(const QString& text, const QRectF& box);
   void setMove(const PrintMove& move) { move_ = move; }
   // For the user (Chinese): which items lie beyond which edge of the printable area, by how much
-  // (millimetres), and what would bring them in; empty when every item lies within it.
+  // (millimetres), whether any of each prints, and what would bring them in; empty when every
+  // item lies within it.
   QString told() const;
 
  private:

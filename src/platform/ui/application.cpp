@@ -4,11 +4,15 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
 #include "platform/filewrite.h"
+#include "platform/print/aside.h"
 #include "platform/program_error.h"
+#include "platform/ui/diskjob.h"
 #include "platform/ui/prompts.h"
 
 namespace ui {
@@ -94,6 +98,12 @@ bool reportIfProgramError(const std::exception& error) {
   if (!dynamic_cast<const platform::ProgramError*>(&error)) return false;
   reportUncaughtError(QString::fromUtf8(error.what()));
   return true;
+}
+
+int endOfMain(int code) {
+  if (diskJobThreadsNotEnded() == 0 && print::stepsNotEnded() == 0) return code;
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace ui

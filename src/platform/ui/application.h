@@ -56,4 +56,11 @@ void reportUncaughtError(const QString& what);
 // failed read hand it over here. True when `error` was one (and has been reported).
 bool reportIfProgramError(const std::exception& error);
 
+// The end of `main`, once the application object is gone: returns `code`. Where a disk job or a
+// question to the print service was left behind (a stick that hangs, a service that never
+// answers) and its thread still runs, the process ends here at once: without waiting for it, and
+// without the destructors of the statics it may still read (Qt's, and those of the library it is
+// inside). The program has nothing left to write by then: every file is whole before it is told.
+int endOfMain(int code);
+
 }  // namespace ui

@@ -100,27 +100,31 @@ void giveRoomForTitle(QMessageBox& box) {
   buttons->setMinimumWidth(width - layout.left() - layout.right() - frame.left() - frame.right());
 }
 
-// Keeps a guarded question (Buttons::GuardedYesNo) from being answered by anything but a press of
-// 是 or 否. While the box is up it drops, application-wide (the box is modal): every key until the
-// box has been on screen for kGuardedQuestionDeafMs, keys queued while it was not yet on screen
-// among them; after that Enter, Space and Esc (no button is the default, and none takes the
-// focus, so neither would answer, but nothing is left to chance); and any closing of the box
-// other than a button's. The letters of 是(&Y) and 否(&N), alone or with Alt, press them.
-class PressOnly : public QObject {
+// Keeps the keys typed ahead from answering a question (Buttons::RoutineYesNo, GuardedYesNo,
+// GuardedOkCancel). While the box is up it drops, application-wide (the box is modal), every key
+// until the box has been on screen for kQuestionDeafMs, keys queued while it was not yet on
+// screen among them. A routine question then takes the keys as any message box does. A guarded
+// one goes on dropping every key pressed without Alt (Enter, Space, Esc, a letter alone) and any
+// closing of the box other than a button's: only a click, or Alt with the letter of 是(&Y) or
+// 否(&N), answers it (确定 and 取消 have none: a click). Its buttons are no default and take no focus, so that nothing is left to a
+// key that slips through.
+class KeysTypedAhead : public QObject {
  public:
-  explicit PressOnly(QMessageBox& box) : box_(box) {
-    for (QAbstractButton* b : box_.buttons()) {
-      if (auto* push = qobject_cast<QPushButton*>(b)) {
-        push->setAutoDefault(false);
-        push->setDefault(false);
+  KeysTypedAhead(QMessageBox& box, bool guarded) : box_(box), guarded_(guarded) {
+    if (guarded_) {
+      for (QAbstractButton* b : box_.buttons()) {
+        if (auto* push = qobject_cast<QPushButton*>(b)) {
+          push->setAutoDefault(false);
+          push->setDefault(false);
+        }
+        b->setFocusPolicy(Qt::NoFocus);
       }
-      b->setFocusPolicy(Qt::NoFocus);
     }
     qApp->installEventFilter(this);
   }
-  ~PressOnly() override { qApp->removeEventFilter(this); }
-  PressOnly(const PressOnly&) = delete;
-  PressOnly& operator=(const PressOnly&) = delete;
+  ~KeysTypedAhead() override { qApp->removeEventFilter(this); }
+  KeysTypedAhead(const KeysTypedAhead&) = delete;
+  KeysTypedAhead& operator=(const KeysTypedAhead&) = delete;
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     switch (e->type()) {
@@ -136,30 +140,30 @@ class PressOnly : public QObject {
         return false;
       case QEvent::Close:
         // The close box (the desktop's, spontaneous); a button's answer closes the box too.
-        if (watched != &box_ || !e->spontaneous()) return false;
+        if (!guarded_ || watched != &box_ || !e->spontaneous()) return false;
         e->ignore();
         return true;
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(e);
-        const bool deaf = !shown_.isValid() || shown_.elapsed() < kGuardedQuestionDeafMs;
-        const bool answersNothing = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                                    key->key() == Qt::Key_Space || key->key() == Qt::Key_Escape;
-        if (!deaf && !answersNothing) return false;
+        if (!deaf() && (!guarded_ || key->modifiers().testFlag(Qt::AltModifier))) return false;
         // Dropped: an override taken here keeps the key from any shortcut too.
         e->accept();
         return true;
       }
       case QEvent::Shortcut:
-        return !shown_.isValid() || shown_.elapsed() < kGuardedQuestionDeafMs;
+        return deaf();
       default:
         return false;
     }
   }
 
  private:
+  bool deaf() const { return !shown_.isValid() || shown_.elapsed() < kQuestionDeafMs; }
+
   QMessageBox& box_;
+  const bool guarded_;
   QElapsedTimer shown_;  // since the box was shown, or came on screen
   bool exposed_ = false;
 };
@@ -213,23 +217,27 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
   QMessageBox::StandardButtons set;
   switch (buttons) {
     case Buttons::Ok: set = QMessageBox::Ok; break;
-    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::OkCancel:
+    case Buttons::GuardedOkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::RoutineYesNo:
     case Buttons::GuardedYesNo: set = QMessageBox::Yes | QMessageBox::No; break;
   }
   box->setStandardButtons(set);
-  const bool guarded = buttons == Buttons::GuardedYesNo;
+  const bool guarded = buttons == Buttons::GuardedYesNo || buttons == Buttons::GuardedOkCancel;
+  const bool question = guarded || buttons == Buttons::RoutineYesNo;
   if (!guarded) box->setDefaultButton(toQt(defaultButton));
+  if (buttons == Buttons::RoutineYesNo) box->setEscapeButton(QMessageBox::No);
   if (box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
   if (box->button(QMessageBox::No)) box->button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
   if (box->button(QMessageBox::Ok)) box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   if (box->button(QMessageBox::Cancel)) box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
   giveRoomForTitle(*box.get());
-  std::optional<PressOnly> pressOnly;
-  if (guarded) pressOnly.emplace(*box.get());
+  std::optional<KeysTypedAhead> typedAhead;
+  if (question) typedAhead.emplace(*box.get(), guarded);
   const int pressed = box.exec().value_or(-1);
-  pressOnly.reset();
+  typedAhead.reset();
   switch (pressed) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -237,9 +245,10 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
     case QMessageBox::Ok: return Answer::Ok;
     default:
       // Closed by Esc or the close box, or gone with its window: the escape button's answer.
-      // A guarded question gone with its window was answered by nobody: No, nothing changes.
-      return buttons == Buttons::YesNo || guarded ? Answer::No
-                                                  : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+      // A guarded question gone with its window was answered by nobody: nothing changes.
+      if (buttons == Buttons::YesNo || buttons == Buttons::RoutineYesNo || buttons == Buttons::GuardedYesNo)
+        return Answer::No;
+      return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   }
 }
 

@@ -12,19 +12,25 @@
 namespace ui {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-// GuardedYesNo: 是 and 否 for a question whose answer changes the books (a note booked or dropped,
-// data cleared or replaced). Only a press of one of them answers it: a click, or its letter (Y,
-// N); no button is the default, Enter, Space, Esc and the close box answer nothing, and every key
-// that reaches the box before it has been up a second (typed ahead, say, for the next note) is
-// dropped unread.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, GuardedYesNo };
+// Two kinds of 是 / 否 question, by what a wrong answer costs. Both drop every key that reaches
+// the box before it has been on screen for kQuestionDeafMs (typed ahead, say, for the next note).
+// RoutineYesNo: a question whose wrong answer costs nothing (否 changes nothing, 是 goes on to
+// the checks). It keeps its default button: once the first second is over, Enter answers the
+// default, Esc and the close box 否, and the letters Y / N their buttons, as on any desktop.
+// GuardedYesNo: a question whose answer books or drops, clears, replaces or voids for good. No
+// button is the default; only a click on 是 or 否, or Alt+Y / Alt+N, answers it: Enter, Space,
+// Esc, the close box and a letter alone (pinyin typed ahead is full of y and n) do nothing.
+// GuardedOkCancel: the same with the buttons 确定 and 取消, which have no letter: only a click.
+// Which question is of which kind is said in one table, shared/questions.h.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RoutineYesNo, GuardedYesNo, GuardedOkCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompts {
  public:
   virtual ~Prompts() = default;
   // A modal message box; returns the button pressed. A guarded question (Buttons::GuardedYesNo)
-  // has no default button: `defaultButton` is then only what scripted prompts answer unscripted.
+  // has no default button on screen: `defaultButton` is then only what scripted prompts answer
+  // unscripted.
   virtual Answer message(const QString& text, const QString& title, Icon icon = Icon::None,
                          Buttons buttons = Buttons::Ok, Answer defaultButton = Answer::Ok) = 0;
   // A file dialog; the chosen path, or an empty text when cancelled. filter in Qt's form,
@@ -71,15 +77,9 @@ inline bool askYesNo(const QString& text, const QString& title, Answer defaultBu
   return prompts().message(text, title, icon, Buttons::YesNo, defaultButton) == Answer::Yes;
 }
 
-// A question whose answer changes the books (Buttons::GuardedYesNo): true when 是 was pressed.
-// The real box has no default button; `scripted` is only what scripted prompts answer where a
-// test queued no answer.
-inline bool askGuarded(const QString& text, const QString& title, Answer scripted = Answer::Yes,
-                       Icon icon = Icon::Question) {
-  return prompts().message(text, title, icon, Buttons::GuardedYesNo, scripted) == Answer::Yes;
-}
-// How long a guarded question drops every key after it shows.
-inline constexpr int kGuardedQuestionDeafMs = 1000;
+// How long a question of either kind (Buttons::RoutineYesNo, Buttons::GuardedYesNo) drops every
+// key after it shows. The forms ask them through shared/questions.h.
+inline constexpr int kQuestionDeafMs = 1000;
 
 // The real prompts: Qt's message boxes and file dialogs, QDesktopServices, QProcess.
 class QtPrompts : public Prompts {
