@@ -9,9 +9,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <stdexcept>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/appfolder.h"
 
 #include "bench_data.h"
 #include "capi_floor.h"
@@ -97,13 +103,31 @@ inline QStringList savedStatements(const StatementLog& log, QString* file) {
   throw std::runtime_error("the save reached no commit");
 }
 
+// The time of one small file's bytes (about a print's record, 4 KB) appended and flushed to the disk
+// with fdatasync, in the application folder; the file is emptied after each.
+inline double smallFileSyncMs() {
+  const QByteArray path = QFile::encodeName(platform::appFile(QStringLiteral("bench-sync-floor")));
+  const QByteArray bytes(4096, 'x');
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("the sync floor's file cannot be made");
+  QElapsedTimer clock;
+  clock.start();
+  const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fdatasync(fd) == 0;
+  const double ms = clock.nsecsElapsed() / 1e6;
+  const bool emptied = ::ftruncate(fd, 0) == 0;
+  ::close(fd);
+  if (!ok || !emptied) throw std::runtime_error("the sync floor's file cannot be written");
+  return ms;
+}
+
 // Opens `form`, then per iteration fills `lines` with the items of `items` in turn (2 at 2.5
 // each), runs `beforeEach` (the kind's further boxes) and times one click of the print button
 // `printButton`, its question answered Yes; after each click, its floor: the statements that click
 // ran up to its commit (the reads of the stock, the booking and the rows written, each checked to
-// succeed) run again through the C API on the file they ran on. A note that asks anything more is
-// reported as an error. Counters: ours_ms and floor_ms the medians, ratio = ours / floor (target:
-// at most 1.5), statements = the floor's, shell_ms the sqlite3 shell's time for the last note's.
+// succeed) run again through the C API on the file they ran on, and one small file synced
+// (smallFileSyncMs). A note that asks anything more is reported as an error. Counters: ours_ms and
+// floor_ms the medians (the floor's two parts: sql_ms, sync_ms), ratio = ours / floor (target: at
+// most 1.5), statements = the floor's, shell_ms the sqlite3 shell's time for the last note's.
 template <class F>
 void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lines,
                const QStringList& items, const std::function<void(F&)>& beforeEach = {},
@@ -116,7 +140,7 @@ void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lin
   form.show();
   QApplication::processEvents();
   int note = 0;
-  std::vector<double> ours, floor;
+  std::vector<double> ours, floor, sql, sync;
   QStringList saved;
   QString file;
   std::unique_ptr<CApiFloor> capi;
@@ -145,7 +169,9 @@ void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lin
       saved = savedStatements(log, &file);
       if (!capi) capi = std::make_unique<CApiFloor>(file);
       if (capi->file() != file) throw std::runtime_error("the notes went to two files");
-      floor.push_back(capi->runMs(saved));
+      sql.push_back(capi->runMs(saved));
+      sync.push_back(smallFileSyncMs());
+      floor.push_back(sql.back() + sync.back());
       state.ResumeTiming();
     }
   } catch (const std::exception& e) {
@@ -154,6 +180,10 @@ void timeNotes(benchmark::State& state, const std::vector<notes::LineBoxes>& lin
   if (prompts.messages().size() != size_t(note)) state.SkipWithError("the note was refused");
   capi.reset();
   state.counters["statements"] = saved.size();
+  if (!sql.empty()) {
+    state.counters["sql_ms"] = median(sql);
+    state.counters["sync_ms"] = median(sync);
+  }
   if (!file.isEmpty()) reportAgainstFloor(state, file, saved.join(QStringLiteral(";\n")), ours, floor, true);
   form.unload();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

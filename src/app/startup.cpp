@@ -570,10 +570,12 @@ void prepareFiles() {
   QStringList problems = prepareDataFiles();
   if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);
-  // The notes whose print the end of the program left unsettled, before any form opens.
-  const notes::SettledPrints prints = notes::settlePrintsLeftOpen();
-  if (!prints.message.isEmpty())
-    ui::inform(prints.message, kCaption, prints.trouble ? ui::Icon::Warning : ui::Icon::Information);
+  // The notes whose print the end of the program left unsettled: told once the print service
+  // has answered for them, the window taking clicks meanwhile.
+  notes::settlePrintsLeftOpen([](const notes::SettledPrints& prints) {
+    if (!prints.message.isEmpty())
+      ui::inform(prints.message, kCaption, prints.trouble ? ui::Icon::Warning : ui::Icon::Information);
+  });
 }
 
 void finishStart() {

@@ -11,6 +11,7 @@
 #include "notes/job_follower.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
+#include "notes/print_on_record.h"
 #include "data/files.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -88,6 +89,17 @@ std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind) {
   }
   return lineKeys(kind.formName, kind.pickerKeys, kind.lines, *kind.pickerTakes,
                   kind.boxes.stock.value_or(QString()));
+}
+
+PrintTarget printTarget(const NoteKind& kind, const PrintCommand& command) {
+  return {kind.noteName, kind.tables.noteRows.file, kind.tables.noteRows.table, kind.numberColumn,
+          command.stock ? engineName(*command.stock) : QString()};
+}
+
+std::vector<PrintTarget> printTargets(const NoteKind& kind, const std::vector<PrintCommand>& further) {
+  std::vector<PrintTarget> targets{printTarget(kind, kind.print)};
+  for (const PrintCommand& command : further) targets.push_back(printTarget(kind, command));
+  return targets;
 }
 
 NoteForm::NoteForm(NoteKind kind)
@@ -171,7 +183,9 @@ void NoteForm::load() {
   if (!fillsMaker_) setText(kind_.boxes.maker, QString());
   LoadCurrentRecords();
   const NoteBoxes& b = kind_.boxes;
-  setBox(b.systemNumber, NextNoteNumber(noteRows_->field(kind_.numberColumn)));
+  // Past every number whose print is still in doubt: its paper may be out.
+  setBox(b.systemNumber, numberPast(NextNoteNumber(noteRows_->field(kind_.numberColumn)),
+                                    PrintJournal::numbersInDoubt(printTarget(kind_, kind_.print))));
   customerModel_ = ui::bindGrid(
       ctl<QTableView>(b.customerGrid), customers_.get(),
       {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
@@ -424,16 +438,18 @@ bool NoteForm::planStock(const StockEngine& engine, const Note& note, StockPlan&
 }
 
 bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note,
-                           const print::Printer& printed) {
+                           const print::Printer& printed, PrintOnRecord& record) {
   try {
     // The stock table lies in the note rows' file wherever the engine books (checked when the
     // form was built): one transaction holds both.
     bookNote(connection(kind_.tables.noteRows.file), kind_.tables.noteRows.table, engine, plan, note);
   } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
+    record.ended();
+    const QString said = print::endOfPrintText(printed, QString::fromUtf8(e.what()));
     failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
                 .arg(kind_.noteName),
-            print::endOfPrintText(printed, QString::fromUtf8(e.what())));
+            withTrouble(said, record));
     return false;
   }
   // The lists are read again when their current records are next copied, and only those the save
@@ -505,50 +521,53 @@ void NoteForm::runPrint(const PrintCommand& command) {
   StockPlan plan;
   if (!planStock(*command.stock, note, plan)) return;
   // The note is on record before the printer gets it, so that a start after a kill books or
-  // drops it as its paper says (print_journal.h).
-  const PrintRecord record{PrintJournal::newId(), PrintRecord::Stage::InDoubt, kind_.noteName,
-                           kind_.tables.noteRows.file, kind_.tables.noteRows.table, kind_.numberColumn,
-                           engineName(*command.stock), note, plan, {}, 0};
-  if (const QString why = PrintJournal::put(record); !why.isEmpty()) {
-    failure(QStringLiteral("%1没有打印，库存没有改变。").arg(kind_.noteName), why);
+  // drops it as its paper says; the record goes with this print unless the note is booked.
+  PrintOnRecord record(printTarget(kind_, command), note, plan);
+  if (!record.made()) {
+    failure(QStringLiteral("%1没有打印，库存没有改变。").arg(kind_.noteName), record.failure());
     return;
   }
   const NotePrint printed =
-      handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant,
-                   [id = record.id](const QString& queue, int job) { PrintJournal::noteJob(id, queue, job); });
+      handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant, record.jobNoter());
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
   // A note whose sending broke off is not asked about: it cannot print.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
-    PrintJournal::remove(record.id);
+    record.ended();
     const QString voidIfItComesOut =
         QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note));
     failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
-            printed.mayHavePrinted        ? voidIfItComesOut
-            : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
-                                          : printed.error);
+            withTrouble(printed.mayHavePrinted        ? voidIfItComesOut
+                        : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
+                                                      : printed.error,
+                        record));
     return;
   }
   // The printer has the note: it is booked and saved, and the form moves on to the next number,
   // before anything is said, so that the program ending while a message is up (killed, the power
   // cut) leaves the books as the paper.
-  if (!bookAndSave(*command.stock, plan, note, *printed.job)) {
-    PrintJournal::remove(record.id);
-    return;
-  }
-  PrintJournal::markBooked(record.id);
+  if (!bookAndSave(*command.stock, plan, note, *printed.job, record)) return;
+  record.booked();
   finishNote();
   // Told once saved: the wait for what became of the job (print::Printer::jobFate) comes after the
   // save, and its message says the note is kept, and how to print it again where nothing came out.
-  ui::tellPrintEnded(*printed.job, QString(), QStringLiteral("提示"), ui::Icon::Information,
-                     printed.job->jobDropped() ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
-                                               : QStringLiteral("%1已保存。").arg(kind_.noteName));
-  // Its job followed on until it ends; one the printer dropped was told just now.
-  if (printed.job->jobDropped()) {
-    PrintJournal::remove(record.id);
-  } else {
-    JobFollower::follow(record.id);
-  }
+  // A job the printer dropped was told there and is not followed.
+  const bool dropped = printed.job->jobDropped();
+  if (dropped) record.ended();
+  // What could not be written to the record is told even where the print has nothing to tell.
+  const QString trouble = record.trouble();
+  ui::tellPrintEnded(*printed.job,
+                     trouble.isEmpty() ? QString()
+                                       : QStringLiteral("%1已保存，但打印记录没有写好：\n%2").arg(kind_.noteName, trouble),
+                     QStringLiteral("提示"), trouble.isEmpty() ? ui::Icon::Information : ui::Icon::Warning,
+                     dropped ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
+                             : QStringLiteral("%1已保存。").arg(kind_.noteName));
+  if (!dropped) record.follow();
+}
+
+QString NoteForm::withTrouble(const QString& text, const PrintOnRecord& record) {
+  const QString trouble = record.trouble();
+  return trouble.isEmpty() ? text : text + QLatin1Char('\n') + trouble;
 }
 
 QString NoteForm::printedName(const Note& note) const {

@@ -26,6 +26,7 @@
 #include "notes/note_picker_keys.h"
 #include "notes/page_layout.h"
 #include "notes/print_settings.h"
+#include "notes/print_targets.h"
 #include "notes/stock_engine.h"
 #include "platform/ui/controls.h"
 #include "notes/note_window.h"
@@ -105,6 +106,7 @@ struct NoteTables {
 };
 // The tables of the main file: bssz, khb, `noteRows` and kcb.
 NoteTables mainFileTables(const QString& noteRows);
+class PrintOnRecord;
 struct RecordCopy {
   NoteSource source;
   QString column;
@@ -193,6 +195,11 @@ std::vector<RecordCopy> standardRecordCopies(const NoteKind& kind);
 // what a pick hands over is refused (platform::ProgramError).
 std::vector<pickers::CallerKey> callerKeys(const NoteKind& kind);
 
+// Where a print command of a kind books its note; the targets of a kind's print button and of
+// `further` commands (for LEDGER_PRINT_TARGETS).
+PrintTarget printTarget(const NoteKind& kind, const PrintCommand& command);
+std::vector<PrintTarget> printTargets(const NoteKind& kind, const std::vector<PrintCommand>& further = {});
+
 class NoteForm : public NoteWindow {
   Q_OBJECT
  public:
@@ -259,10 +266,13 @@ class NoteForm : public NoteWindow {
   bool cameOut(const Note& note, const QString& why);
   // The note as its paper names it: "送货单 №36".
   QString printedName(const Note& note) const;
-  // Books the stock and saves the note's rows in one transaction; a failure says the printed
-  // note is void, and what its print job leaves to tell (where its file in place of a printer is).
+  // Books the stock and saves the note's rows in one transaction; a failure ends the print's
+  // record and says the printed note is void, and what its print job leaves to tell (where its
+  // file in place of a printer is).
   bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note,
-                   const print::Printer& printed);
+                   const print::Printer& printed, PrintOnRecord& record);
+  // `text` with what could not be written to the print's record after the hand-over.
+  static QString withTrouble(const QString& text, const PrintOnRecord& record);
   const db::DataSource* source(NoteSource s) const;
   void setBox(const MaybeBox& box, const QString& text);
   // The connection to `file`, opened on first use: one per file of the form.

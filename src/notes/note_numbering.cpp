@@ -1,11 +1,19 @@
 #include "notes/note_numbering.h"
 
+#include <algorithm>
+
 #include "platform/numtext.h"
 
 namespace notes {
 
 QString NextNoteNumber(const QString& lastSystemNumber) {
   return num::str(num::val(lastSystemNumber) + 1);
+}
+
+QString numberPast(const QString& proposed, const QStringList& taken) {
+  double next = num::val(proposed);
+  for (const QString& number : taken) next = std::max(next, num::val(number) + 1);
+  return num::str(next);
 }
 
 bool startsWithNumber(const QString& text) {

@@ -1,7 +1,9 @@
 #pragma once
 // Note numbers. A note form proposes the system number of the last row of its note-line table
-// plus one; after each saved note its number boxes each continue from their own value.
+// plus one, past any number whose print is still in doubt; after each saved note its number boxes
+// each continue from their own value.
 #include <QString>
+#include <QStringList>
 
 namespace notes {
 
@@ -12,6 +14,9 @@ QString NextNoteNumber(const QString& lastSystemNumber);
 // A number box after a saved note: its own number plus one. A box that holds no number (empty, or
 // letters typed by the user) continues from `fallback` instead, the note's new system number.
 QString advanceNoteNumber(const QString& number, const QString& fallback);
+
+// `proposed`, or the number past the largest of `taken` where that is larger ("5", {"7"} → "8").
+QString numberPast(const QString& proposed, const QStringList& taken);
 
 // Whether a text starts with a number (blanks and a sign allowed in front).
 bool startsWithNumber(const QString& text);

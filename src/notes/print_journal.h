@@ -7,12 +7,21 @@
 // dropped, or booked and its job ended. A start settles what the file still holds
 // (print_settling.h); the job follower (job_follower.h) watches the jobs of booked notes.
 //
-// The file is replaced whole at each change and synced with its folder, like the backup's
-// journal; every function may be called from any thread.
+// The file is a log of changes, one line of JSON each: a record put, its job, booked, removed.
+// A record put is on the disk before put() returns (the one sync a print costs); its job too,
+// since a start drops a record without a job as never handed over. The later changes (booked,
+// removed) are appended without waiting for the disk: a start copes with each as it finds it (a
+// note already in the books is not booked twice, a job is asked about again). A line cut short
+// at the end (the program ended amid a write) is left out. A record put while the file holds none
+// is written over the file's start (the old bytes blanked, nothing freed or cut off, which would
+// cost the disk more than the line), and a file grown long is written anew (synced). Every
+// function may be called from any thread.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "notes/note.h"
+#include "notes/print_targets.h"
 #include "notes/stock_engine.h"
 
 namespace notes {
@@ -36,12 +45,12 @@ struct PrintRecord {
   QString printedName() const;
   // The number as its rows keep it in numberColumn.
   QString savedNumber() const;
+  // The note saved under another number (both number boxes that held the saved one).
+  void renumber(const QString& number);
+  // Where it books.
+  PrintTarget target() const;
+  void setTarget(const PrintTarget& target);
 };
-
-// The name a record keeps for one of the stock engines, and the engine of a name (nullptr when
-// none has it).
-QString engineName(const StockEngine& engine);
-const StockEngine* engineNamed(const QString& name);
 
 class PrintJournal {
  public:
@@ -60,8 +69,12 @@ class PrintJournal {
   static QString markBooked(const QString& id);
   // Takes the record away; the file goes with the last one.
   static QString remove(const QString& id);
-  // Sets a file that cannot be read aside (renamed with ".bad"), so that new records can be kept;
-  // the name it now has ("" when it could not be renamed).
+  // The saved numbers of the records in doubt whose rows go where `target`'s go (none where the
+  // file cannot be read).
+  static QStringList numbersInDoubt(const PrintTarget& target);
+  // Sets the file aside (one that cannot be read, or names what no note kind books into), so that
+  // new records can be kept: renamed to a name of its own that no earlier one has
+  // ("dysj.pending.<date and time>.bad"); the name it now has ("" when it could not be renamed).
   static QString setAside();
 };
 

@@ -1,13 +1,21 @@
 #include "notes/print_settling.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
+#include <memory>
 #include <stdexcept>
 
 #include "notes/job_follower.h"
+#include "notes/note_numbering.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
 #include "platform/db/database.h"
+#include "platform/numtext.h"
+#include "platform/print/aside.h"
 #include "platform/print/cupsjob.h"
 #include "shared/questions.h"
 
@@ -16,11 +24,16 @@ namespace {
 
 using print::JobNow;
 
+// How long the start waits for the service's answers about all its records: one answer's bound,
+// and a little for the connection.
+constexpr int kAnswersWithinMs = print::kAnswerWithinMs + 3000;
+constexpr int kLookEveryMs = 20;
+
 // The note as the user is shown it: its customer and its lines.
-QString noteInWords(const PrintRecord& r) {
-  QStringList said{QStringLiteral("客户：%1").arg(r.note.header.customer)};
+QString noteInWords(const Note& note) {
+  QStringList said{QStringLiteral("客户：%1").arg(note.header.customer)};
   int k = 0;
-  for (const NoteLine& line : r.note.lines) {
+  for (const NoteLine& line : note.lines) {
     said << QStringLiteral("%1. %2 %3 %4 数量 %5%6")
                 .arg(++k)
                 .arg(line.hh, line.savedName(), line.savedSpecification(), line.qty, line.unit)
@@ -29,14 +42,25 @@ QString noteInWords(const PrintRecord& r) {
   return said.join(QLatin1Char('\n'));
 }
 
-// Whether the note came out, as the user says.
-bool cameOut(const PrintRecord& r) {
-  const QString name = r.printedName();
-  return questions::ask(questions::Question::NoteCameOutAtStart, QStringLiteral("打印结果不明"),
-                        QStringLiteral("上次程序结束时%1正在打印，问不到打印服务它是否打印出来了，请看打印机是否打印出了它。\n"
-                                       "%2\n%1打印出来了吗？\n"
-                                       "打印出来了按“是”，%3保存为已打印；没有打印出来按“否”，%3不保存。")
-                            .arg(name, noteInWords(r), r.noteName));
+// Whether the rows read back under a record's number are its note: the same customer, and line
+// for line the same item, name, quantity and amount.
+bool sameNote(const Note& booked, const Note& recorded) {
+  if (booked.header.customer != recorded.header.customer || booked.lines.size() != recorded.lines.size()) return false;
+  for (size_t k = 0; k < booked.lines.size(); ++k) {
+    const NoteLine& b = booked.lines[k];
+    const NoteLine& r = recorded.lines[k];
+    if (b.hh != r.hh || b.hiddenName != r.savedName() || num::val(b.qty) != num::val(r.qty) ||
+        num::val(b.amount) != num::val(r.amount)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the service's answer says of whether the paper came out, where it leaves that open.
+QString unknownWhy(const JobNow& now) {
+  return now.kind == JobNow::Unknown ? QStringLiteral("打印服务里已经没有它的打印任务，不知道它是否打印出来了")
+                                     : QStringLiteral("问不到打印服务它是否打印出来了");
 }
 
 // Why a job came to nothing, in the user's words.
@@ -45,35 +69,71 @@ QString droppedWhy(const PrintRecord& r, const JobNow& now) {
   switch (now.kind) {
     case JobNow::Canceled: return QStringLiteral("打印机 %1 取消了它%2").arg(r.queue, why);
     case JobNow::Aborted: return QStringLiteral("打印机 %1 出错%2").arg(r.queue, why);
-    case JobNow::Empty: return QStringLiteral("打印机 %1 没有收到完整的打印内容").arg(r.queue);
-    default: return QStringLiteral("打印服务里没有它的打印任务");
+    default: return QStringLiteral("打印机 %1 没有收到完整的打印内容").arg(r.queue);
   }
 }
 
-class Settling {
+bool cameOutForSure(const JobNow& now) { return now.kind == JobNow::Waiting || now.kind == JobNow::Completed; }
+bool cameToNothing(const JobNow& now) {
+  return now.kind == JobNow::Canceled || now.kind == JobNow::Aborted || now.kind == JobNow::Empty;
+}
+
+// A note not booked yet, waiting for its job's answer.
+struct InDoubt {
+  PrintRecord record;
+  std::shared_ptr<db::Database> db;
+  Note otherNote;  // the note the books hold under its number, when another one
+  std::unique_ptr<print::Aside> asking;
+  std::shared_ptr<JobNow> now = std::make_shared<JobNow>();
+};
+
+class Settling : public std::enable_shared_from_this<Settling> {
  public:
-  SettledPrints settle() {
+  explicit Settling(std::function<void(const SettledPrints&)> done) : done_(std::move(done)) {}
+
+  void start() {
     QString why;
-    const std::vector<PrintRecord> records = PrintJournal::records(&why);
+    std::vector<PrintRecord> records = PrintJournal::records(&why);
     if (!why.isEmpty()) {
-      const QString aside = PrintJournal::setAside();
-      told(QStringLiteral("%1，%2上次程序结束时正在打印的单据请查看是否已保存。")
-               .arg(why, aside.isEmpty() ? QStringLiteral("新的打印记录无法写入；")
-                                         : QStringLiteral("已改名为 %1 放在一边。").arg(QDir::toNativeSeparators(aside))),
-           true);
+      setAside(why);
+    } else {
+      records = withoutForeign(std::move(records));
     }
     for (const PrintRecord& r : records) {
       if (r.stage == PrintRecord::Stage::Booked) {
-        followOn(r);
+        JobFollower::follow(r.id);
       } else {
-        settleInDoubt(r);
+        lookAtTheBooks(r);
       }
     }
-    return result_;
+    // The jobs of all notes in doubt asked about at once.
+    for (InDoubt& d : waiting_) {
+      d.asking = std::make_unique<print::Aside>(
+          [now = d.now, queue = d.record.queue, job = d.record.job](const print::Aside::Control& step) {
+            *now = print::askJob(step, queue, job, true);
+          },
+          print::kAnswerWithinMs);
+    }
+    if (waiting_.empty() || !QCoreApplication::instance()) {
+      answered();
+      return;
+    }
+    clock_.start();
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [self = shared_from_this(), timer] {
+      if (!self->allAnswered() && self->clock_.elapsed() < kAnswersWithinMs) return;
+      timer->stop();
+      timer->deleteLater();
+      self->answered();
+    });
+    timer->start(kLookEveryMs);
   }
 
  private:
+  std::function<void(const SettledPrints&)> done_;
   SettledPrints result_;
+  std::vector<InDoubt> waiting_;
+  QElapsedTimer clock_;
 
   void told(const QString& text, bool trouble) {
     if (!result_.message.isEmpty()) result_.message += QLatin1Char('\n');
@@ -86,32 +146,57 @@ class Settling {
     PrintJournal::remove(r.id);
   }
 
-  // A booked note: told where its job came to nothing meanwhile, followed on while it runs.
-  void followOn(const PrintRecord& r) {
-    const JobNow now = r.job > 0 ? print::askJob(r.queue, r.job, false) : JobNow{JobNow::Completed, {}};
-    switch (now.kind) {
-      case JobNow::Completed:
-      case JobNow::Unknown: PrintJournal::remove(r.id); return;
-      case JobNow::Canceled:
-      case JobNow::Aborted:
-      case JobNow::Empty: drop(r, QStringLiteral("上次程序结束后，") + droppedJobText(r, now)); return;
-      case JobNow::Waiting:
-      case JobNow::Unasked: JobFollower::follow(r.id); return;
-    }
+  void setAside(const QString& why) {
+    const QString aside = PrintJournal::setAside();
+    told(QStringLiteral("%1，%2上次程序结束时正在打印的单据请查看是否已保存。")
+             .arg(why, aside.isEmpty() ? QStringLiteral("新的打印记录无法写入；")
+                                       : QStringLiteral("已改名为 %1 放在一边，程序没有按它做任何事。")
+                                             .arg(QDir::toNativeSeparators(aside))),
+         true);
   }
 
-  void settleInDoubt(const PrintRecord& r) {
+  // The records that name what a note kind of the program books into; where any other is found,
+  // the file is set aside whole and the program's own records are kept anew.
+  std::vector<PrintRecord> withoutForeign(std::vector<PrintRecord> records) {
+    std::vector<PrintRecord> own;
+    QStringList foreign;
+    for (PrintRecord& r : records) {
+      if (isDeclaredTarget(r.target()) && engineNamed(r.engine)) {
+        own.push_back(std::move(r));
+      } else {
+        foreign << QStringLiteral("%1（%2 的 %3）").arg(r.printedName(), r.file, r.table);
+      }
+    }
+    if (foreign.isEmpty()) return own;
+    setAside(QStringLiteral("打印记录文件 %1 里有不是本程序记下的单据：%2")
+                 .arg(QDir::toNativeSeparators(PrintJournal::path()), foreign.join(QStringLiteral("、"))));
+    std::vector<PrintRecord> kept;
+    for (const PrintRecord& r : own) {
+      if (const QString why = PrintJournal::put(r); !why.isEmpty()) {
+        told(QStringLiteral("上次打印的%1无法再记下：%2").arg(r.printedName(), why), true);
+      }
+      kept.push_back(r);
+    }
+    return kept;
+  }
+
+  // A note in doubt: what the books hold under its number decides whether its job is asked about.
+  void lookAtTheBooks(const PrintRecord& r) {
     const QString name = r.printedName();
-    const StockEngine* engine = engineNamed(r.engine);
-    std::shared_ptr<db::Database> db;
+    InDoubt d;
+    d.record = r;
     try {
-      db = db::Database::open(r.file);
-      // Booked already: the end came between the save and its record.
-      if (!NoteStore(*db, r.table).read(r.savedNumber(), r.numberColumn).lines.empty()) {
-        told(QStringLiteral("上次打印的%1已保存。").arg(name), false);
-        PrintJournal::markBooked(r.id);
-        followOn(r);
-        return;
+      d.db = db::Database::open(r.file);
+      const Note booked = NoteStore(*d.db, r.table).read(r.savedNumber(), r.numberColumn);
+      if (!booked.lines.empty()) {
+        if (sameNote(booked, r.note)) {
+          // Booked already: the end came between the save and its record.
+          told(QStringLiteral("上次打印的%1已保存。").arg(name), false);
+          PrintJournal::markBooked(r.id);
+          JobFollower::follow(r.id);
+          return;
+        }
+        d.otherNote = booked;
       }
     } catch (const db::DbError& e) {
       // Kept for the next start: the books cannot be looked at now.
@@ -120,39 +205,140 @@ class Settling {
            true);
       return;
     }
-    const JobNow now = r.job > 0 ? print::askJob(r.queue, r.job, true) : JobNow{};
-    bool printed = now.kind == JobNow::Waiting || now.kind == JobNow::Completed;
-    if (now.kind == JobNow::Unasked) {
-      printed = cameOut(r);
-      if (!printed) {
-        drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。")
-                    .arg(name));
-        return;
-      }
-    } else if (!printed) {
+    if (r.job <= 0) {
+      // The print service never named a job: nothing was sent to it.
+      drop(r, QStringLiteral("上次打印的%1没有交给打印服务，没有打印出来，没有保存，库存没有改变。").arg(name));
+      return;
+    }
+    waiting_.push_back(std::move(d));
+  }
+
+  bool allAnswered() const {
+    for (const InDoubt& d : waiting_) {
+      if (!d.asking->ended()) return false;
+    }
+    return true;
+  }
+
+  void answered() {
+    for (InDoubt& d : waiting_) {
+      const bool ended = d.asking && d.asking->ended();
+      d.asking.reset();  // one still asking is left to end on its own
+      settle(d, ended ? *d.now : JobNow{});
+    }
+    waiting_.clear();
+    if (done_) done_(result_);
+  }
+
+  void settle(InDoubt& d, const JobNow& now) {
+    PrintRecord& r = d.record;
+    const QString name = r.printedName();
+    if (cameToNothing(now)) {
       drop(r, QStringLiteral("上次打印的%1没有打印出来（%2），没有保存，库存没有改变。").arg(name, droppedWhy(r, now)));
       return;
     }
+    if (!d.otherNote.lines.empty()) {
+      settleUnderAnotherNumber(d, now);
+      return;
+    }
+    if (!cameOutForSure(now) && !askedCameOut(r, now)) {
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name));
+      return;
+    }
+    if (book(d, name)) told(QStringLiteral("上次打印的%1已打印出来，现已保存为已打印，库存已随之改变。").arg(name), false);
+  }
+
+  // The number of the note in doubt went to another note: the user says whether this one came
+  // out, and it is booked under the next free number.
+  void settleUnderAnotherNumber(InDoubt& d, const JobNow& now) {
+    PrintRecord& r = d.record;
+    const QString name = r.printedName();
+    QString next;
     try {
+      next = nextFreeNumber(*d.db, r);
+    } catch (const db::DbError& e) {
+      told(QStringLiteral("上次打印的%1还没有保存，现在也无法保存：%2\n程序保留着它的记录，下次启动时再处理。")
+               .arg(name, QString::fromUtf8(e.what())),
+           true);
+      return;
+    }
+    const QString service = cameOutForSure(now) ? QStringLiteral("打印服务说它已交给打印机。")
+                                                : unknownWhy(now) + QStringLiteral("。");
+    const bool yes = questions::ask(
+        questions::Question::CameOutUnderAnotherNumber, QStringLiteral("打印结果不明"),
+        QStringLiteral("上次程序结束时%1正在打印，它没有保存；账上的%1是另一张单据（%2），不是它。\n%3\n"
+                       "上次打印的这张是：\n%4\n请看打印机是否打印出了它。它打印出来了吗？\n"
+                       "打印出来了按“是”，它保存为%5 №%6，请把那张纸上的单号改为 №%6；没有打印出来按“否”，它不保存。")
+            .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), service, noteInWords(r.note),
+                 r.noteName, next));
+    if (!yes) {
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")
+                  .arg(name, r.note.header.customer));
+      return;
+    }
+    r.renumber(next);
+    const QString now_ = r.printedName();
+    if (const QString why = PrintJournal::put(r); !why.isEmpty()) told(why, true);
+    if (book(d, name)) {
+      told(QStringLiteral("上次打印的%1已保存为%2（账上的%1是另一张单据），库存已随之改变。请把打印出来的那张单上的单号改为 №%3。")
+               .arg(name, now_, r.number()),
+           false);
+    }
+  }
+
+  // The number past the last saved one and past every other note in doubt for the same rows.
+  static QString nextFreeNumber(db::Database& db, const PrintRecord& r) {
+    // The table and column are the note kind's own (checked against print_targets.h).
+    const QVariant last = db.scalar(QStringLiteral("select %1 from %2 order by rowid desc limit 1").arg(r.numberColumn, r.table));
+    return numberPast(NextNoteNumber(last.toString()), PrintJournal::numbersInDoubt(r.target()));
+  }
+
+  // Whether the note came out, as the user says, where nobody else can.
+  static bool askedCameOut(const PrintRecord& r, const JobNow& now) {
+    const QString name = r.printedName();
+    return questions::ask(questions::Question::NoteCameOutAtStart, QStringLiteral("打印结果不明"),
+                          QStringLiteral("上次程序结束时%1正在打印，%2，请看打印机是否打印出了它。\n"
+                                         "%3\n%1打印出来了吗？\n"
+                                         "打印出来了按“是”，%4保存为已打印；没有打印出来按“否”，%4不保存。")
+                              .arg(name, unknownWhy(now), noteInWords(r.note), r.noteName));
+  }
+
+  // Books the note as the form would have; its job followed on where it may still come to
+  // nothing. False (told) where the booking failed.
+  bool book(InDoubt& d, const QString& name) {
+    const PrintRecord& r = d.record;
+    try {
+      const StockEngine* engine = engineNamed(r.engine);
       if (!engine) throw std::runtime_error("unknown stock engine " + r.engine.toStdString());
-      bookNote(*db, r.table, *engine, r.plan, r.note);
+      bookNote(*d.db, r.table, *engine, r.plan, r.note);
     } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
       drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2")
                   .arg(name, QString::fromUtf8(e.what())));
-      return;
+      return false;
     }
-    told(QStringLiteral("上次打印的%1已打印出来，现已保存为已打印，库存已随之改变。").arg(name), false);
-    if (now.kind == JobNow::Waiting || now.kind == JobNow::Unasked) {
-      PrintJournal::markBooked(r.id);
-      JobFollower::follow(r.id);
-    } else {
-      PrintJournal::remove(r.id);
-    }
+    PrintJournal::markBooked(r.id);
+    JobFollower::follow(r.id);
+    return true;
   }
 };
 
 }  // namespace
 
-SettledPrints settlePrintsLeftOpen() { return Settling().settle(); }
+void settlePrintsLeftOpen(std::function<void(const SettledPrints&)> done) {
+  std::make_shared<Settling>(std::move(done))->start();
+}
+
+SettledPrints settlePrintsLeftOpen() {
+  SettledPrints result;
+  bool over = false;
+  QEventLoop loop;
+  settlePrintsLeftOpen([&](const SettledPrints& settled) {
+    result = settled;
+    over = true;
+    loop.quit();
+  });
+  if (!over) loop.exec();
+  return result;
+}
 
 }  // namespace notes

@@ -1,17 +1,27 @@
 #pragma once
 // What a start does with the notes whose print the end of the program left unsettled (the
-// records of print_journal.h), before any form opens:
-// - a note not yet booked: its job asked about (with the print service): printed, printing or
-//   waiting with its document, it is booked as the form would have booked it (its rows and
-//   stock, one transaction; a note already in the books is not booked twice); canceled, aborted,
-//   without its document (then taken away) or unknown to the service, it is dropped. Where the
-//   service cannot be asked (or the print named no job), the note is shown and the user asked
-//   whether it came out, as the form asks.
-// - a note booked: its job asked about: one the printer canceled or aborted meanwhile is told
-//   (to be printed again with 重打), one that printed goes quietly, one still waiting (or a
-//   service that cannot be asked) is followed on (job_follower.h).
+// records of print_journal.h):
+// - every record is checked first: one that names a file, table, number column or stock engine
+//   that no note kind of the program prints to (print_targets.h) sets the file aside under a name
+//   of its own, told once, and nothing is made, opened or booked for it; a file that cannot be
+//   read is set aside the same way.
+// - a note booked: its job followed at once (job_follower.h), with no wait; a printer that
+//   canceled or aborted it meanwhile is told by the follower as soon as the service answers.
+// - a note not yet booked: rows under its number that are this note (customer, lines,
+//   quantities, amounts) mean it was booked already: told, and its job followed. A note whose
+//   job was never made (the service never named one) never went out: dropped and told. The
+//   others' jobs are asked about all at once, off the window's thread, within one answer's bound
+//   (the window painting and taking clicks meanwhile): printed, printing or waiting with its
+//   document, it is booked as the form would have booked it (its rows and stock, one
+//   transaction); canceled, aborted or without its document (then taken away), it is dropped.
+//   Where nobody can say (the service cannot be asked, or no longer knows the job), the note is
+//   shown and the user asked whether it came out.
+// - rows under its number that are another note: the number went to that note. The user is told
+//   so, shown this note and asked whether it came out (unless the service says it did not): 是
+//   books it under the next free number, which is told for the paper to be marked; 否 drops it.
 // Every note booked or dropped is told, by its number; its record goes once settled.
 #include <QString>
+#include <functional>
 
 namespace notes {
 
@@ -20,6 +30,10 @@ struct SettledPrints {
   bool trouble = false;  // something was dropped, failed or could not be read
 };
 
+// Settles the records; `done` is called on the window's thread once every one is settled (at
+// once where no job needs asking), with what to tell. Returns at once.
+void settlePrintsLeftOpen(std::function<void(const SettledPrints&)> done);
+// The same, waited for in a local event loop.
 SettledPrints settlePrintsLeftOpen();
 
 }  // namespace notes

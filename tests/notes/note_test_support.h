@@ -254,4 +254,18 @@ inline void pickInto(ui::Form& caller, const QString& button, const QString& hh)
   click(caller, button);
 }
 
+// On a delivery note form of format two (`Text29` the customer search, `Command1` line 1's
+// picker): 12 × A01 for the customer found by "星河", paid in cash, printed (its question answered
+// as the prompts say). The note's number.
+inline QString printTwelveOfA01(ui::Form& form) {
+  form.setText("Text29", "星河");
+  click(form, "Command5");
+  pickInto(form, "Command1", "A01");
+  form.setText("Text9", "12");
+  click(form, "Option3");
+  const QString number = form.text("Text42");
+  click(form, "Command16");
+  return number;
+}
+
 }  // namespace note_testing

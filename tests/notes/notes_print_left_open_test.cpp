@@ -104,15 +104,7 @@ class PrintLeftOpenTest : public NoteFormTest {
     jobs_.alsoPrintOn([](const QString& name) {
       return std::make_unique<print::QtPrinter>(name, print::defaultDestination());
     });
-    notes::Stjyx2& f = shown<notes::Stjyx2>();
-    f.setText("Text29", "星河");
-    click(f, "Command5");
-    pickInto(f, "Command1", "A01");
-    f.setText("Text9", "12");
-    click(f, "Option3");
-    const QString number = f.text("Text42");
-    click(f, "Command16");
-    return number;
+    return printTwelveOfA01(shown<notes::Stjyx2>());
   }
   int rowsOf(const QString& number) { return scalar("select count(*) from ckb where shdxtbh = ?", {number}).toInt(); }
   // The number the delivery note form offers now.
@@ -236,7 +228,7 @@ TEST_F(PrintLeftOpenTest, AJobCanceledEightSecondsLaterIsToldAtOnce) {
 }
 
 // The same job when the program ended before the printer canceled it: the record stays, and the
-// next start tells it.
+// next start hands it to the follower, which tells it.
 TEST_F(PrintLeftOpenTest, AJobCanceledAfterTheProgramEndedIsToldAtTheNextStart) {
   if (!haveQueues()) GTEST_SKIP() << "no print queues (./test sets them up)";
   const QString queue = qEnvironmentVariable("LEDGER_LATE_CANCELING_QUEUE");
@@ -256,10 +248,17 @@ TEST_F(PrintLeftOpenTest, AJobCanceledAfterTheProgramEndedIsToldAtTheNextStart) 
   while (print::askJob(queue, record.job, false).kind != print::JobNow::Canceled && waited.elapsed() < 90000) {
     QThread::msleep(500);
   }
-  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
-  EXPECT_TRUE(settled.message.contains(QString("打印机 %1 取消了送货单 №%2的打印内容").arg(queue, record.number())) &&
-              settled.message.contains("重打"))
-      << settled.message.toStdString();
+  // The start follows the booked note's job without waiting for it; the follower tells.
+  EXPECT_EQ(notes::settlePrintsLeftOpen().message, "");
+  const QString canceled = QString("打印机 %1 取消了送货单 №%2的打印内容").arg(queue, record.number());
+  auto told = [&] {
+    for (const QString& m : prompts_.messages())
+      if (m.contains(canceled) && m.contains("重打")) return true;
+    return false;
+  };
+  waited.restart();
+  while (!told() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(told()) << (prompts_.messages().empty() ? std::string() : prompts_.messages().back().toStdString());
   EXPECT_TRUE(notes::PrintJournal::records().empty());
   EXPECT_EQ(rowsOf(record.number()), 1);
 }

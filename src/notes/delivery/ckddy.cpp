@@ -115,6 +115,7 @@ NoteKind Ckddy::configuration() {
 Ckddy::Ckddy() : NoteForm(configuration()) {}
 
 LEDGER_REGISTER_FORM(Ckddy, "ckddy");
+LEDGER_PRINT_TARGETS(ckddy, [] { return printTargets(Ckddy::configuration()); });
 LEDGER_PICKER_KEYS(ckddy, "ckdmcxz", "ckddy", [] { return callerKeys(Ckddy::configuration()); });
 
 }  // namespace notes

@@ -24,6 +24,7 @@ NoteKind Ckpk::configuration() {
 Ckpk::Ckpk() : NoteForm(configuration()) {}
 
 LEDGER_REGISTER_FORM(Ckpk, "ckpk");
+LEDGER_PRINT_TARGETS(ckpk, [] { return printTargets(Ckpk::configuration()); });
 LEDGER_PICKER_KEYS(ckpk, "ckdmcxz", "ckpk", [] { return callerKeys(Ckpk::configuration()); });
 
 }  // namespace notes

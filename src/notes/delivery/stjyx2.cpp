@@ -130,6 +130,7 @@ Stjyx2::Stjyx2() : NoteForm(configuration()) {
 }
 
 LEDGER_REGISTER_FORM(Stjyx2, "stjyx2");
+LEDGER_PRINT_TARGETS(stjyx2, [] { return printTargets(Stjyx2::configuration(), {Stjyx2::compactPrint()}); });
 LEDGER_PICKER_KEYS(stjyx2, "ckdmcxz", "stjyx2", [] { return callerKeys(Stjyx2::configuration()); });
 
 }  // namespace notes

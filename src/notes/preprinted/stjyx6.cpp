@@ -65,5 +65,6 @@ PrintCommand Stjyx6::printWithoutNumber() {
 Stjyx6::Stjyx6() : NoteForm(configuration()) { addPrintCommand(printWithoutNumber()); }
 
 LEDGER_REGISTER_FORM(Stjyx6, "stjyx6");
+LEDGER_PRINT_TARGETS(stjyx6, [] { return printTargets(Stjyx6::configuration(), {Stjyx6::printWithoutNumber()}); });
 
 }  // namespace notes

@@ -32,6 +32,7 @@ NoteKind Ckpy::configuration() {
 Ckpy::Ckpy() : NoteForm(configuration()) {}
 
 LEDGER_REGISTER_FORM(Ckpy, "ckpy");
+LEDGER_PRINT_TARGETS(ckpy, [] { return printTargets(Ckpy::configuration()); });
 LEDGER_PICKER_KEYS(ckpy, "pmggxz", "ckpy", [] { return callerKeys(Ckpy::configuration()); });
 
 }  // namespace notes

@@ -158,6 +158,7 @@ std::vector<pickers::CallerKey> rkddyKeys() {
 }  // namespace
 
 LEDGER_REGISTER_FORM(Rkddy, "rkddy");
+LEDGER_PRINT_TARGETS(rkddy, [] { return printTargets(Rkddy::configuration()); });
 LEDGER_PICKER_KEYS(rkddy, "pmggxz", "rkddy", rkddyKeys);
 
 }  // namespace notes

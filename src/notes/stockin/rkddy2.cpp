@@ -57,6 +57,7 @@ NoteKind Rkddy2::configuration() {
 Rkddy2::Rkddy2() : NoteForm(configuration()) {}
 
 LEDGER_REGISTER_FORM(Rkddy2, "rkddy2");
+LEDGER_PRINT_TARGETS(rkddy2, [] { return printTargets(Rkddy2::configuration()); });
 LEDGER_PICKER_KEYS(rkddy2, "pmggxz", "rkddy2", [] { return callerKeys(Rkddy2::configuration()); });
 
 }  // namespace notes

@@ -1,0 +1,59 @@
+#pragma once
+// The record of one note's print (print_journal.h), owned by the print from before the hand-over
+// to its end: made before the printer gets the note, told the job the print service names, marked
+// booked once the note is saved, then its job followed (job_follower.h); removed when the print
+// ends without the note booked. A change that cannot be written after the hand-over does not stop
+// the print (a start copes with the record as it finds it) but is told beside the outcome
+// (trouble()).
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "notes/print_journal.h"
+
+namespace notes {
+
+class PrintOnRecord {
+ public:
+  // Puts the record of `note`, printed to `target` with stock plan `plan`; made() says whether
+  // it is on the disk, failure() why not.
+  PrintOnRecord(const PrintTarget& target, const Note& note, const StockPlan& plan);
+  // The record goes unless the note was booked or the record was handed on (a print left midway
+  // by an exception).
+  ~PrintOnRecord();
+  PrintOnRecord(const PrintOnRecord&) = delete;
+  PrintOnRecord& operator=(const PrintOnRecord&) = delete;
+
+  bool made() const { return failure_.isEmpty(); }
+  const QString& failure() const { return failure_; }
+
+  // What notes the job the print service names, from any thread; it may outlive this object (a
+  // step of the print left to end on its own still notes its job).
+  std::function<void(const QString& queue, int job)> jobNoter() const;
+  // The note is saved.
+  void booked();
+  // The print is over: the record goes now (the note dropped, or its job's end already known).
+  void ended();
+  // The note's job is followed until it ends (job_follower.h), which then takes the record away.
+  void follow();
+
+  // What could not be written to the record after the hand-over, in the user's words ("" none).
+  QString trouble() const;
+
+ private:
+  // What the print and its job noter share: the failures after the hand-over.
+  struct Trouble {
+    std::mutex lock;
+    QStringList said;
+    void note(const QString& why);
+  };
+  QString id_;
+  QString failure_;
+  bool booked_ = false;
+  bool over_ = false;
+  std::shared_ptr<Trouble> trouble_ = std::make_shared<Trouble>();
+};
+
+}  // namespace notes

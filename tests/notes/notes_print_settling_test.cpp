@@ -1,0 +1,388 @@
+// What a start does with the records of prints left unsettled (notes/print_settling.h) that a
+// kill cannot make on its own: records written here as the program writes them, then the start.
+// A job the service no longer knows, or whose service cannot be asked, is asked about; a record
+// whose job was never made is dropped and told; a number in doubt stays with its note, and a note
+// found under its number is compared by what it holds; records that name what no note kind books
+// into, and journals that cannot be read, are set aside and kept; booked records hold no start.
+// The cases that ask a real print service need ./test's print queues and skip themselves
+// without them.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "note_test_support.h"
+#include "notes/delivery/stjyx2.h"
+#include "notes/note_store.h"
+#include "notes/print_journal.h"
+#include "notes/print_settling.h"
+#include "notes/stock_engine.h"
+#include "platform/numtext.h"
+#include "platform/print/cupsjob.h"
+#include "support/print_proxy.h"
+
+using namespace note_testing;
+using namespace testing_support;
+
+namespace {
+
+// CUPS_SERVER set for as long as it lives.
+class ServiceAt {
+ public:
+  explicit ServiceAt(const QString& server) : was_(qgetenv("CUPS_SERVER")) {
+    qputenv("CUPS_SERVER", QFile::encodeName(server));
+  }
+  ~ServiceAt() {
+    if (was_.isNull()) qunsetenv("CUPS_SERVER");
+    else qputenv("CUPS_SERVER", was_);
+  }
+
+ private:
+  QByteArray was_;
+};
+
+const QString kJournal = QString::fromLatin1(data::kPrintJournal);
+
+class PrintSettlingTest : public NoteFormTest {
+ protected:
+  // A delivery note of `qty` × `hh` (0.5 each) for `customer`, under `number`.
+  notes::Note deliveryNote(const QString& number, const QString& customer, const QString& hh, int qty) {
+    notes::Note note;
+    note.header.systemNumber = note.header.number = number;
+    note.header.customer = customer;
+    note.header.date = QStringLiteral("2026-12-14");
+    note.header.state = QStringLiteral("已打印");
+    notes::NoteLine line;
+    line.hh = hh;
+    line.nameAndSpecification = scalar("select pm from kcb where hh = ?", {hh});
+    line.unit = scalar("select dw from kcb where hh = ?", {hh});
+    line.qty = QString::number(qty);
+    line.price = QStringLiteral("0.5");
+    line.amount = num::str(qty * 0.5);
+    note.lines.push_back(line);
+    return note;
+  }
+  // The record a delivery note form of format two writes before its print.
+  notes::PrintRecord record(const notes::Note& note, int job = 0, const QString& queue = {}) {
+    notes::PrintRecord r;
+    r.id = notes::PrintJournal::newId();
+    r.noteName = QStringLiteral("送货单");
+    r.file = QString::fromLatin1(data::kMainDb);
+    r.table = QStringLiteral("ckb");
+    r.numberColumn = QStringLiteral("shdxtbh");
+    r.engine = QStringLiteral("stock-out");
+    r.note = note;
+    r.plan = notes::stockOut().plan(*db_, note, [](int) { return false; });
+    r.queue = queue;
+    r.job = job;
+    return r;
+  }
+  void put(const notes::PrintRecord& r) { ASSERT_EQ(notes::PrintJournal::put(r), ""); }
+  void book(const notes::Note& note) {
+    notes::bookNote(*db_, QStringLiteral("ckb"), notes::stockOut(),
+                    notes::stockOut().plan(*db_, note, [](int) { return false; }), note);
+  }
+  int rowsOf(const QString& number) { return scalar("select count(*) from ckb where shdxtbh = ?", {number}).toInt(); }
+  QString customerOf(const QString& number) { return scalar("select khmc from ckb where shdxtbh = ?", {number}); }
+  // The number the delivery note form offers now.
+  QString offered() {
+    notes::Stjyx2& f = shown<notes::Stjyx2>();
+    const QString number = f.text("Text42");
+    f.unload();
+    return number;
+  }
+  // The files set aside beside the journal.
+  QStringList setAside() {
+    return QDir(folder()).entryList({kJournal + ".*.bad"}, QDir::Files | QDir::Hidden, QDir::Name);
+  }
+  static bool haveQueues() { return !qEnvironmentVariableIsEmpty("LEDGER_LETTER_QUEUE"); }
+};
+
+// What the print service cannot say is asked: a job it no longer knows (its history cleared) like
+// one of a service out of reach. The note is shown and the answer decides.
+TEST_F(PrintSettlingTest, AJobTheServiceNoLongerKnowsIsAskedAbout) {
+  if (!haveQueues()) GTEST_SKIP() << "no print queues (./test sets them up)";
+  const QString queue = qEnvironmentVariable("LEDGER_LETTER_QUEUE");
+  for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+    SCOPED_TRACE(answer == ui::Answer::Yes ? "came out" : "did not come out");
+    const QString number = answer == ui::Answer::Yes ? "36" : "37";
+    // A job number the service has never had: it answers "not found".
+    ASSERT_EQ(print::askJob(queue, 987654, false).kind, print::JobNow::Unknown);
+    put(record(deliveryNote(number, "星河五金", "A01", 4), 987654, queue));
+    prompts_.clear();
+    prompts_.answer(answer);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    ASSERT_EQ(prompts_.messages().size(), 1u) << settled.message.toStdString();
+    const QString asked = prompts_.messages().front();
+    for (const QString& shown : {QString("打印服务里已经没有它的打印任务"), QString("送货单 №%1打印出来了吗？").arg(number),
+                                 QString("客户：星河五金"), QString("1. A01 螺丝 数量 4个")}) {
+      EXPECT_TRUE(asked.contains(shown)) << asked.toStdString();
+    }
+    EXPECT_EQ(rowsOf(number), answer == ui::Answer::Yes ? 1 : 0);
+    EXPECT_TRUE(settled.message.contains(answer == ui::Answer::Yes ? "已打印出来，现已保存" : "没有保存，库存没有改变"))
+        << settled.message.toStdString();
+  }
+  EXPECT_EQ(stockOf("A01"), "96");
+}
+
+// A record whose job the service never named: nothing went out. Dropped and told as such with the
+// service up, never asked as if the service could not be reached.
+TEST_F(PrintSettlingTest, ARecordWithoutAJobIsDroppedAndToldNotAsked) {
+  put(record(deliveryNote("36", "星河五金", "A01", 4)));
+  prompts_.answer(ui::Answer::Yes);
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  EXPECT_TRUE(prompts_.messages().empty()) << prompts_.messages().front().toStdString();
+  EXPECT_TRUE(settled.message.contains("上次打印的送货单 №36没有交给打印服务，没有打印出来")) << settled.message.toStdString();
+  EXPECT_EQ(rowsOf("36"), 0);
+  EXPECT_EQ(stockOf("A01"), "100");
+  EXPECT_TRUE(notes::PrintJournal::records().empty());
+}
+
+// №36 in doubt: the form offers 37. Where №36 in the books is another note (the record kept from
+// an earlier start, the number given away meanwhile), the start books nothing under 36: it tells
+// that №36 is another note, shows this one and asks; 是 books it under the next free number, told
+// for the paper to be marked; 否 drops it.
+TEST_F(PrintSettlingTest, ANumberInDoubtStaysWithItsNoteAndAnotherNoteUnderItIsNotTakenForIt) {
+  for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+    SCOPED_TRACE(answer == ui::Answer::Yes ? "came out" : "did not come out");
+    const QString number = QString::number(scalar("select max(val(shdxtbh)) from ckb").toInt() + 1);
+    const QString next = QString::number(number.toInt() + 1);
+    put(record(deliveryNote(number, "星河五金", "A01", 4), 12, "nowhere"));
+    EXPECT_EQ(offered(), next) << "the number in doubt offered again";
+
+    // The number given to another note.
+    book(deliveryNote(number, "青禾电器", "B7", 3));
+    const QString stockBefore = stockOf("A01");
+    ServiceAt away(folder() + "/no-print-service.sock");
+    prompts_.clear();
+    prompts_.answer(answer);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    ASSERT_EQ(prompts_.messages().size(), 1u) << settled.message.toStdString();
+    const QString asked = prompts_.messages().front();
+    for (const QString& shown : {QString("账上的送货单 №%1是另一张单据（客户：青禾电器）").arg(number), QString("客户：星河五金"),
+                                 QString("1. A01 螺丝 数量 4个"), QString("保存为送货单 №%1").arg(next)}) {
+      EXPECT_TRUE(asked.contains(shown)) << asked.toStdString();
+    }
+    EXPECT_EQ(rowsOf(number), 1);
+    EXPECT_EQ(customerOf(number), "青禾电器");
+    if (answer == ui::Answer::Yes) {
+      EXPECT_TRUE(settled.message.contains(QString("已保存为送货单 №%1").arg(next)) &&
+                  settled.message.contains(QString("单号改为 №%1").arg(next)))
+          << settled.message.toStdString();
+      EXPECT_EQ(customerOf(next), "星河五金");
+      EXPECT_EQ(stockOf("A01"), QString::number(stockBefore.toInt() - 4));
+      EXPECT_EQ(offered(), QString::number(next.toInt() + 1));
+    } else {
+      EXPECT_TRUE(settled.message.contains("没有保存，库存没有改变")) << settled.message.toStdString();
+      EXPECT_EQ(rowsOf(next), 0);
+      EXPECT_EQ(stockOf("A01"), stockBefore);
+    }
+    EXPECT_EQ(notes::settlePrintsLeftOpen().message, "") << "settled twice";
+    testing_support::settle();
+  }
+}
+
+// The note itself already in the books under its number (the end came between the save and its
+// record): settled without a question, booked once, told.
+TEST_F(PrintSettlingTest, ANoteAlreadyInTheBooksWithTheSameRowsIsBookedOnce) {
+  const notes::Note note = deliveryNote("36", "星河五金", "A01", 4);
+  put(record(note, 0));
+  book(note);
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  EXPECT_TRUE(prompts_.messages().empty());
+  EXPECT_TRUE(settled.message.contains("上次打印的送货单 №36已保存。")) << settled.message.toStdString();
+  EXPECT_EQ(rowsOf("36"), 1);
+  EXPECT_EQ(stockOf("A01"), "96");
+  EXPECT_EQ(notes::settlePrintsLeftOpen().message, "");
+}
+
+// A record is read as input from anyone: one naming rows a delivery note never goes into, or a
+// file elsewhere, is set aside with its journal and told once; nothing is made, opened for
+// writing or booked, and the program's own records in the same journal are settled.
+TEST_F(PrintSettlingTest, ARecordNamingWhatNoNoteKindBooksIntoIsSetAsideAndNothingIsMade) {
+  const QString elsewhere = QDir(folder()).absoluteFilePath("../elsewhere/mqzosjk.mdb");
+  QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+  struct Case {
+    const char* name;
+    const char* file;  // "": the file elsewhere
+    const char* table;
+    const char* column;
+    const char* engine;
+  };
+  const Case cases[] = {
+      {"a delivery note into the stock-in rows", "mqzosjk.mdb", "rkb", "shdxtbh", "stock-out"},
+      {"a delivery note into the customers", "mqzosjk.mdb", "khb", "shdxtbh", "stock-out"},
+      {"a file outside the application folder", "", "ckb", "shdxtbh", "stock-out"},
+      {"a number column of another kind", "mqzosjk.mdb", "ckb", "shdhm", "stock-out"},
+      {"an engine of no kind", "mqzosjk.mdb", "ckb", "shdxtbh", "stock-sideways"},
+  };
+  int setAsideBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString rkbBefore = scalar("select count(*) from rkb"), khbBefore = scalar("select count(*) from khb");
+    notes::PrintRecord foreign = record(deliveryNote("40", "星河五金", "A01", 4));
+    foreign.file = *c.file ? QString(c.file) : elsewhere;
+    foreign.table = c.table;
+    foreign.numberColumn = c.column;
+    foreign.engine = c.engine;
+    put(foreign);
+    const notes::PrintRecord own = record(deliveryNote("41", "星河五金", "A02", 2));
+    put(own);
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_TRUE(prompts_.messages().empty()) << prompts_.messages().front().toStdString();
+    EXPECT_EQ(settled.message.count("不是本程序记下的单据"), 1) << settled.message.toStdString();
+    EXPECT_TRUE(settled.message.contains("送货单 №40")) << settled.message.toStdString();
+    // Nothing made or booked for it.
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_EQ(stockOf("A01"), "100");
+    EXPECT_EQ(scalar("select count(*) from rkb"), rkbBefore);
+    EXPECT_EQ(scalar("select count(*) from khb"), khbBefore);
+    EXPECT_EQ(rowsOf("40"), 0);
+    // The journal kept aside, under a name of its own; the own record settled (never handed over).
+    const QStringList aside = setAside();
+    ASSERT_EQ(aside.size(), setAsideBefore + 1) << aside.join(' ').toStdString();
+    setAsideBefore = aside.size();
+    EXPECT_TRUE(settled.message.contains("上次打印的送货单 №41没有交给打印服务")) << settled.message.toStdString();
+    EXPECT_TRUE(notes::PrintJournal::records().empty());
+    EXPECT_EQ(notes::settlePrintsLeftOpen().message, "") << "told twice";
+  }
+}
+
+// Every journal that cannot be read is kept aside, each under a name of its own.
+TEST_F(PrintSettlingTest, TwoUnreadableJournalsInTurnAreBothKept) {
+  const QByteArray first = "{ not a journal", second = QByteArray("\x01\x02 second", 9);
+  for (const QByteArray& bytes : {first, second}) {
+    AppFolderTest::put(kJournal, bytes);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_TRUE(settled.message.contains("读不出来")) << settled.message.toStdString();
+  }
+  const QStringList aside = setAside();
+  ASSERT_EQ(aside.size(), 2) << aside.join(' ').toStdString();
+  const QByteArrayList kept{contents(aside[0]), contents(aside[1])};
+  EXPECT_TRUE(kept.contains(first) && kept.contains(second));
+  EXPECT_FALSE(QFileInfo::exists(file(kJournal)));
+}
+
+// The journal is a log: a record put, then its changes; a line cut short at its end (the program
+// ended amid a write) is left out, and changes after it are read as written.
+TEST_F(PrintSettlingTest, TheJournalReadsItsChangesInTurnAndLeavesOutALineCutShort) {
+  notes::PrintRecord a = record(deliveryNote("36", "星河五金", "A01", 4)), b = record(deliveryNote("37", "青禾电器", "A02", 1));
+  put(a);
+  put(b);
+  EXPECT_EQ(notes::PrintJournal::noteJob(a.id, "queue-a", 7), "");
+  EXPECT_EQ(notes::PrintJournal::markBooked(b.id), "");
+  QFile journal(file(kJournal));
+  ASSERT_TRUE(journal.open(QIODevice::Append));
+  journal.write("{\"change\":\"remo");
+  journal.close();
+  auto records = notes::PrintJournal::records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].job, 7);
+  EXPECT_EQ(records[0].queue, "queue-a");
+  EXPECT_EQ(records[0].stage, notes::PrintRecord::Stage::InDoubt);
+  EXPECT_EQ(records[1].stage, notes::PrintRecord::Stage::Booked);
+  EXPECT_EQ(records[1].note.lines.at(0).hh, "A02");
+  EXPECT_EQ(notes::PrintJournal::remove(a.id), "");
+  records = notes::PrintJournal::records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].id, b.id);
+  EXPECT_EQ(notes::PrintJournal::remove(b.id), "");
+  EXPECT_TRUE(notes::PrintJournal::records().empty());
+  // The next record is written over the start of a journal that holds none.
+  const qint64 size = contents(kJournal).size();
+  put(a);
+  EXPECT_EQ(contents(kJournal).size(), size);
+  records = notes::PrintJournal::records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].id, a.id);
+  EXPECT_EQ(records[0].stage, notes::PrintRecord::Stage::InDoubt);
+}
+
+// A printer whose document's end takes the journal away and leaves a folder in its place: every
+// write to the print's record after the hand-over fails.
+class JournalGoneAtTheHandOver : public print::RecordingPrinter {
+ public:
+  bool endDoc() override {
+    const QString journal = notes::PrintJournal::path();
+    QFile::remove(journal);
+    QDir().mkpath(journal);
+    return RecordingPrinter::endDoc();
+  }
+};
+
+// A write to the record that fails after the hand-over does not stop the print (the note is
+// booked) and is told beside the outcome.
+TEST_F(PrintSettlingTest, AJournalWriteThatFailsAfterTheHandOverIsToldBesideTheOutcome) {
+  jobs_.alsoPrintOn([](const QString&) { return std::make_unique<JournalGoneAtTheHandOver>(); });
+  prompts_.answer(ui::Answer::Yes);
+  const QString number = printTwelveOfA01(shown<notes::Stjyx2>());
+  EXPECT_EQ(rowsOf(number), 1);
+  EXPECT_EQ(stockOf("A01"), "88");
+  const QString told = prompts_.messages().back();
+  EXPECT_TRUE(told.contains("送货单已保存") && told.contains(QString("打印记录文件 %1 读不出来").arg(QDir::toNativeSeparators(notes::PrintJournal::path()))))
+      << told.toStdString();
+  QDir(notes::PrintJournal::path()).removeRecursively();
+}
+
+// Booked records are followed, not waited for: with the service slow to answer, the start
+// returns at once and the window takes a click; each job the printer canceled is told once the
+// service answers.
+TEST_F(PrintSettlingTest, BookedRecordsHoldNoStartAndAreToldOnceTheServiceAnswers) {
+  if (!haveQueues() || qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE")) GTEST_SKIP() << "no print queues (./test sets them up)";
+  const QString queue = qEnvironmentVariable("LEDGER_CANCELING_QUEUE");
+  QFile pdf(file("page.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n%%EOF\n");
+  pdf.close();
+  // Three notes booked, whose jobs the printer canceled after the program ended.
+  QStringList numbers;
+  for (int k = 0; k < 3; ++k) {
+    QProcess lp;
+    lp.start("lp", {"-d", queue, pdf.fileName()});
+    ASSERT_TRUE(lp.waitForFinished(30000));
+    const QRegularExpressionMatch id = QRegularExpression("-(\\d+) ").match(QString::fromUtf8(lp.readAllStandardOutput()));
+    ASSERT_TRUE(id.hasMatch());
+    const int job = id.captured(1).toInt();
+    QElapsedTimer waited;
+    waited.start();
+    while (print::askJob(queue, job, false).kind != print::JobNow::Canceled && waited.elapsed() < 60000) QThread::msleep(200);
+    const QString number = QString::number(50 + k);
+    notes::PrintRecord r = record(deliveryNote(number, "星河五金", "A01", 1), job, queue);
+    r.stage = notes::PrintRecord::Stage::Booked;
+    put(r);
+    numbers << number;
+  }
+  // Each answer held back 6 s: the start of old waited for all three in turn.
+  PrintProxy slow(6000, -1);
+  ASSERT_TRUE(slow.ok());
+  QPushButton button("点我");
+  bool clicked = false;
+  QObject::connect(&button, &QPushButton::clicked, [&clicked] { clicked = true; });
+  button.show();
+  ServiceAt at(slow.server());
+  QElapsedTimer took;
+  took.start();
+  EXPECT_EQ(notes::settlePrintsLeftOpen().message, "");
+  QMetaObject::invokeMethod(&button, [&button] { button.click(); }, Qt::QueuedConnection);
+  while (!clicked && took.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_LT(took.elapsed(), 5000) << "the window waited for the print service";
+  auto toldOf = [&](const QString& number) {
+    int n = 0;
+    for (const QString& m : prompts_.messages()) n += m.contains(QString("取消了送货单 №%1的打印内容").arg(number));
+    return n;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!(toldOf("50") && toldOf("51") && toldOf("52")) && waited.elapsed() < 90000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  for (const QString& number : numbers) EXPECT_EQ(toldOf(number), 1) << number.toStdString();
+  EXPECT_TRUE(notes::PrintJournal::records().empty());
+}
+
+}  // namespace
