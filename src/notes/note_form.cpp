@@ -528,7 +528,8 @@ void NoteForm::runPrint(const PrintCommand& command) {
     return;
   }
   const NotePrint printed =
-      handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant, record.jobNoter());
+      handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant, record.jobNoter(),
+                   record.fileNoter());
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
   // A note whose sending broke off is not asked about: it cannot print.

@@ -153,11 +153,12 @@ PrintVariant singleCopy() {
 
 NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
                        const PrintSettings& settings, const PrintVariant& variant,
-                       const print::Printer::JobNoted& noted) {
+                       const print::Printer::JobNoted& noted, const print::Printer::FileNoted& fileNoted) {
   NotePrint ended;
   ended.job = print::newJob(jobName);
   print::Printer& printer = *ended.job;
   if (noted) printer.noteJobWith(noted);
+  if (fileNoted) printer.noteFileWith(fileNoted);
   for (double shift : variant.copyShifts) {
     drawPage(printer, page, note, settings, shift, variant.withNumber);
   }

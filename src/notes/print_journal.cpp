@@ -151,7 +151,8 @@ QJsonObject recordJson(const PrintRecord& r) {
           {"note", noteJson(r.note)},
           {"plan", planJson(r.plan)},
           {"queue", r.queue},
-          {"job", r.job}};
+          {"job", r.job},
+          {"printFile", r.printFile}};
 }
 
 PrintRecord recordOf(const QJsonObject& o) {
@@ -168,6 +169,7 @@ PrintRecord recordOf(const QJsonObject& o) {
   r.plan = planOf(o.value("plan").toArray());
   r.queue = o.value("queue").toString();
   r.job = o.value("job").toInt();
+  r.printFile = o.value("printFile").toString();
   return r;
 }
 
@@ -244,6 +246,8 @@ bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
   const QString change = line.value("change").toString();
   if (change == QLatin1String("job")) {
     if (it != records.end()) it->queue = line.value("queue").toString(), it->job = line.value("job").toInt();
+  } else if (change == QLatin1String("file")) {
+    if (it != records.end()) it->printFile = line.value("path").toString();
   } else if (change == QLatin1String("booked")) {
     if (it != records.end()) it->stage = PrintRecord::Stage::Booked;
   } else if (change == QLatin1String("removed")) {
@@ -441,6 +445,10 @@ QString PrintJournal::put(const PrintRecord& record) {
 
 QString PrintJournal::noteJob(const QString& id, const QString& queue, int job) {
   return change(id, {{"id", id}, {"change", "job"}, {"queue", queue}, {"job", job}}, true);
+}
+
+QString PrintJournal::noteFile(const QString& id, const QString& path) {
+  return change(id, {{"id", id}, {"change", "file"}, {"path", path}}, true);
 }
 
 QString PrintJournal::markBooked(const QString& id) {

@@ -38,6 +38,7 @@ struct PrintRecord {
   StockPlan plan;
   QString queue;  // once the job is made
   int job = 0;
+  QString printFile;  // the file printed in place of a printer, named before it is written
 
   // The note's number as printed after "№".
   QString number() const;
@@ -66,6 +67,8 @@ class PrintJournal {
   static QString put(const PrintRecord& record);
   // The job of a record still kept (a record already gone stays gone).
   static QString noteJob(const QString& id, const QString& queue, int job);
+  // The file a record's note is printed to in place of a printer, before it is written.
+  static QString noteFile(const QString& id, const QString& path);
   static QString markBooked(const QString& id);
   // Takes the record away; the file goes with the last one.
   static QString remove(const QString& id);

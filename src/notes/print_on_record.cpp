@@ -31,6 +31,11 @@ std::function<void(const QString&, int)> PrintOnRecord::jobNoter() const {
   };
 }
 
+std::function<void(const QString&)> PrintOnRecord::fileNoter() const {
+  if (!made()) return {};
+  return [id = id_, trouble = trouble_](const QString& path) { trouble->note(PrintJournal::noteFile(id, path)); };
+}
+
 void PrintOnRecord::booked() {
   booked_ = true;
   if (made()) trouble_->note(PrintJournal::markBooked(id_));

@@ -32,6 +32,8 @@ class PrintOnRecord {
   // What notes the job the print service names, from any thread; it may outlive this object (a
   // step of the print left to end on its own still notes its job).
   std::function<void(const QString& queue, int job)> jobNoter() const;
+  // What notes the file the note is printed to in place of a printer, before it is written.
+  std::function<void(const QString& path)> fileNoter() const;
   // The note is saved.
   void booked();
   // The print is over: the record goes now (the note dropped, or its job's end already known).

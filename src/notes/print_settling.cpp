@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
@@ -13,10 +15,12 @@
 #include "notes/note_numbering.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
+#include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/numtext.h"
 #include "platform/print/aside.h"
 #include "platform/print/cupsjob.h"
+#include "platform/print/pdfpaper.h"
 #include "shared/questions.h"
 
 namespace notes {
@@ -71,6 +75,25 @@ QString droppedWhy(const PrintRecord& r, const JobNow& now) {
     case JobNow::Aborted: return QStringLiteral("打印机 %1 出错%2").arg(r.queue, why);
     default: return QStringLiteral("打印机 %1 没有收到完整的打印内容").arg(r.queue);
   }
+}
+
+// Whether `path` may be the file of a print in place of a printer: a PDF directly in the
+// program's prints folder (a record may have been written by anyone).
+bool ownPrintFile(const QString& path) {
+  if (path.isEmpty()) return true;
+  const QFileInfo file(path);
+  const QString prints = QDir::cleanPath(platform::appFile(QString::fromLatin1(platform::kPrintsFolder)));
+  return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path && file.path() == prints &&
+         file.fileName().endsWith(QLatin1String(".pdf")) && !file.fileName().startsWith(QLatin1Char('.'));
+}
+
+// Whether the file a print in place of a printer went to is there, whole: it is written to a
+// hidden file and renamed into place only whole, so that it is there only when the print ended.
+bool printFileWritten(const QString& path) {
+  const QFileInfo file(path);
+  if (file.isSymLink() || !file.isFile()) return false;
+  QFile in(path);
+  return in.open(QIODevice::ReadOnly) && print::isWholePdf(in.readAll());
 }
 
 bool cameOutForSure(const JobNow& now) { return now.kind == JobNow::Waiting || now.kind == JobNow::Completed; }
@@ -161,10 +184,11 @@ class Settling : public std::enable_shared_from_this<Settling> {
     std::vector<PrintRecord> own;
     QStringList foreign;
     for (PrintRecord& r : records) {
-      if (isDeclaredTarget(r.target()) && engineNamed(r.engine)) {
+      if (isDeclaredTarget(r.target()) && engineNamed(r.engine) && ownPrintFile(r.printFile)) {
         own.push_back(std::move(r));
       } else {
-        foreign << QStringLiteral("%1（%2 的 %3）").arg(r.printedName(), r.file, r.table);
+        foreign << (ownPrintFile(r.printFile) ? QStringLiteral("%1（%2 的 %3）").arg(r.printedName(), r.file, r.table)
+                                              : QStringLiteral("%1（打印文件 %2）").arg(r.printedName(), r.printFile));
       }
     }
     if (foreign.isEmpty()) return own;
@@ -205,12 +229,34 @@ class Settling : public std::enable_shared_from_this<Settling> {
            true);
       return;
     }
+    if (r.job <= 0 && !r.printFile.isEmpty()) {
+      settlePrintFile(d);
+      return;
+    }
     if (r.job <= 0) {
       // The print service never named a job: nothing was sent to it.
       drop(r, QStringLiteral("上次打印的%1没有交给打印服务，没有打印出来，没有保存，库存没有改变。").arg(name));
       return;
     }
     waiting_.push_back(std::move(d));
+  }
+
+  // A note printed to a file in place of a printer came out when its file is there, whole.
+  void settlePrintFile(InDoubt& d) {
+    const PrintRecord& r = d.record;
+    const QString name = r.printedName();
+    const QString shown = QDir::toNativeSeparators(r.printFile);
+    if (!printFileWritten(r.printFile)) {
+      drop(r, QStringLiteral("上次打印的%1没有打印到文件（%2 没有写成），没有保存，库存没有改变。").arg(name, shown));
+      return;
+    }
+    if (!d.otherNote.lines.empty()) {
+      settleUnderAnotherNumber(d, QStringLiteral("它已打印到文件 %1。").arg(shown));
+      return;
+    }
+    if (book(d, name)) {
+      told(QStringLiteral("上次打印的%1已打印到文件 %2，现已保存为已打印，库存已随之改变。").arg(name, shown), false);
+    }
   }
 
   bool allAnswered() const {
@@ -238,7 +284,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
       return;
     }
     if (!d.otherNote.lines.empty()) {
-      settleUnderAnotherNumber(d, now);
+      settleUnderAnotherNumber(d, cameOutForSure(now) ? QStringLiteral("打印服务说它已交给打印机。")
+                                                      : unknownWhy(now) + QStringLiteral("。"));
       return;
     }
     if (!cameOutForSure(now) && !askedCameOut(r, now)) {
@@ -249,8 +296,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
   }
 
   // The number of the note in doubt went to another note: the user says whether this one came
-  // out, and it is booked under the next free number.
-  void settleUnderAnotherNumber(InDoubt& d, const JobNow& now) {
+  // out (`known`: what the program knows of it), and it is booked under the next free number.
+  void settleUnderAnotherNumber(InDoubt& d, const QString& known) {
     PrintRecord& r = d.record;
     const QString name = r.printedName();
     QString next;
@@ -262,14 +309,12 @@ class Settling : public std::enable_shared_from_this<Settling> {
            true);
       return;
     }
-    const QString service = cameOutForSure(now) ? QStringLiteral("打印服务说它已交给打印机。")
-                                                : unknownWhy(now) + QStringLiteral("。");
     const bool yes = questions::ask(
         questions::Question::CameOutUnderAnotherNumber, QStringLiteral("打印结果不明"),
         QStringLiteral("上次程序结束时%1正在打印，它没有保存；账上的%1是另一张单据（%2），不是它。\n%3\n"
                        "上次打印的这张是：\n%4\n请看打印机是否打印出了它。它打印出来了吗？\n"
                        "打印出来了按“是”，它保存为%5 №%6，请把那张纸上的单号改为 №%6；没有打印出来按“否”，它不保存。")
-            .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), service, noteInWords(r.note),
+            .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), known, noteInWords(r.note),
                  r.noteName, next));
     if (!yes) {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")

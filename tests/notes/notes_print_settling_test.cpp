@@ -6,9 +6,12 @@
 // into, and journals that cannot be read, are set aside and kept; booked records hold no start.
 // The cases that ask a real print service need ./test's print queues and skip themselves
 // without them.
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,6 +23,7 @@
 #include "notes/print_journal.h"
 #include "notes/print_settling.h"
 #include "notes/stock_engine.h"
+#include "platform/appfolder.h"
 #include "platform/numtext.h"
 #include "platform/print/cupsjob.h"
 #include "support/print_proxy.h"
@@ -251,6 +255,59 @@ TEST_F(PrintSettlingTest, ARecordNamingWhatNoNoteKindBooksIntoIsSetAsideAndNothi
     EXPECT_TRUE(notes::PrintJournal::records().empty());
     EXPECT_EQ(notes::settlePrintsLeftOpen().message, "") << "told twice";
   }
+}
+
+// A note printed to a file in place of a printer: its record names the file before it is written,
+// and the file appears only whole. A start books the note where the file is there whole, drops it
+// where it is not (told as such, never as not handed to the print service), and sets aside a
+// record naming a file outside the prints folder.
+TEST_F(PrintSettlingTest, ANotePrintedToAFileIsSettledByTheFile) {
+  QByteArray pdf;
+  {
+    QBuffer out(&pdf);
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, "送货单 №36");
+  }
+  const QString prints = platform::appFile(QString::fromLatin1(platform::kPrintsFolder));
+  ASSERT_TRUE(QDir().mkpath(prints));
+  struct Case {
+    const char* name;
+    const char* file;     // in the prints folder ("../" for one beside it)
+    int bytes;            // of the PDF written there: -1 none, else the first so many (0: all)
+    const char* told;     // what the start says
+    int rows;             // the note's rows booked
+  };
+  const Case cases[] = {
+      {"the file there whole", "20261214-101010-001-送货单.pdf", 0, "已打印到文件", 1},
+      {"no file", "20261214-101010-002-送货单.pdf", -1, "没有打印到文件", 0},
+      {"a file cut short", "20261214-101010-003-送货单.pdf", 200, "没有打印到文件", 0},
+      {"a file outside the prints folder", "../20261214-101010-004-送货单.pdf", 0, "不是本程序记下的单据", 0},
+  };
+  int number = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString n = QString::number(++number);
+    const QString path = QDir::cleanPath(prints + "/" + c.file);
+    if (c.bytes >= 0) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.bytes == 0 ? pdf : pdf.left(c.bytes));
+    }
+    notes::PrintRecord r = record(deliveryNote(n, "星河五金", "A01", 2));
+    r.printFile = path;
+    put(r);
+    prompts_.clear();
+    prompts_.answer(ui::Answer::No);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_TRUE(prompts_.messages().empty()) << prompts_.messages().front().toStdString();
+    EXPECT_TRUE(settled.message.contains(c.told)) << settled.message.toStdString();
+    EXPECT_FALSE(settled.message.contains("没有交给打印服务")) << settled.message.toStdString();
+    EXPECT_EQ(rowsOf(n), c.rows);
+    EXPECT_TRUE(notes::PrintJournal::records().empty());
+  }
+  EXPECT_EQ(stockOf("A01"), "98");
 }
 
 // Every journal that cannot be read is kept aside, each under a name of its own.

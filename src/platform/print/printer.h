@@ -71,6 +71,10 @@ class Printer {
   // tells nothing.
   using JobNoted = std::function<void(const QString& queue, int job)>;
   void noteJobWith(JobNoted noted) { jobNoted_ = std::move(noted); }
+  // Told the path of the file a print written to a file (a PDF in place of a printer) goes to,
+  // before anything is written there: the file appears there whole or not at all.
+  using FileNoted = std::function<void(const QString& path)>;
+  void noteFileWith(FileNoted noted) { fileNoted_ = std::move(noted); }
   // Which settings move this print as a whole, and their values now (paper_fit.h): what is told
   // of items beyond the printable area then names the value that would bring them in. A print
   // that names none (a report fitted to the paper) is told the items alone.
@@ -89,6 +93,7 @@ class Printer {
 
  protected:
   JobNoted jobNoted_;
+  FileNoted fileNoted_;
 };
 
 // One operation as the recording printer keeps it.

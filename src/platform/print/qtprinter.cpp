@@ -339,6 +339,7 @@ void QtPrinter::finishPdf() {
 
 void QtPrinter::writePdfFile(const QByteArray& pdf) {
   const QString shown = QDir::toNativeSeparators(pdfPath_);
+  if (fileNoted_) fileNoted_(pdfPath_);
   // Whole or not at all: a temporary file beside it, every write checked, synced, renamed into
   // place (replaceFile); then the folder synced and the file read back.
   if (const QString why = platform::replaceFile(pdfPath_, pdf); !why.isEmpty()) {
