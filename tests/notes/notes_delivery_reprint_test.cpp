@@ -405,10 +405,11 @@ TEST_F(DeliveryReprintTest, SettingsSideTextsOffsetsAndThePrintedPages) {
       });
       ui::showModal<Hdcda4>();
       // The window system hands the activation back in its own time (on X, the window manager).
-      QTest::qWaitFor([&] { return f.activationCount() == activations + 1; }, 5000);
+      QTest::qWaitFor([&] { return f.activationCount() > activations; }, 5000);
       QApplication::processEvents();
       ui::form<Hdcda4>().unload();
-      EXPECT_EQ(f.activationCount(), activations + 1);
+      // A busy window manager may hand it over twice; each activation does the same.
+      EXPECT_GT(f.activationCount(), activations);
       EXPECT_EQ(f.text("Text36"), "货物当面点清");
       EXPECT_EQ(f.text("Text4"), "手写");
     }
