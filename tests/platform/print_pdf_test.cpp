@@ -51,8 +51,16 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
   EXPECT_EQ(dest.pdfFolder, platform::appFile("prints"));
 
   QString path;
+  // The file is named to whoever asked, before it is there (a record of the print then knows
+  // where to look for it after a kill).
+  QString noted;
+  bool thereWhenNoted = true;
   {
     QtPrinter p("送货单", dest);
+    p.noteFileWith([&](const QString& file) {
+      noted = file;
+      thereWhenNoted = QFileInfo::exists(file);
+    });
     p.setFontSize(20);
     p.printAt(1701, 1701, "T");
     p.printAt(5001, 2001, "T");  // 165 points right, 15 points lower
@@ -68,6 +76,8 @@ TEST_F(PrintPdfTest, WithoutAPrinterTheJobBecomesAPdfInPrints) {
     // The forms tell the user where this file went.
     EXPECT_EQ(p.fileInPlaceOfPrinter(), path);
   }
+  EXPECT_EQ(noted, path);
+  EXPECT_FALSE(thereWhenNoted);
   const QFileInfo info(path);
   EXPECT_EQ(info.absolutePath(), QDir(folder()).filePath("prints"));
   EXPECT_TRUE(info.fileName().endsWith("-送货单.pdf")) << info.fileName().toStdString();
