@@ -802,7 +802,8 @@ TEST_F(Stjyx2Test, ThePrintsConfirmationTakesEnterAndEscOnceItsFirstSecondIsOver
     const size_t jobs = jobs_.size();
     prompts_.clear();
     PartlyOnScreen onScreen(prompts_, QStringLiteral("是否确认打印？"));
-    AtTheQuestion user(typing({c.early, c.early}, 200, 300));
+    // As it shows, as a clerk's keys typed ahead come: well inside its first second, busy or not.
+    AtTheQuestion user(typing({c.early, c.early}, 0, 100));
     user.thenUntilGone({1200, "the answer", [&c](QWidget*) { typeKey(c.press.key, c.press.modifiers); }});
     click(f, "Command16");
     EXPECT_TRUE(user.came());
