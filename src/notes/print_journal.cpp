@@ -219,7 +219,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 void remember(const QString& path, Read read) {
   Seen& s = seen();
-  s.valid = ::stat(QFile::encodeName(path).constData(), &s.st) == 0 && S_ISREG(s.st.st_mode);
+  s.valid = ::lstat(QFile::encodeName(path).constData(), &s.st) == 0 && S_ISREG(s.st.st_mode);
   s.path = path;
   s.read = std::move(read);
 }
@@ -277,7 +277,8 @@ Read* current(QString* why) {
   const QString path = PrintJournal::path();
   struct stat st {};
   Seen& s = seen();
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
+  // The name itself, never what a link there points to.
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
     s.valid = false;
     s.read = {};
     return &s.read;
@@ -294,11 +295,14 @@ bool readFile(Read& read, QString* why) {
   const QString path = PrintJournal::path();
   read = {};
   QFile file(path);
-  if (!file.exists()) return true;
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return true;
   const auto failed = [&] {
     if (why) *why = unreadable(path);
     return false;
   };
+  // A link, a folder or a device in its place is no file the program wrote.
+  if (info.isSymLink() || !info.isFile()) return failed();
   if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestReadable) return failed();
   const QByteArray bytes = file.readAll();
   read.size = bytes.size();
@@ -346,7 +350,7 @@ QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDo
 QString write(Read& read, const QByteArray& line, bool sync, bool overStart) {
   const QString path = PrintJournal::path();
   const bool made = !QFile::exists(path);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return notWritten(platform::systemErrorText(errno));
   const qint64 at = overStart ? 0 : read.whole;
   QByteArray bytes = line;

@@ -70,7 +70,7 @@ class PrintJournal {
   // The file a record's note is printed to in place of a printer, before it is written.
   static QString noteFile(const QString& id, const QString& path);
   static QString markBooked(const QString& id);
-  // Takes the record away; the file goes with the last one.
+  // Takes the record away (the file stays, its lines blanked once it holds no record).
   static QString remove(const QString& id);
   // The saved numbers of the records in doubt whose rows go where `target`'s go (none where the
   // file cannot be read).

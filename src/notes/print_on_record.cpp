@@ -14,10 +14,6 @@ PrintOnRecord::PrintOnRecord(const PrintTarget& target, const Note& note, const 
   failure_ = PrintJournal::put(record);
 }
 
-PrintOnRecord::~PrintOnRecord() {
-  if (made() && !booked_ && !over_) PrintJournal::remove(id_);
-}
-
 void PrintOnRecord::Trouble::note(const QString& why) {
   if (why.isEmpty()) return;
   std::lock_guard<std::mutex> hold(lock);
@@ -37,7 +33,6 @@ std::function<void(const QString&)> PrintOnRecord::fileNoter() const {
 }
 
 void PrintOnRecord::booked() {
-  booked_ = true;
   if (made()) trouble_->note(PrintJournal::markBooked(id_));
 }
 

@@ -20,9 +20,8 @@ class PrintOnRecord {
   // Puts the record of `note`, printed to `target` with stock plan `plan`; made() says whether
   // it is on the disk, failure() why not.
   PrintOnRecord(const PrintTarget& target, const Note& note, const StockPlan& plan);
-  // The record goes unless the note was booked or the record was handed on (a print left midway
-  // by an exception).
-  ~PrintOnRecord();
+  // A print left midway (an exception) leaves its record for the next start, which settles it by
+  // what is known; every other end calls booked(), ended() or follow().
   PrintOnRecord(const PrintOnRecord&) = delete;
   PrintOnRecord& operator=(const PrintOnRecord&) = delete;
 
@@ -53,7 +52,6 @@ class PrintOnRecord {
   };
   QString id_;
   QString failure_;
-  bool booked_ = false;
   bool over_ = false;
   std::shared_ptr<Trouble> trouble_ = std::make_shared<Trouble>();
 };

@@ -21,6 +21,7 @@
 #include "notes/delivery/stjyx2.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
+#include "notes/print_on_record.h"
 #include "notes/print_settling.h"
 #include "notes/stock_engine.h"
 #include "platform/appfolder.h"
@@ -308,6 +309,38 @@ TEST_F(PrintSettlingTest, ANotePrintedToAFileIsSettledByTheFile) {
     EXPECT_TRUE(notes::PrintJournal::records().empty());
   }
   EXPECT_EQ(stockOf("A01"), "98");
+}
+
+// The journal is a file of the program's own: a link put in its place (to a file elsewhere that
+// holds no record, say) is never written through; the start sets the link aside, told, and the
+// file it points to stays as it was.
+TEST_F(PrintSettlingTest, ALinkInThePlaceOfTheJournalIsNeverWrittenThrough) {
+  const QString elsewhere = QDir(folder()).absoluteFilePath("../elsewhere.txt");
+  {
+    QFile f(elsewhere);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(elsewhere, file(kJournal)));
+  notes::PrintRecord r = record(deliveryNote("36", "星河五金", "A01", 4));
+  EXPECT_NE(notes::PrintJournal::put(r), "");
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  EXPECT_TRUE(settled.message.contains("已改名为")) << settled.message.toStdString();
+  EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+  put(r);
+  EXPECT_FALSE(QFileInfo(file(kJournal)).isSymLink());
+  EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
+  QFile::remove(elsewhere);
+}
+
+// A print left midway (an exception between the record and its end) leaves its record for the
+// next start: the paper may be out.
+TEST_F(PrintSettlingTest, APrintLeftMidwayKeepsItsRecord) {
+  const notes::Note note = deliveryNote("36", "星河五金", "A01", 4);
+  {
+    notes::PrintOnRecord left(record(note).target(), note, notes::stockOut().plan(*db_, note, [](int) { return false; }));
+    ASSERT_TRUE(left.made());
+  }
+  EXPECT_EQ(notes::PrintJournal::records().size(), 1u);
 }
 
 // Every journal that cannot be read is kept aside, each under a name of its own.
