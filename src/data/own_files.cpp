@@ -10,6 +10,7 @@
 #include "data/files.h"
 #include "platform/appfolder.h"
 #include "platform/db/start_mark.h"
+#include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/samefile.h"
 
@@ -39,18 +40,13 @@ QString whatItIs(const OwnFile& own) {
   return {};
 }
 
-// A name as a disk that folds case compares it (FAT and exFAT drop the dots and blanks at its
-// end too).
-QString folded(QString name) {
-  while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
-  return name.toCaseFolded();
-}
+using platform::foldedName;
 
 // What `name` of the application folder is, where it is of the program's own naming there (its
 // letters folded where the folder's disk folds them): a journal set aside, a restore's kept
 // copy, a hidden copy of a write to a file of fixed name there (TempBeside's naming).
 std::optional<OwnFile> ofOwnNaming(const QString& name, bool foldCase) {
-  const QString as = foldCase ? folded(name) : name;
+  const QString as = foldCase ? foldedName(name) : name;
   const QString path = platform::appFile(name);
   for (const char* journal : {kBackupJournal, kRestoreJournal, kPrintJournal}) {
     const QString stem = QString::fromLatin1(journal) + QLatin1Char('.');
@@ -58,16 +54,15 @@ std::optional<OwnFile> ofOwnNaming(const QString& name, bool foldCase) {
   }
   for (const char* db : {kMainDb, kPreprintDb})
     if (isKeptCopyName(as, QString::fromLatin1(db))) return OwnFile{OwnFile::Kind::KeptCopy, path, {}};
-  static const QRegularExpression temporary(
-      QStringLiteral(R"(^\.(.+)\.[A-Za-z0-9]{6}(\.part|\.tmp|\.old)?(-journal|-wal|-shm)?$)"),
-      QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = temporary.match(as);
-  if (!m.hasMatch()) return std::nullopt;
+  // Folded, the name's suffix is in small letters as the naming writes it.
+  const std::optional<QString> target = platform::TempBeside::targetNamed(as);
+  if (!target) return std::nullopt;
   const QString app = QDir::cleanPath(platform::appFolder());
   for (const OwnFile& own : ownFiles()) {
     const QFileInfo info(own.path);
     if (QDir::cleanPath(info.absolutePath()) == app && !info.fileName().isEmpty() &&
-        (foldCase ? folded(info.fileName().left(32)) : info.fileName().left(32)) == m.captured(1))
+        (foldCase ? foldedName(platform::TempBeside::keptName(info.fileName()))
+                  : platform::TempBeside::keptName(info.fileName())) == *target)
       return OwnFile{OwnFile::Kind::Temporary, path, info.fileName()};
   }
   return std::nullopt;

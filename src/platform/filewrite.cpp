@@ -105,7 +105,7 @@ QString makeFailureText(const QString& folder, int error) {
 namespace {
 QString tempStem(const QString& target) {
   const QFileInfo info(target);
-  return info.absolutePath() + QStringLiteral("/.") + info.fileName().left(32) + '.';
+  return info.absolutePath() + QStringLiteral("/.") + TempBeside::keptName(info.fileName()) + '.';
 }
 }  // namespace
 
@@ -206,6 +206,8 @@ void TempBeside::removeAtEnd(const QStringList& companions) {
 
 void TempBeside::keep() { removeAtEnd_ = false; }
 
+QString TempBeside::keptName(const QString& targetName) { return targetName.left(32); }
+
 namespace {
 
 // What a name of TempBeside's naming is made of: the target's name, the six letters, the suffix.
@@ -215,6 +217,15 @@ const QRegularExpression& leftoverName() {
       QRegularExpression::DotMatchesEverythingOption);
   return re;
 }
+}  // namespace
+
+std::optional<QString> TempBeside::targetNamed(const QString& name) {
+  const QRegularExpressionMatch m = leftoverName().match(name);
+  if (!m.hasMatch()) return std::nullopt;
+  return m.captured(1);
+}
+
+namespace {
 
 // A folder that holds regular files only (a workbook being written and the library's files).
 bool holdsOnlyFiles(const QByteArray& folder) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -58,6 +59,11 @@ class TempBeside {
   // A whole path of such a name beside `target` that nothing holds now, made up but not made
   // (for a file that a rename will put there, once a record names it).
   static QString unusedPath(const QString& target, const QString& suffix);
+  // Of a name of this naming (".<target's name>.XXXXXX<suffix>", a log's ending after it): the
+  // target's name as it stands there; none for any other name.
+  static std::optional<QString> targetNamed(const QString& name);
+  // The target's name as this naming keeps it (its first 32 characters).
+  static QString keptName(const QString& targetName);
   // Lets go of the lock; the file or folder stays unless its owner removed it, or asked for that
   // (`removeAtEnd`).
   ~TempBeside();

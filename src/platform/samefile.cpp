@@ -35,19 +35,12 @@ QString resolved(const QString& path, int links = 0) {
   return base.endsWith(QLatin1Char('/')) ? base + info.fileName() : base + QLatin1Char('/') + info.fileName();
 }
 
-// A name as a folder that folds case compares it: a FAT or exFAT disk drops the dots and blanks
-// at its end too.
-QString folded(QString name) {
-  while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
-  return name.toCaseFolded();
-}
-
 bool sameResolved(const QString& a, const QString& b);
 
 // Whether `a` and `b`, two names of the same folder `folder`, name one entry there.
 bool sameName(const QString& a, const QString& b, const QString& folder) {
   if (a == b) return true;
-  return folded(a) == folded(b) && foldsCase(folder);
+  return foldedName(a) == foldedName(b) && foldsCase(folder);
 }
 
 bool sameResolved(const QString& a, const QString& b) {
@@ -61,7 +54,7 @@ bool sameResolved(const QString& a, const QString& b) {
   }
   const QFileInfo fa(a), fb(b);
   if (fa.fileName().isEmpty() || fb.fileName().isEmpty()) return false;
-  if (folded(fa.fileName()) != folded(fb.fileName())) return false;
+  if (foldedName(fa.fileName()) != foldedName(fb.fileName())) return false;
   return sameResolved(fa.path(), fb.path()) && sameName(fa.fileName(), fb.fileName(), fa.path());
 }
 
@@ -88,6 +81,11 @@ bool foldsCase(const QString& folder) {
   if (::statfs(QFile::encodeName(folder).constData(), &disk) != 0) return false;
   constexpr long kFat = 0x4d44, kExFat = 0x2011BAB0;
   return long(disk.f_type) == kFat || long(disk.f_type) == kExFat;
+}
+
+QString foldedName(QString name) {
+  while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
+  return name.toCaseFolded();
 }
 
 }  // namespace platform

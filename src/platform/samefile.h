@@ -20,4 +20,8 @@ QString resolvedPath(const QString& path);
 // (FAT and exFAT fold case).
 bool foldsCase(const QString& folder);
 
+// A name as a folder that folds case compares it: a FAT or exFAT disk drops the dots and blanks
+// at its end too.
+QString foldedName(QString name);
+
 }  // namespace platform

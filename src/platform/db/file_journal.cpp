@@ -1,7 +1,5 @@
 #include "platform/db/file_journal.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +14,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/db/journal_paths.h"
 #include "platform/db/start_mark.h"
