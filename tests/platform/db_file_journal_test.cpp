@@ -1068,6 +1068,15 @@ TEST_F(FileJournalTest, AStartMarkNamingAnythingButItsSetsHiddenCopiesIsSetAside
        },
        "earlier-version"},
       {"not JSON", [] { return QByteArray("{\"ledgerSetsBegun\": [ cut"); }, "unreadable"},
+      // The program's naming, but what no copy of its holds (a copy begins as a database does).
+      {"its own copy's name, holding the user's file",
+       [&] {
+         write(ours, "PK the user's");
+         return markNaming(target, {ours});
+       },
+       "refused"},
+      {"a file of the user's as the set's target, its copy's name beside it",
+       [&] { return markNaming(linkTo, {bk + "/.thesis.docx.Ab12Cd.part"}); }, "refused"},
       {"its own hidden copy, a plain file", [&] { return markNaming(target, {ours}); }, ""},
   };
   const QString mark = db::dbfile::beganMark(journal());
@@ -1078,8 +1087,9 @@ TEST_F(FileJournalTest, AStartMarkNamingAnythingButItsSetsHiddenCopiesIsSetAside
     write(target, "the older backup");
     write(linkTo, "the user's thesis");
     for (const char* name : {".thesis.docx.Ab12Cd.part", ".photo.jpg.zz9911.part", "x.mdb-wal",
-                             ".mqzosjk.mdb.abcdef.part", ".b.mdb.Ab12Cd.part"})
+                             ".mqzosjk.mdb.abcdef.part"})
       write(bk + "/" + name, "the user's");
+    write(ours, QByteArray("SQLite format 3\0", 16) + "a copy cut short");
     write(other + "/.b.mdb.Ab12Cd.part", "another program's");
     const QByteArray text = row.mark();
     const std::map<QString, QByteArray> before = everyFile(folder());

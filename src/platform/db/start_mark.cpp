@@ -319,6 +319,28 @@ bool goneNow(const Copy& copy, const std::function<bool(const QString&)>& spared
   return gone;
 }
 
+// A copy there that is not one the program made, by what it holds: every copy a mark names is a
+// database file (a copy streamed header first, a backup kept aside, SQLite's own copy), or empty
+// where the job ended before its first write. A file of its naming that holds anything else was
+// put there by another hand (or the mark written by one), and is never removed.
+// What an open journal names is that journal's to finish or undo (`spared`), whatever it holds.
+WhyNot copyNotOfTheProgram(const std::vector<Set>& sets, const std::function<bool(const QString&)>& spared) {
+  static const QByteArray header("SQLite format 3", 16);
+  for (const Set& s : sets) {
+    for (const Copy& copy : s.copies) {
+      if (spared(copy.path)) continue;
+      const int fd = ::open(encoded(copy.path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;  // not there, or no plain file (told where it is removed)
+      char head[16];
+      const ssize_t n = ::read(fd, head, sizeof head);
+      ::close(fd);
+      if (n > 0 && QByteArray(head, int(n)) != header.left(int(n)))
+        return QStringLiteral("它写着的 %1 里面不是数据库，不是本程序做的副本").arg(shown(copy.path));
+    }
+  }
+  return std::nullopt;
+}
+
 Tidied tidy(const QString& journal, const Places* places) {
   Tidied t;
   if (journal.isEmpty()) return t;
@@ -342,6 +364,11 @@ Tidied tidy(const QString& journal, const Places* places) {
   const auto spared = [&](const QString& path) {
     return !open || open->contains(path) || namedBySetAside(home, nameOf(path));
   };
+  if (const WhyNot foreign = copyNotOfTheProgram(m.sets, spared)) {
+    t.why = *foreign;
+    t.setAside = setMarkAside(journal, QStringLiteral("refused"));
+    return t;
+  }
   bool changed = false;
   for (Set& s : m.sets) {
     std::vector<Copy> left;
