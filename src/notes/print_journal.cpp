@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -30,7 +32,6 @@ std::mutex& fileLock() {
 // --- the note, the plan and the record as the file keeps them ---
 
 // A text kept as null (a line's decider) stays null.
-QJsonValue text(const QString& s) { return s.isNull() ? QJsonValue() : QJsonValue(s); }
 QString text(const QJsonValue& v) { return v.isNull() ? QString() : v.toString(); }
 
 struct LineField {
@@ -64,18 +65,142 @@ constexpr HeaderField kHeaderFields[] = {
     {"state", &NoteHeader::state},               {"dz", &NoteHeader::dz},
 };
 
-QJsonObject noteJson(const Note& note) {
-  QJsonObject header;
-  for (const HeaderField& f : kHeaderFields) header.insert(QLatin1String(f.name), text(note.header.*f.field));
-  QJsonArray lines;
-  for (const NoteLine& line : note.lines) {
-    QJsonObject l;
-    for (const LineField& f : kLineFields) l.insert(QLatin1String(f.name), text(line.*f.field));
-    lines.append(l);
+// The record is written as JSON by hand, field by field in a fixed order: it is on the disk before
+// every print, and building QJsonObjects for it costs more than the rest of the journal's work.
+// QJsonDocument reads it back.
+
+// A JSON string of `s`; null where `s` is null and `keepNull` (a line's decider).
+void putText(QByteArray& out, const QString& s, bool keepNull = false) {
+  if (keepNull && s.isNull()) {
+    out += "null";
+    return;
   }
-  QJsonObject extras;
-  for (auto it = note.extras.begin(); it != note.extras.end(); ++it) extras.insert(it.key(), text(it.value()));
-  return {{"header", header}, {"lines", lines}, {"extras", extras}};
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : s.toUtf8()) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b == '"' || b == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b == '\n') {
+      out += "\\n";
+    } else if (b < 0x20) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// "name": with the comma before every field but an object's first.
+void key(QByteArray& out, const char* name) {
+  if (!out.endsWith('{')) out += ',';
+  out += '"';
+  out += name;
+  out += "\":";
+}
+
+void field(QByteArray& out, const char* name, const QString& s, bool keepNull = false) {
+  key(out, name);
+  putText(out, s, keepNull);
+}
+
+void field(QByteArray& out, const char* name, int n) {
+  key(out, name);
+  out += QByteArray::number(n);
+}
+
+// A number as QJsonDocument writes it (none that is not finite: null, read back as 0).
+void field(QByteArray& out, const char* name, double d) {
+  key(out, name);
+  out += std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+}
+
+void putNote(QByteArray& out, const Note& note) {
+  out += "{\"header\":{";
+  for (const HeaderField& f : kHeaderFields) field(out, f.name, note.header.*f.field, true);
+  out += "},\"lines\":[";
+  for (const NoteLine& line : note.lines) {
+    if (!out.endsWith('[')) out += ',';
+    out += '{';
+    for (const LineField& f : kLineFields) field(out, f.name, line.*f.field, true);
+    out += '}';
+  }
+  out += "],\"extras\":{";
+  for (auto it = note.extras.begin(); it != note.extras.end(); ++it) {
+    if (!out.endsWith('{')) out += ',';
+    putText(out, it.key());
+    out += ':';
+    putText(out, it.value(), true);
+  }
+  out += "}}";
+}
+
+void putPlan(QByteArray& out, const StockPlan& plan) {
+  out += '[';
+  for (const StockStep& s : plan.steps) {
+    if (!out.endsWith('[')) out += ',';
+    out += '{';
+    field(out, "kind", int(s.kind));
+    field(out, "line", s.line);
+    field(out, "rowid", QString::number(s.rowid));
+    field(out, "addedBy", s.addedBy);
+    field(out, "stock", s.stock);
+    field(out, "newStock", s.newStock);
+    field(out, "newValue", s.newValue);
+    field(out, "quantity", s.quantity);
+    field(out, "price", s.price);
+    field(out, "amount", s.amount);
+    field(out, "newPrice", s.newPrice, true);
+    field(out, "date", s.date, true);
+    key(out, "setsRemark");
+    out += s.setsRemark ? "true" : "false";
+    field(out, "remark", s.remark, true);
+    key(out, "newRow");
+    // Only an added item has one: its values of any type, as Qt writes them.
+    out += s.newRow.isEmpty() ? QByteArray("[]")
+                              : QJsonDocument(QJsonArray::fromVariantList(s.newRow)).toJson(QJsonDocument::Compact);
+    out += '}';
+  }
+  out += ']';
+}
+
+// The line that puts the record, with its line feed.
+QByteArray putLine(const PrintRecord& r) {
+  QByteArray out;
+  out.reserve(4096);
+  out += "{\"put\":{";
+  field(out, "id", r.id);
+  field(out, "stage", r.stage == PrintRecord::Stage::Booked ? QStringLiteral("booked") : QStringLiteral("in doubt"));
+  field(out, "noteName", r.noteName);
+  field(out, "file", r.file);
+  field(out, "table", r.table);
+  field(out, "numberColumn", r.numberColumn);
+  field(out, "engine", r.engine);
+  key(out, "note");
+  putNote(out, r.note);
+  key(out, "plan");
+  putPlan(out, r.plan);
+  field(out, "queue", r.queue);
+  field(out, "job", r.job);
+  field(out, "printFile", r.printFile);
+  out += "}}\n";
+  return out;
+}
+
+// A change to the record `id`: "change" first, then `id`, then what `more` writes; with its line
+// feed.
+template <class More>
+QByteArray changeLine(const char* change, const QString& id, More more) {
+  QByteArray out = "{";
+  field(out, "change", QString::fromLatin1(change));
+  field(out, "id", id);
+  more(out);
+  out += "}\n";
+  return out;
 }
 
 Note noteOf(const QJsonObject& o) {
@@ -91,28 +216,6 @@ Note noteOf(const QJsonObject& o) {
   const QJsonObject extras = o.value("extras").toObject();
   for (auto it = extras.begin(); it != extras.end(); ++it) note.extras.insert(it.key(), text(it.value()));
   return note;
-}
-
-QJsonArray planJson(const StockPlan& plan) {
-  QJsonArray steps;
-  for (const StockStep& s : plan.steps) {
-    steps.append(QJsonObject{{"kind", int(s.kind)},
-                             {"line", s.line},
-                             {"rowid", QString::number(s.rowid)},
-                             {"addedBy", s.addedBy},
-                             {"stock", s.stock},
-                             {"newStock", s.newStock},
-                             {"newValue", s.newValue},
-                             {"quantity", s.quantity},
-                             {"price", s.price},
-                             {"amount", s.amount},
-                             {"newPrice", text(s.newPrice)},
-                             {"date", text(s.date)},
-                             {"setsRemark", s.setsRemark},
-                             {"remark", text(s.remark)},
-                             {"newRow", QJsonArray::fromVariantList(s.newRow)}});
-  }
-  return steps;
 }
 
 StockPlan planOf(const QJsonArray& steps) {
@@ -138,21 +241,6 @@ StockPlan planOf(const QJsonArray& steps) {
     plan.steps.push_back(s);
   }
   return plan;
-}
-
-QJsonObject recordJson(const PrintRecord& r) {
-  return {{"id", r.id},
-          {"stage", r.stage == PrintRecord::Stage::Booked ? "booked" : "in doubt"},
-          {"noteName", r.noteName},
-          {"file", r.file},
-          {"table", r.table},
-          {"numberColumn", r.numberColumn},
-          {"engine", r.engine},
-          {"note", noteJson(r.note)},
-          {"plan", planJson(r.plan)},
-          {"queue", r.queue},
-          {"job", r.job},
-          {"printFile", r.printFile}};
 }
 
 PrintRecord recordOf(const QJsonObject& o) {
@@ -184,27 +272,36 @@ QString unreadable(const QString& path) {
   return QStringLiteral("打印记录文件 %1 读不出来").arg(QDir::toNativeSeparators(path));
 }
 
+QString partlyUnreadable(const QString& path, int lines) {
+  return QStringLiteral("打印记录文件 %1 有%2行读不出来").arg(QDir::toNativeSeparators(path)).arg(lines);
+}
+
 QString notWritten(const QString& why) {
   return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(QDir::toNativeSeparators(PrintJournal::path()), why);
 }
 
-// The file as read: its records; where the next line goes (after the last whole line), and up to
-// where bytes other than blanks follow it (a line cut short); whether it is of the one-document
-// shape an earlier version of the program wrote.
+// The file as read: the records of its lines; its length (where the next line goes); whether
+// anything follows its last whole line (a line cut short), or it is of the one-document shape an
+// earlier version of the program wrote: then it is written anew before anything is added, so that
+// no line goes after bytes that are no line; and why, where lines that end in a line feed are no
+// line of the program's (the records are then those of the lines that are, and the file takes
+// nothing more until it is set aside).
 struct Read {
   std::vector<PrintRecord> records;
-  qint64 size = 0, whole = 0, usedTo = 0;
-  bool document = false;
+  qint64 size = 0;
+  bool writeAnew = false;
+  QString damage;
 };
 
 // What the file held when this process last read or wrote it, and the file's identity on the disk
 // then (device, inode, size, time of its last change): the file is read again only where another
-// hand changed it since.
+// hand changed it since. The file stays open for the next line while it is the one seen.
 struct Seen {
   bool valid = false;
   QString path;
   struct stat st {};
   Read read;
+  int fd = -1;
 };
 
 Seen& seen() {
@@ -217,16 +314,24 @@ bool sameFile(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-void remember(const QString& path, Read read) {
+void forget() {
   Seen& s = seen();
-  s.valid = ::lstat(QFile::encodeName(path).constData(), &s.st) == 0 && S_ISREG(s.st.st_mode);
-  s.path = path;
-  s.read = std::move(read);
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  s.valid = false;
+  s.read = {};
 }
 
-void forget() {
-  seen().valid = false;
-  seen().read = {};
+// `read` is what the file at `path` holds now; `fd` (or -1) the file open for writing.
+void remember(const QString& path, Read read, int fd = -1) {
+  Seen& s = seen();
+  if (s.fd >= 0 && s.fd != fd) ::close(s.fd);
+  s.fd = fd;
+  s.valid = fd >= 0 ? ::fstat(fd, &s.st) == 0 : ::lstat(QFile::encodeName(path).constData(), &s.st) == 0;
+  s.valid = s.valid && S_ISREG(s.st.st_mode);
+  s.path = path;
+  s.read = std::move(read);
+  if (!s.valid) forget();
 }
 
 // Applies one line of the log to the records; false when it is not a line the program writes.
@@ -236,6 +341,7 @@ bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
   };
   if (line.value("put").isObject()) {
     const PrintRecord r = recordOf(line.value("put").toObject());
+    if (r.id.isEmpty()) return false;
     if (auto it = find(r.id); it != records.end()) *it = r;
     else records.push_back(r);
     return true;
@@ -258,8 +364,8 @@ bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
   return true;
 }
 
-// Whether `bytes` (a line cut short) begin as a line of the log begins (QJsonObject writes its
-// keys in order: a change's "change" first, a record put alone).
+// Whether `bytes` (a line cut short) begin as a line of the log begins: a change's "change"
+// first, a record put alone.
 bool isLineStart(const QByteArray& bytes) {
   for (const QByteArray& start : {QByteArray("{\"change\":\""), QByteArray("{\"put\":{")}) {
     const qsizetype n = std::min(bytes.size(), start.size());
@@ -268,29 +374,45 @@ bool isLineStart(const QByteArray& bytes) {
   return false;
 }
 
-// The records of the file; false (with why) when it is there and cannot be read.
-bool readFile(Read& read, QString* why);
-
-// The file as it is now (nullptr, with why, where it cannot be read): as this process last saw it
-// where no other hand changed it since, else read again. A missing file holds no record.
-Read* current(QString* why) {
-  const QString path = PrintJournal::path();
-  struct stat st {};
-  Seen& s = seen();
-  // The name itself, never what a link there points to.
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
-    s.valid = false;
-    s.read = {};
-    return &s.read;
-  }
-  if (s.valid && s.path == path && sameFile(s.st, st)) return &s.read;
-  forget();
+// The records of the file's bytes.
+//
+// Lines are only ever added after the last whole line, each written once, and the file is written
+// anew only by a new file renamed over it; a power cut may keep any page of a write and not
+// another, so what it can leave is the file as it was, followed by parts of the lines written
+// since the disk was last made to keep them: parts of them may be zeros, and the part after the
+// last line feed may end anywhere. The part after the last line feed is a line cut short where it
+// begins as a line begins or in a page not kept (zeros): left out, and no line is added after it. A line that ends in a line feed and is no line of the
+// program's (a page of it lost, or damaged) is no line cut short: it is told, and the lines that
+// are read as written, after it too (the lines a start acts on are the ones kept whole).
+Read parse(const QByteArray& bytes) {
   Read read;
-  if (!readFile(read, why)) return nullptr;
-  remember(path, std::move(read));
-  return &s.read;
+  read.size = bytes.size();
+  qsizetype at = 0;
+  int damaged = 0, whole = 0;
+  while (at < bytes.size()) {
+    const qsizetype end = bytes.indexOf('\n', at);
+    if (end < 0) {
+      // Cut short where it begins as a line of the program's, or in a page that was not kept.
+      const QByteArray cut = bytes.mid(at);
+      if (!isLineStart(cut) && cut.front() != '\0') ++damaged;
+      read.writeAnew = true;
+      break;
+    }
+    // An empty line is a blank an earlier version of the program left where a line was.
+    if (end > at) {
+      const QJsonDocument line = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.constData() + at, end - at));
+      if (line.isObject() && applyLine(read.records, line.object())) ++whole;
+      else ++damaged;
+    }
+    at = end + 1;
+  }
+  if (damaged) {
+    read.damage = whole ? partlyUnreadable(PrintJournal::path(), damaged) : unreadable(PrintJournal::path());
+  }
+  return read;
 }
 
+// The records of the file; false (with why) when it is there and cannot be read at all.
 bool readFile(Read& read, QString* why) {
   const QString path = PrintJournal::path();
   read = {};
@@ -305,101 +427,103 @@ bool readFile(Read& read, QString* why) {
   if (info.isSymLink() || !info.isFile()) return failed();
   if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestReadable) return failed();
   const QByteArray bytes = file.readAll();
-  read.size = bytes.size();
   // The file as an earlier version of the program wrote it: one document of all the records.
   if (bytes.startsWith("{\n")) {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject() || !doc.object().value("records").isArray()) return failed();
     for (const QJsonValue& v : doc.object().value("records").toArray()) read.records.push_back(recordOf(v.toObject()));
-    read.whole = read.usedTo = read.size;
-    read.document = true;
+    read.size = bytes.size();
+    read.writeAnew = true;
     return true;
   }
-  // Line by line; an empty line is a blank left where a line was written over. The last line
-  // that is not blank may be cut short (written without waiting for the disk, then the end):
-  // where it begins as a line of the program's own, it is left out and the next line goes over it.
-  qsizetype at = 0;
-  read.whole = read.usedTo = 0;
-  while (at < bytes.size()) {
-    qsizetype end = bytes.indexOf('\n', at);
-    if (end < 0) end = bytes.size();
-    if (end > at) {
-      const QByteArray text = bytes.mid(at, end - at);
-      QJsonParseError error{};
-      const QJsonDocument line = QJsonDocument::fromJson(text, &error);
-      if (line.isObject() && applyLine(read.records, line.object())) {
-        read.whole = read.usedTo = end + 1;
-      } else {
-        const bool blanksAfter = std::all_of(bytes.begin() + end, bytes.end(), [](char c) { return c == '\n'; });
-        if (!isLineStart(text) || !blanksAfter) return failed();
-        read.usedTo = end;
-        break;
-      }
-    }
-    at = end + 1;
-  }
+  read = parse(bytes);
   return true;
 }
 
-QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
-
-// Writes `line` into the file, synced where `sync`; "" or why. It goes after the last whole line,
-// or, with `overStart` (the file holds no record), over the file's start; the bytes it leaves
-// behind up to the end of what the file used are blanked. Nothing is cut off or freed, which would
-// cost the disk more than the line itself.
-QString write(Read& read, const QByteArray& line, bool sync, bool overStart) {
+// The file as it is now (nullptr, with why, where it cannot be read at all): as this process last
+// saw it where no other hand changed it since, else read again. A missing file holds no record.
+Read* current(QString* why) {
   const QString path = PrintJournal::path();
-  const bool made = !QFile::exists(path);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return notWritten(platform::systemErrorText(errno));
-  const qint64 at = overStart ? 0 : read.whole;
-  QByteArray bytes = line;
-  if (read.usedTo - at > bytes.size()) bytes += QByteArray(read.usedTo - at - bytes.size(), '\n');
-  bool ok = ::lseek(fd, off_t(at), SEEK_SET) == off_t(at) && platform::writeAll(fd, bytes) &&
-            (!sync || ::fdatasync(fd) == 0);
-  const int error = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return notWritten(platform::systemErrorText(error ? error : EIO));
-  read.size = std::max(read.size, at + bytes.size());
-  read.whole = read.usedTo = at + line.size();
+  struct stat st {};
+  Seen& s = seen();
+  // The name itself, never what a link there points to.
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
+    forget();
+    return &s.read;
+  }
+  if (s.valid && s.path == path && sameFile(s.st, st)) return &s.read;
+  forget();
+  Read read;
+  if (!readFile(read, why)) return nullptr;
+  remember(path, std::move(read));
+  return &s.read;
+}
+
+// The records written anew as a new file renamed over the old one, synced with its folder; "" or
+// why. The file then holds nothing but their lines.
+QString rewrite(const std::vector<PrintRecord>& records) {
+  const QString path = PrintJournal::path();
+  QByteArray bytes;
+  for (const PrintRecord& r : records) bytes += putLine(r);
+  if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
+  if (!platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
+  Read read;
+  read.records = records;
+  read.size = bytes.size();
+  remember(path, std::move(read));
+  return {};
+}
+
+// `line` added after the file's last line, on the disk before it returns where `sync`; "" or why.
+QString append(Read read, const QByteArray& line, bool sync) {
+  const QString path = PrintJournal::path();
+  Seen& s = seen();
+  int fd = s.fd;
+  s.fd = -1;
+  bool made = false;
+  if (fd < 0) {
+    made = read.size == 0 && !QFileInfo(path).isFile();
+    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return notWritten(platform::systemErrorText(errno));
+  }
+  errno = 0;
+  const bool ok = ::lseek(fd, off_t(read.size), SEEK_SET) == off_t(read.size) && platform::writeAll(fd, line) &&
+                  (!sync || ::fdatasync(fd) == 0);
+  if (!ok) {
+    const int error = errno ? errno : EIO;
+    ::close(fd);
+    return notWritten(platform::systemErrorText(error));
+  }
+  read.size += line.size();
+  remember(path, std::move(read), fd);
   if (made && sync && !platform::syncFolder(QFileInfo(path).absolutePath())) {
     return notWritten(platform::systemErrorText(EIO));
   }
   return {};
 }
 
-// Writes the records anew (an empty file where there are none), synced with its folder.
-QString rewrite(const std::vector<PrintRecord>& records) {
-  const QString path = PrintJournal::path();
-  QByteArray bytes;
-  for (const PrintRecord& r : records) bytes += lineOf({{"put", recordJson(r)}});
-  if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
-  if (!platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
-  return {};
-}
-
-// One change to the records, under the lock: `line` written (synced where `sync`) where the
-// record `id` is kept (always for a record put); a record put into a file that holds none is
-// written over its start, and a file grown long is written anew.
-QString change(const QString& id, const QJsonObject& line, bool sync, const PrintRecord* put = nullptr) {
+// One change to the records, under the lock: `line` (of the record `id`) added where that record
+// is kept (always for a record put, `put`). A file grown long, or one that ends in bytes that are
+// no line, is written anew with the change made.
+QString change(const QString& id, const QByteArray& line, bool sync, const PrintRecord* put = nullptr) {
   std::lock_guard<std::mutex> hold(fileLock());
   QString why;
   Read* read = current(&why);
   if (!read) return why;
-  std::vector<PrintRecord>& records = read->records;
+  // A file partly unreadable is left as it is, for a start to set aside.
+  if (!read->damage.isEmpty()) return read->damage;
+  const std::vector<PrintRecord>& records = read->records;
   const auto it = std::find_if(records.begin(), records.end(), [&id](const PrintRecord& r) { return r.id == id; });
   if (!put && it == records.end()) return {};
-  const bool overStart = put && records.empty();
-  if (!put) applyLine(records, line);
-  else if (it != records.end()) *it = *put;
-  else records.push_back(*put);
-  // Seen again only once written.
+  const size_t index = size_t(it - records.begin());
   Read after = std::move(*read);
+  // Seen again only once written.
   forget();
-  if (after.size > kRewriteAbove || after.document) return rewrite(after.records);
-  if (QString failed = write(after, lineOf(line), sync, overStart); !failed.isEmpty()) return failed;
-  remember(PrintJournal::path(), after);
-  return {};
+  if (!put) applyLine(after.records, QJsonDocument::fromJson(line).object());
+  else if (index < after.records.size()) after.records[index] = *put;
+  else after.records.push_back(*put);
+  if (after.writeAnew || after.size + line.size() > kRewriteAbove) return rewrite(after.records);
+  return append(std::move(after), line, sync);
 }
 
 }  // namespace
@@ -440,27 +564,31 @@ QString PrintJournal::newId() { return QUuid::createUuid().toString(QUuid::Witho
 std::vector<PrintRecord> PrintJournal::records(QString* why) {
   std::lock_guard<std::mutex> hold(fileLock());
   const Read* read = current(why);
-  return read ? read->records : std::vector<PrintRecord>();
+  if (!read) return {};
+  if (why && !read->damage.isEmpty()) *why = read->damage;
+  return read->records;
 }
 
-QString PrintJournal::put(const PrintRecord& record) {
-  return change(record.id, {{"put", recordJson(record)}}, true, &record);
-}
+QString PrintJournal::put(const PrintRecord& record) { return change(record.id, putLine(record), true, &record); }
 
 QString PrintJournal::noteJob(const QString& id, const QString& queue, int job) {
-  return change(id, {{"id", id}, {"change", "job"}, {"queue", queue}, {"job", job}}, true);
+  return change(id, changeLine("job", id, [&](QByteArray& out) {
+                  field(out, "queue", queue);
+                  field(out, "job", job);
+                }),
+                true);
 }
 
 QString PrintJournal::noteFile(const QString& id, const QString& path) {
-  return change(id, {{"id", id}, {"change", "file"}, {"path", path}}, true);
+  return change(id, changeLine("file", id, [&](QByteArray& out) { field(out, "path", path); }), true);
 }
 
 QString PrintJournal::markBooked(const QString& id) {
-  return change(id, {{"id", id}, {"change", "booked"}}, false);
+  return change(id, changeLine("booked", id, [](QByteArray&) {}), false);
 }
 
 QString PrintJournal::remove(const QString& id) {
-  return change(id, {{"id", id}, {"change", "removed"}}, false);
+  return change(id, changeLine("removed", id, [](QByteArray&) {}), false);
 }
 
 QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {
@@ -471,7 +599,7 @@ QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {
   return numbers;
 }
 
-QString PrintJournal::setAside() {
+QString PrintJournal::setAside(const std::vector<PrintRecord>& keep) {
   std::lock_guard<std::mutex> hold(fileLock());
   forget();
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -479,12 +607,41 @@ QString PrintJournal::setAside() {
   for (int k = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++k) {
     aside = path() + QStringLiteral(".%1-%2.bad").arg(stamp).arg(k);
   }
+  const QByteArray from = QFile::encodeName(path()), to = QFile::encodeName(aside);
+  const QString folder = QFileInfo(aside).absolutePath();
   // A rename never replaces: a name taken meanwhile is refused, not overwritten.
-  if (::renameat2(AT_FDCWD, QFile::encodeName(path()).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
-                  RENAME_NOREPLACE) != 0) {
-    return {};
+  const auto renameAside = [&] { return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0; };
+  if (keep.empty()) {
+    if (!renameAside()) return {};
+    platform::syncFolder(folder);
+    return aside;
   }
-  platform::syncFolder(QFileInfo(aside).absolutePath());
+  // The records kept go into a new file, on the disk before it takes the old one's place: the old
+  // file gets its new name beside its own (a link; it never replaces either), and the new one is
+  // renamed over it, so that the name holds the old file or the new one at every moment.
+  QByteArray bytes;
+  for (const PrintRecord& r : keep) bytes += putLine(r);
+  platform::TempBeside temp(QFileInfo(path()).absoluteFilePath(), QString());
+  if (temp.path().isEmpty()) return {};
+  temp.removeAtEnd();
+  const QByteArray made = QFile::encodeName(temp.path());
+  if (!platform::writeAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0) return {};
+  if (::link(from.constData(), to.constData()) == 0) {
+    if (::rename(made.constData(), from.constData()) != 0) {
+      ::unlink(to.constData());
+      return {};
+    }
+  } else {
+    // A disk without links: the old file renamed aside first, and back where the new one cannot
+    // take its place.
+    if (errno == EEXIST || !renameAside()) return {};
+    if (::rename(made.constData(), from.constData()) != 0) {
+      ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE);
+      return {};
+    }
+  }
+  temp.keep();
+  platform::syncFolder(folder);
   return aside;
 }
 

@@ -10,12 +10,18 @@
 // The file is a log of changes, one line of JSON each: a record put, its job, booked, removed.
 // A record put is on the disk before put() returns (the one sync a print costs); its job too,
 // since a start drops a record without a job as never handed over. The later changes (booked,
-// removed) are appended without waiting for the disk: a start copes with each as it finds it (a
-// note already in the books is not booked twice, a job is asked about again). A line cut short
-// at the end (the program ended amid a write) is left out. A record put while the file holds none
-// is written over the file's start (the old bytes blanked, nothing freed or cut off, which would
-// cost the disk more than the line), and a file grown long is written anew (synced). Every
-// function may be called from any thread.
+// removed) are added without waiting for the disk: a start copes with each as it finds it (a
+// note already in the books is not booked twice, a job is asked about again).
+//
+// A power cut may keep any page of a write and not another: so a line is only ever added after
+// the file's last line, never written over bytes that held one, and the file is written anew (once
+// it has grown long, or ends in a line cut short) only as a new file, synced, renamed over it, and
+// the folder synced. What the disk keeps of a cut is then the file as it last was on the disk
+// followed by parts of the lines added since. A line cut short at the end is left out; a line
+// that ends in a line feed and is not the program's (a page lost in it, or damaged) is told: the
+// file is then read in part (records() gives the records of its whole lines, and why), takes
+// nothing more, and a start sets it aside keeping what was read. Every function may be called
+// from any thread.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -60,25 +66,28 @@ class PrintJournal {
   // A fresh record key.
   static QString newId();
   // The records kept, in the order they were added; none when there is no file. A file that
-  // cannot be read gives none, and `why` (when given) says why.
+  // cannot be read gives none, one read only in part the records of the lines that could be; and
+  // `why` (when given) says what could not be read.
   static std::vector<PrintRecord> records(QString* why = nullptr);
   // Adds the record, or replaces the one of its id. "" on success, else why (Chinese); a file
-  // that cannot be read is left as it is, and nothing is added.
+  // that cannot be read whole is left as it is, and nothing is added.
   static QString put(const PrintRecord& record);
   // The job of a record still kept (a record already gone stays gone).
   static QString noteJob(const QString& id, const QString& queue, int job);
   // The file a record's note is printed to in place of a printer, before it is written.
   static QString noteFile(const QString& id, const QString& path);
   static QString markBooked(const QString& id);
-  // Takes the record away (the file stays, its lines blanked once it holds no record).
+  // Takes the record away.
   static QString remove(const QString& id);
   // The saved numbers of the records in doubt whose rows go where `target`'s go (none where the
   // file cannot be read).
   static QStringList numbersInDoubt(const PrintTarget& target);
-  // Sets the file aside (one that cannot be read, or names what no note kind books into), so that
-  // new records can be kept: renamed to a name of its own that no earlier one has
-  // ("dysj.pending.<date and time>.bad"); the name it now has ("" when it could not be renamed).
-  static QString setAside();
+  // Sets the file aside (one that cannot be read whole, or names what no note kind books into), so
+  // that new records can be kept: renamed to a name of its own that no earlier one has
+  // ("dysj.pending.<date and time>.bad"), with `keep` (the records of it that the program goes on
+  // with) in a new file in its place, in one step; the name it now has ("" when it could not be
+  // set aside, and the file is as it was).
+  static QString setAside(const std::vector<PrintRecord>& keep = {});
 };
 
 }  // namespace notes

@@ -117,11 +117,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
   void start() {
     QString why;
     std::vector<PrintRecord> records = PrintJournal::records(&why);
-    if (!why.isEmpty()) {
-      setAside(why);
-    } else {
-      records = withoutForeign(std::move(records));
-    }
+    records = withoutForeign(std::move(records), why);
     for (const PrintRecord& r : records) {
       if (r.stage == PrintRecord::Stage::Booked) {
         JobFollower::follow(r.id);
@@ -169,18 +165,26 @@ class Settling : public std::enable_shared_from_this<Settling> {
     PrintJournal::remove(r.id);
   }
 
-  void setAside(const QString& why) {
-    const QString aside = PrintJournal::setAside();
+  // Sets the journal aside, told, keeping `kept` (the program's own records read from it) in a new
+  // one.
+  void setAside(const QString& why, const std::vector<PrintRecord>& kept) {
+    const QString aside = PrintJournal::setAside(kept);
+    QStringList names;
+    for (const PrintRecord& r : kept) names << r.printedName();
+    const QString keptText =
+        kept.empty() ? QStringLiteral("程序没有按它做任何事。")
+                     : QStringLiteral("读得出来的本程序的单据（%1）照常处理，其余的程序没有按它做任何事。")
+                           .arg(names.join(QStringLiteral("、")));
     told(QStringLiteral("%1，%2上次程序结束时正在打印的单据请查看是否已保存。")
              .arg(why, aside.isEmpty() ? QStringLiteral("新的打印记录无法写入；")
-                                       : QStringLiteral("已改名为 %1 放在一边，程序没有按它做任何事。")
-                                             .arg(QDir::toNativeSeparators(aside))),
+                                       : QStringLiteral("已改名为 %1 放在一边，%2").arg(QDir::toNativeSeparators(aside), keptText)),
          true);
   }
 
-  // The records that name what a note kind of the program books into; where any other is found,
-  // the file is set aside whole and the program's own records are kept anew.
-  std::vector<PrintRecord> withoutForeign(std::vector<PrintRecord> records) {
+  // The records that name what a note kind of the program books into. Where any other is found,
+  // or the journal could be read only in part (`why`), the file is set aside and the program's
+  // own records read from it are kept anew.
+  std::vector<PrintRecord> withoutForeign(std::vector<PrintRecord> records, QString why) {
     std::vector<PrintRecord> own;
     QStringList foreign;
     for (PrintRecord& r : records) {
@@ -191,17 +195,13 @@ class Settling : public std::enable_shared_from_this<Settling> {
                                               : QStringLiteral("%1（打印文件 %2）").arg(r.printedName(), r.printFile));
       }
     }
-    if (foreign.isEmpty()) return own;
-    setAside(QStringLiteral("打印记录文件 %1 里有不是本程序记下的单据：%2")
-                 .arg(QDir::toNativeSeparators(PrintJournal::path()), foreign.join(QStringLiteral("、"))));
-    std::vector<PrintRecord> kept;
-    for (const PrintRecord& r : own) {
-      if (const QString why = PrintJournal::put(r); !why.isEmpty()) {
-        told(QStringLiteral("上次打印的%1无法再记下：%2").arg(r.printedName(), why), true);
-      }
-      kept.push_back(r);
+    if (!foreign.isEmpty()) {
+      if (!why.isEmpty()) why += QStringLiteral("，");
+      why += QStringLiteral("打印记录文件 %1 里有不是本程序记下的单据：%2")
+                 .arg(QDir::toNativeSeparators(PrintJournal::path()), foreign.join(QStringLiteral("、")));
     }
-    return kept;
+    if (!why.isEmpty()) setAside(why, own);
+    return own;
   }
 
   // A note in doubt: what the books hold under its number decides whether its job is asked about.

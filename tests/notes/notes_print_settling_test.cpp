@@ -383,10 +383,12 @@ TEST_F(PrintSettlingTest, TheJournalReadsItsChangesInTurnAndLeavesOutALineCutSho
   EXPECT_EQ(records[0].id, b.id);
   EXPECT_EQ(notes::PrintJournal::remove(b.id), "");
   EXPECT_TRUE(notes::PrintJournal::records().empty());
-  // The next record is written over the start of a journal that holds none.
-  const qint64 size = contents(kJournal).size();
+  // Lines are only ever added: the bytes that held lines stay as they were, in a journal that
+  // holds no record too.
+  const QByteArray before = contents(kJournal);
   put(a);
-  EXPECT_EQ(contents(kJournal).size(), size);
+  EXPECT_TRUE(contents(kJournal).startsWith(before));
+  EXPECT_GT(contents(kJournal).size(), before.size());
   records = notes::PrintJournal::records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].id, a.id);
