@@ -267,6 +267,7 @@ PrintRecord recordOf(const QJsonObject& o) {
 // file is written anew once it grows past kRewriteAbove).
 constexpr qint64 kLargestReadable = 8 << 20;
 constexpr qint64 kRewriteAbove = 256 << 10;
+qint64 rewriteAboveForTesting = 0;
 
 QString unreadable(const QString& path) {
   return QStringLiteral("打印记录文件 %1 读不出来").arg(QDir::toNativeSeparators(path));
@@ -522,7 +523,7 @@ QString change(const QString& id, const QByteArray& line, bool sync, const Print
   if (!put) applyLine(after.records, QJsonDocument::fromJson(line).object());
   else if (index < after.records.size()) after.records[index] = *put;
   else after.records.push_back(*put);
-  if (after.writeAnew || after.size + line.size() > kRewriteAbove) return rewrite(after.records);
+  if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) return rewrite(after.records);
   return append(std::move(after), line, sync);
 }
 
@@ -597,6 +598,11 @@ QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {
     if (r.stage == PrintRecord::Stage::InDoubt && r.target().sameRows(target)) numbers << r.savedNumber();
   }
   return numbers;
+}
+
+void PrintJournal::setRewriteAboveForTesting(qint64 bytes) {
+  std::lock_guard<std::mutex> hold(fileLock());
+  rewriteAboveForTesting = bytes;
 }
 
 QString PrintJournal::setAside(const std::vector<PrintRecord>& keep) {

@@ -88,6 +88,8 @@ class PrintJournal {
   // with) in a new file in its place, in one step; the name it now has ("" when it could not be
   // set aside, and the file is as it was).
   static QString setAside(const std::vector<PrintRecord>& keep = {});
+  // Tests: the length past which the file is written anew (0: the program's own).
+  static void setRewriteAboveForTesting(qint64 bytes);
 };
 
 }  // namespace notes

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "notes/note.h"
+#include "notes/print_journal.h"
 #include "pickers/ckdmcxz.h"
 #include "pickers/picker.h"
 #include "platform/db/database.h"
@@ -266,6 +267,20 @@ inline QString printTwelveOfA01(ui::Form& form) {
   const QString number = form.text("Text42");
   click(form, "Command16");
   return number;
+}
+
+// The record a delivery note form of format two writes before its print of `note`.
+inline notes::PrintRecord deliveryRecord(const notes::Note& note, const notes::StockPlan& plan) {
+  notes::PrintRecord r;
+  r.id = notes::PrintJournal::newId();
+  r.noteName = QStringLiteral("送货单");
+  r.file = QString::fromLatin1(data::kMainDb);
+  r.table = QStringLiteral("ckb");
+  r.numberColumn = QStringLiteral("shdxtbh");
+  r.engine = QStringLiteral("stock-out");
+  r.note = note;
+  r.plan = plan;
+  return r;
 }
 
 }  // namespace note_testing

@@ -72,15 +72,7 @@ class PrintSettlingTest : public NoteFormTest {
   }
   // The record a delivery note form of format two writes before its print.
   notes::PrintRecord record(const notes::Note& note, int job = 0, const QString& queue = {}) {
-    notes::PrintRecord r;
-    r.id = notes::PrintJournal::newId();
-    r.noteName = QStringLiteral("送货单");
-    r.file = QString::fromLatin1(data::kMainDb);
-    r.table = QStringLiteral("ckb");
-    r.numberColumn = QStringLiteral("shdxtbh");
-    r.engine = QStringLiteral("stock-out");
-    r.note = note;
-    r.plan = notes::stockOut().plan(*db_, note, [](int) { return false; });
+    notes::PrintRecord r = deliveryRecord(note, notes::stockOut().plan(*db_, note, [](int) { return false; }));
     r.queue = queue;
     r.job = job;
     return r;

@@ -1,0 +1,221 @@
+// The print journal on the disk: what a power cut can leave of its writes (any page of a write
+// kept and not another), and lines that are not the program's.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+#include "data/files.h"
+#include "notes/print_journal.h"
+#include "note_test_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+const QString kJournal = QString::fromLatin1(data::kPrintJournal);
+
+// A five-line delivery note's record, as a form writes it before its print.
+notes::PrintRecord record(const QString& number) {
+  notes::Note note;
+  notes::StockPlan plan;
+  note.header.systemNumber = note.header.number = number;
+  note.header.customer = QStringLiteral("星河五金");
+  note.header.date = QStringLiteral("2026-12-14");
+  for (int k = 1; k <= 5; ++k) {
+    notes::NoteLine line;
+    line.hh = QStringLiteral("A0%1").arg(k);
+    line.nameAndSpecification = line.hiddenName = QStringLiteral("螺丝 M%1").arg(k);
+    line.unit = QStringLiteral("个");
+    line.qty = QString::number(k);
+    line.price = QStringLiteral("0.5");
+    line.amount = QString::number(k * 0.5);
+    note.lines.push_back(line);
+    notes::StockStep step;
+    step.line = k;
+    step.rowid = k;
+    step.stock = 100;
+    step.newStock = 100 - k;
+    step.quantity = k;
+    step.price = 0.5;
+    plan.steps.push_back(step);
+  }
+  return note_testing::deliveryRecord(note, plan);
+}
+
+// The journal as it stood after one write of a traced sequence.
+struct Version {
+  QByteArray bytes;  // empty where there is no file
+  ino_t inode = 0;
+};
+
+// The page of the model: a sector, so that every state a disk of 4 KB pages can leave is one of
+// these too.
+constexpr int kPage = 512;
+
+// Every state of the file that a power cut can leave while the versions `from`..`to` are not all on
+// the disk: `from` is, and each page holds the bytes of any one version from it to `to`, the file
+// as long as any one of them (zeros where the version chosen had no bytes yet).
+std::vector<QByteArray> tornStates(const std::vector<Version>& versions, size_t from, size_t to) {
+  std::set<qsizetype> sizes;
+  qsizetype longest = 0;
+  for (size_t v = from; v <= to; ++v) {
+    sizes.insert(versions[v].bytes.size());
+    longest = std::max(longest, versions[v].bytes.size());
+  }
+  const qsizetype pages = (longest + kPage - 1) / kPage;
+  // Each page's different contents.
+  std::vector<std::vector<QByteArray>> choices(static_cast<size_t>(pages));
+  for (qsizetype p = 0; p < pages; ++p) {
+    for (size_t v = from; v <= to; ++v) {
+      QByteArray page = versions[v].bytes.mid(p * kPage, kPage);
+      page += QByteArray(kPage - page.size(), '\0');
+      if (std::find(choices[size_t(p)].begin(), choices[size_t(p)].end(), page) == choices[size_t(p)].end()) {
+        choices[size_t(p)].push_back(page);
+      }
+    }
+  }
+  std::vector<QByteArray> states;
+  std::vector<size_t> pick(size_t(pages), 0);
+  for (;;) {
+    QByteArray whole;
+    for (qsizetype p = 0; p < pages; ++p) whole += choices[size_t(p)][pick[size_t(p)]];
+    for (const qsizetype size : sizes) states.push_back(whole.left(size));
+    size_t p = 0;
+    while (p < pick.size() && ++pick[p] == choices[p].size()) pick[p++] = 0;
+    if (p == pick.size()) break;
+    if (states.size() > 200000) throw std::runtime_error("too many torn states to try");
+  }
+  std::sort(states.begin(), states.end());
+  states.erase(std::unique(states.begin(), states.end()), states.end());
+  return states;
+}
+
+class PrintJournalTest : public testing_support::AppFolderTest {
+ protected:
+  void TearDown() override {
+    notes::PrintJournal::setRewriteAboveForTesting(0);
+    AppFolderTest::TearDown();
+  }
+  Version now() {
+    struct stat st {};
+    Version v;
+    if (::stat(QFile::encodeName(file(kJournal)).constData(), &st) == 0) v.inode = st.st_ino;
+    v.bytes = contents(kJournal);
+    return v;
+  }
+  // The records of the journal as `bytes`, read afresh, and why it could not be read whole.
+  std::vector<notes::PrintRecord> readAs(const QByteArray& bytes, QString* why) {
+    QFile::remove(file(kJournal));
+    notes::PrintJournal::records();  // seen missing: what the journal saw before is let go
+    put(kJournal, bytes);
+    return notes::PrintJournal::records(why);
+  }
+};
+
+// A traced sequence of journal writes (two notes at a time, their jobs, booked, removed, a
+// compaction, a record added after it), and every state a power cut can leave at each of them:
+// a record whose removal was on the disk never comes back, a record whose print may have begun
+// (its put returned) is never lost while it is not removed, nor the job noted for it; a journal
+// read only in part is set aside keeping what was read. Lines are only ever added to the file.
+TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
+  const notes::PrintRecord a = record("36"), b = record("37"), c = record("38"), d = record("39"),
+                           e = record("40");
+  struct Step {
+    const notes::PrintRecord* r;
+    enum { Put, Job, Booked, Removed } what;
+    bool compacts = false;
+  };
+  const std::vector<Step> steps{
+      {&a, Step::Put},     {&a, Step::Job},    {&b, Step::Put},           {&a, Step::Booked},
+      {&a, Step::Removed}, {&b, Step::Job},    {&b, Step::Booked},        {&b, Step::Removed},
+      {&c, Step::Put},     {&c, Step::Job},    {&d, Step::Put, true},     {&c, Step::Booked},
+      {&c, Step::Removed}, {&d, Step::Job},    {&d, Step::Removed},       {&e, Step::Put},
+  };
+  const auto jobOf = [&](const notes::PrintRecord* r) { return int(r->note.header.number.toInt()); };
+  // The versions: before the first write (no file), then after each.
+  std::vector<Version> versions{now()};
+  std::vector<bool> synced;
+  for (const Step& s : steps) {
+    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.size() + 1);
+    QString why;
+    switch (s.what) {
+      case Step::Put: why = notes::PrintJournal::put(*s.r); break;
+      case Step::Job: why = notes::PrintJournal::noteJob(s.r->id, "queue", jobOf(s.r)); break;
+      case Step::Booked: why = notes::PrintJournal::markBooked(s.r->id); break;
+      case Step::Removed: why = notes::PrintJournal::remove(s.r->id); break;
+    }
+    ASSERT_EQ(why, "");
+    notes::PrintJournal::setRewriteAboveForTesting(0);
+    const Version v = now();
+    // A write either adds after the last line or puts a new file in the old one's place.
+    if (v.inode == versions.back().inode) {
+      EXPECT_TRUE(v.bytes.startsWith(versions.back().bytes)) << "bytes that held a line written over at step "
+                                                              << versions.size();
+    }
+    EXPECT_EQ(v.inode != versions.back().inode && !versions.back().bytes.isEmpty(), s.compacts);
+    versions.push_back(v);
+    // On the disk when it returns: a put and a job, a new file renamed into place.
+    synced.push_back(s.what == Step::Put || s.what == Step::Job || v.inode != versions[versions.size() - 2].inode);
+  }
+  size_t states = 0, partial = 0;
+  size_t durable = 0;  // the last version on the disk before the write cut
+  for (size_t k = 1; k < versions.size(); ++k) {
+    SCOPED_TRACE("cut at step " + std::to_string(k));
+    // The write of step k cut anywhere, or with a new file in place where it renames one.
+    std::vector<QByteArray> cut = tornStates(versions, durable, versions[k].inode == versions[k - 1].inode ? k : k - 1);
+    if (versions[k].inode != versions[k - 1].inode) cut.push_back(versions[k].bytes);
+    for (const QByteArray& bytes : cut) {
+      ++states;
+      QString why;
+      const std::vector<notes::PrintRecord> records = readAs(bytes, &why);
+      std::map<QString, const notes::PrintRecord*> read;
+      for (const notes::PrintRecord& r : records) read[r.id] = &r;
+      for (const notes::PrintRecord* r : {&a, &b, &c, &d, &e}) {
+        // The steps of r before step k (done), and the one of step k.
+        size_t putAt = 0, jobAt = 0, removedAt = 0;
+        for (size_t i = 1; i <= steps.size(); ++i) {
+          if (steps[i - 1].r != r) continue;
+          if (steps[i - 1].what == Step::Put) putAt = i;
+          if (steps[i - 1].what == Step::Job) jobAt = i;
+          if (steps[i - 1].what == Step::Removed) removedAt = i;
+        }
+        const bool there = read.count(r->id) > 0;
+        const std::string name = r->note.header.number.toStdString();
+        if (removedAt && removedAt <= durable) {
+          EXPECT_FALSE(there) << "a removed record back: №" << name << " in\n" << bytes.toStdString();
+        } else if (putAt < k && !(removedAt && removedAt <= k)) {
+          ASSERT_TRUE(there) << "a record lost: №" << name << " (" << why.toStdString() << ") in\n"
+                             << bytes.toStdString();
+          if (jobAt && jobAt < k) {
+            EXPECT_EQ(read[r->id]->job, jobOf(r)) << "its job lost: №" << name;
+          }
+          EXPECT_EQ(read[r->id]->note.lines.size(), 5u);
+        }
+      }
+      if (why.isEmpty()) continue;
+      // Read in part: set aside, and what was read kept in a new journal that takes records.
+      ++partial;
+      const QString aside = notes::PrintJournal::setAside(records);
+      ASSERT_NE(aside, "");
+      EXPECT_EQ(contents(QFileInfo(aside).fileName()), bytes);
+      QString again;
+      EXPECT_EQ(notes::PrintJournal::records(&again).size(), records.size());
+      EXPECT_EQ(again, "");
+      EXPECT_EQ(notes::PrintJournal::put(e), "");
+      EXPECT_EQ(notes::PrintJournal::records().size(), records.size() + (read.count(e.id) ? 0 : 1));
+      QFile::remove(aside);
+    }
+    if (synced[k - 1]) durable = k;
+  }
+  // The sequence reached the states it is about.
+  EXPECT_GT(partial, 0u);
+  RecordProperty("states", int(states));
+  RecordProperty("read_in_part", int(partial));
+}
+
+}  // namespace
