@@ -387,6 +387,48 @@ TEST_F(PrintSettlingTest, TheJournalReadsItsChangesInTurnAndLeavesOutALineCutSho
   EXPECT_EQ(records[0].stage, notes::PrintRecord::Stage::InDoubt);
 }
 
+// A line that ends in a line feed and is not the program's is no write cut short: the journal is
+// set aside, told, and what could be read of it is kept: its numbers stay taken, and its records
+// are settled.
+TEST_F(PrintSettlingTest, AWholeLineThatDoesNotParseIsToldAndWhatWasReadIsKept) {
+  struct Case {
+    const char* name;
+    QByteArray from, to;  // in the last line
+  };
+  const Case cases[] = {
+      {"a byte that is no UTF-8", "青禾电器", "\xff禾电器"},
+      {"broken JSON", "\"lines\":[", "\"lines\":[["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file(kJournal));
+    const notes::PrintRecord a = record(deliveryNote("36", "星河五金", "A01", 4));
+    put(a);
+    put(record(deliveryNote("37", "青禾电器", "A02", 1)));
+    QByteArray bytes = contents(kJournal);
+    const qsizetype last = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    ASSERT_TRUE(bytes.indexOf(c.from, last) > 0);
+    bytes.replace(bytes.indexOf(c.from, last), c.from.size(), c.to);
+    AppFolderTest::put(kJournal, bytes);
+    EXPECT_EQ(notes::PrintJournal::numbersInDoubt(a.target()), QStringList{"36"});
+    EXPECT_NE(notes::PrintJournal::put(record(deliveryNote("38", "星河五金", "A01", 1))), "");
+    prompts_.clear();
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_TRUE(prompts_.messages().empty());
+    for (const QString& said : {QString("打印记录文件 %1 有1行读不出来").arg(QDir::toNativeSeparators(file(kJournal))),
+                                QString("已改名为"), QString("读得出来的本程序的单据（送货单 №36）照常处理"),
+                                QString("上次打印的送货单 №36没有交给打印服务")}) {
+      EXPECT_TRUE(settled.message.contains(said)) << settled.message.toStdString();
+    }
+    const QStringList aside = setAside();
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(contents(aside.last()), bytes);
+    QFile::remove(file(aside.last()));
+    EXPECT_TRUE(notes::PrintJournal::records().empty());
+    EXPECT_EQ(notes::settlePrintsLeftOpen().message, "") << "told twice";
+  }
+}
+
 // A printer whose document's end takes the journal away and leaves a folder in its place: every
 // write to the print's record after the hand-over fails.
 class JournalGoneAtTheHandOver : public print::RecordingPrinter {
