@@ -2951,7 +2951,10 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
 // what a slice takes there, so that every slice comes well within it, and a shop-sized pair
 // (over 30 MB) takes several times the wait to be read.
 constexpr qint64 kSlowStickBytesPerSecond = 1 << 20;
-constexpr int kSlowStickWaitMs = int(5 * 1000 * (qint64(1) << 20) / kSlowStickBytesPerSecond);
+constexpr qint64 kProgramsSlice = 1 << 20;  // what the program reads of a file at a time
+constexpr int kSlowStickWaitMs = int(5 * 1000 * kProgramsSlice / kSlowStickBytesPerSecond);
+static_assert((qint64(30) << 20) * 1000 / kSlowStickBytesPerSecond >= 2 * kSlowStickWaitMs,
+              "a shop-sized file is read there in over twice the wait");
 
 // The stick `disk` at `bytesPerSecond` while one lives; at full speed again afterwards.
 class Slowed {
@@ -2984,9 +2987,9 @@ class ShopSizedStickTest : public FuseStickTest {
 
 // A shop-sized backup over the older one, cut short right after its first rename (the new
 // mqzosjk copy beside the old companion, the journal kept), and a start with the stick there that
-// answers every read, but slowly: the whole of what the start reads and checks takes longer than
-// the wait for a silent disk, every slice of it comes within that wait, and the start finishes
-// the backup and says so.
+// answers every read, but slowly: the whole of what the start reads and checks takes over twice
+// the wait for a silent disk, every slice of it comes well within that wait, and the start
+// finishes the backup and says so.
 TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   putShopSizedDataInPlace(live_);
