@@ -2075,7 +2075,8 @@ namespace {
 
 // A FAT32 or exFAT disk of the test's own: a disk image mounted through FUSE, as root, in the
 // place of a folder (the test's USB stick). Its driver runs as a process of the test's own, which
-// can be stopped (a disk that hangs) and started again.
+// can be stopped (a disk that hangs) and started again, and slowed to a speed the test sets (a
+// slow stick; support/slow_stick.cpp loaded into it).
 class FuseDisk {
  public:
   enum class Kind { Fat32, ExFat };
@@ -2124,6 +2125,12 @@ class FuseDisk {
       arguments = {"-d", "-o", readOnly ? "ro" : "rw", loop_, folder_};
     }
     driver_ = std::make_unique<QProcess>();
+    // At full speed until the test sets one.
+    if (!QFileInfo::exists(speedFile())) setSpeed(0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", LEDGER_SLOW_STICK);
+    environment.insert("LEDGER_STICK_SPEED", speedFile());
+    driver_->setProcessEnvironment(environment);
     driver_->setProcessChannelMode(QProcess::MergedChannels);
     driver_->setStandardOutputFile(QProcess::nullDevice());
     driver_->start(program, arguments);
@@ -2181,31 +2188,18 @@ class FuseDisk {
   void go() {
     if (driver_) ::kill(pid_t(driver_->processId()), SIGCONT);
   }
-  // The driver's time on the processor so far (all its threads), in milliseconds; and whether it
-  // has work in hand (a thread of it running, waiting for the processor or for its image).
-  qint64 processorMs() const {
-    const QList<QByteArray> fields = statFields(QString("/proc/%1/stat").arg(pid()));
-    return fields.size() > 12 ? (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK) : 0;
-  }
-  bool working() const {
-    const QDir tasks(QString("/proc/%1/task").arg(pid()));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      const QList<QByteArray> fields = statFields(tasks.filePath(tid + "/stat"));
-      if (!fields.isEmpty() && (fields[0] == "R" || fields[0] == "D")) return true;
-    }
-    return false;
+  // The stick's speed from now on: at most `bytesPerSecond` pass between the driver and the
+  // system, whatever is read or written (0: as fast as the driver goes).
+  void setSpeed(qint64 bytesPerSecond) {
+    QFile control(speedFile());
+    if (!control.open(QIODevice::ReadWrite) ||
+        control.write(reinterpret_cast<const char*>(&bytesPerSecond), sizeof bytesPerSecond) != sizeof bytesPerSecond)
+      ADD_FAILURE() << "the stick's speed could not be set";
   }
 
  private:
-  qint64 pid() const { return driver_ ? driver_->processId() : 0; }
-  // The fields of a /proc stat line after the command's name (the state first).
-  static QList<QByteArray> statFields(const QString& path) {
-    QFile stat(path);
-    if (!stat.open(QIODevice::ReadOnly)) return {};
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 ? QList<QByteArray>{} : line.mid(close + 1).simplified().split(' ');
-  }
+  // Where the driver reads its speed (support/slow_stick.cpp), beside the image.
+  QString speedFile() const { return image_ + ".speed"; }
   static bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -2952,35 +2946,26 @@ TEST_F(BackupTest, AShopSizedBackupToAFat32StickReadsBackWholeAfterTheStickIsMou
   }
 }
 
-// A stick that answers slowly while one lives: its driver stopped for `stoppedMs`, then let go on
-// for `runningMs`, over and over; each read waits at most about `stoppedMs`. On a busy machine the
-// wall's time gives the driver less of the processor: with work in hand it goes on until it has
-// had `runningMs` of it (or a second has passed), so that a stick answers as much in each turn as
-// on an idle machine.
-class Throttled {
+// A slow stick: 1 MiB a second through its driver, on every machine. The program reads a file in
+// slices of 1 MiB, each a sign of life; the wait for a silent disk on such a stick is five times
+// what a slice takes there, so that every slice comes well within it, and a shop-sized pair
+// (over 30 MB) takes several times the wait to be read.
+constexpr qint64 kSlowStickBytesPerSecond = 1 << 20;
+constexpr qint64 kProgramsSlice = 1 << 20;  // what the program reads of a file at a time
+constexpr int kSlowStickWaitMs = int(5 * 1000 * kProgramsSlice / kSlowStickBytesPerSecond);
+static_assert((qint64(30) << 20) * 1000 / kSlowStickBytesPerSecond >= 2 * kSlowStickWaitMs,
+              "a shop-sized file is read there in over twice the wait");
+
+// The stick `disk` at `bytesPerSecond` while one lives; at full speed again afterwards.
+class Slowed {
  public:
-  Throttled(FuseDisk& disk, int stoppedMs, int runningMs)
-      : thread_([this, &disk, stoppedMs, runningMs] {
-          while (!over_) {
-            disk.stop();
-            QThread::msleep(ulong(stoppedMs));
-            const qint64 before = disk.processorMs();
-            QElapsedTimer running;
-            running.start();
-            disk.go();
-            QThread::msleep(ulong(runningMs));
-            while (!over_ && running.elapsed() < 1000 && disk.working() && disk.processorMs() - before < runningMs)
-              QThread::msleep(2);
-          }
-        }) {}
-  ~Throttled() {
-    over_ = true;
-    thread_.join();
-  }
+  Slowed(FuseDisk& disk, qint64 bytesPerSecond) : disk_(disk) { disk_.setSpeed(bytesPerSecond); }
+  ~Slowed() { disk_.setSpeed(0); }
+  Slowed(const Slowed&) = delete;
+  Slowed& operator=(const Slowed&) = delete;
 
  private:
-  std::atomic<bool> over_{false};
-  std::thread thread_;
+  FuseDisk& disk_;
 };
 
 // A FAT32 stick of a shop's size, of 4 KiB clusters as real sticks have.
@@ -3002,9 +2987,9 @@ class ShopSizedStickTest : public FuseStickTest {
 
 // A shop-sized backup over the older one, cut short right after its first rename (the new
 // mqzosjk copy beside the old companion, the journal kept), and a start with the stick there that
-// answers every read, but slowly: the whole of what the start reads and checks takes longer than
-// the wait for a silent disk, every slice of it comes within that wait, and the start finishes
-// the backup and says so.
+// answers every read, but slowly: the whole of what the start reads and checks takes over twice
+// the wait for a silent disk, every slice of it comes well within that wait, and the start
+// finishes the backup and says so.
 TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   putShopSizedDataInPlace(live_);
@@ -3013,18 +2998,17 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
   ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
   ASSERT_EQ(pairReadInOneStream(), "mixed");
-  constexpr int kWaitMs = 5000;
-  ui::setDiskStallMsForTesting(kWaitMs);
+  ui::setDiskStallMsForTesting(kSlowStickWaitMs);
   prompts_.clear();
   QElapsedTimer took;
   {
-    Throttled slow(*disk_, 1000, 10);
+    Slowed slow(*disk_, kSlowStickBytesPerSecond);
     took.start();
     app::prepareFiles();
   }
   std::printf("the start on the slow stick: %lld ms\n", took.elapsed());
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
-  EXPECT_GT(took.elapsed(), kWaitMs) << "the start was too quick to show a wait outlasted";
+  EXPECT_GT(took.elapsed(), 2 * kSlowStickWaitMs) << "the start was too quick to show a wait outlasted";
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
   EXPECT_EQ(pairReadInOneStream(), "newer");
@@ -3234,7 +3218,7 @@ class SlowStartTest : public ShopSizedStickTest {
     }));
     ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
     ASSERT_EQ(pairReadInOneStream(), "mixed");
-    ui::setDiskStallMsForTesting(5000);
+    ui::setDiskStallMsForTesting(kSlowStickWaitMs);
     prompts_.clear();
     int ends = 0;
     app::setProgramEndForTesting([&] { ++ends; });
@@ -3263,7 +3247,7 @@ class SlowStartTest : public ShopSizedStickTest {
     });
     qint64 ended;
     {
-      Throttled slow(*disk_, 1000, 50);
+      Slowed slow(*disk_, kSlowStickBytesPerSecond);
       took.start();
       watch.start();
       app::prepareFiles();
@@ -3284,7 +3268,7 @@ class SlowStartTest : public ShopSizedStickTest {
     EXPECT_TRUE(seen.lastSign == "磁盘正在响应" || seen.lastSign.contains("秒没有响应")) << seen.lastSign.toStdString();
     ASSERT_GE(seen.closedAt, 0);
     // Taken at once, long before a silent disk would be given up.
-    EXPECT_LT(ended - seen.closedAt, 5000);
+    EXPECT_LT(ended - seen.closedAt, kSlowStickWaitMs);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
     EXPECT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
