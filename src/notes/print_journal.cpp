@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -475,12 +476,10 @@ QString rewrite(const std::vector<PrintRecord>& records) {
   return {};
 }
 
-// `line` added after the file's last line, on the disk before it returns where `sync`; "" or why.
-QString append(Read read, const QByteArray& line, bool sync) {
+// `line` added after the file's last line (`fd` the file open for writing, or -1), on the disk
+// before it returns where `sync`; "" or why.
+QString append(Read read, const QByteArray& line, bool sync, int fd) {
   const QString path = PrintJournal::path();
-  Seen& s = seen();
-  int fd = s.fd;
-  s.fd = -1;
   bool made = false;
   if (fd < 0) {
     made = read.size == 0 && !QFileInfo(path).isFile();
@@ -518,13 +517,17 @@ QString change(const QString& id, const QByteArray& line, bool sync, const Print
   if (!put && it == records.end()) return {};
   const size_t index = size_t(it - records.begin());
   Read after = std::move(*read);
-  // Seen again only once written.
+  // Seen again only once written; the file open for the next line stays open.
+  const int fd = std::exchange(seen().fd, -1);
   forget();
   if (!put) applyLine(after.records, QJsonDocument::fromJson(line).object());
   else if (index < after.records.size()) after.records[index] = *put;
   else after.records.push_back(*put);
-  if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) return rewrite(after.records);
-  return append(std::move(after), line, sync);
+  if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) {
+    if (fd >= 0) ::close(fd);
+    return rewrite(after.records);
+  }
+  return append(std::move(after), line, sync, fd);
 }
 
 }  // namespace
