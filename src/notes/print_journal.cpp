@@ -487,8 +487,13 @@ QString append(Read read, const QByteArray& line, bool sync, int fd) {
     if (fd < 0) return notWritten(platform::systemErrorText(errno));
   }
   errno = 0;
-  const bool ok = ::lseek(fd, off_t(read.size), SEEK_SET) == off_t(read.size) && platform::writeAll(fd, line) &&
-                  (!sync || ::fdatasync(fd) == 0);
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < line.size();) {
+    const ssize_t n = ::pwrite(fd, line.constData() + done, size_t(line.size() - done), off_t(read.size + done));
+    if (n > 0) done += n;
+    else ok = n < 0 && errno == EINTR;
+  }
+  ok = ok && (!sync || ::fdatasync(fd) == 0);
   if (!ok) {
     const int error = errno ? errno : EIO;
     ::close(fd);
