@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -116,6 +117,51 @@ class PrintJournalTest : public testing_support::AppFolderTest {
     return notes::PrintJournal::records(why);
   }
 };
+
+// A record reads back as it was put: texts with quotes, backslashes, line feeds and other control
+// characters, characters beyond the basic plane; a text kept as null apart from an empty one; the
+// plan's numbers and an added item's values.
+TEST_F(PrintJournalTest, ARecordReadsBackAsItWasPut) {
+  notes::PrintRecord r = record("36");
+  const QString awkward = QString::fromUtf8("引号\"、反斜杠\\、换行\n、制表\t、\x01\x1f、😀、\xe2\x80\xa8");
+  r.note.header.remark = awkward;
+  r.note.lines[0].decider = QString();
+  r.note.lines[1].decider = QStringLiteral("");
+  r.note.lines[2].nameAndSpecification = awkward;
+  r.note.extras.insert(QStringLiteral("Text7\""), awkward);
+  r.plan.steps[0].newValue = 0.1 + 0.2;
+  r.plan.steps[0].rowid = 9007199254740993;
+  r.plan.steps[1].kind = notes::StockStep::Added;
+  r.plan.steps[1].newRow = {QStringLiteral("A02"), 2.5, 7, QVariant()};
+  r.plan.steps[1].newPrice = QStringLiteral("2.50");
+  r.stage = notes::PrintRecord::Stage::Booked;
+  ASSERT_EQ(notes::PrintJournal::put(r), "");
+  ASSERT_EQ(notes::PrintJournal::noteJob(r.id, awkward, 12), "");
+  QString why;
+  const std::vector<notes::PrintRecord> read = readAs(contents(kJournal), &why);
+  EXPECT_EQ(why, "");
+  ASSERT_EQ(read.size(), 1u);
+  const notes::PrintRecord& back = read[0];
+  EXPECT_EQ(back.id, r.id);
+  EXPECT_EQ(back.stage, notes::PrintRecord::Stage::Booked);
+  EXPECT_EQ(back.queue, awkward);
+  EXPECT_EQ(back.job, 12);
+  EXPECT_EQ(back.note.header.remark, awkward);
+  EXPECT_EQ(back.note.header.number, "36");
+  EXPECT_TRUE(back.note.lines[0].decider.isNull());
+  EXPECT_FALSE(back.note.lines[1].decider.isNull());
+  EXPECT_EQ(back.note.lines[2].nameAndSpecification, awkward);
+  EXPECT_EQ(back.note.extras, r.note.extras);
+  ASSERT_EQ(back.plan.steps.size(), r.plan.steps.size());
+  EXPECT_EQ(back.plan.steps[0].newValue, 0.1 + 0.2);
+  EXPECT_EQ(back.plan.steps[0].rowid, 9007199254740993);
+  EXPECT_EQ(back.plan.steps[1].kind, notes::StockStep::Added);
+  // As Qt's JSON gives the values back.
+  EXPECT_EQ(back.plan.steps[1].newRow, QJsonArray::fromVariantList(r.plan.steps[1].newRow).toVariantList());
+  EXPECT_EQ(back.plan.steps[1].newPrice, "2.50");
+  EXPECT_TRUE(back.plan.steps[2].newPrice.isNull());
+  EXPECT_EQ(back.plan.steps[4].newStock, 95);
+}
 
 // A traced sequence of journal writes (two notes at a time, their jobs, booked, removed, a
 // compaction, a record added after it), and every state a power cut can leave at each of them:
