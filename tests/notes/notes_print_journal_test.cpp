@@ -187,7 +187,7 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
   std::vector<Version> versions{now()};
   std::vector<bool> synced;
   for (const Step& s : steps) {
-    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.size() + 1);
+    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.lastIndexOf('\n') + 2);
     QString why;
     switch (s.what) {
       case Step::Put: why = notes::PrintJournal::put(*s.r); break;
@@ -198,10 +198,13 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
     ASSERT_EQ(why, "");
     notes::PrintJournal::setRewriteAboveForTesting(0);
     const Version v = now();
-    // A write either adds after the last line or puts a new file in the old one's place.
+    // A write either adds after the last line (where there were zeros, or nothing) or puts a new
+    // file in the old one's place.
     if (v.inode == versions.back().inode) {
-      EXPECT_TRUE(v.bytes.startsWith(versions.back().bytes)) << "bytes that held a line written over at step "
-                                                              << versions.size();
+      const QByteArray& was = versions.back().bytes;
+      const qsizetype lines = was.lastIndexOf('\n') + 1;
+      EXPECT_TRUE(v.bytes.startsWith(was.left(lines)) && was.mid(lines).count('\0') == was.size() - lines)
+          << "bytes that held a line written over at step " << versions.size();
     }
     EXPECT_EQ(v.inode != versions.back().inode && !versions.back().bytes.isEmpty(), s.compacts);
     versions.push_back(v);
