@@ -103,11 +103,12 @@ inline QStringList savedStatements(const StatementLog& log, QString* file) {
   throw std::runtime_error("the save reached no commit");
 }
 
-// The time of one small file's bytes (about a print's record, 4 KB) appended and flushed to the disk
-// with fdatasync, in the application folder; the file is emptied after each.
+// The time of one line of 1 KB (the least a print's record needs) appended beside the database
+// and flushed to the disk with fdatasync, in the application folder; the file is emptied after
+// each.
 inline double smallFileSyncMs() {
   const QByteArray path = QFile::encodeName(platform::appFile(QStringLiteral("bench-sync-floor")));
-  const QByteArray bytes(4096, 'x');
+  const QByteArray bytes = QByteArray(1023, 'x') + '\n';
   const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("the sync floor's file cannot be made");
   QElapsedTimer clock;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -264,9 +265,13 @@ PrintRecord recordOf(const QJsonObject& o) {
 // --- the file ---
 
 // A file larger than this was not written by the program (a record is a few kilobytes, and the
-// file is written anew once it grows past kRewriteAbove).
+// file is written anew once its lines pass kRewriteAbove).
 constexpr qint64 kLargestReadable = 8 << 20;
 constexpr qint64 kRewriteAbove = 256 << 10;
+// Room for the lines to come, zeros after the last line: a line written there leaves the file's
+// length and its blocks as they were, so that the sync a record put waits for writes its bytes
+// alone, not the file's length and blocks besides. Made anew with a line that would pass it.
+constexpr qint64 kRoom = 64 << 10;
 qint64 rewriteAboveForTesting = 0;
 
 QString unreadable(const QString& path) {
@@ -281,15 +286,15 @@ QString notWritten(const QString& why) {
   return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(QDir::toNativeSeparators(PrintJournal::path()), why);
 }
 
-// The file as read: the records of its lines; its length (where the next line goes); whether
-// anything follows its last whole line (a line cut short), or it is of the one-document shape an
-// earlier version of the program wrote: then it is written anew before anything is added, so that
-// no line goes after bytes that are no line; and why, where lines that end in a line feed are no
-// line of the program's (the records are then those of the lines that are, and the file takes
-// nothing more until it is set aside).
+// The file as read: the records of its lines; where the next line goes (after the last line) and
+// the file's length (zeros between: room); whether anything but zeros follows its last whole line
+// (a line cut short), or it is of the one-document shape an earlier version of the program wrote:
+// then it is written anew before anything is added, so that no line goes after bytes that are no
+// line; and why, where lines that end in a line feed are no line of the program's (the records
+// are then those of the lines that are, and the file takes nothing more until it is set aside).
 struct Read {
   std::vector<PrintRecord> records;
-  qint64 size = 0;
+  qint64 size = 0, length = 0;
   bool writeAnew = false;
   QString damage;
 };
@@ -381,21 +386,27 @@ bool isLineStart(const QByteArray& bytes) {
 // anew only by a new file renamed over it; a power cut may keep any page of a write and not
 // another, so what it can leave is the file as it was, followed by parts of the lines written
 // since the disk was last made to keep them: parts of them may be zeros, and the part after the
-// last line feed may end anywhere. The part after the last line feed is a line cut short where it
-// begins as a line begins or in a page not kept (zeros): left out, and no line is added after it. A line that ends in a line feed and is no line of the
-// program's (a page of it lost, or damaged) is no line cut short: it is told, and the lines that
-// are read as written, after it too (the lines a start acts on are the ones kept whole).
+// last line feed may end anywhere. Zeros alone after the last line feed are room for lines. Any
+// other part after it is a line cut short where it begins as a line begins or in a page not kept
+// (zeros): left out, and no line is added after it. A line that ends in a line feed and is no
+// line of the program's (a page of it lost, or damaged) is no line cut short: it is told, and the
+// lines that are read as written, after it too (the lines a start acts on are the ones kept
+// whole).
 Read parse(const QByteArray& bytes) {
   Read read;
-  read.size = bytes.size();
+  read.size = read.length = bytes.size();
   qsizetype at = 0;
   int damaged = 0, whole = 0;
   while (at < bytes.size()) {
     const qsizetype end = bytes.indexOf('\n', at);
     if (end < 0) {
+      const QByteArray rest = bytes.mid(at);
+      if (std::all_of(rest.begin(), rest.end(), [](char c) { return c == '\0'; })) {
+        read.size = at;
+        break;
+      }
       // Cut short where it begins as a line of the program's, or in a page that was not kept.
-      const QByteArray cut = bytes.mid(at);
-      if (!isLineStart(cut) && cut.front() != '\0') ++damaged;
+      if (!isLineStart(rest) && rest.front() != '\0') ++damaged;
       read.writeAnew = true;
       break;
     }
@@ -433,7 +444,7 @@ bool readFile(Read& read, QString* why) {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject() || !doc.object().value("records").isArray()) return failed();
     for (const QJsonValue& v : doc.object().value("records").toArray()) read.records.push_back(recordOf(v.toObject()));
-    read.size = bytes.size();
+    read.size = read.length = bytes.size();
     read.writeAnew = true;
     return true;
   }
@@ -461,41 +472,50 @@ Read* current(QString* why) {
 }
 
 // The records written anew as a new file renamed over the old one, synced with its folder; "" or
-// why. The file then holds nothing but their lines.
+// why. The file then holds nothing but their lines, and room.
 QString rewrite(const std::vector<PrintRecord>& records) {
   const QString path = PrintJournal::path();
   QByteArray bytes;
   for (const PrintRecord& r : records) bytes += putLine(r);
-  if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
-  if (!platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
   Read read;
   read.records = records;
   read.size = bytes.size();
+  bytes += QByteArray(kRoom, '\0');
+  read.length = bytes.size();
+  if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
+  if (!platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
   remember(path, std::move(read));
   return {};
 }
 
-// `line` added after the file's last line, on the disk before it returns where `sync`; "" or why.
-QString append(Read read, const QByteArray& line, bool sync) {
+// `line` added after the file's last line (`fd` the file open for writing, or -1), with room
+// after it where it passes the room there is; on the disk before it returns where `sync`; "" or
+// why.
+QString append(Read read, QByteArray line, bool sync, int fd) {
   const QString path = PrintJournal::path();
-  Seen& s = seen();
-  int fd = s.fd;
-  s.fd = -1;
   bool made = false;
   if (fd < 0) {
     made = read.size == 0 && !QFileInfo(path).isFile();
     fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return notWritten(platform::systemErrorText(errno));
   }
+  const qsizetype written = line.size();
+  if (read.size + line.size() > read.length) line += QByteArray(kRoom, '\0');
   errno = 0;
-  const bool ok = ::lseek(fd, off_t(read.size), SEEK_SET) == off_t(read.size) && platform::writeAll(fd, line) &&
-                  (!sync || ::fdatasync(fd) == 0);
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < line.size();) {
+    const ssize_t n = ::pwrite(fd, line.constData() + done, size_t(line.size() - done), off_t(read.size + done));
+    if (n > 0) done += n;
+    else ok = n < 0 && errno == EINTR;
+  }
+  ok = ok && (!sync || ::fdatasync(fd) == 0);
   if (!ok) {
     const int error = errno ? errno : EIO;
     ::close(fd);
     return notWritten(platform::systemErrorText(error));
   }
-  read.size += line.size();
+  read.length = std::max(read.length, read.size + line.size());
+  read.size += written;
   remember(path, std::move(read), fd);
   if (made && sync && !platform::syncFolder(QFileInfo(path).absolutePath())) {
     return notWritten(platform::systemErrorText(EIO));
@@ -518,13 +538,17 @@ QString change(const QString& id, const QByteArray& line, bool sync, const Print
   if (!put && it == records.end()) return {};
   const size_t index = size_t(it - records.begin());
   Read after = std::move(*read);
-  // Seen again only once written.
+  // Seen again only once written; the file open for the next line stays open.
+  const int fd = std::exchange(seen().fd, -1);
   forget();
   if (!put) applyLine(after.records, QJsonDocument::fromJson(line).object());
   else if (index < after.records.size()) after.records[index] = *put;
   else after.records.push_back(*put);
-  if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) return rewrite(after.records);
-  return append(std::move(after), line, sync);
+  if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) {
+    if (fd >= 0) ::close(fd);
+    return rewrite(after.records);
+  }
+  return append(std::move(after), line, sync, fd);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -117,6 +118,51 @@ class PrintJournalTest : public testing_support::AppFolderTest {
   }
 };
 
+// A record reads back as it was put: texts with quotes, backslashes, line feeds and other control
+// characters, characters beyond the basic plane; a text kept as null apart from an empty one; the
+// plan's numbers and an added item's values.
+TEST_F(PrintJournalTest, ARecordReadsBackAsItWasPut) {
+  notes::PrintRecord r = record("36");
+  const QString awkward = QString::fromUtf8("引号\"、反斜杠\\、换行\n、制表\t、\x01\x1f、😀、\xe2\x80\xa8");
+  r.note.header.remark = awkward;
+  r.note.lines[0].decider = QString();
+  r.note.lines[1].decider = QStringLiteral("");
+  r.note.lines[2].nameAndSpecification = awkward;
+  r.note.extras.insert(QStringLiteral("Text7\""), awkward);
+  r.plan.steps[0].newValue = 0.1 + 0.2;
+  r.plan.steps[0].rowid = 9007199254740993;
+  r.plan.steps[1].kind = notes::StockStep::Added;
+  r.plan.steps[1].newRow = {QStringLiteral("A02"), 2.5, 7, QVariant()};
+  r.plan.steps[1].newPrice = QStringLiteral("2.50");
+  r.stage = notes::PrintRecord::Stage::Booked;
+  ASSERT_EQ(notes::PrintJournal::put(r), "");
+  ASSERT_EQ(notes::PrintJournal::noteJob(r.id, awkward, 12), "");
+  QString why;
+  const std::vector<notes::PrintRecord> read = readAs(contents(kJournal), &why);
+  EXPECT_EQ(why, "");
+  ASSERT_EQ(read.size(), 1u);
+  const notes::PrintRecord& back = read[0];
+  EXPECT_EQ(back.id, r.id);
+  EXPECT_EQ(back.stage, notes::PrintRecord::Stage::Booked);
+  EXPECT_EQ(back.queue, awkward);
+  EXPECT_EQ(back.job, 12);
+  EXPECT_EQ(back.note.header.remark, awkward);
+  EXPECT_EQ(back.note.header.number, "36");
+  EXPECT_TRUE(back.note.lines[0].decider.isNull());
+  EXPECT_FALSE(back.note.lines[1].decider.isNull());
+  EXPECT_EQ(back.note.lines[2].nameAndSpecification, awkward);
+  EXPECT_EQ(back.note.extras, r.note.extras);
+  ASSERT_EQ(back.plan.steps.size(), r.plan.steps.size());
+  EXPECT_EQ(back.plan.steps[0].newValue, 0.1 + 0.2);
+  EXPECT_EQ(back.plan.steps[0].rowid, 9007199254740993);
+  EXPECT_EQ(back.plan.steps[1].kind, notes::StockStep::Added);
+  // As Qt's JSON gives the values back.
+  EXPECT_EQ(back.plan.steps[1].newRow, QJsonArray::fromVariantList(r.plan.steps[1].newRow).toVariantList());
+  EXPECT_EQ(back.plan.steps[1].newPrice, "2.50");
+  EXPECT_TRUE(back.plan.steps[2].newPrice.isNull());
+  EXPECT_EQ(back.plan.steps[4].newStock, 95);
+}
+
 // A traced sequence of journal writes (two notes at a time, their jobs, booked, removed, a
 // compaction, a record added after it), and every state a power cut can leave at each of them:
 // a record whose removal was on the disk never comes back, a record whose print may have begun
@@ -141,7 +187,7 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
   std::vector<Version> versions{now()};
   std::vector<bool> synced;
   for (const Step& s : steps) {
-    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.size() + 1);
+    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.lastIndexOf('\n') + 2);
     QString why;
     switch (s.what) {
       case Step::Put: why = notes::PrintJournal::put(*s.r); break;
@@ -152,10 +198,13 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
     ASSERT_EQ(why, "");
     notes::PrintJournal::setRewriteAboveForTesting(0);
     const Version v = now();
-    // A write either adds after the last line or puts a new file in the old one's place.
+    // A write either adds after the last line (where there were zeros, or nothing) or puts a new
+    // file in the old one's place.
     if (v.inode == versions.back().inode) {
-      EXPECT_TRUE(v.bytes.startsWith(versions.back().bytes)) << "bytes that held a line written over at step "
-                                                              << versions.size();
+      const QByteArray& was = versions.back().bytes;
+      const qsizetype lines = was.lastIndexOf('\n') + 1;
+      EXPECT_TRUE(v.bytes.startsWith(was.left(lines)) && was.mid(lines).count('\0') == was.size() - lines)
+          << "bytes that held a line written over at step " << versions.size();
     }
     EXPECT_EQ(v.inode != versions.back().inode && !versions.back().bytes.isEmpty(), s.compacts);
     versions.push_back(v);

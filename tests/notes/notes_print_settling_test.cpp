@@ -378,9 +378,11 @@ TEST_F(PrintSettlingTest, TheJournalReadsItsChangesInTurnAndLeavesOutALineCutSho
   // Lines are only ever added: the bytes that held lines stay as they were, in a journal that
   // holds no record too.
   const QByteArray before = contents(kJournal);
+  const QByteArray lines = before.left(before.lastIndexOf('\n') + 1);
   put(a);
-  EXPECT_TRUE(contents(kJournal).startsWith(before));
-  EXPECT_GT(contents(kJournal).size(), before.size());
+  const QByteArray after = contents(kJournal);
+  EXPECT_TRUE(after.startsWith(lines));
+  EXPECT_GT(after.lastIndexOf('\n'), lines.size());
   records = notes::PrintJournal::records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].id, a.id);
@@ -406,7 +408,7 @@ TEST_F(PrintSettlingTest, AWholeLineThatDoesNotParseIsToldAndWhatWasReadIsKept) 
     put(a);
     put(record(deliveryNote("37", "青禾电器", "A02", 1)));
     QByteArray bytes = contents(kJournal);
-    const qsizetype last = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    const qsizetype last = bytes.lastIndexOf('\n', bytes.lastIndexOf('\n') - 1) + 1;
     ASSERT_TRUE(bytes.indexOf(c.from, last) > 0);
     bytes.replace(bytes.indexOf(c.from, last), c.from.size(), c.to);
     AppFolderTest::put(kJournal, bytes);
