@@ -381,8 +381,14 @@ QString rewrite(const std::vector<PrintRecord>& records) {
 // One change to the records, under the lock: `line` written (synced where `sync`) where the
 // record `id` is kept (always for a record put); a record put into a file that holds none is
 // written over its start, and a file grown long is written anew.
+QString changeHeld(const QString& id, const QJsonObject& line, bool sync, const PrintRecord* put);
 QString change(const QString& id, const QJsonObject& line, bool sync, const PrintRecord* put = nullptr) {
   std::lock_guard<std::mutex> hold(fileLock());
+  return changeHeld(id, line, sync, put);
+}
+
+// change() with the lock held by the caller.
+QString changeHeld(const QString& id, const QJsonObject& line, bool sync, const PrintRecord* put) {
   QString why;
   Read* read = current(&why);
   if (!read) return why;
@@ -419,6 +425,7 @@ void PrintRecord::renumber(const QString& to) {
   }
   if (numberColumn == QLatin1String("shdxtbh")) note.header.systemNumber = to;
   else note.header.number = to;
+  numberAddedRows(plan, note.header.systemNumber);
 }
 
 QString PrintRecord::printedName() const { return QStringLiteral("%1 №%2").arg(noteName, number()); }
@@ -461,6 +468,23 @@ QString PrintJournal::markBooked(const QString& id) {
 
 QString PrintJournal::remove(const QString& id) {
   return change(id, {{"id", id}, {"change", "removed"}}, false);
+}
+
+QString PrintJournal::putUnderFreeNumber(PrintRecord& record, const FreeNumber& freeNumber) {
+  std::lock_guard<std::mutex> hold(fileLock());
+  QString why;
+  const Read* read = current(&why);
+  if (!read) return why;
+  QStringList inDoubt;
+  for (const PrintRecord& r : read->records) {
+    if (r.id != record.id && r.stage == PrintRecord::Stage::InDoubt && r.target().sameRows(record.target())) {
+      inDoubt << r.savedNumber();
+    }
+  }
+  if (const QString number = freeNumber(record.savedNumber(), inDoubt); number != record.savedNumber()) {
+    record.renumber(number);
+  }
+  return changeHeld(record.id, {{"put", recordJson(record)}}, true, &record);
 }
 
 QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {
