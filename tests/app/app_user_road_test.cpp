@@ -591,7 +591,7 @@ class TheProgramsFiles {
 //   №1. The print goes out, is booked and is shown under №2: every number names one note.
 // - killed, and started again with two notes in doubt, each printed to a PDF that is there whole:
 //   one under №2 whose rows differ from the booked №2 only in the date (another note: asked, and
-//   booked under the next free number), and one under №3 whose recorded stock names an inventory
+//   booked under the next free number, №4), and one under №3 whose recorded stock names an inventory
 //   row replaced since by the same item under another rowid (told and asked, then booked onto
 //   the item's row as it is now). Both questions take no Enter; Alt+Y answers them.
 TEST_F(UserRoadTest, ANumberTakenMeanwhileGivesWayAndTheStartBooksWhatTheNotesSay) {
@@ -607,6 +607,7 @@ TEST_F(UserRoadTest, ANumberTakenMeanwhileGivesWayAndTheStartBooksWhatTheNotesSa
       return 1;
     });
     EXPECT_EQ(number, "2") << "the number taken meanwhile given to the note";
+    const auto next = [](const QString& n, int k) { return QString::number(n.toInt() + k); };
     EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '1'"), 1);
     EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '2' and khmc = ?", {kChosenCustomer}), 3);
     EXPECT_TRUE(lastPdfText_.contains(QRegularExpression("№[:：]?\\s*2\\b"))) << lastPdfText_.toStdString();
@@ -617,11 +618,17 @@ TEST_F(UserRoadTest, ANumberTakenMeanwhileGivesWayAndTheStartBooksWhatTheNotesSa
     const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
     {
       TheProgramsFiles files(app_);
-      notes::Note other = notes::NoteStore(*files.db, "ckb").read("2", "shdxtbh");
+      // The note just printed as its rows read back.
+      const QStringList columns{"shdxtbh", "shdhm", "khmc", "rq", "dz", "fkfs", "hh", "pm",
+                                "gg",      "dw",    "sl",   "dj", "je", "bz", "shr", "shdzt"};
+      notes::Note other = notes::noteFromRows(
+          columns, rowsOf(mainDb(), "select " + columns.join(", ") + " from ckb where shdxtbh = ? and khmc = ? order by rowid",
+                          {number, kChosenCustomer}));
+      if (other.lines.size() != 3) fail("the note printed is not in the books");
       other.header.date = yesterday;
       notes::Note single;
       single.header = other.header;
-      single.header.systemNumber = single.header.number = "3";
+      single.header.systemNumber = single.header.number = next(number, 1);
       single.header.customer = kCustomers[0];
       single.lines = {other.lines[0]};
       single.lines[0].qty = "5";
@@ -644,9 +651,9 @@ TEST_F(UserRoadTest, ANumberTakenMeanwhileGivesWayAndTheStartBooksWhatTheNotesSa
     if (const auto main = x_.byId(main_.id)) placeMainWindow(*main);
     EXPECT_EQ(seen, QStringList({"打印结果不明", "库存和打印时不一样", QString::fromUtf8(app::kCaption)}));
     // №2 in doubt went under the next free number past №3 in doubt: №4.
-    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '4' and rq = ?", {yesterday}), 3);
-    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '3' and khmc = ?", {kCustomers[0]}), 1);
-    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '2'"), 3);
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = ? and rq = ?", {next(number, 2), yesterday}), 3);
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = ? and khmc = ?", {next(number, 1), kCustomers[0]}), 1);
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = ? and khmc = ?", {number, kChosenCustomer}), 3);
     const auto stock = rowsOf(mainDb(), "select hh, sl from kcb order by hh");
     EXPECT_EQ(stock, std::vector<QStringList>({{"P101", "91"}, {"P102", "96"}, {"P103", "96"}}));
     leave();
