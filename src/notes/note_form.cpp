@@ -569,9 +569,14 @@ void NoteForm::runPrint(const PrintCommand& command) {
   if (dropped) record.ended();
   // What could not be written to the record is told even where the print has nothing to tell.
   const QString trouble = record.trouble();
-  ui::tellPrintEnded(*printed.job,
-                     trouble.isEmpty() ? QString()
-                                       : QStringLiteral("%1已保存，但打印记录没有写好：\n%2").arg(kind_.noteName, trouble),
+  // A number that gave way at the print is told, as the paper bears another than the form showed.
+  QStringList told;
+  if (printedName(note) != printedName(typed)) {
+    told << QStringLiteral("%1刚被另一张单据用了，这张%2用的是下一个空着的单号 №%3，已按它打印和保存。")
+                .arg(printedName(typed), kind_.noteName, printedName(note).section(QStringLiteral("№"), 1));
+  }
+  if (!trouble.isEmpty()) told << QStringLiteral("%1已保存，但打印记录没有写好：\n%2").arg(kind_.noteName, trouble);
+  ui::tellPrintEnded(*printed.job, told.join(QLatin1Char('\n')),
                      QStringLiteral("提示"), trouble.isEmpty() ? ui::Icon::Information : ui::Icon::Warning,
                      dropped ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
                              : QStringLiteral("%1已保存。").arg(kind_.noteName));

@@ -329,6 +329,9 @@ TEST_F(PrintSettlingTest, ANumberTakenAfterTheFormLoadedGivesWayAtThePrint) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), next), printed.end()) << "printed without its new number";
     EXPECT_EQ(std::find(printed.begin(), printed.end(), offered), printed.end()) << "printed under the taken number";
     EXPECT_EQ(f.text("Text42"), QString::number(next.toInt() + 1));
+    EXPECT_TRUE(prompts_.lastMessage().text.contains(
+        QString("送货单 №%1刚被另一张单据用了，这张送货单用的是下一个空着的单号 №%2").arg(offered, next)))
+        << prompts_.lastMessage().text.toStdString();
     f.unload();
   }
 }
