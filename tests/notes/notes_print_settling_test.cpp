@@ -19,6 +19,7 @@
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/stockin/rkddy.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
 #include "notes/print_on_record.h"
@@ -405,6 +406,25 @@ TEST_F(PrintSettlingTest, TheStartBooksWhatTheNoteSaysAndAsksWhereItsRecordedSto
       testing_support::settle();
     }
   }
+}
+
+// A note whose kind keeps no stock (the half-page stock-in note) booked at the start is told as
+// saved with the stock as it is, never as having changed it.
+TEST_F(PrintSettlingTest, ANoteThatKeepsNoStockIsNeverToldAsHavingChangedIt) {
+  ServiceAt away(folder() + "/no-print-service.sock");
+  const notes::NoteKind kind = notes::Rkddy::configuration();
+  notes::PrintRecord r = record(deliveryNote("90", "星河五金", "A01", 4), 12, "nowhere");
+  r.setTarget(notes::printTarget(kind, kind.print));
+  r.plan = {};
+  put(r);
+  prompts_.answer(ui::Answer::Yes);
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  EXPECT_TRUE(settled.message.contains("上次打印的入库单 №90已打印出来，现已保存为已打印，库存没有改变"))
+      << settled.message.toStdString();
+  EXPECT_FALSE(settled.message.contains("库存已随之改变")) << settled.message.toStdString();
+  EXPECT_EQ(scalar("select count(*) from rkb where shdhm = '90'"), "1");
+  EXPECT_EQ(stockOf("A01"), "100");
+  testing_support::settle();
 }
 
 // A record is read as input from anyone: one naming rows a delivery note never goes into, or a
