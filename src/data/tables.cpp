@@ -60,7 +60,8 @@ TableDef inventory() {
 
 TableDef noteLines(const QString& name) {
   TableDef t{name, noteLineColumns(), {}, {}};
-  t.indexedValues = {"shdhm"};  // notes are found again by the number they were saved under
+  // Notes are found again by the numbers they were saved under, and a print checks its number.
+  t.indexedValues = {"shdhm", "shdxtbh"};
   return t;
 }
 

@@ -517,15 +517,27 @@ void NoteForm::runPrint(const PrintCommand& command) {
   // The lines are read from their boxes once: the checks and the note see the same texts.
   std::vector<NoteLine> lines = block_.lines();
   if (!checkStrayLines(lines) || !checkNumbers(lines)) return;
-  const Note note = readNote(std::move(lines), *command.savesPayment);
-  StockPlan plan;
-  if (!planStock(*command.stock, note, plan)) return;
+  const Note typed = readNote(std::move(lines), *command.savesPayment);
+  StockPlan planned;
+  if (!planStock(*command.stock, typed, planned)) return;
   // The note is on record before the printer gets it, so that a start after a kill books or
-  // drops it as its paper says; the record goes with this print unless the note is booked.
-  PrintOnRecord record(printTarget(kind_, command), note, plan);
+  // drops it as its paper says; the record goes with this print unless the note is booked. Its
+  // number is checked against the books and the notes in doubt as it is put, under the journal's
+  // lock: one taken meanwhile (a start's note booked under it, say) gives way to the next free one.
+  const TableIn& rows = kind_.tables.noteRows;
+  PrintOnRecord record(printTarget(kind_, command), typed, planned,
+                       [this, &rows](const QString& number, const QStringList& inDoubt) {
+                         return freeNumber(connection(rows.file), rows.table, kind_.numberColumn, number, inDoubt);
+                       });
   if (!record.made()) {
     failure(QStringLiteral("%1没有打印，库存没有改变。").arg(kind_.noteName), record.failure());
     return;
+  }
+  const Note& note = record.note();
+  const StockPlan& plan = record.plan();
+  // The number it goes out with is on the form before anything prints.
+  if (note.header.systemNumber != typed.header.systemNumber || note.header.number != typed.header.number) {
+    showNumbers(note.header);
   }
   const NotePrint printed =
       handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant, record.jobNoter(),
@@ -557,13 +569,27 @@ void NoteForm::runPrint(const PrintCommand& command) {
   if (dropped) record.ended();
   // What could not be written to the record is told even where the print has nothing to tell.
   const QString trouble = record.trouble();
-  ui::tellPrintEnded(*printed.job,
-                     trouble.isEmpty() ? QString()
-                                       : QStringLiteral("%1已保存，但打印记录没有写好：\n%2").arg(kind_.noteName, trouble),
+  // A number that gave way at the print is told, as the paper bears another than the form showed.
+  QStringList told;
+  if (printedName(note) != printedName(typed)) {
+    told << QStringLiteral("%1刚被另一张单据用了，这张%2用的是下一个空着的单号 №%3，已按它打印和保存。")
+                .arg(printedName(typed), kind_.noteName, printedName(note).section(QStringLiteral("№"), 1));
+  }
+  if (!trouble.isEmpty()) told << QStringLiteral("%1已保存，但打印记录没有写好：\n%2").arg(kind_.noteName, trouble);
+  ui::tellPrintEnded(*printed.job, told.join(QLatin1Char('\n')),
                      QStringLiteral("提示"), trouble.isEmpty() ? ui::Icon::Information : ui::Icon::Warning,
                      dropped ? QStringLiteral("%1已保存，可以用重打再打印。").arg(kind_.noteName)
                              : QStringLiteral("%1已保存。").arg(kind_.noteName));
   if (!dropped) record.follow();
+}
+
+void NoteForm::showNumbers(const NoteHeader& header) {
+  const NoteBoxes& b = kind_.boxes;
+  setBox(b.systemNumber, header.systemNumber);
+  if (b.number != b.systemNumber) setText(b.number, header.number);
+  for (const QString& box : {b.systemNumber.value_or(b.number), b.number}) {
+    if (QWidget* shown = control(box)) shown->repaint();
+  }
 }
 
 QString NoteForm::withTrouble(const QString& text, const PrintOnRecord& record) {

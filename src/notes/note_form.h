@@ -271,6 +271,8 @@ class NoteForm : public NoteWindow {
   // file in place of a printer is).
   bool bookAndSave(const StockEngine& engine, const StockPlan& plan, const Note& note,
                    const print::Printer& printed, PrintOnRecord& record);
+  // The note's numbers in their boxes, shown at once (a number that gave way at the print).
+  void showNumbers(const NoteHeader& header);
   // `text` with what could not be written to the print's record after the hand-over.
   static QString withTrouble(const QString& text, const PrintOnRecord& record);
   const db::DataSource* source(NoteSource s) const;

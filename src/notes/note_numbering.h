@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Database;
+}
+
 namespace notes {
 
 // The number proposed for the next note: the leading number of the last saved note's system
@@ -17,6 +21,14 @@ QString advanceNoteNumber(const QString& number, const QString& fallback);
 
 // `proposed`, or the number past the largest of `taken` where that is larger ("5", {"7"} → "8").
 QString numberPast(const QString& proposed, const QStringList& taken);
+
+// The number a note goes under at its print, checked at that moment: `number` where no saved note
+// of `table` holds it in `column` (by its value, as a note is found again) and no note in doubt
+// does (`inDoubt`, the saved numbers of the records in doubt for the same rows); otherwise the
+// first number past the last saved note's and past every number in doubt that no saved note
+// holds either. Throws db::DbError.
+QString freeNumber(db::Database& db, const QString& table, const QString& column, const QString& number,
+                   const QStringList& inDoubt);
 
 // Whether a text starts with a number (blanks and a sign allowed in front).
 bool startsWithNumber(const QString& text);

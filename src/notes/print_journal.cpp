@@ -526,8 +526,14 @@ QString append(Read read, QByteArray line, bool sync, int fd) {
 // One change to the records, under the lock: `line` (of the record `id`) added where that record
 // is kept (always for a record put, `put`). A file grown long, or one that ends in bytes that are
 // no line, is written anew with the change made.
+QString changeHeld(const QString& id, const QByteArray& line, bool sync, const PrintRecord* put);
 QString change(const QString& id, const QByteArray& line, bool sync, const PrintRecord* put = nullptr) {
   std::lock_guard<std::mutex> hold(fileLock());
+  return changeHeld(id, line, sync, put);
+}
+
+// change() with the lock held by the caller.
+QString changeHeld(const QString& id, const QByteArray& line, bool sync, const PrintRecord* put) {
   QString why;
   Read* read = current(&why);
   if (!read) return why;
@@ -568,6 +574,7 @@ void PrintRecord::renumber(const QString& to) {
   }
   if (numberColumn == QLatin1String("shdxtbh")) note.header.systemNumber = to;
   else note.header.number = to;
+  numberAddedRows(plan, note.header.systemNumber);
 }
 
 QString PrintRecord::printedName() const { return QStringLiteral("%1 №%2").arg(noteName, number()); }
@@ -614,6 +621,23 @@ QString PrintJournal::markBooked(const QString& id) {
 
 QString PrintJournal::remove(const QString& id) {
   return change(id, changeLine("removed", id, [](QByteArray&) {}), false);
+}
+
+QString PrintJournal::putUnderFreeNumber(PrintRecord& record, const FreeNumber& freeNumber) {
+  std::lock_guard<std::mutex> hold(fileLock());
+  QString why;
+  const Read* read = current(&why);
+  if (!read) return why;
+  QStringList inDoubt;
+  for (const PrintRecord& r : read->records) {
+    if (r.id != record.id && r.stage == PrintRecord::Stage::InDoubt && r.target().sameRows(record.target())) {
+      inDoubt << r.savedNumber();
+    }
+  }
+  if (const QString number = freeNumber(record.savedNumber(), inDoubt); number != record.savedNumber()) {
+    record.renumber(number);
+  }
+  return changeHeld(record.id, putLine(record), true, &record);
 }
 
 QStringList PrintJournal::numbersInDoubt(const PrintTarget& target) {

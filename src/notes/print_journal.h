@@ -24,6 +24,7 @@
 // from any thread.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "notes/note.h"
@@ -52,7 +53,8 @@ struct PrintRecord {
   QString printedName() const;
   // The number as its rows keep it in numberColumn.
   QString savedNumber() const;
-  // The note saved under another number (both number boxes that held the saved one).
+  // The note saved under another number (both number boxes that held the saved one), and the
+  // inventory rows its plan adds with it.
   void renumber(const QString& number);
   // Where it books.
   PrintTarget target() const;
@@ -72,6 +74,15 @@ class PrintJournal {
   // Adds the record, or replaces the one of its id. "" on success, else why (Chinese); a file
   // that cannot be read whole is left as it is, and nothing is added.
   static QString put(const PrintRecord& record);
+  // What a record's number becomes where it is taken: given the saved number and the saved numbers
+  // of the other records in doubt for the same rows, the number the note goes under (the same
+  // where it is free). It runs under the journal's lock and must not call PrintJournal; it may
+  // throw (nothing is then written).
+  using FreeNumber = std::function<QString(const QString& number, const QStringList& inDoubt)>;
+  // put() with the record's number made free first, under the same lock as every change: no two
+  // records, and no record and a note booked meanwhile, go out under one number. The record is
+  // renumbered (PrintRecord::renumber) where `freeNumber` gives another number.
+  static QString putUnderFreeNumber(PrintRecord& record, const FreeNumber& freeNumber);
   // The job of a record still kept (a record already gone stays gone).
   static QString noteJob(const QString& id, const QString& queue, int job);
   // The file a record's note is printed to in place of a printer, before it is written.

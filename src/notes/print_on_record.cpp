@@ -1,17 +1,23 @@
 #include "notes/print_on_record.h"
 
+#include <stdexcept>
+
 #include "notes/job_follower.h"
 
 namespace notes {
 
-PrintOnRecord::PrintOnRecord(const PrintTarget& target, const Note& note, const StockPlan& plan)
+PrintOnRecord::PrintOnRecord(const PrintTarget& target, const Note& note, const StockPlan& plan,
+                             const PrintJournal::FreeNumber& freeNumber)
     : id_(PrintJournal::newId()) {
-  PrintRecord record;
-  record.id = id_;
-  record.setTarget(target);
-  record.note = note;
-  record.plan = plan;
-  failure_ = PrintJournal::put(record);
+  record_.id = id_;
+  record_.setTarget(target);
+  record_.note = note;
+  record_.plan = plan;
+  try {
+    failure_ = PrintJournal::putUnderFreeNumber(record_, freeNumber);
+  } catch (const std::runtime_error& e) {  // db::DbError: the books could not be asked
+    failure_ = QStringLiteral("无法核对单号：%1").arg(QString::fromUtf8(e.what()));
+  }
 }
 
 void PrintOnRecord::Trouble::note(const QString& why) {

@@ -18,8 +18,12 @@ namespace notes {
 class PrintOnRecord {
  public:
   // Puts the record of `note`, printed to `target` with stock plan `plan`; made() says whether
-  // it is on the disk, failure() why not.
-  PrintOnRecord(const PrintTarget& target, const Note& note, const StockPlan& plan);
+  // it is on the disk, failure() why not. Its number is checked as it is put, under the journal's
+  // lock (PrintJournal::putUnderFreeNumber): a number taken meanwhile gives way to the one
+  // `freeNumber` gives, and note() and plan() are then the renumbered ones (failure() where the
+  // check could not be made).
+  PrintOnRecord(const PrintTarget& target, const Note& note, const StockPlan& plan,
+                const PrintJournal::FreeNumber& freeNumber);
   // A print left midway (an exception) leaves its record for the next start, which settles it by
   // what is known; every other end calls booked(), ended() or follow().
   PrintOnRecord(const PrintOnRecord&) = delete;
@@ -27,6 +31,9 @@ class PrintOnRecord {
 
   bool made() const { return failure_.isEmpty(); }
   const QString& failure() const { return failure_; }
+  // The note and its plan as recorded: under the number it goes out with.
+  const Note& note() const { return record_.note; }
+  const StockPlan& plan() const { return record_.plan; }
 
   // What notes the job the print service names, from any thread; it may outlive this object (a
   // step of the print left to end on its own still notes its job).
@@ -50,6 +57,7 @@ class PrintOnRecord {
     QStringList said;
     void note(const QString& why);
   };
+  PrintRecord record_;
   QString id_;
   QString failure_;
   bool over_ = false;

@@ -9,8 +9,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 
+#include "data/tables.h"
 #include "notes/job_follower.h"
 #include "notes/note_numbering.h"
 #include "notes/note_store.h"
@@ -46,15 +49,35 @@ QString noteInWords(const Note& note) {
   return said.join(QLatin1Char('\n'));
 }
 
-// Whether the rows read back under a record's number are its note: the same customer, and line
-// for line the same item, name, quantity and amount.
+// The note as its rows in the books read back (NoteStore::read).
+Note asSaved(const Note& note) {
+  std::vector<QStringList> rows;
+  for (const NoteLine& line : note.lines) {
+    QStringList row;
+    for (const QVariant& value : noteLineRow(note.header, line)) row << value.toString();
+    rows.push_back(std::move(row));
+  }
+  return noteFromRows(data::noteLineColumns(), rows);
+}
+
+// Whether the rows read back under a record's number are its note: everything the rows hold is the
+// same (both numbers, customer, date, payment, maker, and line for line the item, name,
+// specification, unit, quantity, price, amount and remark), as the note's rows would be written.
+// The state is left out: a note voided since is still this note.
 bool sameNote(const Note& booked, const Note& recorded) {
-  if (booked.header.customer != recorded.header.customer || booked.lines.size() != recorded.lines.size()) return false;
+  const Note saved = asSaved(recorded);
+  const NoteHeader& b = booked.header;
+  const NoteHeader& r = saved.header;
+  if (std::tie(b.systemNumber, b.number, b.customer, b.date, b.payment, b.maker) !=
+          std::tie(r.systemNumber, r.number, r.customer, r.date, r.payment, r.maker) ||
+      booked.lines.size() != saved.lines.size()) {
+    return false;
+  }
   for (size_t k = 0; k < booked.lines.size(); ++k) {
-    const NoteLine& b = booked.lines[k];
-    const NoteLine& r = recorded.lines[k];
-    if (b.hh != r.hh || b.hiddenName != r.savedName() || num::val(b.qty) != num::val(r.qty) ||
-        num::val(b.amount) != num::val(r.amount)) {
+    const NoteLine& x = booked.lines[k];
+    const NoteLine& y = saved.lines[k];
+    if (std::tie(x.hh, x.hiddenName, x.hiddenSpecification, x.unit, x.qty, x.price, x.amount, x.remark) !=
+        std::tie(y.hh, y.hiddenName, y.hiddenSpecification, y.unit, y.qty, y.price, y.amount, y.remark)) {
       return false;
     }
   }
@@ -254,8 +277,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
       settleUnderAnotherNumber(d, QStringLiteral("它已打印到文件 %1。").arg(shown));
       return;
     }
-    if (book(d, name)) {
-      told(QStringLiteral("上次打印的%1已打印到文件 %2，现已保存为已打印，库存已随之改变。").arg(name, shown), false);
+    if (const std::optional<QString> stock = book(d, name)) {
+      told(QStringLiteral("上次打印的%1已打印到文件 %2，现已保存为已打印，%3。").arg(name, shown, *stock), false);
     }
   }
 
@@ -292,28 +315,36 @@ class Settling : public std::enable_shared_from_this<Settling> {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name));
       return;
     }
-    if (book(d, name)) told(QStringLiteral("上次打印的%1已打印出来，现已保存为已打印，库存已随之改变。").arg(name), false);
+    if (const std::optional<QString> stock = book(d, name)) {
+      told(QStringLiteral("上次打印的%1已打印出来，现已保存为已打印，%2。").arg(name, *stock), false);
+    }
   }
 
   // The number of the note in doubt went to another note: the user says whether this one came
-  // out (`known`: what the program knows of it), and it is booked under the next free number.
+  // out (`known`: what the program knows of it), and it is booked under the next free number,
+  // taken as its record is put, under the journal's lock (a form printing meanwhile takes
+  // another).
   void settleUnderAnotherNumber(InDoubt& d, const QString& known) {
     PrintRecord& r = d.record;
     const QString name = r.printedName();
-    QString next;
-    try {
-      next = nextFreeNumber(*d.db, r);
-    } catch (const db::DbError& e) {
+    const auto cannotNow = [&](const std::exception& e) {
       told(QStringLiteral("上次打印的%1还没有保存，现在也无法保存：%2\n程序保留着它的记录，下次启动时再处理。")
                .arg(name, QString::fromUtf8(e.what())),
            true);
+    };
+    QString next;
+    try {
+      next = freeNumber(*d.db, r.table, r.numberColumn, r.savedNumber(), PrintJournal::numbersInDoubt(r.target()));
+    } catch (const db::DbError& e) {
+      cannotNow(e);
       return;
     }
     const bool yes = questions::ask(
         questions::Question::CameOutUnderAnotherNumber, QStringLiteral("打印结果不明"),
         QStringLiteral("上次程序结束时%1正在打印，它没有保存；账上的%1是另一张单据（%2），不是它。\n%3\n"
                        "上次打印的这张是：\n%4\n请看打印机是否打印出了它。它打印出来了吗？\n"
-                       "打印出来了按“是”，它保存为%5 №%6，请把那张纸上的单号改为 №%6；没有打印出来按“否”，它不保存。")
+                       "打印出来了按“是”，它换一个空着的单号保存（现在空着的是%5 №%6），保存后会告诉您它的单号，"
+                       "请把那张纸上的单号改为它；没有打印出来按“否”，它不保存。")
             .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), known, noteInWords(r.note),
                  r.noteName, next));
     if (!yes) {
@@ -321,21 +352,30 @@ class Settling : public std::enable_shared_from_this<Settling> {
                   .arg(name, r.note.header.customer));
       return;
     }
-    r.renumber(next);
-    const QString now_ = r.printedName();
-    if (const QString why = PrintJournal::put(r); !why.isEmpty()) told(why, true);
-    if (book(d, name)) {
-      told(QStringLiteral("上次打印的%1已保存为%2（账上的%1是另一张单据），库存已随之改变。请把打印出来的那张单上的单号改为 №%3。")
-               .arg(name, now_, r.number()),
+    // The number told is checked again as the record takes it: one taken while the question was
+    // up gives way to the next free one.
+    QString why;
+    try {
+      why = PrintJournal::putUnderFreeNumber(r, [&](const QString&, const QStringList& inDoubt) {
+        return freeNumber(*d.db, r.table, r.numberColumn, next, inDoubt);
+      });
+    } catch (const db::DbError& e) {
+      cannotNow(e);
+      return;
+    }
+    if (!why.isEmpty()) {
+      // Booked under a number no record holds, a form printing now might take it too.
+      told(QStringLiteral("上次打印的%1还没有保存，现在也无法保存：%2\n程序保留着它的记录，下次启动时再处理。").arg(name, why),
+           true);
+      return;
+    }
+    const QString taken = r.savedNumber() == next ? QString()
+                          : QStringLiteral("（%1 №%2 刚被另一张单据用了）").arg(r.noteName, next);
+    if (const std::optional<QString> stock = book(d, name)) {
+      told(QStringLiteral("上次打印的%1已保存为%2%3（账上的%1是另一张单据），%4。请把打印出来的那张单上的单号改为 №%5。")
+               .arg(name, r.printedName(), taken, *stock, r.number()),
            false);
     }
-  }
-
-  // The number past the last saved one and past every other note in doubt for the same rows.
-  static QString nextFreeNumber(db::Database& db, const PrintRecord& r) {
-    // The table and column are the note kind's own (checked against print_targets.h).
-    const QVariant last = db.scalar(QStringLiteral("select %1 from %2 order by rowid desc limit 1").arg(r.numberColumn, r.table));
-    return numberPast(NextNoteNumber(last.toString()), PrintJournal::numbersInDoubt(r.target()));
   }
 
   // Whether the note came out, as the user says, where nobody else can.
@@ -348,22 +388,104 @@ class Settling : public std::enable_shared_from_this<Settling> {
                               .arg(name, unknownWhy(now), noteInWords(r.note), r.noteName));
   }
 
-  // Books the note as the form would have; its job followed on where it may still come to
-  // nothing. False (told) where the booking failed.
-  bool book(InDoubt& d, const QString& name) {
+  // Books the note as the form would now: its stock planned again from its item numbers; where
+  // that plan books otherwise than the one recorded at the print (a row replaced, an item gone or
+  // added, a record naming another row), the user is told what changed and asked first. Its job
+  // followed on where it may still come to nothing. What became of the stock, in words; nothing
+  // (told) where it was not booked.
+  std::optional<QString> book(InDoubt& d, const QString& name) {
     const PrintRecord& r = d.record;
+    const auto failed = [&](const QString& why) {
+      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2").arg(name, why));
+    };
+    const StockEngine* engine = engineNamed(r.engine);
+    if (!engine) {
+      failed(QStringLiteral("不认识的库存记法 %1").arg(r.engine));
+      return std::nullopt;
+    }
+    StockPlan plan;
     try {
-      const StockEngine* engine = engineNamed(r.engine);
-      if (!engine) throw std::runtime_error("unknown stock engine " + r.engine.toStdString());
-      bookNote(*d.db, r.table, *engine, r.plan, r.note);
+      // As the form was answered: an item it added is added again, one left out stays out.
+      plan = engine->plan(*d.db, r.note, [&r](int line) {
+        for (const StockStep& step : r.plan.steps) {
+          if (step.line == line) return step.kind == StockStep::Added;
+        }
+        return false;
+      });
+      if (const StockStep* refusal = plan.refusal()) {
+        failed(refusal->kind == StockStep::Refused        ? stockOutRefusal(refusal->line)
+               : refusal->kind == StockStep::NoItemNumber ? noItemNumberRefusal(refusal->line)
+                                                          : outOfRangeRefusal(refusal->line));
+        return std::nullopt;
+      }
+      if (!sameBooking(plan, r.plan) && !askedStockAsNow(*d.db, r, plan)) {
+        drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（库存和打印时不一样了）。如果它已打印出来，那张作废，请丢掉。")
+                    .arg(name));
+        return std::nullopt;
+      }
+      bookNote(*d.db, r.table, *engine, plan, r.note);
     } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
-      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2")
-                  .arg(name, QString::fromUtf8(e.what())));
-      return false;
+      failed(QString::fromUtf8(e.what()));
+      return std::nullopt;
     }
     PrintJournal::markBooked(r.id);
     JobFollower::follow(r.id);
-    return true;
+    return stockInWords(*engine, plan);
+  }
+
+  // What booking `plan` did to the stock.
+  static QString stockInWords(const StockEngine& engine, const StockPlan& plan) {
+    QStringList missing;
+    bool changed = false;
+    for (const StockStep& step : plan.steps) {
+      changed = changed || step.kind == StockStep::Booked || step.kind == StockStep::Added;
+      if (step.kind == StockStep::Missing) missing << QString::number(step.line);
+    }
+    if (!engine.books()) return QStringLiteral("库存没有改变（这种单据不记库存）");
+    if (!changed) return QStringLiteral("库存没有改变（单上的货号库存里都没有）");
+    if (missing.isEmpty()) return QStringLiteral("库存已随之改变");
+    return QStringLiteral("库存已随之改变（第%1行的货号库存里没有，没有记入）").arg(missing.join(QStringLiteral("、")));
+  }
+
+  // The inventory row a step books onto, in the user's words.
+  static QString rowInWords(db::Database& db, const StockStep* step) {
+    if (!step || step->kind == StockStep::Missing) return QStringLiteral("不改变库存");
+    if (step->kind == StockStep::Added) return QStringLiteral("在库存里新加一行");
+    if (step->addedBy >= 0) return QStringLiteral("记入本单新加的那一行");
+    db::Statement row(db, QStringLiteral("select hh, pm from kcb where rowid = ?"), {step->rowid});
+    if (!row.step()) return QStringLiteral("记入库存里已经不在的一行");
+    return QStringLiteral("记入库存里货号 %1（%2）的那一行").arg(row.text(0).trimmed(), row.text(1));
+  }
+
+  // Where the plan made now books otherwise than the recorded one: the user is told line by line
+  // and says whether the note is booked as it is planned now (guarded: 否 drops it).
+  static bool askedStockAsNow(db::Database& db, const PrintRecord& r, const StockPlan& now) {
+    const auto stepOf = [](const StockPlan& plan, int line) -> const StockStep* {
+      for (const StockStep& step : plan.steps) {
+        if (step.line == line) return &step;
+      }
+      return nullptr;
+    };
+    QStringList changes;
+    for (int line = 1; line <= int(r.note.lines.size()); ++line) {
+      const StockStep* then = stepOf(r.plan, line);
+      const StockStep* ours = stepOf(now, line);
+      StockPlan a, b;
+      if (then) a.steps.push_back(*then);
+      if (ours) b.steps.push_back(*ours);
+      if (sameBooking(a, b)) continue;
+      const QString was = rowInWords(db, then), is = rowInWords(db, ours);
+      changes << QStringLiteral("第%1行（货号 %2）：打印时记下的是%3，现在按货号是%4。")
+                     .arg(line)
+                     .arg(r.note.lines[size_t(line - 1)].hh.trimmed(), was,
+                          was == is ? is + QStringLiteral("，数量、金额或日期不同") : is);
+    }
+    const QString name = r.printedName();
+    return questions::ask(questions::Question::StockChangedAtStart, QStringLiteral("库存和打印时不一样"),
+                          QStringLiteral("上次打印的%1要保存，但它记下的库存改变和现在按单上的货号算出的不一样：\n%2\n"
+                                         "按“是”，%1按现在算出的保存，库存照此改变；按“否”，%1不保存，库存没有改变，"
+                                         "如果它已打印出来，那张作废。")
+                              .arg(name, changes.join(QLatin1Char('\n'))));
   }
 };
 

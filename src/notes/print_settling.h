@@ -7,8 +7,10 @@
 //   read is set aside the same way.
 // - a note booked: its job followed at once (job_follower.h), with no wait; a printer that
 //   canceled or aborted it meanwhile is told by the follower as soon as the service answers.
-// - a note not yet booked: rows under its number that are this note (customer, lines,
-//   quantities, amounts) mean it was booked already: told, and its job followed. A note whose
+// - a note not yet booked: rows under its number that are this note (everything its rows would
+//   hold: both numbers, customer, date, payment, maker, and line for line the item, name,
+//   specification, unit, quantity, price, amount and remark) mean it was booked already: told,
+//   and its job followed. A note whose
 //   job was never made (the service never named one) never went out: dropped and told. The
 //   others' jobs are asked about all at once, off the window's thread, within one answer's bound
 //   (the window painting and taking clicks meanwhile): printed, printing or waiting with its
@@ -18,7 +20,14 @@
 //   shown and the user asked whether it came out.
 // - rows under its number that are another note: the number went to that note. The user is told
 //   so, shown this note and asked whether it came out (unless the service says it did not): 是
-//   books it under the next free number, which is told for the paper to be marked; 否 drops it.
+//   books it under the next free number, taken as its record is put under the journal's lock (a
+//   number a form took while the question was up gives way), and told for the paper to be
+//   marked; 否 drops it.
+// - a note booked at the start is booked as the form would book it now: its stock planned again
+//   from its item numbers. Where that plan books otherwise than the one recorded at the print (an
+//   inventory row replaced, an item gone or added, a record naming another row), the user is told
+//   line by line and asked (guarded) first: 是 books it as planned now, 否 drops it. What is told
+//   of the stock is what the booking did (no stock kept, items not in stock, changed).
 // Every note booked or dropped is told, by its number; its record goes once settled.
 #include <QString>
 #include <functional>

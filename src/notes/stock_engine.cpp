@@ -281,6 +281,26 @@ const StockEngine& noStock() {
   return engine;
 }
 
+void numberAddedRows(StockPlan& plan, const QString& systemNumber) {
+  static const qsizetype at = data::tableDef(QStringLiteral("kcb"))->columns.indexOf(QStringLiteral("kcxtbh"));
+  for (StockStep& step : plan.steps) {
+    if (step.kind == StockStep::Added && at < step.newRow.size()) step.newRow[at] = systemNumber;
+  }
+}
+
+bool sameBooking(const StockPlan& a, const StockPlan& b) {
+  if (a.steps.size() != b.steps.size()) return false;
+  for (size_t k = 0; k < a.steps.size(); ++k) {
+    const StockStep& x = a.steps[k];
+    const StockStep& y = b.steps[k];
+    const bool same = x.kind == y.kind && x.line == y.line && x.rowid == y.rowid && x.addedBy == y.addedBy &&
+                      x.quantity == y.quantity && x.price == y.price && x.amount == y.amount && x.date == y.date &&
+                      x.setsRemark == y.setsRemark && x.remark == y.remark && x.newRow == y.newRow;
+    if (!same) return false;
+  }
+  return true;
+}
+
 QString stockOutRefusal(int line) {
   return QString::number(line) + QStringLiteral("出库数量不能大于库存数量");
 }

@@ -116,6 +116,15 @@ const StockEngine& stockInKeepingRemarks();
 // No booking at all (the half-page stock-in note, the hidden compact print).
 const StockEngine& noStock();
 
+// The inventory rows a plan adds (Added) given the note's system number `systemNumber` (kcxtbh),
+// for a note renumbered after it was planned.
+void numberAddedRows(StockPlan& plan, const QString& systemNumber);
+
+// Whether two plans book the same: line for line the same kind of step onto the same inventory
+// row (or the row an earlier step adds), the same quantity, price, amount, date and remark, and
+// the same new rows. What the stock stands at is left out: book() reads it again.
+bool sameBooking(const StockPlan& a, const StockPlan& b);
+
 // The message of a refused stock-out line ("2出库数量不能大于库存数量").
 QString stockOutRefusal(int line);
 // The message of a line whose result is beyond a number ("…超出了数字的范围…").

@@ -10,7 +10,7 @@ using ui::Buttons;
 using ui::Icon;
 constexpr Buttons routine = Buttons::RoutineYesNo;
 constexpr Buttons guarded = Buttons::GuardedYesNo;
-constexpr Buttons guardedOk = Buttons::GuardedOkCancel;
+constexpr Buttons deletes = Buttons::DeleteOkCancel;
 
 // Whether the answer was 是 (确定).
 bool said(Answer a) { return a == Answer::Yes || a == Answer::Ok; }
@@ -28,6 +28,9 @@ const std::vector<Entry>& table() {
       {Question::CameOutUnderAnotherNumber,
        "上次程序结束时… №…正在打印，它没有保存；账上的… №…是另一张单据（…），不是它。\n…它打印出来了吗？\n…", true,
        guarded, Answer::Yes, Icon::Question},
+      {Question::StockChangedAtStart,
+       "上次打印的… №…要保存，但它记下的库存改变和现在按单上的货号算出的不一样：\n…\n按“是”，…", true, guarded,
+       Answer::Yes, Icon::Question},
       // Stock-in and stocktaking gain: 否 leaves the item out of the stock the note books.
       {Question::AddItemToStock, "仓库里无此货号产品，是否加入？", false, guarded, Answer::Yes, Icon::Question},
       // Stock-out: either answer leaves the stock as it is; it only moves the focus.
@@ -43,9 +46,9 @@ const std::vector<Entry>& table() {
       // 是 keeps the record of a cut-short backup or restore; 否 gives it up for good.
       {Question::WaitForDisk, "上次的…没有做完…\n\n这个磁盘还会接上吗？（还要等这个文件能读出吗？）\n选“是”：…\n选“否”：…",
        true, guarded, Answer::Yes, Icon::Warning},
-      // 确定 deletes the row.
-      {Question::DeleteCustomer, "是否确定删除当前客户?", false, guardedOk, Answer::Cancel, Icon::Question},
-      {Question::DeleteProduct, "是否确定删除?", false, guardedOk, Answer::Ok, Icon::None},
+      // 确定 deletes the row, 取消 changes nothing (and is the default).
+      {Question::DeleteCustomer, "是否确定删除当前客户?", false, deletes, Answer::Cancel, Icon::Question},
+      {Question::DeleteProduct, "是否确定删除?", false, deletes, Answer::Cancel, Icon::None},
   };
   return entries;
 }

@@ -3,9 +3,10 @@
 // guarded by what a wrong answer costs (platform/ui/prompts.h, Buttons):
 // - routine (Buttons::RoutineYesNo): a wrong answer costs nothing. The question keeps its default
 //   button; after its first second Enter answers the default and Esc 否.
-// - guarded (Buttons::GuardedYesNo, GuardedOkCancel): the answer books or drops a note, or
-//   clears, replaces or voids data, for good. No default: only a click or Alt+Y / Alt+N (确定 and
-//   取消: a click) answers it.
+// - guarded (Buttons::GuardedYesNo): the answer books or drops a note, or clears, replaces or
+//   voids data, for good. No default: only a click or Alt+Y / Alt+N answers it.
+// - a delete (Buttons::DeleteOkCancel): only 确定 destroys. 取消 is the default; after the first
+//   second Enter, Esc and the close box answer 取消; 确定 takes only a click.
 // Keys typed before either shows, or in its first second, are dropped.
 //
 // Questions that only move the focus or fill a box (a search that found nothing, 暂无 for an empty
@@ -23,6 +24,8 @@ enum class Question {
   NoteCameOutAtStart, // the same of a print a kill left in doubt, asked at the start
   CameOutUnderAnotherNumber,  // the same where the books hold another note under its number: 是
                               // books it under the next free one
+  StockChangedAtStart,        // the same where the stock it would book now differs from what its
+                              // record says: 是 books it as planned now, 否 drops it
   AddItemToStock,     // "仓库里无此货号产品，是否加入？" where 是 adds the item and 否 leaves it out
   ItemNotInStock,     // the same words where neither answer changes the stock (stock-out)
   ClearTable,         // "是否确认清空客户所有数据?"
@@ -42,9 +45,9 @@ struct Entry {
   // asked (a note's number, what is known), its shape, "…" standing for what is filled in.
   const char* words;
   bool composed;
-  ui::Buttons kind;       // RoutineYesNo, GuardedYesNo or GuardedOkCancel
-  ui::Answer byDefault;   // routine: the default button; guarded: none on screen, only what
-                          // scripted prompts answer where a test queued nothing
+  ui::Buttons kind;       // RoutineYesNo, GuardedYesNo or DeleteOkCancel
+  ui::Answer byDefault;   // routine and delete: the default button; guarded: none on screen,
+                          // only what scripted prompts answer where a test queued nothing
   ui::Icon icon;
 };
 

@@ -26,6 +26,10 @@
 // Runs on the X platform (CTest entry app_user_road_on_x_screen); elsewhere it is skipped.
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <map>
 
 #include <cmath>
@@ -33,9 +37,16 @@
 #include "app/sjbf.h"
 #include "app/sjhf.h"
 #include "customers/add_customer_form.h"
+#include "customers/customer_management_form.h"
+#include "data/files.h"
 #include "notes/delivery/ckddy.h"
 #include "notes/delivery/ckpk.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/note_store.h"
+#include "notes/print_journal.h"
+#include "notes/stock_engine.h"
+#include "platform/appfolder.h"
+#include "platform/db/database.h"
 #include "notes/reprint/stock_reprints.h"
 #include "notes/stockin/ckpy.h"
 #include "notes/stockin/rkddy2.h"
@@ -113,7 +124,10 @@ class UserRoadTest : public testing_support::ProgramUserTest {
   void pickerLine(const XWin& note, const Places& notePlaces, const NoteRoad& road, int line);
   // With `killWhileTold`, the program is killed (as a power cut would end it) while the message
   // at the end of the print is up, and the rows and the stock are checked as it left them.
-  QString noteRoad(const NoteRoad& road, bool killWhileTold = false);
+  // `beforePrint`, where given, runs once the note is filled in, before its print, and says how
+  // many rows it put into the note's table meanwhile (as another hand would).
+  QString noteRoad(const NoteRoad& road, bool killWhileTold = false, const std::function<int()>& beforePrint = {});
+  QString lastPdfText_;  // the PDF of the last note
   void reprint(const QString& number);
   void queryAndExport(int rows);
   void copyThrough(const Places& p, const QString& launcher, const QString& chooser,
@@ -239,11 +253,11 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
 
 // A note of three lines: the customer clicked in the list, each line through the picker, the
 // print answered; its rows and the stock checked. The note's number.
-QString UserRoadTest::noteRoad(const NoteRoad& road, bool killWhileTold) {
+QString UserRoadTest::noteRoad(const NoteRoad& road, bool killWhileTold, const std::function<int()>& beforePrint) {
   const notes::NoteKind& k = road.kind;
   const Places p = Places::ofTable(k.controls);
   const XWin w = open(road.launcherGroup, road.launcher, k.caption);
-  const int rowsBefore = count("select count(*) from " + road.table);
+  int rowsBefore = count("select count(*) from " + road.table);
   std::map<QString, int> stockBefore;
   for (const auto& row : rowsOf(mainDb(), "select hh, sl from kcb")) stockBefore[row[0]] = row[1].toInt();
 
@@ -254,6 +268,7 @@ QString UserRoadTest::noteRoad(const NoteRoad& road, bool killWhileTold) {
     step("the payment chosen");
     chooseOption(w, p, "Option3");
   }
+  if (beforePrint) rowsBefore += beforePrint();
   step("printed by " + k.print.button.toStdString());
   const QStringList pdfsBefore = pdfs();
   QStringList expected{k.print.confirmTitle, "提示"};
@@ -269,6 +284,7 @@ QString UserRoadTest::noteRoad(const NoteRoad& road, bool killWhileTold) {
         [&] { return said("提示") && count("select count(*) from " + road.table) >= rowsBefore + 3; }, expected, 30);
   }
   const QString text = newPdfText(pdfsBefore);
+  lastPdfText_ = text;
 
   step("the rows saved");
   const auto rows = rowsOf(mainDb(),
@@ -524,6 +540,195 @@ TEST_F(UserRoadTest, AKillWhileTheEndOfAPrintIsToldLosesNothingAndGivesNoNumberT
     const QString next = noteRoad(delivery);
     EXPECT_EQ(next.toLongLong(), killed.toLongLong() + 1) << "the note after the kill";
     EXPECT_EQ(count("select count(*) from ckb"), 6);
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// The shop's files as another hand leaves them, written here through the program's own code with
+// the application folder pointed at the program's (the program running or not).
+class TheProgramsFiles {
+ public:
+  explicit TheProgramsFiles(const QString& app) {
+    platform::setAppFolder(app);
+    db = db::Database::open(QString::fromLatin1(data::kMainDb));
+  }
+  ~TheProgramsFiles() {
+    db.reset();
+    platform::setAppFolder(QString());
+  }
+  // The two customers and the three products in stock, 100 each, at the prices the road types.
+  void stock() {
+    for (const QString& name : kCustomers) db->exec("insert into khb (gsmc) values (?)", {name});
+    for (const Product& p : kProducts) {
+      const QString price = QString::number(p.price.toDouble(), 'f', 2);
+      db->exec("insert into kcb (kcxtbh, hh, pm, gg, dw, sl, dj, je) values ('1', ?, ?, ?, ?, '100', ?, ?)",
+               {p.hh, p.pm, p.gg, p.unit, price, 100 * p.price.toDouble()});
+    }
+  }
+  // The record a delivery note of format two leaves when the end comes amid its print to a PDF
+  // in place of a printer, the PDF there whole.
+  notes::PrintRecord printedToAFile(const notes::Note& note, const QString& pdf) {
+    notes::PrintRecord r;
+    r.id = notes::PrintJournal::newId();
+    r.setTarget({QStringLiteral("送货单"), QString::fromLatin1(data::kMainDb), QStringLiteral("ckb"),
+                 QStringLiteral("shdxtbh"), QStringLiteral("stock-out")});
+    r.note = note;
+    r.plan = notes::stockOut().plan(*db, note, [](int) { return false; });
+    r.printFile = platform::appFile(QStringLiteral("prints/") + pdf);
+    QDir().mkpath(QFileInfo(r.printFile).path());
+    QPdfWriter writer(r.printFile);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, r.printedName());
+    return r;
+  }
+  std::shared_ptr<db::Database> db;
+};
+
+// One number, one note, and a start that says what is so, on the built program:
+// - 送货单二 opened offers №1; while the clerk fills the note in, another hand books a note under
+//   №1. The print goes out, is booked and is shown under №2: every number names one note.
+// - killed, and started again with two notes in doubt, each printed to a PDF that is there whole:
+//   one under №2 whose rows differ from the booked №2 only in the date (another note: asked, and
+//   booked under the next free number, №4), and one under №3 whose recorded stock names an inventory
+//   row replaced since by the same item under another rowid (told and asked, then booked onto
+//   the item's row as it is now). Both questions take no Enter; Alt+Y answers them.
+TEST_F(UserRoadTest, ANumberTakenMeanwhileGivesWayAndTheStartBooksWhatTheNotesSay) {
+  try {
+    start();
+    TheProgramsFiles(app_).stock();
+    const NoteRoad delivery{"单据打印", "Command4", notes::Stjyx2::configuration(),
+                            pickers::StockItemPicker::configuration(), "ckb", 2, -1};
+    const QString number = noteRoad(delivery, false, [&] {
+      step("another hand books a note under №1 while the form is open");
+      TheProgramsFiles(app_).db->exec(
+          "insert into ckb (shdxtbh, shdhm, khmc, hh, sl) values ('1', '1', ?, 'P102', '1')", {kLateCustomer});
+      return 1;
+    });
+    EXPECT_EQ(number, "2") << "the number taken meanwhile given to the note";
+    const auto next = [](const QString& n, int k) { return QString::number(n.toInt() + k); };
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '1'"), 1);
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '2' and khmc = ?", {kChosenCustomer}), 3);
+    EXPECT_TRUE(lastPdfText_.contains(QRegularExpression("№[:：]?\\s*2\\b"))) << lastPdfText_.toStdString();
+    kill();
+
+    form_ = "主窗口";
+    step("two notes left in doubt by the end of the program");
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    {
+      TheProgramsFiles files(app_);
+      // The note just printed as its rows read back.
+      const QStringList columns{"shdxtbh", "shdhm", "khmc", "rq", "dz", "fkfs", "hh", "pm",
+                                "gg",      "dw",    "sl",   "dj", "je", "bz", "shr", "shdzt"};
+      notes::Note other = notes::noteFromRows(
+          columns, rowsOf(mainDb(), "select " + columns.join(", ") + " from ckb where shdxtbh = ? and khmc = ? order by rowid",
+                          {number, kChosenCustomer}));
+      if (other.lines.size() != 3) fail("the note printed is not in the books");
+      other.header.date = yesterday;
+      notes::Note single;
+      single.header = other.header;
+      single.header.systemNumber = single.header.number = next(number, 1);
+      single.header.customer = kCustomers[0];
+      single.lines = {other.lines[0]};
+      single.lines[0].qty = "5";
+      single.lines[0].amount = "12.5";
+      const notes::PrintRecord replacedRow = files.printedToAFile(single, "three.pdf");
+      files.db->exec("insert into kcb select * from kcb where hh = 'P101'");
+      files.db->exec("delete from kcb where rowid = (select min(rowid) from kcb where hh = 'P101')");
+      const notes::PrintRecord otherDate = files.printedToAFile(other, "two.pdf");
+      ASSERT_EQ(notes::PrintJournal::put(otherDate), "");
+      ASSERT_EQ(notes::PrintJournal::put(replacedRow), "");
+    }
+    const auto before = x_.ids();
+    start(true);
+    step("the start's questions answered");
+    auto known = before;
+    known.insert(main_.id);
+    const QStringList seen = answerUntil(
+        [&] { return said(QString::fromUtf8(app::kCaption)); },
+        {"打印结果不明", "库存和打印时不一样", QString::fromUtf8(app::kCaption)}, known, 60);
+    if (const auto main = x_.byId(main_.id)) placeMainWindow(*main);
+    EXPECT_EQ(seen, QStringList({"打印结果不明", "库存和打印时不一样", QString::fromUtf8(app::kCaption)}));
+    // №2 in doubt went under the next free number past №3 in doubt: №4.
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = ? and rq = ?", {next(number, 2), yesterday}), 3);
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = ? and khmc = ?", {next(number, 1), kCustomers[0]}), 1);
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = ? and khmc = ?", {number, kChosenCustomer}), 3);
+    const auto stock = rowsOf(mainDb(), "select hh, sl from kcb order by hh");
+    EXPECT_EQ(stock, std::vector<QStringList>({{"P101", "91"}, {"P102", "96"}, {"P103", "96"}}));
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// A delete backed out from the keyboard: on "是否确定删除当前客户?" Enter, Esc, the close box and
+// Space (取消 keeping the focus through Tab and the arrows) answer 取消 once the first second is
+// over, and delete nothing; letters and Alt with a letter answer nothing; only a click on 确定
+// deletes.
+TEST_F(UserRoadTest, ADeleteIsBackedOutFromTheKeyboardAndTakesOnlyAClick) {
+  try {
+    start();
+    TheProgramsFiles(app_).stock();
+    const Places p(new customers::CustomerManagementForm);
+    const XWin w = open("客户设置", "Command3", p.title());
+    chooseRow(w, p, "DataGrid1", 1, {"公司名称"});
+    const QString title = "客户管理,信息提示";
+    const auto ask = [&](const std::string& how) {
+      step("删除 clicked, to be answered by " + how);
+      const auto known = x_.ids();
+      clickOn(w, p, "Command2");
+      const auto box = x_.waitNew(title, known, 20);
+      if (!box) fail("the question did not come");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // its first second over
+      return *box;
+    };
+    const auto customers = [&] { return count("select count(*) from khb"); };
+    struct Way {
+      const char* how;
+      std::function<void(const XWin&)> act;
+    };
+    const Way ways[] = {
+        {"Enter", [&](const XWin&) { x_.enter(); }},
+        {"Esc", [&](const XWin&) { x_.escape(); }},
+        {"the close box",
+         [&](const XWin& box) {
+           const int bar = box.client.top() - box.frame.top();
+           x_.click(QPoint(box.frame.right() - bar / 2 - 2, box.frame.top() + bar / 2));
+         }},
+        {"Tab, the arrows, then Space",
+         [&](const XWin&) {
+           for (unsigned long k : {XK_Tab, XK_Right, XK_Left, XK_Tab}) x_.key(k);
+           x_.key(XK_space);
+         }},
+    };
+    for (const Way& way : ways) {
+      const XWin box = ask(way.how);
+      way.act(box);
+      if (!x_.waitGone(box.id, 5)) fail(std::string("the question stayed up after ") + way.how);
+      EXPECT_EQ(customers(), 2) << way.how << " deleted";
+    }
+    const XWin box = ask("letters and Alt with a letter, then a click on 确定");
+    for (unsigned long k : {XK_y, XK_o, XK_d}) x_.key(k);
+    for (unsigned long k : {XK_y, XK_o, XK_d}) x_.key(k, false, false, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!x_.byId(box.id)) fail("a letter answered the question");
+    EXPECT_EQ(customers(), 2);
+    // Where 确定 stands: as the same question lays it out here, from the box's lower right corner
+    // (its buttons keep to the right whatever its width).
+    QMessageBox same(QMessageBox::Question, title, "是否确定删除当前客户?", QMessageBox::Ok | QMessageBox::Cancel);
+    same.button(QMessageBox::Ok)->setText("确定");
+    same.button(QMessageBox::Cancel)->setText("取消");
+    same.setAttribute(Qt::WA_DontShowOnScreen);
+    same.show();
+    const QPoint fromCorner = QPoint(same.width(), same.height()) -
+                              same.button(QMessageBox::Ok)->geometry().center() -
+                              same.button(QMessageBox::Ok)->parentWidget()->mapTo(&same, QPoint(0, 0));
+    same.hide();
+    x_.click(box.client.topLeft() + QPoint(box.client.width(), box.client.height()) - fromCorner);
+    if (!x_.waitGone(box.id, 5)) fail("a click on 确定 left the question up");
+    if (!x_.poll([&] { return customers() == 1; }, 10)) fail("a click on 确定 deleted nothing");
+    closeForm(w, p, "Command5");
     leave();
   } catch (const RoadFailure& e) {
     ADD_FAILURE() << e.what();

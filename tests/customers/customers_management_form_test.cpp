@@ -170,7 +170,7 @@ TEST_F(CustomerManagementFormTest, DeleteAsksAndMovesOnButKeepsTheLastCustomer) 
     click(f, "Command2");
     EXPECT_EQ(script.lastMessage().text, "是否确定删除当前客户?");
     EXPECT_EQ(script.lastMessage().title, "客户管理,信息提示");
-    EXPECT_EQ(script.lastMessage().buttons, ui::Buttons::GuardedOkCancel);
+    EXPECT_EQ(script.lastMessage().buttons, ui::Buttons::DeleteOkCancel);
     EXPECT_EQ(script.lastMessage().defaultButton, ui::Answer::Cancel);
     EXPECT_EQ(script.lastMessage().icon, ui::Icon::Question);
     EXPECT_EQ(f.text("Text1"), "乙公司");

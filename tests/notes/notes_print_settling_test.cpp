@@ -19,6 +19,7 @@
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/stockin/rkddy.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
 #include "notes/print_on_record.h"
@@ -73,6 +74,18 @@ class PrintSettlingTest : public NoteFormTest {
   // The record a delivery note form of format two writes before its print.
   notes::PrintRecord record(const notes::Note& note, int job = 0, const QString& queue = {}) {
     notes::PrintRecord r = deliveryRecord(note, notes::stockOut().plan(*db_, note, [](int) { return false; }));
+    r.queue = queue;
+    r.job = job;
+    return r;
+  }
+  // The record a stock-in note form writes before its print.
+  notes::PrintRecord stockInRecord(const notes::Note& note, int job, const QString& queue) {
+    notes::PrintRecord r = record(note, job, queue);
+    r.noteName = QStringLiteral("入库单");
+    r.table = QStringLiteral("rkb");
+    r.engine = QStringLiteral("stock-in");
+    r.note.header.state = QStringLiteral("入库");
+    r.plan = notes::stockIn().plan(*db_, r.note, [](int) { return false; });
     r.queue = queue;
     r.job = job;
     return r;
@@ -160,7 +173,7 @@ TEST_F(PrintSettlingTest, ANumberInDoubtStaysWithItsNoteAndAnotherNoteUnderItIsN
     ASSERT_EQ(prompts_.messages().size(), 1u) << settled.message.toStdString();
     const QString asked = prompts_.messages().front();
     for (const QString& shown : {QString("账上的送货单 №%1是另一张单据（客户：青禾电器）").arg(number), QString("客户：星河五金"),
-                                 QString("1. A01 螺丝 数量 4个"), QString("保存为送货单 №%1").arg(next)}) {
+                                 QString("1. A01 螺丝 数量 4个"), QString("现在空着的是送货单 №%1").arg(next)}) {
       EXPECT_TRUE(asked.contains(shown)) << asked.toStdString();
     }
     EXPECT_EQ(rowsOf(number), 1);
@@ -182,6 +195,43 @@ TEST_F(PrintSettlingTest, ANumberInDoubtStaysWithItsNoteAndAnotherNoteUnderItIsN
   }
 }
 
+// The number the start tells is taken only as its 是 books the note, under the journal's lock: where
+// a form booked a note under it while the question was up, the note goes under the next free number,
+// and that is the number told.
+TEST_F(PrintSettlingTest, ANumberToldAtTheStartAndTakenWhileItAsksGivesWay) {
+  const QString number = QString::number(scalar("select max(val(shdxtbh)) from ckb").toInt() + 1);
+  const QString told = QString::number(number.toInt() + 1), next = QString::number(number.toInt() + 2);
+  put(record(deliveryNote(number, "星河五金", "A01", 4), 12, "nowhere"));
+  book(deliveryNote(number, "青禾电器", "B7", 3));
+  // While the question is up, a form prints a note under the number it tells.
+  struct FormMeanwhile : ui::ScriptedPrompts {
+    std::function<void()> meanwhile;
+    ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                       ui::Answer byDefault) override {
+      if (meanwhile) std::exchange(meanwhile, nullptr)();
+      return ui::ScriptedPrompts::message(text, title, icon, buttons, byDefault);
+    }
+  };
+  notes::SettledPrints settled;
+  {
+    FormMeanwhile prompts;
+    prompts.meanwhile = [&] { book(deliveryNote(told, "青山建材", "B7", 1)); };
+    prompts.answer(ui::Answer::Yes);
+    ServiceAt away(folder() + "/no-print-service.sock");
+    settled = notes::settlePrintsLeftOpen();
+    EXPECT_EQ(prompts.messages().size(), 1u) << settled.message.toStdString();
+    EXPECT_TRUE(!prompts.messages().empty() && prompts.messages().front().contains(QString("现在空着的是送货单 №%1").arg(told)));
+  }
+  ui::setPrompts(&prompts_);
+  EXPECT_EQ(customerOf(told), "青山建材");
+  EXPECT_EQ(rowsOf(told), 1);
+  EXPECT_EQ(customerOf(next), "星河五金");
+  EXPECT_TRUE(settled.message.contains(QString("已保存为送货单 №%1（送货单 №%2 刚被另一张单据用了）").arg(next, told)) &&
+              settled.message.contains(QString("单号改为 №%1").arg(next)))
+      << settled.message.toStdString();
+  testing_support::settle();
+}
+
 // The note itself already in the books under its number (the end came between the save and its
 // record): settled without a question, booked once, told.
 TEST_F(PrintSettlingTest, ANoteAlreadyInTheBooksWithTheSameRowsIsBookedOnce) {
@@ -194,6 +244,179 @@ TEST_F(PrintSettlingTest, ANoteAlreadyInTheBooksWithTheSameRowsIsBookedOnce) {
   EXPECT_EQ(rowsOf("36"), 1);
   EXPECT_EQ(stockOf("A01"), "96");
   EXPECT_EQ(notes::settlePrintsLeftOpen().message, "");
+}
+
+// A note is known by everything it holds: rows under its number that differ in any of it (the date,
+// a price with the same amount, a line's remark, specification or unit, the maker, the payment, the
+// shown number) are another note. Nothing is told as saved: the number is told as another note's
+// and the user asked.
+TEST_F(PrintSettlingTest, RowsThatDifferInAnythingTheNoteHoldsAreAnotherNote) {
+  using Change = std::function<void(notes::Note&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"date", [](notes::Note& n) { n.header.date = QStringLiteral("2026-12-13"); }},
+      {"price", [](notes::Note& n) { n.lines[0].price = QStringLiteral("0.50"); }},
+      {"line remark", [](notes::Note& n) { n.lines[0].remark = QStringLiteral("加急"); }},
+      {"specification", [](notes::Note& n) {
+         n.lines[0].hiddenSpecification = QStringLiteral("M8");
+         n.lines[0].nameAndSpecification = QStringLiteral("螺丝M8");
+       }},
+      {"unit", [](notes::Note& n) { n.lines[0].unit = QStringLiteral("盒"); }},
+      {"maker", [](notes::Note& n) { n.header.maker = QStringLiteral("李四"); }},
+      {"payment", [](notes::Note& n) { n.header.payment = QStringLiteral("月结"); }},
+      {"shown number", [](notes::Note& n) { n.header.number = QStringLiteral("A-7"); }},
+  };
+  ServiceAt away(folder() + "/no-print-service.sock");
+  int number = 60;
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const QString at = QString::number(++number);
+    notes::Note printed = deliveryNote(at, "星河五金", "A01", 4);
+    printed.header.maker = QStringLiteral("张三");
+    printed.header.payment = QStringLiteral("现付");
+    printed.lines[0].hiddenName = QStringLiteral("螺丝");
+    printed.lines[0].hiddenSpecification = QStringLiteral("M6");
+    printed.lines[0].nameAndSpecification = QStringLiteral("螺丝M6");
+    notes::Note other = printed;
+    change(other);
+    book(other);
+    put(record(printed, 12, "nowhere"));
+    prompts_.clear();
+    prompts_.answer(ui::Answer::No);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_FALSE(settled.message.contains("已保存。")) << settled.message.toStdString();
+    ASSERT_EQ(prompts_.messages().size(), 1u) << settled.message.toStdString();
+    EXPECT_TRUE(prompts_.messages().front().contains(QString("账上的送货单 №%1是另一张单据").arg(at)))
+        << prompts_.messages().front().toStdString();
+    EXPECT_EQ(rowsOf(at), 1);
+  }
+  // The same in everything it holds: told as saved, booked once.
+  const notes::Note same = deliveryNote("70", "星河五金", "A01", 4);
+  book(same);
+  put(record(same, 12, "nowhere"));
+  prompts_.clear();
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  EXPECT_TRUE(settled.message.contains("上次打印的送货单 №70已保存。")) << settled.message.toStdString();
+  EXPECT_TRUE(prompts_.messages().empty());
+  EXPECT_EQ(rowsOf("70"), 1);
+}
+
+// A number is checked as the print puts its record, not when the form loaded: where the number the
+// form shows was taken meanwhile (a start's note booked under it, or a record in doubt put under it),
+// the note goes out, is shown and is booked under the next free number, and every number names one
+// note.
+TEST_F(PrintSettlingTest, ANumberTakenAfterTheFormLoadedGivesWayAtThePrint) {
+  addCatalogue();
+  for (const bool booked : {true, false}) {
+    SCOPED_TRACE(booked ? "a note booked under it" : "a record in doubt under it");
+    notes::Stjyx2& f = shown<notes::Stjyx2>();
+    const QString offered = f.text("Text42");
+    const QString next = QString::number(offered.toInt() + 1);
+    const notes::Note other = deliveryNote(offered, "青禾电器", "B7", 3);
+    if (booked) book(other);
+    else put(record(other, 12, "nowhere"));
+    EXPECT_EQ(printTwelveOfA01(f), offered);
+    EXPECT_EQ(rowsOf(offered), booked ? 1 : 0);
+    if (booked) EXPECT_EQ(customerOf(offered), "青禾电器");
+    EXPECT_EQ(customerOf(next), "星河五金");
+    const std::vector<QString> printed = lastJob().texts();
+    EXPECT_NE(std::find(printed.begin(), printed.end(), next), printed.end()) << "printed without its new number";
+    EXPECT_EQ(std::find(printed.begin(), printed.end(), offered), printed.end()) << "printed under the taken number";
+    EXPECT_EQ(f.text("Text42"), QString::number(next.toInt() + 1));
+    EXPECT_TRUE(prompts_.lastMessage().text.contains(
+        QString("送货单 №%1刚被另一张单据用了，这张送货单用的是下一个空着的单号 №%2").arg(offered, next)))
+        << prompts_.lastMessage().text.toStdString();
+    f.unload();
+  }
+}
+
+// The start books what the note says: its stock is planned again from its item numbers. A record
+// whose plan books otherwise (another item's row, a row replaced since by one with a new rowid, an
+// item gone) is told line by line and asked about, guarded, before anything is booked: 是 books the
+// note's own item as it stands now, 否 books nothing. What is told of the stock is so.
+TEST_F(PrintSettlingTest, TheStartBooksWhatTheNoteSaysAndAsksWhereItsRecordedStockDiffers) {
+  ServiceAt away(folder() + "/no-print-service.sock");
+  const auto replaced = [this](const QString& hh) {
+    db_->exec("insert into kcb select * from kcb where hh = ?", {hh});
+    db_->exec("delete from kcb where rowid = (select min(rowid) from kcb where hh = ?)", {hh});
+  };
+  struct Case {
+    const char* what;
+    bool stockIn;
+    std::function<void(notes::PrintRecord&)> before;  // after the record's plan was made
+    const char* told;                                 // in the question
+    int a01After;                                     // A01's stock after 是 (before: 100, or 96)
+  };
+  const Case cases[] = {
+      {"a plan naming another item's row", false,
+       [this](notes::PrintRecord& r) { r.plan.steps[0].rowid = scalar("select rowid from kcb where hh = 'B7'").toLongLong(); },
+       "打印时记下的是记入库存里货号 B7（垫片）的那一行，现在按货号是记入库存里货号 A01（螺丝）的那一行", -4},
+      {"a stock-out row replaced", false, [&](notes::PrintRecord&) { replaced("A01"); },
+       "打印时记下的是记入库存里已经不在的一行，现在按货号是记入库存里货号 A01（螺丝）的那一行", -4},
+      {"a stock-in row replaced", true, [&](notes::PrintRecord&) { replaced("A01"); },
+       "打印时记下的是记入库存里已经不在的一行，现在按货号是记入库存里货号 A01（螺丝）的那一行", 4},
+      {"an item gone", false, [this](notes::PrintRecord&) { db_->exec("delete from kcb where hh = 'A01'"); },
+       "打印时记下的是记入库存里已经不在的一行，现在按货号是不改变库存", 0},
+  };
+  int number = 80;
+  for (const Case& c : cases) {
+    for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+      SCOPED_TRACE(std::string(c.what) + (answer == ui::Answer::Yes ? ", 是" : ", 否"));
+      db_->exec("delete from kcb");
+      addItem({"A01", "螺丝", "M6", "个", "100", "0.5", "常用", "LS"});
+      addItem({"B7", "垫片", "Φ8", "片", "20", "0.1", "薄", "DP"});
+      const QString at = QString::number(++number);
+      const notes::Note note = deliveryNote(at, "星河五金", "A01", 4);
+      notes::PrintRecord r = c.stockIn ? stockInRecord(note, 12, "nowhere") : record(note, 12, "nowhere");
+      c.before(r);
+      put(r);
+      prompts_.clear();
+      prompts_.answer(ui::Answer::Yes).answer(answer);  // it came out; then the stock
+      const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+      ASSERT_EQ(prompts_.messages().size(), 2u) << settled.message.toStdString();
+      const ui::ScriptedPrompts::Asked asked = prompts_.lastMessage();
+      EXPECT_EQ(asked.buttons, ui::Buttons::GuardedYesNo);
+      EXPECT_TRUE(asked.text.contains(QString("第1行（货号 A01）：") + c.told)) << asked.text.toStdString();
+      const QString table = c.stockIn ? "rkb" : "ckb";
+      const int rows = scalar(QString("select count(*) from %1 where shdxtbh = ?").arg(table), {at}).toInt();
+      EXPECT_EQ(stockOf("B7"), "20");
+      if (answer == ui::Answer::Yes) {
+        EXPECT_EQ(rows, 1);
+        if (c.a01After) {
+          EXPECT_EQ(stockOf("A01"), QString::number(100 + c.a01After));
+          EXPECT_TRUE(settled.message.contains("库存已随之改变")) << settled.message.toStdString();
+        } else {
+          EXPECT_FALSE(settled.message.contains("库存已随之改变")) << settled.message.toStdString();
+          EXPECT_TRUE(settled.message.contains("库存没有改变")) << settled.message.toStdString();
+        }
+      } else {
+        EXPECT_EQ(rows, 0);
+        if (c.a01After) EXPECT_EQ(stockOf("A01"), "100");
+        EXPECT_TRUE(settled.message.contains("没有保存，库存没有改变")) << settled.message.toStdString();
+        EXPECT_FALSE(settled.message.contains("库存已随之改变")) << settled.message.toStdString();
+      }
+      EXPECT_FALSE(notes::PrintJournal::numbersInDoubt(r.target()).contains(at)) << "left in doubt";
+      testing_support::settle();
+    }
+  }
+}
+
+// A note whose kind keeps no stock (the half-page stock-in note) booked at the start is told as
+// saved with the stock as it is, never as having changed it.
+TEST_F(PrintSettlingTest, ANoteThatKeepsNoStockIsNeverToldAsHavingChangedIt) {
+  ServiceAt away(folder() + "/no-print-service.sock");
+  const notes::NoteKind kind = notes::Rkddy::configuration();
+  notes::PrintRecord r = record(deliveryNote("90", "星河五金", "A01", 4), 12, "nowhere");
+  r.setTarget(notes::printTarget(kind, kind.print));
+  r.plan = {};
+  put(r);
+  prompts_.answer(ui::Answer::Yes);
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  EXPECT_TRUE(settled.message.contains("上次打印的入库单 №90已打印出来，现已保存为已打印，库存没有改变"))
+      << settled.message.toStdString();
+  EXPECT_FALSE(settled.message.contains("库存已随之改变")) << settled.message.toStdString();
+  EXPECT_EQ(scalar("select count(*) from rkb where shdhm = '90'"), "1");
+  EXPECT_EQ(stockOf("A01"), "100");
+  testing_support::settle();
 }
 
 // A record is read as input from anyone: one naming rows a delivery note never goes into, or a
@@ -329,7 +552,8 @@ TEST_F(PrintSettlingTest, ALinkInThePlaceOfTheJournalIsNeverWrittenThrough) {
 TEST_F(PrintSettlingTest, APrintLeftMidwayKeepsItsRecord) {
   const notes::Note note = deliveryNote("36", "星河五金", "A01", 4);
   {
-    notes::PrintOnRecord left(record(note).target(), note, notes::stockOut().plan(*db_, note, [](int) { return false; }));
+    notes::PrintOnRecord left(record(note).target(), note, notes::stockOut().plan(*db_, note, [](int) { return false; }),
+                              [](const QString& number, const QStringList&) { return number; });
     ASSERT_TRUE(left.made());
   }
   EXPECT_EQ(notes::PrintJournal::records().size(), 1u);

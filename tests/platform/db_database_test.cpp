@@ -138,7 +138,7 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndRestoresAMissingTable) {
   auto db = db::Database::open(data::kMainDb);
   const QString indexes = "select group_concat(name) from (select name from sqlite_master "
                           "where type = 'index' order by name)";
-  EXPECT_EQ(db->scalar(indexes).toString(), "ckb_rq,ckb_val_shdhm,kcb_hh,kcb_trim_hh,rkb_rq,rkb_val_shdhm");
+  EXPECT_EQ(db->scalar(indexes).toString(), "ckb_rq,ckb_val_shdhm,ckb_val_shdxtbh,kcb_hh,kcb_trim_hh,rkb_rq,rkb_val_shdhm,rkb_val_shdxtbh");
   EXPECT_EQ(db->scalar("select gsmc from bssz where rowid = 1").toString(), "青禾商行");
   EXPECT_EQ(db->scalar("select count(*) from bssz").toInt(), 2);
   EXPECT_EQ(db->scalar("select count(*) from khb").toInt(), 1);

@@ -96,10 +96,12 @@ TEST(MessageBoxTest, AShortMessageLeavesRoomForItsWholeTitleOnTheXScreen) {
 }
 
 // A question is answered by what a wrong answer costs. Keys that come in its first second on screen
-// (typed ahead) answer neither kind. After it, a routine question takes Enter as its default (是)
+// (typed ahead) answer no kind. After it, a routine question takes Enter as its default (是)
 // and Esc as 否; a guarded one stays up through Enter, Space, Esc, a letter alone and (on the X
-// screen) the close box, and only Alt with the letter of 是 or 否, or a click on one, answers it
-// (a click alone where its buttons are 确定 and 取消).
+// screen) the close box, and only Alt with the letter of 是 or 否, or a click on one, answers it.
+// A delete's 确定 / 取消 takes Enter, Space, Esc and the close box as 取消 (its default, whatever the
+// caller names); Tab, the arrows, letters and Alt with a letter never reach 确定, which only a click
+// answers.
 // On the X screen every key and click is a real one, through the X server.
 TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
   using testing_support::AtTheQuestion;
@@ -109,28 +111,49 @@ TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
   };
   const std::vector<Key> early = {{Qt::Key_Return}, {Qt::Key_Y}, {Qt::Key_N}, {Qt::Key_Escape},
                                   {Qt::Key_Y, Qt::AltModifier}, {Qt::Key_N, Qt::AltModifier}};
-  const std::vector<Key> notAnswers = {{Qt::Key_Return}, {Qt::Key_Enter}, {Qt::Key_Space}, {Qt::Key_Escape},
-                                       {Qt::Key_Y},      {Qt::Key_N}};
+  const std::vector<Key> notGuardedAnswers = {{Qt::Key_Return}, {Qt::Key_Enter}, {Qt::Key_Space}, {Qt::Key_Escape},
+                                              {Qt::Key_Y},      {Qt::Key_N}};
+  const std::vector<Key> neverDeletes = {{Qt::Key_Tab},  {Qt::Key_Right}, {Qt::Key_Left},
+                                         {Qt::Key_Tab},  {Qt::Key_Y},     {Qt::Key_O},
+                                         {Qt::Key_D},    {Qt::Key_Y, Qt::AltModifier},
+                                         {Qt::Key_O, Qt::AltModifier}, {Qt::Key_D, Qt::AltModifier}};
+  // How the question is answered in the end.
+  enum class By { Key, Click, CloseBox };
   struct Case {
     const char* what;
     ui::Buttons buttons;
     ui::Answer byDefault;
-    bool strayAfterFirstSecond;  // notAnswers and the close box after the first second, too
-    std::optional<Key> press;    // none: a click on the button of `answer`
-    ui::Answer answer;
+    std::vector<Key> strayAfterFirstSecond;  // keys that must leave the box up
+    bool strayCloseBox;                      // and the close box after them
+    By by;
+    std::optional<Key> press;  // By::Key
+    ui::Answer answer;         // By::Click: the button clicked; the answer expected
   };
   const Case cases[] = {
-      {"routine, Enter", ui::Buttons::RoutineYesNo, ui::Answer::Yes, false, Key{Qt::Key_Return}, ui::Answer::Yes},
-      {"routine, Esc", ui::Buttons::RoutineYesNo, ui::Answer::Yes, false, Key{Qt::Key_Escape}, ui::Answer::No},
-      {"guarded, Alt+Y", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, Key{Qt::Key_Y, Qt::AltModifier},
+      {"routine, Enter", ui::Buttons::RoutineYesNo, ui::Answer::Yes, {}, false, By::Key, Key{Qt::Key_Return},
        ui::Answer::Yes},
-      {"guarded, Alt+N", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, Key{Qt::Key_N, Qt::AltModifier},
+      {"routine, Esc", ui::Buttons::RoutineYesNo, ui::Answer::Yes, {}, false, By::Key, Key{Qt::Key_Escape},
        ui::Answer::No},
-      {"guarded, a click on 否", ui::Buttons::GuardedYesNo, ui::Answer::Yes, true, std::nullopt, ui::Answer::No},
-      {"guarded 确定 / 取消, a click on 确定", ui::Buttons::GuardedOkCancel, ui::Answer::Ok, true, std::nullopt,
-       ui::Answer::Ok},
+      {"guarded, Alt+Y", ui::Buttons::GuardedYesNo, ui::Answer::Yes, notGuardedAnswers, true, By::Key,
+       Key{Qt::Key_Y, Qt::AltModifier}, ui::Answer::Yes},
+      {"guarded, Alt+N", ui::Buttons::GuardedYesNo, ui::Answer::Yes, notGuardedAnswers, true, By::Key,
+       Key{Qt::Key_N, Qt::AltModifier}, ui::Answer::No},
+      {"guarded, a click on 否", ui::Buttons::GuardedYesNo, ui::Answer::Yes, notGuardedAnswers, true, By::Click,
+       std::nullopt, ui::Answer::No},
+      {"delete, Enter", ui::Buttons::DeleteOkCancel, ui::Answer::Ok, neverDeletes, false, By::Key,
+       Key{Qt::Key_Return}, ui::Answer::Cancel},
+      {"delete, Space", ui::Buttons::DeleteOkCancel, ui::Answer::Cancel, neverDeletes, false, By::Key,
+       Key{Qt::Key_Space}, ui::Answer::Cancel},
+      {"delete, Esc", ui::Buttons::DeleteOkCancel, ui::Answer::Cancel, neverDeletes, false, By::Key,
+       Key{Qt::Key_Escape}, ui::Answer::Cancel},
+      {"delete, the close box", ui::Buttons::DeleteOkCancel, ui::Answer::Cancel, neverDeletes, false, By::CloseBox,
+       std::nullopt, ui::Answer::Cancel},
+      {"delete, a click on 确定", ui::Buttons::DeleteOkCancel, ui::Answer::Cancel, neverDeletes, false, By::Click,
+       std::nullopt, ui::Answer::Ok},
   };
+  const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
   for (const Case& c : cases) {
+    if (c.by == By::CloseBox && !onX) continue;  // the close box is the window manager's
     SCOPED_TRACE(c.what);
     std::vector<AtTheQuestion::Step> steps;
     int at = 100;
@@ -139,30 +162,41 @@ TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
                        [k](QWidget*) { testing_support::typeKey(k.key, k.modifiers); }});
       at += 100;
     }
-    if (c.strayAfterFirstSecond) {
-      at = 1300;
-      for (const Key& k : notAnswers) {
-        steps.push_back({at, QStringLiteral("a key at %1 ms").arg(at),
-                         [k](QWidget*) { testing_support::typeKey(k.key, k.modifiers); }});
-        at += 100;
-      }
+    if (c.buttons != ui::Buttons::RoutineYesNo) {
+      // The close box in the first second, too.
+      steps.push_back({at, QStringLiteral("the close box at %1 ms").arg(at),
+                       [](QWidget* box) { testing_support::askToClose(box); }});
+    }
+    at = 1300;
+    for (const Key& k : c.strayAfterFirstSecond) {
+      steps.push_back({at, QStringLiteral("a key at %1 ms").arg(at),
+                       [k](QWidget*) { testing_support::typeKey(k.key, k.modifiers); }});
+      at += 100;
+    }
+    if (c.strayCloseBox) {
       steps.push_back({at, QStringLiteral("the close box at %1 ms").arg(at),
                        [](QWidget* box) { testing_support::askToClose(box); }});
       at += 100;
     }
     AtTheQuestion user(steps);
     user.thenUntilGone({at + 200, QStringLiteral("the answer"), [&c](QWidget* box) {
-                          if (c.press) {
-                            testing_support::typeKey(c.press->key, c.press->modifiers);
-                          } else if (auto* b = qobject_cast<QMessageBox*>(box)) {
-                            testing_support::clickOn(b->button(c.answer == ui::Answer::Yes ? QMessageBox::Yes
-                                                               : c.answer == ui::Answer::No ? QMessageBox::No
-                                                                                            : QMessageBox::Ok));
+                          auto* b = qobject_cast<QMessageBox*>(box);
+                          switch (c.by) {
+                            case By::Key: testing_support::typeKey(c.press->key, c.press->modifiers); break;
+                            case By::CloseBox: testing_support::askToClose(box); break;
+                            case By::Click:
+                              if (b) {
+                                testing_support::clickOn(b->button(c.answer == ui::Answer::Yes ? QMessageBox::Yes
+                                                                   : c.answer == ui::Answer::No ? QMessageBox::No
+                                                                                                : QMessageBox::Ok));
+                              }
+                              break;
                           }
                         }});
     const ui::Answer answer =
         ui::QtPrompts().message("送货单 №1打印出来了吗？", "打印结果不明", ui::Icon::Question, c.buttons, c.byDefault);
     EXPECT_TRUE(user.came());
+    EXPECT_FALSE(user.outlasted());
     EXPECT_TRUE(user.goneBefore.isEmpty()) << "answered before " << user.goneBefore.join(", ").toStdString();
     EXPECT_EQ(answer, c.answer);
   }

@@ -189,7 +189,8 @@ TEST_F(ManageProducts, DeleteShowsTheNextProductOrTheFirstAfterTheLast) {
   ASSERT_EQ(script.asked.size(), 1u);
   EXPECT_EQ(script.asked[0].text, "是否确定删除?");
   EXPECT_EQ(script.asked[0].title, "删除当前");
-  EXPECT_EQ(script.asked[0].buttons, ui::Buttons::GuardedOkCancel);  // a stray key deletes nothing: only a click
+  EXPECT_EQ(script.asked[0].buttons, ui::Buttons::DeleteOkCancel);  // a key answers 取消; only a click deletes
+  EXPECT_EQ(script.asked[0].defaultButton, ui::Answer::Cancel);
   EXPECT_EQ(script.asked[0].icon, ui::Icon::None);
   EXPECT_EQ(items(), (QStringList{"A01", "B7", "C3", "D1"}));
   EXPECT_EQ(shown(f), "B7");

@@ -162,7 +162,7 @@ TEST_F(InventoryEditorTest, DeleteShowsTheNextRowOrTheFirstAfterTheLastAndKeepsO
   EXPECT_EQ(script.asked[0].text, "是否确定删除当前客户?");
   EXPECT_EQ(script.asked[0].title, "客户管理,信息提示");
   EXPECT_EQ(script.asked[0].icon, ui::Icon::Question);
-  EXPECT_EQ(script.asked[0].buttons, ui::Buttons::GuardedOkCancel);
+  EXPECT_EQ(script.asked[0].buttons, ui::Buttons::DeleteOkCancel);
   EXPECT_EQ(script.asked[0].defaultButton, ui::Answer::Cancel);
   EXPECT_EQ(items(), (QStringList{"A01", "12", "012", "12A"}));
   EXPECT_EQ(f.text("Text1"), "12");

@@ -84,6 +84,7 @@ void AtTheQuestion::next() {
     looking_.stop();
     if (auto* box = qobject_cast<QMessageBox*>(box_.data())) {
       if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+      else if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) cancel->click();
     }
     return;
   }
@@ -114,6 +115,8 @@ unsigned long keysymOf(Qt::Key key) {
     case Qt::Key_Escape: return XK_Escape;
     case Qt::Key_Space: return XK_space;
     case Qt::Key_Tab: return XK_Tab;
+    case Qt::Key_Left: return XK_Left;
+    case Qt::Key_Right: return XK_Right;
     default: return 0;
   }
 }

@@ -45,7 +45,7 @@ class AtTheQuestion : public QObject {
   // Whether the box came at all.
   bool came() const { return came_; }
   // Whether the box was still up kGiveUpMs after it came, with the last step repeated meanwhile:
-  // then its 否 is clicked by the program's own hand, so that the test goes on (and fails).
+  // then its 否 (or 取消) is clicked by the program's own hand, so that the test goes on (and fails).
   bool outlasted() const { return outlasted_; }
   static constexpr int kGiveUpMs = 15000;
 

@@ -198,8 +198,9 @@ class ProgramUserTest : public ::testing::Test {
 
   // --- the program ---
   // Starts the program (copied into the application folder at its first start); its main
-  // window, once it has come.
-  void start() {
+  // window, once it has come. With `askedAtOnce`, a question of the start takes the focus as the
+  // main window comes: the main window counts once it is on the screen, active or not.
+  void start(bool askedAtOnce = false) {
     const QString exe = app_ + "/ledger";
     if (!QFile::exists(exe) && !QFile::copy(QStringLiteral(LEDGER_PROGRAM), exe))
       throw RoadFailure("cannot copy the program " LEDGER_PROGRAM);
@@ -221,12 +222,30 @@ class ProgramUserTest : public ::testing::Test {
     program_.setProcessEnvironment(env);
     program_.setWorkingDirectory(tmp_.path() + "/home");
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto before = x_.ids();
     program_.start(exe, {});
     if (!program_.waitForStarted(10000)) throw RoadFailure("the program did not start");
     form_ = "主窗口";
     shownGroup_.clear();
     step("start: the main window");
-    const auto w = x_.waitNew(QString::fromUtf8(app::kCaption), x_.ids(), 20);
+    std::optional<XWin> w;
+    if (askedAtOnce) {
+      // The main window is the one of its title as wide as its client area (a message box of the
+      // same title is narrower).
+      x_.poll(
+          [&] {
+            for (const XWin& c : x_.windows()) {
+              if (!before.count(c.id) && c.title == QString::fromUtf8(app::kCaption) && c.client.height() > ui::px(8220)) {
+                w = c;
+                return true;
+              }
+            }
+            return false;
+          },
+          20);
+    } else {
+      w = x_.waitNew(QString::fromUtf8(app::kCaption), before, 20);
+    }
     if (!w) fail("the main window did not come within 20 s");
     placeMainWindow(*w);
   }

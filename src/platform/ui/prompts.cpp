@@ -101,31 +101,27 @@ void giveRoomForTitle(QMessageBox& box) {
 }
 
 // Keeps the keys typed ahead from answering a question (Buttons::RoutineYesNo, GuardedYesNo,
-// GuardedOkCancel). While the box is up it drops, application-wide (the box is modal), every key
+// DeleteOkCancel). While the box is up it drops, application-wide (the box is modal), every key
 // until the box has been on screen for kQuestionDeafMs, keys queued while it was not yet on
 // screen among them. A routine question then takes the keys as any message box does. A guarded
 // one goes on dropping every key pressed without Alt (Enter, Space, Esc, a letter alone) and any
 // closing of the box other than a button's: only a click, or Alt with the letter of 是(&Y) or
-// 否(&N), answers it (确定 and 取消 have none: a click). Its buttons are no default and take no focus, so that nothing is left to a
-// key that slips through.
+// 否(&N), answers it. Its buttons are no default and take no focus, so that nothing is left to a
+// key that slips through. A delete's 确定 (`harmful`) is no default and takes no focus either, and
+// has no letter: the keys and the close box, once the first second is over, reach only 取消.
 class KeysTypedAhead : public QObject {
  public:
-  KeysTypedAhead(QMessageBox& box, bool guarded) : box_(box), guarded_(guarded) {
-    if (guarded_) {
-      for (QAbstractButton* b : box_.buttons()) {
-        if (auto* push = qobject_cast<QPushButton*>(b)) {
-          push->setAutoDefault(false);
-          push->setDefault(false);
-        }
-        b->setFocusPolicy(Qt::NoFocus);
+  KeysTypedAhead(QMessageBox& box, bool guarded, QAbstractButton* harmful = nullptr) : box_(box), guarded_(guarded) {
+    for (QAbstractButton* b : box_.buttons()) {
+      if (!guarded_ && b != harmful) continue;
+      if (auto* push = qobject_cast<QPushButton*>(b)) {
+        push->setAutoDefault(false);
+        push->setDefault(false);
       }
+      b->setFocusPolicy(Qt::NoFocus);
     }
     qApp->installEventFilter(this);
   }
-  ~KeysTypedAhead() override { qApp->removeEventFilter(this); }
-  KeysTypedAhead(const KeysTypedAhead&) = delete;
-  KeysTypedAhead& operator=(const KeysTypedAhead&) = delete;
-
   bool eventFilter(QObject* watched, QEvent* e) override {
     switch (e->type()) {
       case QEvent::Show:
@@ -140,7 +136,7 @@ class KeysTypedAhead : public QObject {
         return false;
       case QEvent::Close:
         // The close box (the desktop's, spontaneous); a button's answer closes the box too.
-        if (!guarded_ || watched != &box_ || !e->spontaneous()) return false;
+        if (watched != &box_ || !e->spontaneous() || !(guarded_ || deaf())) return false;
         e->ignore();
         return true;
       case QEvent::ShortcutOverride:
@@ -218,24 +214,30 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
   switch (buttons) {
     case Buttons::Ok: set = QMessageBox::Ok; break;
     case Buttons::OkCancel:
-    case Buttons::GuardedOkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::DeleteOkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case Buttons::RoutineYesNo:
     case Buttons::GuardedYesNo: set = QMessageBox::Yes | QMessageBox::No; break;
   }
   box->setStandardButtons(set);
-  const bool guarded = buttons == Buttons::GuardedYesNo || buttons == Buttons::GuardedOkCancel;
-  const bool question = guarded || buttons == Buttons::RoutineYesNo;
+  const bool guarded = buttons == Buttons::GuardedYesNo;
+  const bool deletes = buttons == Buttons::DeleteOkCancel;
+  const bool question = guarded || deletes || buttons == Buttons::RoutineYesNo;
+  // A delete's default is the answer that changes nothing, whatever the caller names.
+  if (deletes) defaultButton = Answer::Cancel;
   if (!guarded) box->setDefaultButton(toQt(defaultButton));
   if (buttons == Buttons::RoutineYesNo) box->setEscapeButton(QMessageBox::No);
+  if (deletes) box->setEscapeButton(QMessageBox::Cancel);
   if (box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
   if (box->button(QMessageBox::No)) box->button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
   if (box->button(QMessageBox::Ok)) box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   if (box->button(QMessageBox::Cancel)) box->button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
   giveRoomForTitle(*box.get());
   std::optional<KeysTypedAhead> typedAhead;
-  if (question) typedAhead.emplace(*box.get(), guarded);
+  if (question) typedAhead.emplace(*box.get(), guarded, deletes ? box->button(QMessageBox::Ok) : nullptr);
+  // The default takes the focus as the box shows.
+  if (deletes) box->button(QMessageBox::Cancel)->setFocus();
   const int pressed = box.exec().value_or(-1);
   typedAhead.reset();
   switch (pressed) {

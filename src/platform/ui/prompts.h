@@ -12,17 +12,20 @@
 namespace ui {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-// Two kinds of 是 / 否 question, by what a wrong answer costs. Both drop every key that reaches
-// the box before it has been on screen for kQuestionDeafMs (typed ahead, say, for the next note).
+// Three kinds of question, by what a wrong answer costs. Each drops every key that reaches the box
+// before it has been on screen for kQuestionDeafMs (typed ahead, say, for the next note).
 // RoutineYesNo: a question whose wrong answer costs nothing (否 changes nothing, 是 goes on to
 // the checks). It keeps its default button: once the first second is over, Enter answers the
 // default, Esc and the close box 否, and the letters Y / N their buttons, as on any desktop.
 // GuardedYesNo: a question whose answer books or drops, clears, replaces or voids for good. No
 // button is the default; only a click on 是 or 否, or Alt+Y / Alt+N, answers it: Enter, Space,
 // Esc, the close box and a letter alone (pinyin typed ahead is full of y and n) do nothing.
-// GuardedOkCancel: the same with the buttons 确定 and 取消, which have no letter: only a click.
+// DeleteOkCancel: 确定 / 取消 where only 确定 destroys (a delete) and 取消 changes nothing. 取消 is
+// the default and has the focus: once the first second is over, Enter, Space on it, Esc and the
+// close box answer 取消, as on any desktop. 确定 is no default, takes no focus (Tab never reaches
+// it) and has no letter: only a click answers 确定.
 // Which question is of which kind is said in one table, shared/questions.h.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RoutineYesNo, GuardedYesNo, GuardedOkCancel };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RoutineYesNo, GuardedYesNo, DeleteOkCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompts {
@@ -77,8 +80,8 @@ inline bool askYesNo(const QString& text, const QString& title, Answer defaultBu
   return prompts().message(text, title, icon, Buttons::YesNo, defaultButton) == Answer::Yes;
 }
 
-// How long a question of either kind (Buttons::RoutineYesNo, Buttons::GuardedYesNo) drops every
-// key after it shows. The forms ask them through shared/questions.h.
+// How long a question of any kind (Buttons::RoutineYesNo, GuardedYesNo, DeleteOkCancel) drops
+// every key after it shows. The forms ask them through shared/questions.h.
 inline constexpr int kQuestionDeafMs = 1000;
 
 // The real prompts: Qt's message boxes and file dialogs, QDesktopServices, QProcess.
