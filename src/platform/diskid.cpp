@@ -15,6 +15,15 @@
 namespace platform {
 namespace {
 
+// One disk reads alike however it was learnt: its UUID's or serial's hex digits, as the system
+// shows them ("1A2B-3C4D" of a FAT disk), in capitals.
+QString identity(const QString& shown) {
+  QString digits;
+  for (const QChar c : shown)
+    if (c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))) digits += c.toUpper();
+  return digits.isEmpty() ? QString() : QStringLiteral("uuid:") + digits;
+}
+
 // The kernel's answer to "which file system is this" (FS_IOC_GETFSUUID), where the file system
 // sets one.
 struct FsUuid {
@@ -41,7 +50,7 @@ QString fromKernel(const QByteArray& folder) {
   if (!got) return {};
   const QByteArray bytes(reinterpret_cast<const char*>(u.uuid), u.len);
   if (bytes.count('\0') == bytes.size()) return {};
-  return QStringLiteral("uuid:") + QString::fromLatin1(bytes.toHex());
+  return identity(QString::fromLatin1(bytes.toHex()));
 }
 
 QString blockName(dev_t device) { return QStringLiteral("%1:%2").arg(major(device)).arg(minor(device)); }
@@ -52,7 +61,7 @@ QString fromDeviceManager(dev_t device) {
   if (!data.open(QIODevice::ReadOnly)) return {};
   for (const QByteArray& line : data.readAll().split('\n'))
     if (line.startsWith("E:ID_FS_UUID=") && line.size() > 13)
-      return QStringLiteral("uuid:") + QString::fromLatin1(line.mid(13)).toLower();
+      return identity(QString::fromLatin1(line.mid(13)));
   return {};
 }
 
@@ -62,10 +71,7 @@ quint64 littleEndian(const QByteArray& b, int at, int size) {
   return v;
 }
 
-QString serial(quint64 v, int digits) {
-  const QString hex = QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
-  return QStringLiteral("serial:") + hex.left(digits / 2) + QLatin1Char('-') + hex.mid(digits / 2);
-}
+QString serial(quint64 v, int digits) { return identity(QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0'))); }
 
 // The identity written in the first sectors of the device or image `node`: an exFAT, NTFS or FAT
 // volume's serial, an ext file system's UUID.
@@ -84,7 +90,7 @@ QString fromSectors(const QString& node) {
   if (b.mid(54, 3) == "FAT") return serial(littleEndian(b, 39, 4), 8);
   if (littleEndian(b, 1024 + 56, 2) == 0xEF53) {
     const QByteArray uuid = b.mid(1024 + 104, 16);
-    if (uuid.count('\0') != uuid.size()) return QStringLiteral("uuid:") + QString::fromLatin1(uuid.toHex());
+    if (uuid.count('\0') != uuid.size()) return identity(QString::fromLatin1(uuid.toHex()));
   }
   return {};
 }

@@ -15,7 +15,8 @@ struct DiskIdentity {
     Drive,      // a disk on USB that is not removable: a USB hard disk
     Removable,  // another disk of its own mounted there, of no kind the system tells
   };
-  QString id;  // "uuid:…", "serial:…" or "fsid:…"; "" where the system gives none
+  QString id;  // "uuid:" and the hex digits of its UUID or serial, or "fsid:…" (the file system's
+               // number for itself, taken from its UUID); "" where the system gives none
   Kind kind = Kind::Removable;
   // Its file system keeps each file's number (inode) for as long as the file lives, across
   // mounts (FAT and exFAT number their files anew at every mount).

@@ -2450,6 +2450,39 @@ TEST_P(FuseDiskTest, AStickPulledBetweenTheRenamesAwayThenBackIsMadeWhole) {
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
 }
 
+// A backup killed while its copy goes to the stick, and another stick mounted where the first
+// one was at the next start: the copy is on the first stick, which is known by its serial, so it
+// stays named until that stick is back, and the start with it back removes it. (A driver that
+// names no device, fusefat over an image, gives no serial: such a disk is known by where it is
+// mounted alone.)
+TEST_P(FuseDiskTest, ACopyLeftOnAStickStaysNamedWhileAnotherStickIsMountedInItsPlace) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  if (GetParam() != FuseDisk::Kind::ExFat) GTEST_SKIP() << "fusefat over an image names no device";
+  const QString journal = file(data::kBackupJournal);
+  ASSERT_TRUE(killedWhere([&](const QString& s) { return s.startsWith("sync " + stick() + "/."); },
+                          [&] { backupTo(backup()); }));
+  const QStringList left = hiddenFiles(stick()).filter(".part");
+  ASSERT_EQ(left.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  age(stick());
+  disk_->unmount();
+  {
+    FuseDisk other(FuseDisk::Kind::ExFat, file("../other.img"), stick());
+    ASSERT_EQ(other.make(), "");
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_TRUE(bytes(db::dbfile::beganMark(journal)).contains(left[0].toUtf8()));
+    other.unmount();
+  }
+  ASSERT_EQ(disk_->mount(), "");
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(journal)));
+  EXPECT_EQ(pair(), "older");
+}
+
 // A stick without room for the new pair beside the older one (which stays, renamed aside, until
 // the new pair is in place): the backup is refused before anything is written, saying how much is
 // needed and how much is free; with room for the new pair alone, it is done. A driver that
@@ -3149,8 +3182,9 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
 
 // A shop-sized backup over the older one, the stick pulled while its copy is read back (its
 // driver killed, its mount point left an empty folder): the hidden copy it left on the stick
-// stays named until the stick is back, and the start with the stick there removes it and says so,
-// with its size. The older pair is as it was.
+// stays named until the stick is back, and the start with the stick there knows it by the stamp
+// in its header (the stick numbers its files anew), removes it and says so, with its size and
+// the disk it was on (a disk image the system tells no kind of). The older pair is as it was.
 TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTheStartWithTheStickBack) {
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
@@ -3184,7 +3218,7 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
   prompts_.clear();
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(),
-            std::vector<QString>{QString("上次的数据备份没有做完，U盘上留下的未完成副本（%1 MB）已删除（在 %2）。")
+            std::vector<QString>{QString("上次的数据备份没有做完，U盘或移动硬盘上留下的未完成副本（%1 MB）已删除（在 %2）。")
                                      .arg(qRound64(double(size) / (1 << 20)))
                                      .arg(QDir::toNativeSeparators(stick()))});
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");

@@ -465,7 +465,10 @@ void copy(const QString& source, const QString& target, const Progress& progress
 }
 
 QStringList copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress,
-                 const std::optional<PairStamp>& stamp) {
+                 const std::optional<PairStamp>& given) {
+  // A copy its mark names carries a stamp of its job's from its first bytes: the sign the start
+  // knows it by.
+  const std::optional<PairStamp> stamp = given || journal.isEmpty() ? given : newPairStamp();
   refuseWhileOpen(journal);
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
@@ -499,7 +502,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     // Each copy beside a target carries the backup's stamp from its first bytes; the old file
     // renamed to its hidden name is signed by what it holds once that is read.
     std::vector<HiddenCopy> hidden;
-    for (const QString& part : parts) hidden.push_back({part, stamp ? stampSign(*stamp) : QString()});
+    for (const QString& part : parts) hidden.push_back({part, stampSign(*stamp)});
     for (const QString& old : olds) hidden.push_back({old, {}});
     told = begin(journal, planned, hidden);
   }
@@ -557,7 +560,6 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
       bytes = platform::fileSource(consistent->path());
     }
     temps.push_back(newCopyBeside(wholePath(files[i].target), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
-    if (!journal.isEmpty() && !stamp) signHiddenCopy(journal, parts[qsizetype(i)], identitySign(parts[qsizetype(i)]));
     // Its permissions go to the disk with its bytes.
     takePermissionsOf(wholePath(files[i].target), temps.back()->path());
     try {

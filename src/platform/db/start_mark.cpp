@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,15 +95,15 @@ QString diskOf(const QString& folder) {
   return at;
 }
 
-Copy copyNamed(const QString& path, const QString& sign) {
+// The copy `path` as named now; `identities` keeps each disk's identity, asked of the system once
+// for the copies named at once.
+Copy copyNamed(const QString& path, const QString& sign, QHash<QString, QString>* identities) {
   const QString whole = cleaned(path);
   const QString resolved = QFileInfo(folderOf(whole)).canonicalFilePath();
   const QString real = resolved.isEmpty() ? whole : cleaned(resolved + QLatin1Char('/') + nameOf(whole));
   const QString disk = diskOf(folderOf(real));
-  // A disk's identity is asked of the system once for each disk named at once.
-  static thread_local std::pair<QString, QString> last;
-  if (last.first != disk) last = {disk, platform::diskIdentity(disk).id};
-  return {whole, real, disk, last.second, sign};
+  if (!identities->contains(disk)) identities->insert(disk, platform::diskIdentity(disk).id);
+  return {whole, real, disk, identities->value(disk), sign};
 }
 
 QByteArray markText(const std::vector<Set>& sets) {
@@ -155,7 +155,7 @@ WhyNot faultOf(const std::vector<Set>& sets, const QString& home, bool look) {
     }
     static const QRegularExpression sign(QStringLiteral(
         "^(|stamp:[0-9a-f]{16}|identity:[0-9]{1,20}:[0-9]{0,20}|sample:[0-9]{1,18}:[0-9a-f]{64})$"));
-    static const QRegularExpression diskId(QStringLiteral("^(|(uuid|serial|fsid):[0-9A-Za-z-]{1,64})$"));
+    static const QRegularExpression diskId(QStringLiteral("^(|uuid:[0-9A-F]{1,64}|fsid:[0-9a-f]{8}-[0-9a-f]{8})$"));
     for (const Copy& c : s.copies) {
       const QString& copy = c.path;
       if (!plainPath(copy) || !copyOfSet(copy, s, home))
@@ -312,8 +312,7 @@ bool removeIfThere(const QString& path) {
   return false;
 }
 
-// The sign the file open as `fd` (`st`) carries, as `kind` of sign says: whether it is the one
-// recorded.
+// Whether the file `path`, open as `fd` (`st`), carries the sign recorded for it.
 bool carries(int fd, const struct stat& st, const QString& path, const QString& sign) {
   if (sign.startsWith(kStamp)) {
     // The header's fields the stamp is written into (pair_stamp.cpp): the time made, the id.
@@ -502,7 +501,8 @@ QStringList begin(const QString& journal, const std::vector<Entry>& planned, con
   for (const Entry& e : planned)
     now.files.push_back(Entry{{}, cleaned(e.target), e.kept.isEmpty() ? QString() : cleaned(e.kept), 0, true,
                               e.holds, {}, {}});
-  for (const HiddenCopy& copy : hiddenCopies) now.copies.push_back(copyNamed(copy.path, copy.sign));
+  QHash<QString, QString> identities;
+  for (const HiddenCopy& copy : hiddenCopies) now.copies.push_back(copyNamed(copy.path, copy.sign, &identities));
   std::vector<Set> sets{now};
   for (Set& s : readMark(journal).sets) {
     if (s.copies.empty()) continue;
@@ -521,7 +521,8 @@ void nameHiddenCopy(const QString& journal, const QString& path) {
   if (m.sets.empty())
     throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件")
                     .arg(beganMark(journal), m.why.isEmpty() ? QStringLiteral("它不在了") : m.why));
-  m.sets[0].copies.push_back(copyNamed(path, {}));
+  QHash<QString, QString> identities;
+  m.sets[0].copies.push_back(copyNamed(path, {}, &identities));
   writeMark(journal, m.sets);
 }
 
