@@ -1162,17 +1162,23 @@ TEST_F(BackupTest, AStartMarkNamingFilesByPatternOrOfAnotherNameIsToldAndTouches
 
 // A mark naming a file of the user's as a set's hidden copy (a database of its own, with rows in
 // its log, beside a file named as the set's target, or in the system's temporary folder): the
-// file holds nothing the set's job wrote (no sign of it), so the start leaves it and its log as
-// they are, sets the mark aside and names the file; the next start says nothing more.
+// file does not carry the sign the mark records for the job's copy (its stamp), or the mark
+// records none (an earlier version's), so the start leaves it and its log as they are, sets the
+// mark aside and names the file, saying which; the next start says nothing more.
 TEST_F(BackupTest, AUsersDatabaseOfAHiddenCopysNameIsLeftWithItsLogAndNamed) {
   const QString victim = file("victim"), tmp = file("tmp");
   const TemporaryFolder temporary(tmp);
+  const QString notSigned = "里面有内容，而标记文件没有记下它是本程序做的副本的记号，无法确认是本程序做的";
   const struct {
     const char* what;
     QString copy;
+    QString sign;  // "": the mark as an earlier version wrote it
+    QString why;
   } rows[] = {
-      {"beside the set's target", victim + "/.shop.db.Ab12Cd.part"},
-      {"in the temporary folder", tmp + "/.mqzosjk.mdb.Tm1234.part"},
+      {"beside the set's target", victim + "/.shop.db.Ab12Cd.part", "", notSigned},
+      {"in the temporary folder", tmp + "/.mqzosjk.mdb.Tm1234.part", "", notSigned},
+      {"beside the set's target, the job's stamp recorded", victim + "/.shop.db.Ab12Cd.part",
+       db::dbfile::stampSign({"2026-12-14 10:00:00", "0badf00d"}), "不是本程序做的副本（里面有本程序没有写下的内容）"},
   };
   const QString journal = file(data::kBackupJournal);
   const QString mark = db::dbfile::beganMark(journal);
@@ -1188,11 +1194,13 @@ TEST_F(BackupTest, AUsersDatabaseOfAHiddenCopysNameIsLeftWithItsLogAndNamed) {
     age(victim);
     age(tmp);
     const auto before = snapshot(QFileInfo(row.copy).path());
-    // As the program wrote its marks before it recorded a sign for each copy.
+    const QString copy = row.sign.isEmpty()
+                             ? QString(R"({"disk":"/","path":"%1"})").arg(row.copy)
+                             : QString(R"({"disk":"/","diskId":"","path":"%1","real":"%1","sign":"%2"})").arg(row.copy, row.sign);
     put(QFileInfo(mark).fileName(),
         QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1"}],)"
-                R"("hiddenCopies":[{"disk":"/","path":"%2"}]}]})")
-            .arg(victim + "/shop.db", row.copy)
+                R"("hiddenCopies":[%2]}]})")
+            .arg(victim + "/shop.db", copy)
             .toUtf8());
     prompts_.clear();
     app::prepareFiles();
@@ -1202,8 +1210,7 @@ TEST_F(BackupTest, AUsersDatabaseOfAHiddenCopysNameIsLeftWithItsLogAndNamed) {
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(prompts_.messages(),
               std::vector<QString>{"标记文件 " + QDir::toNativeSeparators(mark) + " 写着的 " +
-                                   QDir::toNativeSeparators(row.copy) +
-                                   " 不是本程序做的副本（里面有本程序没有写下的内容），程序没有动它，标记文件已改名为 " +
+                                   QDir::toNativeSeparators(row.copy) + " " + row.why + "，程序没有动它，标记文件已改名为 " +
                                    QDir::toNativeSeparators(file(aside[0])) + " 留着。"});
     prompts_.clear();
     app::prepareFiles();

@@ -411,7 +411,9 @@ Tidied tidy(const QString& journal, const Places* places) {
     return !open || open->contains(path) || namedBySetAside(home, nameOf(path));
   };
   bool changed = false;
-  QStringList notTheJobs;
+  // Files of a copy's name that are not the job's: against the sign recorded, or where the mark
+  // records none (an earlier version's), not known to be.
+  QStringList notTheJobs, unsigned_;
   for (Set& s : m.sets) {
     std::vector<Copy> left;
     for (const Copy& copy : s.copies) {
@@ -420,15 +422,22 @@ Tidied tidy(const QString& journal, const Places* places) {
         changed = true;
         continue;
       }
-      if (now == Now::NotTheJobs) notTheJobs << shown(copy.real);
+      if (now == Now::NotTheJobs) (copy.sign.isEmpty() ? unsigned_ : notTheJobs) << shown(copy.real);
       left.push_back(copy);
     }
     s.copies = left;
   }
-  if (!notTheJobs.isEmpty()) {
+  if (!notTheJobs.isEmpty() || !unsigned_.isEmpty()) {
     // The mark as it was is set aside, naming them; what it names of the job's copies still to
     // be looked for is named on.
-    t.why = QStringLiteral("写着的 %1 不是本程序做的副本（里面有本程序没有写下的内容）").arg(notTheJobs.join(QStringLiteral("、")));
+    QStringList why;
+    if (!notTheJobs.isEmpty())
+      why << QStringLiteral("写着的 %1 不是本程序做的副本（里面有本程序没有写下的内容）").arg(notTheJobs.join(QStringLiteral("、")));
+    if (!unsigned_.isEmpty())
+      why << QStringLiteral("写着的 %1 里面有内容，而标记文件没有记下它是本程序做的副本的记号，无法确认是本程序做的")
+                 .arg(unsigned_.join(QStringLiteral("、")));
+    t.why = why.join(QStringLiteral("；"));
+    notTheJobs += unsigned_;
     t.foreign = true;
     t.setAside = setMarkAside(journal, QStringLiteral("refused"));
     if (t.setAside.isEmpty()) return t;
