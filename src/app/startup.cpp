@@ -313,38 +313,43 @@ const ResumedTexts kBackupTexts{"数据备份", false, "%1 都是那次备份的
 // megabyte or more: a copy begun a moment before a kill is not worth a word), and with a mark it
 // could not use.
 QString tidiedText(const db::dbfile::Resumed& r, const QString& journal, const ResumedTexts& t) {
+  using Disk = platform::DiskIdentity::Kind;
   constexpr qint64 kWorthTelling = 1 << 20;
   QStringList lines;
   if (!r.markWhy.isEmpty())
-    lines << db::dbfile::markSetAsideText(journal, r.markSetAside, r.markWhy) + QStringLiteral("。");
-  // On the disk of the job's files (a USB stick), or on this computer (beside the live files,
-  // or in the system's temporary folder).
-  const QStringList local{QDir::cleanPath(platform::appFolder()), QDir::cleanPath(QDir::tempPath())};
-  // A new copy not yet in place (".part"), or an older file kept aside until the new one was
-  // (".old").
-  qint64 onStick = 0, olderOnStick = 0, here = 0;
-  QStringList folders;
+    lines << db::dbfile::markSetAsideText(journal, r.markSetAside, r.markWhy, r.markForeign) + QStringLiteral("。");
+  // Told by the disk each was on, as the system knows it; a new copy not yet in place (".part"),
+  // or an older file kept aside until the new one was (".old").
+  struct Place {
+    Disk disk;
+    bool older;
+    qint64 size = 0;
+    QStringList folders;
+  };
+  std::vector<Place> places;
   for (const db::dbfile::Resumed::Removed& copy : r.removedCopies) {
-    const QString folder = QFileInfo(copy.path).path();
-    if (local.contains(folder)) {
-      here += copy.size;
-      continue;
-    }
-    (copy.path.endsWith(QLatin1String(".old")) ? olderOnStick : onStick) += copy.size;
-    if (!folders.contains(QDir::toNativeSeparators(folder))) folders << QDir::toNativeSeparators(folder);
+    const bool older = copy.path.endsWith(QLatin1String(".old"));
+    auto p = std::find_if(places.begin(), places.end(),
+                          [&](const Place& p) { return p.disk == copy.disk && p.older == older; });
+    if (p == places.end()) p = places.insert(places.end(), Place{copy.disk, older, 0, {}});
+    p->size += copy.size;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(copy.path).path());
+    if (!p->folders.contains(folder)) p->folders << folder;
   }
   const auto megabytes = [](qint64 bytes) {
     return QStringLiteral("%1 MB").arg(qRound64(double(bytes) / double(1 << 20)));
   };
   const QString job = QString::fromUtf8(t.job);
-  if (onStick >= kWorthTelling)
-    lines << QStringLiteral("上次的%1没有做完，U盘上留下的未完成副本（%2）已删除（在 %3）。")
-                 .arg(job, megabytes(onStick), folders.join(QStringLiteral("、")));
-  if (olderOnStick >= kWorthTelling)
-    lines << QStringLiteral("上次的%1换上新文件后，U盘上留下的原来文件的隐藏副本（%2）已删除（在 %3）。")
-                 .arg(job, megabytes(olderOnStick), folders.join(QStringLiteral("、")));
-  if (here >= kWorthTelling)
-    lines << QStringLiteral("上次的%1没有做完，本机上留下的临时副本（%2）已删除。").arg(job, megabytes(here));
+  for (const Place& p : places) {
+    if (p.size < kWorthTelling) continue;
+    const QString disk = p.disk == Disk::Own     ? QStringLiteral("本机")
+                         : p.disk == Disk::Stick ? QStringLiteral("U盘")
+                         : p.disk == Disk::Drive ? QStringLiteral("移动硬盘")
+                                                 : QStringLiteral("U盘或移动硬盘");
+    lines << (p.older ? QStringLiteral("上次的%1换上新文件后，%2上留下的原来文件的隐藏副本（%3）已删除（在 %4）。")
+                      : QStringLiteral("上次的%1没有做完，%2上留下的未完成副本（%3）已删除（在 %4）。"))
+                 .arg(job, disk, megabytes(p.size), p.folders.join(QStringLiteral("、")));
+  }
   return lines.join('\n');
 }
 

@@ -1160,6 +1160,130 @@ TEST_F(BackupTest, AStartMarkNamingFilesByPatternOrOfAnotherNameIsToldAndTouches
   }
 }
 
+// A mark naming a file of the user's as a set's hidden copy (a database of its own, with rows in
+// its log, beside a file named as the set's target, or in the system's temporary folder): the
+// file does not carry the sign the mark records for the job's copy (its stamp), or the mark
+// records none (an earlier version's), so the start leaves it and its log as they are, sets the
+// mark aside and names the file, saying which; the next start says nothing more.
+TEST_F(BackupTest, AUsersDatabaseOfAHiddenCopysNameIsLeftWithItsLogAndNamed) {
+  const QString victim = file("victim"), tmp = file("tmp");
+  const TemporaryFolder temporary(tmp);
+  const QString notSigned = "里面有内容，而标记文件没有记下它是本程序做的副本的记号，无法确认是本程序做的";
+  const struct {
+    const char* what;
+    QString copy;
+    QString sign;  // "": the mark as an earlier version wrote it
+    QString why;
+  } rows[] = {
+      {"beside the set's target", victim + "/.shop.db.Ab12Cd.part", "", notSigned},
+      {"in the temporary folder", tmp + "/.mqzosjk.mdb.Tm1234.part", "", notSigned},
+      {"beside the set's target, the job's stamp recorded", victim + "/.shop.db.Ab12Cd.part",
+       db::dbfile::stampSign({"2026-12-14 10:00:00", "0badf00d"}), "不是本程序做的副本（里面有本程序没有写下的内容）"},
+  };
+  const QString journal = file(data::kBackupJournal);
+  const QString mark = db::dbfile::beganMark(journal);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const QString& f : {victim, tmp}) {
+      QDir(f).removeRecursively();
+      QDir().mkpath(f);
+    }
+    put("victim/shop.db", "the user's");
+    writeLeavingTheLogUnfolded(row.copy, "create table t(x); insert into t values('in the log')");
+    ASSERT_TRUE(QFileInfo::exists(row.copy + "-wal"));
+    age(victim);
+    age(tmp);
+    const auto before = snapshot(QFileInfo(row.copy).path());
+    const QString copy = row.sign.isEmpty()
+                             ? QString(R"({"disk":"/","path":"%1"})").arg(row.copy)
+                             : QString(R"({"disk":"/","diskId":"","path":"%1","real":"%1","sign":"%2"})").arg(row.copy, row.sign);
+    put(QFileInfo(mark).fileName(),
+        QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1"}],)"
+                R"("hiddenCopies":[%2]}]})")
+            .arg(victim + "/shop.db", copy)
+            .toUtf8());
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(snapshot(QFileInfo(row.copy).path()), before);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    const QStringList aside = QDir(folder()).entryList({QFileInfo(mark).fileName() + ".refused-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(prompts_.messages(),
+              std::vector<QString>{"标记文件 " + QDir::toNativeSeparators(mark) + " 写着的 " +
+                                   QDir::toNativeSeparators(row.copy) + " " + row.why + "，程序没有动它，标记文件已改名为 " +
+                                   QDir::toNativeSeparators(file(aside[0])) + " 留着。"});
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_EQ(snapshot(QFileInfo(row.copy).path()), before);
+    QFile::remove(file(aside[0]));
+  }
+}
+
+// A restore killed while it copies the chosen backup beside the live file (its first page, the
+// header, not yet written: the copy begins with zeros): the next start removes that copy of the
+// program's own, says that the restore was cut short with the data unchanged and where the copy
+// was, and sets no mark aside.
+TEST_F(BackupTest, ARestoreKilledWhileItCopiesIsToldAsCutShortAndItsCopyRemoved) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  // A chosen backup of a few megabytes, copied in many steps.
+  const QString chosen = file("chosen.mdb");
+  ASSERT_TRUE(QFile::copy(live_, chosen));
+  {
+    auto d = db::Database::openExisting(chosen);
+    d->exec("create table filler(x)");
+    d->exec("insert into filler select randomblob(1000) from "
+            "(with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) select i from n)");
+  }
+  const auto liveBefore = dump(live_);
+  const QString journal = file(data::kRestoreJournal);
+  const pid_t child = testing_support::forkChild();
+  if (child == 0) {
+    drawNothingInThisFork();
+    const std::vector<db::dbfile::Replacement> files{
+        {chosen, live_, data::kMainDb, app::Sjhf::keptCopyPath(data::kMainDb)}};
+    (void)db::dbfile::replace(files, journal, [](int done, int total) {
+      if (total > 0 && done * 2 >= total) ::raise(SIGKILL);
+    });
+    ::_exit(0);
+  }
+  ASSERT_TRUE(WIFSIGNALED(testing_support::waitForChild(child)));
+  const QStringList left = hiddenFiles(folder()).filter(QRegularExpression("^\\.mqzosjk\\.mdb\\.[A-Za-z0-9]{6}\\.part$"));
+  ASSERT_EQ(left.size(), 1) << hiddenFiles(folder()).join(' ').toStdString();
+  const QString copy = file(left[0]);
+  ASSERT_EQ(bytes(copy).left(16), QByteArray(16, '\0'));
+  const qint64 size = QFileInfo(copy).size();
+  age(folder());
+  prompts_.clear();
+  app::prepareFiles();
+  QStringList told{QString("上次的数据恢复没有做完，数据没有改变")};
+  if (size >= (1 << 20))
+    told.prepend(QString("上次的数据恢复没有做完，本机上留下的未完成副本（%1 MB）已删除（在 %2）。")
+                     .arg(qRound64(double(size) / (1 << 20)))
+                     .arg(QDir::toNativeSeparators(folder())));
+  ASSERT_EQ(prompts_.messages().size(), 1u);
+  EXPECT_TRUE(prompts_.messages()[0].startsWith(told.join('\n'))) << prompts_.messages()[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(copy));
+  EXPECT_EQ(QDir(folder()).entryList({"*.refused-*"}, QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(journal)));
+  EXPECT_EQ(dump(live_), liveBefore);
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+}
+
+// A backup through a folder reached by a link: its copies are named by the folder's real path,
+// so that the backup's end takes its mark away with them.
+TEST_F(BackupTest, ABackupThroughALinkedFolderLeavesNoMark) {
+  QDir().mkpath(file("real/backups"));
+  ASSERT_TRUE(QFile::link(file("real/backups"), file("linked")));
+  db::Database::open(data::kPreprintDb);
+  backupTo(file("linked/b.mdb"));
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(file(data::kBackupJournal))));
+  EXPECT_EQ(hiddenFiles(file("real/backups")).join(' '), "");
+}
+
 // The live files' disk and the temporary folder's both too small for the consistent copy: the
 // backup is refused before anything is written, naming both disks and what each has free.
 TEST_F(BackupTest, ARoomMessageNamesBothLocalDisksWhereNeitherHasRoom) {
@@ -2327,6 +2451,39 @@ TEST_P(FuseDiskTest, AStickPulledBetweenTheRenamesAwayThenBackIsMadeWhole) {
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
 }
 
+// A backup killed while its copy goes to the stick, and another stick mounted where the first
+// one was at the next start: the copy is on the first stick, which is known by its serial, so it
+// stays named until that stick is back, and the start with it back removes it. (A driver that
+// names no device, fusefat over an image, gives no serial: such a disk is known by where it is
+// mounted alone.)
+TEST_P(FuseDiskTest, ACopyLeftOnAStickStaysNamedWhileAnotherStickIsMountedInItsPlace) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  if (GetParam() != FuseDisk::Kind::ExFat) GTEST_SKIP() << "fusefat over an image names no device";
+  const QString journal = file(data::kBackupJournal);
+  ASSERT_TRUE(killedWhere([&](const QString& s) { return s.startsWith("sync " + stick() + "/."); },
+                          [&] { backupTo(backup()); }));
+  const QStringList left = hiddenFiles(stick()).filter(".part");
+  ASSERT_EQ(left.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  age(stick());
+  disk_->unmount();
+  {
+    FuseDisk other(FuseDisk::Kind::ExFat, file("../other.img"), stick());
+    ASSERT_EQ(other.make(), "");
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_TRUE(bytes(db::dbfile::beganMark(journal)).contains(left[0].toUtf8()));
+    other.unmount();
+  }
+  ASSERT_EQ(disk_->mount(), "");
+  prompts_.clear();
+  app::prepareFiles();
+  EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+  EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
+  EXPECT_FALSE(QFileInfo::exists(db::dbfile::beganMark(journal)));
+  EXPECT_EQ(pair(), "older");
+}
+
 // A stick without room for the new pair beside the older one (which stays, renamed aside, until
 // the new pair is in place): the backup is refused before anything is written, saying how much is
 // needed and how much is free; with room for the new pair alone, it is done. A driver that
@@ -3016,8 +3173,9 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
 
 // A shop-sized backup over the older one, the stick pulled while its copy is read back (its
 // driver killed, its mount point left an empty folder): the hidden copy it left on the stick
-// stays named until the stick is back, and the start with the stick there removes it and says so,
-// with its size. The older pair is as it was.
+// stays named until the stick is back, and the start with the stick there knows it by the stamp
+// in its header (the stick numbers its files anew), removes it and says so, with its size and
+// the disk it was on (a disk image the system tells no kind of). The older pair is as it was.
 TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTheStartWithTheStickBack) {
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
@@ -3051,7 +3209,7 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
   prompts_.clear();
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(),
-            std::vector<QString>{QString("上次的数据备份没有做完，U盘上留下的未完成副本（%1 MB）已删除（在 %2）。")
+            std::vector<QString>{QString("上次的数据备份没有做完，U盘或移动硬盘上留下的未完成副本（%1 MB）已删除（在 %2）。")
                                      .arg(qRound64(double(size) / (1 << 20)))
                                      .arg(QDir::toNativeSeparators(stick()))});
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");

@@ -1005,11 +1005,15 @@ TEST_F(FileJournalTest, AnOldFileKnownByItsSampleIsNotTakenForOneWrittenSince) {
 namespace {
 
 // A start mark as the program writes it, naming one set (`target`, holding mqzosjk.mdb, and its
-// partner beside it) and `copies`, each on the disk mounted on "/".
-QByteArray markNaming(const QString& target, const QStringList& copies) {
+// partner beside it) and `copies`, each on the disk mounted on "/" and carrying `sign`; with no
+// sign, as an earlier version wrote it (no sign, nor real folder or disk's identity).
+QByteArray markNaming(const QString& target, const QStringList& copies, const QString& sign = {}) {
   QByteArray hidden;
   for (const QString& c : copies)
-    hidden += (hidden.isEmpty() ? "" : ",") + QString(R"({"disk":"/","path":"%1"})").arg(c).toUtf8();
+    hidden += (hidden.isEmpty() ? "" : ",") +
+              (sign.isEmpty() ? QString(R"({"disk":"/","path":"%1"})").arg(c)
+                              : QString(R"({"disk":"/","diskId":"","path":"%1","real":"%1","sign":"%2"})").arg(c, sign))
+                  .toUtf8();
   return QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1"},)"
                  R"({"holds":"wvfesjk.mdb","kept":"","target":"%2"}],"hiddenCopies":[)")
              .arg(target, app::besideBackup(target, kNotes))
@@ -1035,6 +1039,10 @@ TEST_F(FileJournalTest, AStartMarkNamingAnythingButItsSetsHiddenCopiesIsSetAside
   const QString bk = file("bk"), other = file("other");
   const QString target = bk + "/b.mdb", ours = bk + "/.b.mdb.Ab12Cd.part";
   const QString linkTo = bk + "/thesis.docx";
+  // The copy cut short, its header stamped as its job streams it.
+  const db::dbfile::PairStamp stamp{"2026-12-14 10:00:00", "0badf00d"};
+  QByteArray cutShort = QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\1') + "a copy cut short";
+  db::dbfile::stampHeader(cutShort, stamp, ours);
   const Row rows[] = {
       {"*", [&] { return markNaming(target, {bk + "/*"}); }, "refused"},
       {"a pattern of the program's own naming", [&] { return markNaming(target, {bk + "/.b.mdb.??????.part"}); },
@@ -1077,7 +1085,13 @@ TEST_F(FileJournalTest, AStartMarkNamingAnythingButItsSetsHiddenCopiesIsSetAside
        "refused"},
       {"a file of the user's as the set's target, its copy's name beside it",
        [&] { return markNaming(linkTo, {bk + "/.thesis.docx.Ab12Cd.part"}); }, "refused"},
-      {"its own hidden copy, a plain file", [&] { return markNaming(target, {ours}); }, ""},
+      // A database of its name is the job's only where it carries the sign the mark records.
+      {"its own copy's name, a database of no sign recorded", [&] { return markNaming(target, {ours}); }, "refused"},
+      {"its own copy's name, a database of another backup's stamp",
+       [&] { return markNaming(target, {ours}, db::dbfile::stampSign({"2026-12-14 10:00:01", "0badf00d"})); },
+       "refused"},
+      {"its own hidden copy, a plain file carrying its job's stamp",
+       [&] { return markNaming(target, {ours}, db::dbfile::stampSign(stamp)); }, ""},
   };
   const QString mark = db::dbfile::beganMark(journal());
   for (const Row& row : rows) {
@@ -1089,7 +1103,7 @@ TEST_F(FileJournalTest, AStartMarkNamingAnythingButItsSetsHiddenCopiesIsSetAside
     for (const char* name : {".thesis.docx.Ab12Cd.part", ".photo.jpg.zz9911.part", "x.mdb-wal",
                              ".mqzosjk.mdb.abcdef.part"})
       write(bk + "/" + name, "the user's");
-    write(ours, QByteArray("SQLite format 3\0", 16) + "a copy cut short");
+    write(ours, cutShort);
     write(other + "/.b.mdb.Ab12Cd.part", "another program's");
     const QByteArray text = row.mark();
     const std::map<QString, QByteArray> before = everyFile(folder());

@@ -465,7 +465,10 @@ void copy(const QString& source, const QString& target, const Progress& progress
 }
 
 QStringList copy(const std::vector<CopyPair>& files, const QString& journal, const Progress& progress,
-                 const std::optional<PairStamp>& stamp) {
+                 const std::optional<PairStamp>& given) {
+  // A copy its mark names carries a stamp of its job's from its first bytes: the sign the start
+  // knows it by.
+  const std::optional<PairStamp> stamp = given || journal.isEmpty() ? given : newPairStamp();
   refuseWhileOpen(journal);
   for (const CopyPair& f : files) {
     if (!QFileInfo(f.source).isFile()) throw Error(QStringLiteral("文件不存在：%1").arg(f.source));
@@ -496,7 +499,12 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     std::vector<Entry> planned;
     for (const CopyPair& f : files)
       planned.push_back({{}, wholePath(f.target), {}, 0, false, QFileInfo(f.source).fileName(), {}, {}});
-    told = begin(journal, planned, parts + olds);
+    // Each copy beside a target carries the backup's stamp from its first bytes; the old file
+    // renamed to its hidden name is signed by what it holds once that is read.
+    std::vector<HiddenCopy> hidden;
+    for (const QString& part : parts) hidden.push_back({part, stampSign(*stamp)});
+    for (const QString& old : olds) hidden.push_back({old, {}});
+    told = begin(journal, planned, hidden);
   }
   // What an earlier write of these files that was cut short left beside them goes first.
   for (const CopyPair& f : files) {
@@ -545,6 +553,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
         nameHiddenCopy(journal, at);
       }
       consistent = newCopyBeside(copyOf, at);
+      if (!journal.isEmpty()) signHiddenCopy(journal, at, identitySign(at));
       const auto backupPhase = phase(0, kLocalShare);
       copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); });
       if (stamp) writePairStamp(consistent->path(), *stamp);
@@ -579,6 +588,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     if (const std::optional<platform::Content> held = old.held(i)) {
       e.kept = olds[qsizetype(i)];
       e.old = *held;
+      if (!journal.isEmpty()) signHiddenCopy(journal, e.kept, sampleSign(*held));
     }
     entries.push_back(e);
   }
@@ -638,7 +648,9 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
     std::vector<Entry> planned;
     for (const Replacement& f : files)
       planned.push_back({{}, wholePath(f.live), wholePath(f.keepAs), 0, true, f.fileName, {}, {}});
-    told = begin(journal, planned, parts);
+    std::vector<HiddenCopy> hidden;
+    for (const QString& part : parts) hidden.push_back({part, {}});
+    told = begin(journal, planned, hidden);
   }
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
@@ -647,6 +659,8 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
   for (size_t i = 0; i < files.size(); ++i) {
     const Replacement& f = files[i];
     temps.push_back(newCopyBeside(wholePath(f.live), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
+    // Known again by its identity on the disk: it holds the chosen backup's pages, stamp and all.
+    if (!journal.isEmpty()) signHiddenCopy(journal, parts[qsizetype(i)], identitySign(parts[qsizetype(i)]));
     copyInto(sourceOf(f.chosen, true), *temps.back(), shared.part(int(i)));
     // What was copied is checked again, in case the chosen file changed or was damaged.
     if (const WhyNot why = unfit(temps.back()->path(), f.fileName))

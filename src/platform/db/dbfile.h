@@ -33,8 +33,9 @@ void copy(const QString& source, const QString& target, const Progress& progress
 // target then stays as it was), at once while the journal of an earlier set is still there.
 // What an earlier set named in a journal set aside beside `journal` stays (`namedBySetAside`).
 // With a `stamp`, every copy carries it (`writePairStamp`) before any is put in place.
-// With a journal, its mark names every hidden copy before it is made (`begin`), and each target
-// there was is renamed aside, not copied (`install`). Returns the notes for the user beside the
+// With a journal, its mark names every hidden copy before it is made (`begin`), with the sign
+// only this job puts there (a copy beside a target carries a stamp of its own where none is
+// given), and each target there was is renamed aside, not copied (`install`). Returns the notes for the user beside the
 // outcome (`install`).
 struct CopyPair {
   QString source, target;

@@ -644,6 +644,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   r.removedCopies = tidied.removed;
   r.markSetAside = tidied.setAside;
   r.markWhy = tidied.why;
+  r.markForeign = tidied.foreign;
   if (kindOf(journal) == 0) {
     const Resumed fromMark = resumeMark(journal, places);
     r.outcome = fromMark.outcome;
@@ -763,6 +764,11 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   // The hidden copies the journal named while the set was open are the mark's to look for now.
   const Tidied after = tidyTemporaries(journal, &places);
   r.removedCopies.insert(r.removedCopies.end(), after.removed.begin(), after.removed.end());
+  if (r.markWhy.isEmpty()) {
+    r.markSetAside = after.setAside;
+    r.markWhy = after.why;
+    r.markForeign = after.foreign;
+  }
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/diskid.h"
 #include "platform/filesteps.h"
 
 namespace db::dbfile {
@@ -205,16 +206,20 @@ struct Resumed {
   // file not removed).
   QStringList notes;
   // The hidden copies a job cut short left that this start removed (start_mark.h), whatever the
-  // outcome, each with its size.
+  // outcome, each with its size and the kind of disk it was on.
   struct Removed {
     QString path;
     qint64 size = 0;
+    platform::DiskIdentity::Kind disk = platform::DiskIdentity::Kind::Removable;
   };
   std::vector<Removed> removedCopies;
   // The set's mark where it was not one the program writes (it names a file that is no hidden
   // copy of its set, cannot be read, or is larger than any the program writes): where it was set
-  // aside ("" where it could not be moved), and why. Nothing it names was touched.
+  // aside ("" where it could not be moved), and why. Nothing it names was touched; where it named
+  // files of its copies' names that its job did not make (`markForeign`), those were left as they
+  // are and the copies that were its job's were removed as ever.
   QString markSetAside, markWhy;
+  bool markForeign = false;
 };
 Resumed resume(const QString& journal, const Places& places, const Check& check);
 // The targets of a set that its journal keeps open (no outcome recorded): for a message about

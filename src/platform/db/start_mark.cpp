@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include <functional>
 
 #include "platform/db/journal_paths.h"
+#include "platform/diskid.h"
 #include "platform/filesteps.h"
 #include "platform/filewrite.h"
 
@@ -41,12 +44,21 @@ const QSet<QString> kEarlierKeys = {QStringLiteral("ledgerSetBegun"), QStringLit
 // SQLite's files beside a database copy.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 
-// A hidden copy: its whole path, and the folder its disk is mounted on as it was named (the
-// nearest folder above it, or itself, on another disk than the folder above that; "/").
+// A hidden copy: its whole path as its job named it; the same file, its folder resolved to its
+// real path as it was named; the folder its disk was mounted on then (the nearest folder above
+// it, or itself, on another disk than the folder above that; "/"), and that disk's identity ("" where
+// the system gave none); the sign only its job can have put there ("" where none is known yet).
 struct Copy {
-  QString path, disk;
+  QString path, real, disk, diskId, sign;
   bool operator==(const Copy&) const = default;
 };
+// The keys of a copy in the mark; an earlier mark's copies have only "disk" and "path".
+const QStringList kCopyKeys{"disk", "diskId", "path", "real", "sign"};
+const QStringList kEarlierCopyKeys{"disk", "path"};
+// The signs: "stamp:" and the 16 hex digits of the header's fields (made, id), "identity:" and
+// the copy's identity on its disk, "sample:" and the size and SHA-256 of its sample.
+const QString kStamp = QStringLiteral("stamp:"), kIdentity = QStringLiteral("identity:"),
+              kSample = QStringLiteral("sample:");
 
 struct Set {
   std::vector<Entry> files;  // target, kept and holds of each
@@ -83,9 +95,15 @@ QString diskOf(const QString& folder) {
   return at;
 }
 
-Copy copyNamed(const QString& path) {
+// The copy `path` as named now; `identities` keeps each disk's identity, asked of the system once
+// for the copies named at once.
+Copy copyNamed(const QString& path, const QString& sign, QHash<QString, QString>* identities) {
   const QString whole = cleaned(path);
-  return {whole, diskOf(folderOf(whole))};
+  const QString resolved = QFileInfo(folderOf(whole)).canonicalFilePath();
+  const QString real = resolved.isEmpty() ? whole : cleaned(resolved + QLatin1Char('/') + nameOf(whole));
+  const QString disk = diskOf(folderOf(real));
+  if (!identities->contains(disk)) identities->insert(disk, platform::diskIdentity(disk).id);
+  return {whole, real, disk, identities->value(disk), sign};
 }
 
 QByteArray markText(const std::vector<Set>& sets) {
@@ -95,7 +113,9 @@ QByteArray markText(const std::vector<Set>& sets) {
     for (const Entry& e : s.files)
       files.append(QJsonObject{{"target", e.target}, {"kept", e.kept}, {"holds", e.holds}});
     QJsonArray copies;
-    for (const Copy& c : s.copies) copies.append(QJsonObject{{"path", c.path}, {"disk", c.disk}});
+    for (const Copy& c : s.copies)
+      copies.append(QJsonObject{
+          {"path", c.path}, {"real", c.real}, {"disk", c.disk}, {"diskId", c.diskId}, {"sign", c.sign}});
     all.append(QJsonObject{{kFiles, files}, {kCopies, copies}});
   }
   return QJsonDocument(QJsonObject{{kSets, all}}).toJson(QJsonDocument::Compact);
@@ -133,16 +153,23 @@ WhyNot faultOf(const std::vector<Set>& sets, const QString& home, bool look) {
       if (e.holds.isEmpty() || e.holds.contains(QLatin1Char('/')) || e.holds.startsWith(QLatin1Char('.')))
         return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
     }
+    static const QRegularExpression sign(QStringLiteral(
+        "^(|stamp:[0-9a-f]{16}|identity:[0-9]{1,20}:[0-9]{0,20}|sample:[0-9]{1,18}:[0-9a-f]{64})$"));
+    static const QRegularExpression diskId(QStringLiteral("^(|uuid:[0-9A-F]{1,64}|fsid:[0-9a-f]{8}-[0-9a-f]{8})$"));
     for (const Copy& c : s.copies) {
       const QString& copy = c.path;
       if (!plainPath(copy) || !copyOfSet(copy, s, home))
         return QStringLiteral("它写着 %1，那不是本程序为它写着的文件做的隐藏副本").arg(shown(copy));
+      if (!plainPath(c.real) || nameOf(c.real) != nameOf(copy))
+        return QStringLiteral("它把 %1 写作 %2 的真实位置").arg(shown(c.real), shown(copy));
       if (c.disk != QLatin1String("/") &&
-          (!plainPath(c.disk) || !(folderOf(copy) + QLatin1Char('/')).startsWith(c.disk + QLatin1Char('/'))))
+          (!plainPath(c.disk) || !(folderOf(c.real) + QLatin1Char('/')).startsWith(c.disk + QLatin1Char('/'))))
         return QStringLiteral("它把 %1 写作 %2 所在的磁盘").arg(shown(c.disk), shown(copy));
+      if (!sign.match(c.sign).hasMatch() || !diskId.match(c.diskId).hasMatch())
+        return QStringLiteral("它为 %1 写着的记号不是本程序写的样子").arg(shown(copy));
       if (!look) continue;
-      for (const QString& path : QStringList{copy} + QStringList{copy + kCompanions[0], copy + kCompanions[1],
-                                                                 copy + kCompanions[2]})
+      for (const QString& path : QStringList{c.real} + QStringList{c.real + kCompanions[0], c.real + kCompanions[1],
+                                                                   c.real + kCompanions[2]})
         if (!plainFileOrNone(path)) return notPlain(path);
     }
   }
@@ -219,10 +246,14 @@ Mark readMark(const QString& journal, bool look = true) {
     }
     for (const QJsonValue& c : o.value(kCopies).toArray()) {
       const QJsonObject copy = c.toObject();
-      if (!c.isObject() || copy.keys() != QStringList{"disk", "path"} || !copy.value("disk").isString() ||
-          !copy.value("path").isString())
+      const bool earlier = copy.keys() == kEarlierCopyKeys;
+      if (!c.isObject() || (!earlier && copy.keys() != kCopyKeys))
         return fault(shape, "unreadable");
-      s.copies.push_back({copy.value("path").toString(), copy.value("disk").toString()});
+      for (const QString& key : copy.keys())
+        if (!copy.value(key).isString()) return fault(shape, "unreadable");
+      const QString path = copy.value("path").toString();
+      s.copies.push_back({path, earlier ? path : copy.value("real").toString(), copy.value("disk").toString(),
+                          copy.value("diskId").toString(), copy.value("sign").toString()});
     }
     m.sets.push_back(s);
   }
@@ -261,12 +292,14 @@ void rewriteMark(const QString& journal, std::vector<Set> sets) {
   (void)platform::syncFolder(folderOf(mark));
 }
 
-// Whether the disk a copy was named on is mounted where it was: its folder on another disk than
-// the folder above it (a disk away leaves its mount point an empty folder of the disk above).
-bool diskThere(const QString& disk) {
-  if (disk == QLatin1String("/")) return deviceOf(disk) >= 0;
+// Whether the disk a copy was named on is there: mounted where it was (its folder on another disk
+// than the folder above it: a disk away leaves its mount point an empty folder of the disk
+// above), and, where the system gave its identity, that very disk (another may be mounted there).
+bool diskThere(const Copy& copy) {
+  const QString& disk = copy.disk;
   const qint64 device = deviceOf(disk);
-  return device >= 0 && device != deviceOf(folderOf(disk));
+  if (device < 0 || (disk != QLatin1String("/") && device == deviceOf(folderOf(disk)))) return false;
+  return copy.diskId.isEmpty() || platform::diskIdentity(disk).id == copy.diskId;
 }
 
 // Removes the file `path` where it is there (SQLite's file beside a copy): false where it stays.
@@ -279,66 +312,79 @@ bool removeIfThere(const QString& path) {
   return false;
 }
 
+// Whether the file `path`, open as `fd` (`st`), carries the sign recorded for it.
+bool carries(int fd, const struct stat& st, const QString& path, const QString& sign) {
+  if (sign.startsWith(kStamp)) {
+    // The header's fields the stamp is written into (pair_stamp.cpp): the time made, the id.
+    unsigned char made[4], id[4];
+    if (::pread(fd, made, 4, 60) != 4 || ::pread(fd, id, 4, 68) != 4) return false;
+    return QByteArray(reinterpret_cast<const char*>(made), 4).toHex() +
+               QByteArray(reinterpret_cast<const char*>(id), 4).toHex() ==
+           sign.mid(kStamp.size()).toLatin1();
+  }
+  if (sign.startsWith(kIdentity)) return identitySign(path) == sign && st.st_ino != 0;
+  if (sign.startsWith(kSample)) {
+    const platform::Found found = platform::lookAtSample(path);
+    return found.is == platform::Found::Is::File && sampleSign(found.sampled) == sign;
+  }
+  return false;
+}
+
+// Whether the file open as `fd` is the copy's job's: it carries the sign recorded, or holds
+// nothing yet but what the job writes before it: it is empty, or its header's place is still
+// zeros (SQLite writes a copy's first page last).
+bool ofTheJob(int fd, const struct stat& st, const Copy& copy) {
+  if (st.st_size == 0) return true;
+  char head[100];
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  if (n < 0) return false;
+  if (n > 0 && std::all_of(head, head + n, [](char c) { return c == 0; })) return true;
+  return !copy.sign.isEmpty() && carries(fd, st, copy.real, copy.sign);
+}
+
+// What became of a hidden copy looked at now.
+enum class Now { Stays, Gone, Removed, NotTheJobs };
+
 // Whether the hidden copy `copy` is gone now: removed here (added to `removed`, with SQLite's
-// files beside it) where it is a plain file that no running write holds, or not there in a
-// folder whose disk is mounted where it was when the copy was named. A copy that `spared` names
-// stays.
-bool goneNow(const Copy& copy, const std::function<bool(const QString&)>& spared,
-             std::vector<Resumed::Removed>* removed) {
-  const QString& path = copy.path;
-  if (spared(path)) return false;
+// files beside it) where it is a plain file of its job's that no running write holds, or not
+// there on its own disk. A copy that `spared` names stays; a file of its name that is not its
+// job's stays (NotTheJobs).
+Now lookAt(const Copy& copy, const std::function<bool(const QString&)>& spared,
+           std::vector<Resumed::Removed>* removed) {
+  const QString& path = copy.real;
+  if (spared(copy.path) || spared(path)) return Now::Stays;
   const QString folder = folderOf(path);
   // A folder that is not there, or whose disk is not mounted on it any more (the empty mount
-  // point of a disk that is away), says nothing of what its disk holds.
-  if (kindOf(folder) != S_IFDIR || !diskThere(copy.disk)) return false;
+  // point of a disk that is away, or another disk), says nothing of what its disk holds.
+  if (kindOf(folder) != S_IFDIR || !diskThere(copy)) return Now::Stays;
   struct stat st {};
   if (::lstat(encoded(path).constData(), &st) != 0) {
-    if (errno != ENOENT) return false;
+    if (errno != ENOENT) return Now::Stays;
     bool gone = true;
     for (const char* companion : kCompanions) gone = removeIfThere(path + companion) && gone;
-    return gone;
+    return gone ? Now::Gone : Now::Stays;
   }
-  if (!S_ISREG(st.st_mode)) return false;
+  if (!S_ISREG(st.st_mode)) return Now::Stays;
   const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool gone = false;
+  if (fd < 0) return Now::Stays;
+  Now now = Now::Stays;
   // A write holds its copy locked; it takes its lock a moment after it made the name, so an
   // empty copy made just now may be such a write's, and is left for another time.
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !(st.st_size == 0 && std::time(nullptr) - st.st_mtime < 3)) {
+  if (!ofTheJob(fd, st, copy)) {
+    now = Now::NotTheJobs;
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && !(st.st_size == 0 && std::time(nullptr) - st.st_mtime < 3)) {
     bool companions = true;
     for (const char* companion : kCompanions) companions = removeIfThere(path + companion) && companions;
     if (companions && ::unlink(encoded(path).constData()) == 0) {
-      gone = true;
-      removed->push_back({path, qint64(st.st_size)});
+      now = Now::Removed;
+      removed->push_back({copy.path, qint64(st.st_size), platform::diskIdentity(folder).kind});
     } else if (companions) {
       note(QStringLiteral("无法删除 %1（%2）").arg(shown(path), platform::systemErrorText(errno)));
     }
   }
   ::close(fd);
-  if (gone) (void)platform::syncFolder(folder);
-  return gone;
-}
-
-// A copy there that is not one the program made, by what it holds: every copy a mark names is a
-// database file (a copy streamed header first, a backup kept aside, SQLite's own copy), or empty
-// where the job ended before its first write. A file of its naming that holds anything else was
-// put there by another hand (or the mark written by one), and is never removed.
-// What an open journal names is that journal's to finish or undo (`spared`), whatever it holds.
-WhyNot copyNotOfTheProgram(const std::vector<Set>& sets, const std::function<bool(const QString&)>& spared) {
-  static const QByteArray header("SQLite format 3", 16);
-  for (const Set& s : sets) {
-    for (const Copy& copy : s.copies) {
-      if (spared(copy.path)) continue;
-      const int fd = ::open(encoded(copy.path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) continue;  // not there, or no plain file (told where it is removed)
-      char head[16];
-      const ssize_t n = ::read(fd, head, sizeof head);
-      ::close(fd);
-      if (n > 0 && QByteArray(head, int(n)) != header.left(int(n)))
-        return QStringLiteral("它写着的 %1 里面不是数据库，不是本程序做的副本").arg(shown(copy.path));
-    }
-  }
-  return std::nullopt;
+  if (now == Now::Removed) (void)platform::syncFolder(folder);
+  return now;
 }
 
 Tidied tidy(const QString& journal, const Places* places) {
@@ -364,19 +410,44 @@ Tidied tidy(const QString& journal, const Places* places) {
   const auto spared = [&](const QString& path) {
     return !open || open->contains(path) || namedBySetAside(home, nameOf(path));
   };
-  if (const WhyNot foreign = copyNotOfTheProgram(m.sets, spared)) {
-    t.why = *foreign;
-    t.setAside = setMarkAside(journal, QStringLiteral("refused"));
-    return t;
-  }
   bool changed = false;
+  // Files of a copy's name that are not the job's: against the sign recorded, or where the mark
+  // records none (an earlier version's), not known to be.
+  QStringList notTheJobs, unsigned_;
   for (Set& s : m.sets) {
     std::vector<Copy> left;
     for (const Copy& copy : s.copies) {
-      if (goneNow(copy, spared, &t.removed)) changed = true;
-      else left.push_back(copy);
+      const Now now = lookAt(copy, spared, &t.removed);
+      if (now == Now::Gone || now == Now::Removed) {
+        changed = true;
+        continue;
+      }
+      if (now == Now::NotTheJobs) (copy.sign.isEmpty() ? unsigned_ : notTheJobs) << shown(copy.real);
+      left.push_back(copy);
     }
     s.copies = left;
+  }
+  if (!notTheJobs.isEmpty() || !unsigned_.isEmpty()) {
+    // The mark as it was is set aside, naming them; what it names of the job's copies still to
+    // be looked for is named on.
+    QStringList why;
+    if (!notTheJobs.isEmpty())
+      why << QStringLiteral("写着的 %1 不是本程序做的副本（里面有本程序没有写下的内容）").arg(notTheJobs.join(QStringLiteral("、")));
+    if (!unsigned_.isEmpty())
+      why << QStringLiteral("写着的 %1 里面有内容，而标记文件没有记下它是本程序做的副本的记号，无法确认是本程序做的")
+                 .arg(unsigned_.join(QStringLiteral("、")));
+    t.why = why.join(QStringLiteral("；"));
+    notTheJobs += unsigned_;
+    t.foreign = true;
+    t.setAside = setMarkAside(journal, QStringLiteral("refused"));
+    if (t.setAside.isEmpty()) return t;
+    for (Set& s : m.sets) {
+      std::vector<Copy> left;
+      for (const Copy& copy : s.copies)
+        if (!notTheJobs.contains(shown(copy.real))) left.push_back(copy);
+      s.copies = left;
+    }
+    changed = true;
   }
   if (changed) rewriteMark(journal, m.sets);
   return t;
@@ -394,23 +465,53 @@ void writeMark(const QString& journal, const std::vector<Set>& sets) {
 
 QString beganMark(const QString& journal) { return journal + QStringLiteral(".begun"); }
 
-QString markSetAsideText(const QString& journal, const QString& aside, const QString& why) {
+QString markSetAsideText(const QString& journal, const QString& aside, const QString& why, bool foreign) {
+  if (foreign)
+    return QStringLiteral("标记文件 %1 %2，程序没有动它，标记文件%3")
+        .arg(shown(beganMark(journal)), why,
+             aside.isEmpty() ? QStringLiteral("没能改名") : QStringLiteral("已改名为 %1 留着").arg(shown(aside)));
   return QStringLiteral("标记文件 %1 %2，%3它写着的文件都没有动")
       .arg(shown(beganMark(journal)), why,
            aside.isEmpty() ? QStringLiteral("没能改名，") : QStringLiteral("已改名为 %1 留着，").arg(shown(aside)));
 }
 
-QStringList begin(const QString& journal, const std::vector<Entry>& planned, const QStringList& hiddenCopies) {
+QString stampSign(const PairStamp& stamp) {
+  QByteArray header(100, '\0');
+  header.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+  stampHeader(header, stamp, QString());
+  return kStamp + QString::fromLatin1(header.mid(60, 4).toHex() + header.mid(68, 4).toHex());
+}
+
+QString identitySign(const QString& path) {
+  const QString folder = folderOf(path);
+  struct statx sx {};
+  if (!platform::diskIdentity(folder).keepsFileNumbers ||
+      ::statx(AT_FDCWD, encoded(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0 ||
+      !(sx.stx_mask & STATX_INO))
+    return {};
+  const QString born = (sx.stx_mask & STATX_BTIME)
+                           ? QString::number(quint64(sx.stx_btime.tv_sec) * 1000000000ULL + sx.stx_btime.tv_nsec)
+                           : QString();
+  return kIdentity + QString::number(sx.stx_ino) + QLatin1Char(':') + born;
+}
+
+QString sampleSign(const platform::Content& sampled) {
+  if (sampled.size < 0 || sampled.sha256.size() != 64) return {};
+  return kSample + QString::number(sampled.size) + QLatin1Char(':') + QString::fromLatin1(sampled.sha256);
+}
+
+QStringList begin(const QString& journal, const std::vector<Entry>& planned, const std::vector<HiddenCopy>& hiddenCopies) {
   QStringList told;
   // What an earlier job left where its disk was away is looked for again now, and what is still
   // not found is named on with the set it was made for.
   const Tidied earlier = tidy(journal, nullptr);
-  if (!earlier.why.isEmpty()) told << markSetAsideText(journal, earlier.setAside, earlier.why);
+  if (!earlier.why.isEmpty()) told << markSetAsideText(journal, earlier.setAside, earlier.why, earlier.foreign);
   Set now;
   for (const Entry& e : planned)
     now.files.push_back(Entry{{}, cleaned(e.target), e.kept.isEmpty() ? QString() : cleaned(e.kept), 0, true,
                               e.holds, {}, {}});
-  for (const QString& copy : hiddenCopies) now.copies.push_back(copyNamed(copy));
+  QHash<QString, QString> identities;
+  for (const HiddenCopy& copy : hiddenCopies) now.copies.push_back(copyNamed(copy.path, copy.sign, &identities));
   std::vector<Set> sets{now};
   for (Set& s : readMark(journal).sets) {
     if (s.copies.empty()) continue;
@@ -429,7 +530,24 @@ void nameHiddenCopy(const QString& journal, const QString& path) {
   if (m.sets.empty())
     throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件")
                     .arg(beganMark(journal), m.why.isEmpty() ? QStringLiteral("它不在了") : m.why));
-  m.sets[0].copies.push_back(copyNamed(path));
+  QHash<QString, QString> identities;
+  m.sets[0].copies.push_back(copyNamed(path, {}, &identities));
+  writeMark(journal, m.sets);
+}
+
+void signHiddenCopy(const QString& journal, const QString& path, const QString& sign) {
+  if (sign.isEmpty()) return;
+  Mark m = readMark(journal, false);
+  bool found = false;
+  if (!m.sets.empty())
+    for (Copy& c : m.sets[0].copies)
+      if (c.path == cleaned(path)) {
+        c.sign = sign;
+        found = true;
+      }
+  if (!found)
+    throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件")
+                    .arg(beganMark(journal), m.why.isEmpty() ? QStringLiteral("它没有写着 %1").arg(shown(path)) : m.why));
   writeMark(journal, m.sets);
 }
 

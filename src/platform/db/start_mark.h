@@ -9,18 +9,40 @@
 // only where that is a hidden copy the program makes for the set the mark names (TempBeside's
 // ".part" or ".old" beside a target of the set, in that target's folder, or the consistent copy
 // of a file of the set, ".<file>.XXXXXX.part", in the folder of the mark or the system's temporary
-// folder), and a plain file. A mark that names anything else, cannot be read or is larger than any
-// the program writes is set aside under a name that says why, and nothing it names is touched.
-// No name in a mark is ever taken as a pattern.
+// folder), a plain file, and one its job made: it carries the sign the mark records for it (the
+// job's pair stamp in its header, its identity on a disk that keeps it, what it held as it was
+// put there), or holds nothing yet but what the job writes before that sign (it is empty, or its
+// header's place is still zeros). A file of a copy's name that is not the job's is left as it is,
+// named to the user, and the mark set aside. A mark that names anything else, cannot be read or
+// is larger than any the program writes is set aside under a name that says why, and nothing it
+// names is touched. No name in a mark is ever taken as a pattern.
+//
+// A copy's disk is known by what it is (the file system's identity, where the system gives one),
+// its folder by its real path as the copy was named: a copy on a disk that is not back stays
+// named until it is.
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "platform/db/file_journal.h"
+#include "platform/db/pair_stamp.h"
 
 namespace db::dbfile {
 
 QString beganMark(const QString& journal);
+
+// A hidden copy a set's job will make (`path`, whole), and the sign it will carry that only this
+// job can have put there ("" where it is not known yet: `signHiddenCopy`).
+struct HiddenCopy {
+  QString path;
+  QString sign;
+};
+// The signs: the pair stamp the job writes into a copy's header as it makes it; the copy's
+// identity on its disk now, just made ("" where its disk numbers its files anew at each mount); what a file
+// renamed to a copy's name holds, by its sample (`platform::Found::sampled`).
+QString stampSign(const PairStamp& stamp);
+QString identitySign(const QString& path);
+QString sampleSign(const platform::Content& sampled);
 
 // Marks the beginning of a set, before anything of it is made: the file `beganMark(journal)`,
 // beside the set's journal, names the set (`target` and `holds` of each entry of `planned`), the
@@ -33,27 +55,36 @@ QString beganMark(const QString& journal);
 // on, with the set it was made for. Returns what the user is to be told (an earlier mark set
 // aside). Throws Error.
 QStringList begin(const QString& journal, const std::vector<Entry>& planned,
-                  const QStringList& hiddenCopies = {});
+                  const std::vector<HiddenCopy>& hiddenCopies = {});
 // What the user is told of the mark of `journal` set aside as `aside` ("" where it could not be
-// moved) for `why` (`Tidied`, `Resumed::markWhy`).
-QString markSetAsideText(const QString& journal, const QString& aside, const QString& why);
+// moved) for `why` (`Tidied`, `Resumed::markWhy`); `foreign`: it named files that are not the
+// job's (`why` names them), which are left as they are, while the copies it named that are were
+// taken away as ever.
+QString markSetAsideText(const QString& journal, const QString& aside, const QString& why, bool foreign = false);
 
 // Names one more hidden copy of the set begun (`path`, beside a target or in a local folder as
 // above) before it is made. Throws Error.
 void nameHiddenCopy(const QString& journal, const QString& path);
+// Records the sign of the hidden copy `path` the set begun names (`identitySign` once it is made,
+// `sampleSign` before a file is renamed to it); "" changes nothing. Throws Error.
+void signHiddenCopy(const QString& journal, const QString& path, const QString& sign);
 
 // What a look at the hidden copies a mark names did.
 struct Tidied {
-  std::vector<Resumed::Removed> removed;  // the copies removed now, with their sizes
-  QString setAside, why;                  // a mark not of the program's shape: as Resumed's
-                                          // markSetAside and markWhy
+  std::vector<Resumed::Removed> removed;  // the copies removed now, with their sizes and disks
+  QString setAside, why;                  // a mark not of the program's shape, or naming files
+                                          // that are not its job's: as Resumed's markSetAside,
+  bool foreign = false;                   // markWhy and markForeign
 };
 // Removes what the mark's hidden copies left (with SQLite's files beside each), now (a job's end,
-// a start): each that is a plain file no running write holds and that no journal names (the
-// set's own, or one set aside beside it). A copy stays named until it is gone: it goes from the
-// mark once it was removed, or found not there in a folder whose disk is mounted where it was as
-// the copy was named (a disk away leaves its mount point an empty folder, which says nothing).
-// The mark goes once it names nothing more. With `places` (a start), the files of the set must be ones the
+// a start): each that is its job's (above), a plain file no running write holds and that no
+// journal names (the set's own, or one set aside beside it). A copy stays named until it is gone:
+// it goes from the mark once it was removed, or found not there on its own disk (known by its
+// identity, or where the system gives none, by being mounted where it was: a disk away leaves
+// its mount point an empty folder, which says nothing). A file of a copy's name that is not the
+// job's stays, and so does the rest of the mark: the mark as it was is set aside, naming it, and
+// what is still to be looked for of the others is named on. The mark goes once it names nothing
+// more. With `places` (a start), the files of the set must be ones the
 // program writes there too.
 Tidied tidyTemporaries(const QString& journal, const Places* places = nullptr);
 
