@@ -217,12 +217,7 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
     }
     if (x_.activeWindow() != w.id) fail("the picker lost the focus on Escape");
     step("line 1: the picker closed by its title bar's close button");
-    // The close button stands at the right end of the title bar, as high as the bar.
-    const int bar = w.client.top() - w.frame.top();
-    const QPoint closeBox(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2);
-    x_.moveTo(closeBox);
-    shot("close-box");
-    x_.click(closeBox);
+    clickCloseBox(w);
     gone(w, "its close button");
     w = openPicker("again after its close button");
   }

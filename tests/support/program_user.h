@@ -443,6 +443,14 @@ class ProgramUserTest : public ::testing::Test {
     clickOn(w, p, name);
     return answerUntil(done, expected, known, seconds, leftOpen);
   }
+  // Clicks the close button at the right end of a window's title bar (as high as the bar).
+  void clickCloseBox(const XWin& w) {
+    const int bar = w.client.top() - w.frame.top();
+    const QPoint closeBox(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2);
+    x_.moveTo(closeBox);
+    shot("close-box");
+    x_.click(closeBox);
+  }
   void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
     step("leaving it by " + exitButton.toStdString());
     clickAndAnswer(w, p, exitButton, [&] { return !x_.byId(w.id); }, {}, 10);
