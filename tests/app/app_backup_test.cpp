@@ -52,6 +52,7 @@
 #include "platform/filesteps.h"
 #include "platform/ui/application.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskprogress.h"
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
@@ -2935,6 +2936,55 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
 }
 
 }  // namespace
+
+// A shop-sized backup over an older one of the same size, cut short between its renames (the
+// first file's older copy renamed aside, its new one in place): the start that finishes it knows
+// the older copy (".old") by its sample, as the backup recorded it, and reads it nowhere near
+// whole; the bar of its work counts every file it reads and checks, goes only forward and is not
+// full while work remains.
+TEST_F(RemovableDiskTest, AFinishReadsOnlyWhatItMustAndItsBarCountsAllOfIt) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  backupTo(backup());
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  ui::FormHost::unloadAll();
+  db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('晚')");
+  ui::FormHost::unloadAll();
+  settle();
+  newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
+  const QStringList olds = hiddenFiles(stick()).filter(QRegularExpression("^\\.b\\.mdb\\.[A-Za-z0-9]{6}\\.old$"));
+  ASSERT_EQ(olds.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  const QString old = stick() + "/" + olds[0];
+  const qint64 oldSize = QFileInfo(old).size();
+  ASSERT_GE(oldSize, 30 << 20);
+  // The work as the start runs it, off the window's thread, with what its window shows.
+  std::map<QString, qint64> read;  // the most read whole of each file
+  ui::DiskProgress progress("上次的数据备份没有做完，正在把它做完或撤销...", ui::DiskProgress::Bar::ByFileRead);
+  std::vector<double> bar;
+  auto resumed = std::make_shared<db::dbfile::Resumed>();
+  const QString journal = file(data::kBackupJournal);
+  const ui::DiskWorkEnd end = ui::runOffWindow(
+      [journal, folder = folder(), resumed](ui::DiskWork&) {
+        *resumed = db::dbfile::resume(journal, app::backupPlaces(folder));
+      },
+      [&](const ui::DiskWorkState& state) {
+        if (!state.file.isEmpty()) read[state.file] = std::max(read[state.file], state.fileDone);
+        progress.update(state);
+        bar.push_back(progress.fraction());
+      },
+      60000);
+  ASSERT_EQ(end.is, ui::DiskWorkEnd::Is::Done) << end.error.toStdString();
+  EXPECT_EQ(resumed->outcome, db::dbfile::Resumed::Outcome::Finished);
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_LT(read[old], 1 << 20) << "the older copy was read " << read[old] << " bytes of " << oldSize;
+  ASSERT_FALSE(bar.empty());
+  EXPECT_LT(*std::max_element(bar.begin(), bar.end()), 1.0) << "full while work remained";
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar went back";
+  // Every read counted: the reads fill their share by the end.
+  EXPECT_GE(bar.back(), 0.8);
+}
 
 // Names a USB stick refuses, or another computer cannot open, are refused before anything is
 // written, with the reason.
