@@ -1,5 +1,6 @@
-// The built program closed while its start waits on a USB stick that does not answer: the
-// process ends at once, whatever the stick does, and the next start takes the work up again.
+// The built program closed while a job of its own waits on a USB stick that does not answer (the
+// start's, or a restore left behind): the process ends at once, whatever the stick does, and the
+// next start takes the work up again.
 //
 // The stick is a FAT32 disk of the test's own (support/fuse_disk.h) whose driver holds every
 // request it takes for the whole time the stick is to be silent; the program is started, looked at and closed as a user does it
@@ -13,12 +14,15 @@
 #include <cstdio>
 
 #include "app/mainwindow.h"
+#include "app/sjbf.h"
+#include "app/sjhf.h"
 #include "data/files.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
 #include "platform/db/pair_stamp.h"
 #include "platform/filesteps.h"
+#include "platform/folderlock.h"
 #include "support/fuse_disk.h"
 #include "support/test_support.h"
 // Last: Xlib's macros.
@@ -141,6 +145,47 @@ TEST_F(StartCloseTest, AStartClosedWhileItsStickIsSilentEndsAndTheNextTakesItUp)
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_EQ(rowsOf(stickFolder() + "/b.mdb", "select gsmc from khb where gsmc in ('早', '晚') order by rowid"),
               std::vector<QStringList>({{"早"}, {"晚"}}));
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// A restore from the stick, which stops answering as it begins: after the program's wait it is
+// told as not answering and left, its thread still held by the stick. The main window closed
+// then (its close box, 是 to the exit question): the process ends within what only a frozen
+// machine outlasts, and the folder is free for a start meanwhile.
+TEST_F(StartCloseTest, TheMainWindowClosedAfterARestoreLeftOnASilentStickEnds) {
+  try {
+    start();
+    const QString backup = stickFolder() + "/b.mdb";
+    copyThrough(Places(new app::Sjbf), "Command7", "Command2", backup);
+    const Places p(new app::Sjhf);
+    form_ = p.title();
+    const XWin w = open("数据操作", "Command15", p.title());
+    chooseFile(w, p, "Command1", backup);
+    disk_->hold();
+    step("the restore started on the silent stick");
+    const QString caption = QString::fromUtf8(app::kCaption);
+    // The program's own wait for a silent disk (20 s) goes first.
+    clickAndAnswer(w, p, "Command3", [&] { return said(caption); }, {caption}, 60);
+    closeForm(w, p, "Command4");
+    form_ = "主窗口";
+    step("the main window's close box, then 是");
+    const auto known = x_.ids();
+    clickCloseBox(main_);
+    const auto question = x_.waitNew(caption, known, 20);
+    if (!question) fail("no exit question came within 20 s of the close box");
+    if (!x_.waitActive(question->id, 10)) fail("the exit question did not take the focus");
+    x_.key(XK_y, false, false, true);
+    QElapsedTimer took;
+    took.start();
+    if (!program_.waitForFinished(10000)) fail("the program was still there 10 s after 是");
+    std::printf("the process ended %lld ms after 是\n", took.elapsed());
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    // The stick still silent: the folder is free for a start ("already running" where it is not).
+    platform::FolderLock lock(app_);
+    EXPECT_EQ(lock.state(), platform::FolderLock::State::Held) << "the folder is still held";
   } catch (const RoadFailure& e) {
     ADD_FAILURE() << e.what();
   }

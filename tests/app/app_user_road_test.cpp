@@ -116,8 +116,6 @@ class UserRoadTest : public testing_support::ProgramUserTest {
   QString noteRoad(const NoteRoad& road, bool killWhileTold = false);
   void reprint(const QString& number);
   void queryAndExport(int rows);
-  void copyThrough(const Places& p, const QString& launcher, const QString& chooser,
-                   const QString& backup);
   void backupAndRestore();
   void leave();
 };
@@ -357,16 +355,6 @@ void UserRoadTest::queryAndExport(int rows) {
 
 // Backup and restore: the file chosen through "<<", then the start button, whose end (done or
 // failed) is told in a message box under the program's name.
-void UserRoadTest::copyThrough(const Places& p, const QString& launcher, const QString& chooser,
-                               const QString& backup) {
-  const XWin w = open("数据操作", launcher, p.title());
-  chooseFile(w, p, chooser, backup);
-  step("started by Command3");
-  const QString told = QString::fromUtf8(app::kCaption);
-  clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
-  closeForm(w, p, "Command4");
-}
-
 void UserRoadTest::backupAndRestore() {
   const QString backup = tmp_.path() + "/out/mqzosjk.mdb";
   auto copyThrough = [&](const Places& p, const QString& launcher, const QString& chooser) {

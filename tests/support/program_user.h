@@ -473,6 +473,17 @@ class ProgramUserTest : public ::testing::Test {
     if (!x_.waitActive(w.id, 10)) fail("the form was not active again after the file dialog");
   }
 
+  // A backup or a restore (its form `p`, opened by `launcher` of 数据操作) of the file `backup`,
+  // chosen through `chooser`, started by Command3, its outcome answered, the form left.
+  void copyThrough(const Places& p, const QString& launcher, const QString& chooser, const QString& backup) {
+    const XWin w = open("数据操作", launcher, p.title());
+    chooseFile(w, p, chooser, backup);
+    step("started by Command3");
+    const QString told = QString::fromUtf8(app::kCaption);
+    clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
+    closeForm(w, p, "Command4");
+  }
+
   QString mainDb() const { return app_ + "/mqzosjk.mdb"; }
   int count(const QString& sql, const QStringList& params = {}) {
     return rowsOf(mainDb(), sql, params).front().front().toInt();
