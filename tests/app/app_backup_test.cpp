@@ -2943,7 +2943,6 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
 // whole; the bar of its work counts every file it reads and checks, goes only forward and is not
 // full while work remains.
 TEST_F(RemovableDiskTest, AFinishReadsOnlyWhatItMustAndItsBarCountsAllOfIt) {
-  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
   backupTo(backup());
@@ -2953,7 +2952,11 @@ TEST_F(RemovableDiskTest, AFinishReadsOnlyWhatItMustAndItsBarCountsAllOfIt) {
   ui::FormHost::unloadAll();
   settle();
   newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
-  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] { backupTo(backup()); }));
+  // Cut short in a process that shows no window, so that the case runs on X too.
+  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] {
+    (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal), {},
+                           db::dbfile::newPairStamp());
+  }));
   const QStringList olds = hiddenFiles(stick()).filter(QRegularExpression("^\\.b\\.mdb\\.[A-Za-z0-9]{6}\\.old$"));
   ASSERT_EQ(olds.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
   const QString old = stick() + "/" + olds[0];
