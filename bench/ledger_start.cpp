@@ -3,20 +3,24 @@
 // is painted, before the work that waits for the paint, it prints "painted <application> <look>
 // <built> <shown and painted>" (ms from main), then lets the icon be set and the files be prepared
 // after the paint as the program does, prints "files <ms>" and ends.
-// It takes the application folder as its argument.
+// It takes the application folder as its argument. Its times count from the start of the process
+// started, the program's own fork included.
 #include <QElapsedTimer>
 #include <cstdio>
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/appfolder.h"
+#include "platform/starter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/first_paint.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) platform::setAppFolder(QString::fromLocal8Bit(argv[1]));
   QElapsedTimer clock;
   clock.start();
+  // The process started waits for the program, its child, as the program's start does.
+  if (const int started = platform::startApart(); started >= 0) return started;
+  if (argc > 1) platform::setAppFolder(QString::fromLocal8Bit(argv[1]));
   ui::Application application(argc, argv);
   if (!app::claimApplicationFolder()) return 1;
   const qint64 started = clock.nsecsElapsed();

@@ -1,6 +1,7 @@
 // The ledger program: prepares its files and starts on its main window.
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "platform/starter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/first_paint.h"
 
@@ -19,4 +20,8 @@ int run(int& argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return ui::endOfMain(run(argc, argv)); }
+int main(int argc, char** argv) {
+  // The process started holds the folder and ends with the program (platform/starter.h).
+  if (const int started = platform::startApart(); started >= 0) return started;
+  return ui::endOfMain(run(argc, argv));
+}

@@ -317,6 +317,10 @@ void alive() {
   if (threadWatch().alive) threadWatch().alive();
 }
 
+void planReading(qint64 bytes) {
+  if (threadWatch().planned && bytes > 0) threadWatch().planned(bytes);
+}
+
 qulonglong inodeOf(const QString& path) {
   struct stat st {};
   return ::lstat(encoded(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;

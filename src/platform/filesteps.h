@@ -39,10 +39,14 @@ struct StepWatch {
   std::function<void(const QString& step)> step;
   std::function<void()> alive;
   std::function<void(const QString& path, qint64 done, qint64 size)> reading;
+  std::function<void(qint64 bytes)> planned = {};
 };
 void watchThisThread(StepWatch watch);
 // Tells this thread's watch that the work goes on.
 void alive();
+// Tells this thread's watch how many bytes more the work is to read whole (the files it reads
+// through, all together), so that what it shows of its reads counts all of them.
+void planReading(qint64 bytes);
 
 // What a file holds: its size and a hash of its bytes (SHA-256), taken as the bytes are written
 // or read, so that the file is known again wherever its disk has put it since.

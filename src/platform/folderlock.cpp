@@ -10,8 +10,31 @@
 #include <cstring>
 
 namespace platform {
+namespace {
+
+struct Taken {
+  QString folder;  // canonical; "" where no starter took one
+  FolderLock::State state = FolderLock::State::Unavailable;
+  QString error;
+};
+Taken& takenByStarter() {
+  static Taken taken;
+  return taken;
+}
+
+}  // namespace
+
+void FolderLock::takenByStarter(const QString& folder, State state, const QString& error) {
+  platform::takenByStarter() = {QDir(folder).canonicalPath(), state, error};
+}
 
 FolderLock::FolderLock(const QString& folder) : folder_(folder) {
+  const Taken& taken = platform::takenByStarter();
+  if (!taken.folder.isEmpty() && QDir(folder).canonicalPath() == taken.folder) {
+    state_ = taken.state;
+    error_ = taken.error;
+    return;
+  }
   const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
   fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {

@@ -26,6 +26,10 @@ class FolderLock {
   // What went wrong when the state is Unavailable.
   QString error() const { return error_; }
 
+  // In a program started apart (starter.h): the lock of `folder` its process started took, in
+  // `state`; a FolderLock of that folder here takes no lock of its own and is in that state.
+  static void takenByStarter(const QString& folder, State state, const QString& error);
+
  private:
   QString folder_;
   int fd_ = -1;

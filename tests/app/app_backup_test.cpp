@@ -52,12 +52,14 @@
 #include "platform/filesteps.h"
 #include "platform/ui/application.h"
 #include "platform/ui/diskjob.h"
+#include "platform/ui/diskprogress.h"
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "platform/appfolder.h"
 #include "queries/export_to_excel.h"
 #include "support/form_driver.h"
+#include "support/fuse_disk.h"
 #include "support/pause_watch.h"
 #include "support/test_support.h"
 
@@ -2197,146 +2199,6 @@ TEST_F(BackupTest, ARestoreInstallsOnlyTheTwoFilesOfOneBackup) {
 
 namespace {
 
-// A FAT32 or exFAT disk of the test's own: a disk image mounted through FUSE, as root, in the
-// place of a folder (the test's USB stick). Its driver runs as a process of the test's own, which
-// can be stopped (a disk that hangs) and started again, and slowed to a speed the test sets (a
-// slow stick; support/slow_stick.cpp loaded into it).
-class FuseDisk {
- public:
-  enum class Kind { Fat32, ExFat };
-  // `size` of the image, and for FAT32 the sectors of 512 bytes in a cluster.
-  FuseDisk(Kind kind, QString image, QString folder, QString size = {}, int clusterSectors = 1)
-      : kind_(kind), image_(std::move(image)), folder_(std::move(folder)),
-        size_(size.isEmpty() ? (kind == Kind::Fat32 ? "40M" : "8M") : std::move(size)),
-        clusterSectors_(clusterSectors) {}
-  ~FuseDisk() { unmount(); }
-  static const char* name(Kind kind) { return kind == Kind::Fat32 ? "FAT32" : "exFAT"; }
-  // Makes the image and mounts it: "" when mounted, otherwise why the disk cannot be had here.
-  QString make() {
-    QStringList why;
-    if (::geteuid() != 0) why << "mounting through FUSE takes the administrator here";
-    if (!QFileInfo::exists("/dev/fuse")) why << "/dev/fuse is missing";
-    const QStringList tools = kind_ == Kind::Fat32 ? QStringList{"mkfs.vfat", "fusefat", "fusermount"}
-                                                   : QStringList{"mkfs.exfat", "mount.exfat-fuse", "losetup"};
-    for (const QString& tool : tools)
-      if (QStandardPaths::findExecutable(tool).isEmpty() &&
-          QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
-        why << tool + " is not installed";
-    if (!why.isEmpty()) return why.join("; ");
-    if (!run("truncate", {"-s", size_, image_})) return "the image could not be made";
-    if (kind_ == Kind::Fat32 ? !run("mkfs.vfat", {"-F", "32", "-s", QString::number(clusterSectors_), "-S", "512", image_})
-                             : !run("mkfs.exfat", {image_}))
-      return "the file system could not be made on the image";
-    return mount();
-  }
-  QString mount(bool readOnly = false) {
-    QString program;
-    QStringList arguments;
-    if (kind_ == Kind::Fat32) {
-      program = "fusefat";
-      arguments = {"-f", "-o", readOnly ? "ro" : "rw+", image_, folder_};
-    } else {
-      // The driver takes a block device only: the image goes on a loop device first.
-      if (loop_.isEmpty()) {
-        QProcess losetup;
-        losetup.start("losetup", {"-f", "--show", image_});
-        if (!losetup.waitForFinished(10000) || losetup.exitCode() != 0)
-          return "the mount is refused: no loop device for the image (" +
-                 QString::fromLocal8Bit(losetup.readAllStandardError()).trimmed() + ")";
-        loop_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
-      }
-      program = "mount.exfat-fuse";
-      arguments = {"-d", "-o", readOnly ? "ro" : "rw", loop_, folder_};
-    }
-    driver_ = std::make_unique<QProcess>();
-    // At full speed until the test sets one.
-    if (!QFileInfo::exists(speedFile())) setSpeed(0);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", LEDGER_SLOW_STICK);
-    environment.insert("LEDGER_STICK_SPEED", speedFile());
-    driver_->setProcessEnvironment(environment);
-    driver_->setProcessChannelMode(QProcess::MergedChannels);
-    driver_->setStandardOutputFile(QProcess::nullDevice());
-    driver_->start(program, arguments);
-    for (int waited = 0; waited < 100; ++waited) {
-      if (mounted()) return {};
-      if (driver_->state() == QProcess::NotRunning) break;
-      QThread::msleep(50);
-    }
-    driver_.reset();
-    return "the mount is refused (" + program + " " + arguments.join(' ') + ")";
-  }
-  bool mounted() const {
-    QFile mounts("/proc/self/mounts");
-    if (!mounts.open(QIODevice::ReadOnly)) return false;
-    return mounts.readAll().contains(" " + QFile::encodeName(folder_) + " fuse");
-  }
-  // Unmounts it (a driver stopped is started again first), its loop device let go of.
-  void unmount() {
-    if (driver_) {
-      go();
-      if (mounted()) run("fusermount", {"-u", folder_}) || run("umount", {folder_});
-      driver_->waitForFinished(10000);
-      driver_.reset();
-    }
-    if (!loop_.isEmpty() && !mounted()) {
-      run("losetup", {"-d", loop_});
-      loop_.clear();
-    }
-  }
-  // The disk pulled out: its driver killed at once, and what is left of its mount taken away
-  // (lazily, as files on it may still be open), its folder then an empty folder.
-  void pull() {
-    if (!driver_) return;
-    ::kill(pid_t(driver_->processId()), SIGKILL);
-    driver_->waitForFinished(10000);
-    driver_.reset();
-    run("fusermount", {"-u", "-z", folder_}) || run("umount", {"-l", folder_});
-  }
-  Kind kind() const { return kind_; }
-  // The block device the driver works over ("" for one over an image file), and what has been
-  // read from it so far, in bytes.
-  QString device() const { return loop_; }
-  qint64 bytesReadFromDevice() const {
-    QFile stat("/sys/block/" + QFileInfo(loop_).fileName() + "/stat");
-    if (loop_.isEmpty() || !stat.open(QIODevice::ReadOnly)) return -1;
-    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-    return fields.size() > 2 ? fields[2].toLongLong() * 512 : -1;  // sectors read
-  }
-  // The disk hangs: its driver stops answering (and answers again). Returns once every thread of
-  // the driver has stopped: whatever is asked of the disk afterwards waits.
-  void stop() {
-    if (driver_ && !testing_support::stopProcess(pid_t(driver_->processId())))
-      ADD_FAILURE() << "the disk's driver did not stop";
-  }
-  void go() {
-    if (driver_) ::kill(pid_t(driver_->processId()), SIGCONT);
-  }
-  // The stick's speed from now on: at most `bytesPerSecond` pass between the driver and the
-  // system, whatever is read or written (0: as fast as the driver goes).
-  void setSpeed(qint64 bytesPerSecond) {
-    QFile control(speedFile());
-    if (!control.open(QIODevice::ReadWrite) ||
-        control.write(reinterpret_cast<const char*>(&bytesPerSecond), sizeof bytesPerSecond) != sizeof bytesPerSecond)
-      ADD_FAILURE() << "the stick's speed could not be set";
-  }
-
- private:
-  // Where the driver reads its speed (support/slow_stick.cpp), beside the image.
-  QString speedFile() const { return image_ + ".speed"; }
-  static bool run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  }
-  Kind kind_;
-  QString image_, folder_, size_;
-  int clusterSectors_;
-  QString loop_;
-  std::unique_ptr<QProcess> driver_;
-};
-
 // The names of the files made in a folder while it is watched (inotify), in order.
 class Watched {
  public:
@@ -3222,6 +3084,58 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
 }
 
 }  // namespace
+
+// A shop-sized backup over an older one of the same size, cut short between its renames (the
+// first file's older copy renamed aside, its new one in place): the start that finishes it knows
+// the older copy (".old") by its sample, as the backup recorded it, and reads it nowhere near
+// whole; the bar of its work counts every file it reads and checks, goes only forward and is not
+// full while work remains.
+TEST_F(RemovableDiskTest, AFinishReadsOnlyWhatItMustAndItsBarCountsAllOfIt) {
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  backupTo(backup());
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  ui::FormHost::unloadAll();
+  db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('晚')");
+  ui::FormHost::unloadAll();
+  settle();
+  newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  // Cut short in a process that shows no window, so that the case runs on X too.
+  ASSERT_TRUE(killedWhere(secondRenameNamed(), [&] {
+    (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal), {},
+                           db::dbfile::newPairStamp());
+  }));
+  const QStringList olds = hiddenFiles(stick()).filter(QRegularExpression("^\\.b\\.mdb\\.[A-Za-z0-9]{6}\\.old$"));
+  ASSERT_EQ(olds.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  const QString old = stick() + "/" + olds[0];
+  const qint64 oldSize = QFileInfo(old).size();
+  ASSERT_GE(oldSize, 30 << 20);
+  // The work as the start runs it, off the window's thread, with what its window shows.
+  std::map<QString, qint64> read;  // the most read whole of each file
+  ui::DiskProgress progress("上次的数据备份没有做完，正在把它做完或撤销...", ui::DiskProgress::Bar::ByFileRead);
+  std::vector<double> bar;
+  auto resumed = std::make_shared<db::dbfile::Resumed>();
+  const QString journal = file(data::kBackupJournal);
+  const ui::DiskWorkEnd end = ui::runOffWindow(
+      [journal, folder = folder(), resumed](ui::DiskWork&) {
+        *resumed = db::dbfile::resume(journal, app::backupPlaces(folder));
+      },
+      [&](const ui::DiskWorkState& state) {
+        if (!state.file.isEmpty()) read[state.file] = std::max(read[state.file], state.fileDone);
+        progress.update(state);
+        bar.push_back(progress.fraction());
+      },
+      60000);
+  ASSERT_EQ(end.is, ui::DiskWorkEnd::Is::Done) << end.error.toStdString();
+  EXPECT_EQ(resumed->outcome, db::dbfile::Resumed::Outcome::Finished);
+  EXPECT_EQ(pair(), "newer");
+  EXPECT_LT(read[old], 1 << 20) << "the older copy was read " << read[old] << " bytes of " << oldSize;
+  ASSERT_FALSE(bar.empty());
+  EXPECT_LT(*std::max_element(bar.begin(), bar.end()), 1.0) << "full while work remained";
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar went back";
+  // Every read counted: the reads fill their share by the end.
+  EXPECT_GE(bar.back(), 0.8);
+}
 
 // Names a USB stick refuses, or another computer cannot open, are refused before anything is
 // written, with the reason.

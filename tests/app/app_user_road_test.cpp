@@ -130,8 +130,6 @@ class UserRoadTest : public testing_support::ProgramUserTest {
   QString lastPdfText_;  // the PDF of the last note
   void reprint(const QString& number);
   void queryAndExport(int rows);
-  void copyThrough(const Places& p, const QString& launcher, const QString& chooser,
-                   const QString& backup);
   void backupAndRestore();
   void leave();
 };
@@ -231,12 +229,7 @@ void UserRoadTest::pickerLine(const XWin& note, const Places& notePlaces, const 
     }
     if (x_.activeWindow() != w.id) fail("the picker lost the focus on Escape");
     step("line 1: the picker closed by its title bar's close button");
-    // The close button stands at the right end of the title bar, as high as the bar.
-    const int bar = w.client.top() - w.frame.top();
-    const QPoint closeBox(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2);
-    x_.moveTo(closeBox);
-    shot("close-box");
-    x_.click(closeBox);
+    clickCloseBox(w);
     gone(w, "its close button");
     w = openPicker("again after its close button");
   }
@@ -378,16 +371,6 @@ void UserRoadTest::queryAndExport(int rows) {
 
 // Backup and restore: the file chosen through "<<", then the start button, whose end (done or
 // failed) is told in a message box under the program's name.
-void UserRoadTest::copyThrough(const Places& p, const QString& launcher, const QString& chooser,
-                               const QString& backup) {
-  const XWin w = open("数据操作", launcher, p.title());
-  chooseFile(w, p, chooser, backup);
-  step("started by Command3");
-  const QString told = QString::fromUtf8(app::kCaption);
-  clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
-  closeForm(w, p, "Command4");
-}
-
 void UserRoadTest::backupAndRestore() {
   const QString backup = tmp_.path() + "/out/mqzosjk.mdb";
   auto copyThrough = [&](const Places& p, const QString& launcher, const QString& chooser) {

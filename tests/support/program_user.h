@@ -462,6 +462,14 @@ class ProgramUserTest : public ::testing::Test {
     clickOn(w, p, name);
     return answerUntil(done, expected, known, seconds, leftOpen);
   }
+  // Clicks the close button at the right end of a window's title bar (as high as the bar).
+  void clickCloseBox(const XWin& w) {
+    const int bar = w.client.top() - w.frame.top();
+    const QPoint closeBox(w.frame.right() - bar / 2 - 2, w.frame.top() + bar / 2);
+    x_.moveTo(closeBox);
+    shot("close-box");
+    x_.click(closeBox);
+  }
   void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
     step("leaving it by " + exitButton.toStdString());
     clickAndAnswer(w, p, exitButton, [&] { return !x_.byId(w.id); }, {}, 10);
@@ -482,6 +490,17 @@ class ProgramUserTest : public ::testing::Test {
     }
     if (x_.byId(dialog->id)) fail("the file dialog \"" + dialog->title.toStdString() + "\" stayed open after Enter");
     if (!x_.waitActive(w.id, 10)) fail("the form was not active again after the file dialog");
+  }
+
+  // A backup or a restore (its form `p`, opened by `launcher` of 数据操作) of the file `backup`,
+  // chosen through `chooser`, started by Command3, its outcome answered, the form left.
+  void copyThrough(const Places& p, const QString& launcher, const QString& chooser, const QString& backup) {
+    const XWin w = open("数据操作", launcher, p.title());
+    chooseFile(w, p, chooser, backup);
+    step("started by Command3");
+    const QString told = QString::fromUtf8(app::kCaption);
+    clickAndAnswer(w, p, "Command3", [&] { return said(told); }, {told}, 20);
+    closeForm(w, p, "Command4");
   }
 
   QString mainDb() const { return app_ + "/mqzosjk.mdb"; }

@@ -272,6 +272,34 @@ Holds holdsOf(const QString& path, const Entry& e) {
   return Holds::Other;
 }
 
+// The same of the copy a target's old bytes were renamed to (`Entry::kept` beside it, or the
+// visible name it was given since, `path`): the set renamed that very file aside and never
+// writes it, and recorded its sample (`install`), so its sample tells it, at the cost of a few
+// reads however large it is. It is read whole only where the sample differs (a journal that
+// recorded the whole bytes). A copy kept for good was recorded whole as it was made, and is read
+// so.
+Holds keptHolds(const Entry& e, const QString& path) {
+  if (path.isEmpty() || e.kept.isEmpty() || e.keptForGood) return holdsOf(path, e);
+  const platform::Found found = platform::lookAtSample(path);
+  if (found.is == platform::Found::Is::Unseen) return Holds::Unseen;
+  if (found.is == platform::Found::Is::Nothing) return Holds::Nothing;
+  if (found.sampled == e.old) return Holds::Old;
+  return holdsOf(path, e);
+}
+Holds keptHolds(const Entry& e) { return keptHolds(e, e.kept); }
+
+// The bytes a look at the set reads whole (its targets and staged copies), and, with `checked`,
+// a check of each new file reads once more: told to the thread's watch before it begins.
+void planReadsOf(const std::vector<Entry>& entries, bool checked) {
+  qint64 bytes = 0;
+  for (const Entry& e : entries) {
+    const qint64 target = QFileInfo(e.target).size(), staged = QFileInfo(e.staged).size();
+    bytes += target + staged;
+    if (checked) bytes += QFileInfo::exists(e.staged) ? staged : target;
+  }
+  platform::planReading(bytes);
+}
+
 // Every file of one entry as it is now.
 struct Seen {
   Holds target, staged, kept;
@@ -296,7 +324,7 @@ struct Seen {
 std::vector<Seen> look(const std::vector<Entry>& entries) {
   std::vector<Seen> seen;
   for (const Entry& e : entries)
-    seen.push_back({holdsOf(e.target, e), holdsOf(e.staged, e), holdsOf(e.kept, e)});
+    seen.push_back({holdsOf(e.target, e), holdsOf(e.staged, e), keptHolds(e)});
   return seen;
 }
 
@@ -307,7 +335,7 @@ std::vector<Seen> lookAtTargets(const std::vector<Entry>& entries) {
   std::vector<Seen> seen;
   for (const Entry& e : entries) {
     const Holds target = holdsOf(e.target, e);
-    seen.push_back({target, Holds::Nothing, target == Holds::Nothing ? holdsOf(e.kept, e) : Holds::Nothing});
+    seen.push_back({target, Holds::Nothing, target == Holds::Nothing ? keptHolds(e) : Holds::Nothing});
   }
   return seen;
 }
@@ -462,9 +490,9 @@ Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     if (e.kept.isEmpty() || e.keptForGood || names[i].isEmpty()) continue;
-    if (holdsOf(names[i], e) == Holds::Old) continue;
+    if (keptHolds(e, names[i]) == Holds::Old) continue;
     try {
-      if (holdsOf(e.kept, e) == Holds::Old) renameOnto(e.kept, names[i]);
+      if (keptHolds(e) == Holds::Old) renameOnto(e.kept, names[i]);
       // Not yet renamed aside when the set was cut short: the target holds its old bytes still,
       // and the older pair gets a copy of them.
       else if (holdsOf(e.target, e) == Holds::Old) platform::copyFileBytes(e.target, names[i]);
@@ -478,9 +506,9 @@ Kept keepOlderPair(const std::vector<Entry>& entries, const Places& places,
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     if (e.kept.isEmpty()) continue;
-    if (!names[i].isEmpty() && !e.keptForGood && holdsOf(names[i], e) == Holds::Old)
+    if (!names[i].isEmpty() && !e.keptForGood && keptHolds(e, names[i]) == Holds::Old)
       kept.where << names[i];
-    else if (holdsOf(e.kept, e) == Holds::Old)
+    else if (keptHolds(e) == Holds::Old)
       kept.where << e.kept;
     else
       kept.lost << e.target;
@@ -558,7 +586,7 @@ QStringList install(const QString& journal, std::vector<Entry> entries,
     if (unchanged) {
       // No new file was put in place: an old file renamed aside for it goes back first.
       for (const Entry& e : entries) {
-        if (e.keptForGood || e.kept.isEmpty() || kindOf(e.target) != 0 || holdsOf(e.kept, e) != Holds::Old)
+        if (e.keptForGood || e.kept.isEmpty() || kindOf(e.target) != 0 || keptHolds(e) != Holds::Old)
           continue;
         try {
           renameOnto(e.kept, e.target);
@@ -683,6 +711,7 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     }
     return r;
   }
+  planReadsOf(entries, bool(check));
   const std::vector<Seen> seen = look(entries);
   // A file that cannot be seen may hold anything: the set stays as it is until it can. So does
   // a set of which nothing at all is there: a disk not mounted under a folder that is there

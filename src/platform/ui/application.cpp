@@ -12,6 +12,7 @@
 #include "platform/filewrite.h"
 #include "platform/print/aside.h"
 #include "platform/program_error.h"
+#include "platform/starter.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/prompts.h"
 
@@ -103,6 +104,8 @@ bool reportIfProgramError(const std::exception& error) {
 int endOfMain(int code) {
   if (diskJobThreadsNotEnded() == 0 && print::stepsNotEnded() == 0) return code;
   std::fflush(nullptr);
+  // A thread held by its disk keeps the process from ending: the process started ends now.
+  platform::endStarterNow(code);
   std::_Exit(code);
 }
 

@@ -61,6 +61,8 @@ bool reportIfProgramError(const std::exception& error);
 // answers) and its thread still runs, the process ends here at once: without waiting for it, and
 // without the destructors of the statics it may still read (Qt's, and those of the library it is
 // inside). The program has nothing left to write by then: every file is whole before it is told.
+// The process the desktop started (platform/starter.h) ends then too, with `code`: a thread held
+// in the system's wait for a disk's answer would keep this one from ending until the disk answers.
 int endOfMain(int code);
 
 }  // namespace ui

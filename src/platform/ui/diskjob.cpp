@@ -59,9 +59,16 @@ struct Shared : DiskWork {
   }
   void reading(const QString& path, qint64 done, qint64 size) {
     std::lock_guard<std::mutex> lock(mutex);
+    // A read of the same file goes on from where it was; any other begins from nothing.
+    state.read += path == state.file && done >= state.fileDone ? done - state.fileDone : done;
     state.file = path;
     state.fileDone = done;
     state.fileSize = size;
+    ++signs;
+  }
+  void planned(qint64 bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    state.planned += bytes;
     ++signs;
   }
   void finish(DiskWorkEnd how) {
@@ -102,7 +109,8 @@ DiskWorkEnd runOffWindow(std::function<void(DiskWork& work)> work,
              throw platform::FileError(QStringLiteral("磁盘没有响应，已不再等它"));
          },
          [shared] { shared->alive(); },
-         [shared](const QString& path, qint64 done, qint64 size) { shared->reading(path, done, size); }});
+         [shared](const QString& path, qint64 done, qint64 size) { shared->reading(path, done, size); },
+         [shared](qint64 bytes) { shared->planned(bytes); }});
     DiskWorkEnd end;
     try {
       work(*shared);

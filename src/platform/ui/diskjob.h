@@ -28,13 +28,15 @@ class DiskWork {
 
 // What the window thread shows while the work runs: the last step on disk (platform::step's
 // words, "" before the first), the progress, the whole file it reads or read last (its path, the
-// bytes read of it and its size; platform::StepWatch::reading), and how long nothing has been
-// heard of the work.
+// bytes read of it and its size; platform::StepWatch::reading), the bytes it has read whole so
+// far of every file and those it said it would (platform::planReading), and how long nothing has
+// been heard of the work.
 struct DiskWorkState {
   QString step;
   int done = 0, total = 0;
   QString file;
   qint64 fileDone = 0, fileSize = 0;
+  qint64 read = 0, planned = 0;
   int quietMs = 0;
 };
 

@@ -5,14 +5,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/filewrite.h"
 
 namespace ui {
 namespace {
 
-// The bar's share of a copy itself; the steps after it (the copies written through to the disk
-// and read back, the old files kept, the renames) fill the rest.
+// The bar's share of a copy itself, or of the reads of a job that reads (all it said it would
+// read); the steps after it (the copies written through to the disk and read back, the old files
+// kept, the renames, the checks) fill the rest.
 constexpr double kCopyShare = 0.8;
 // A disk quiet this long is said to be waited for.
 constexpr int kWaitingMs = 2000;
@@ -22,26 +24,35 @@ constexpr int kBarSteps = 1000;
 
 void DiskProgress::update(const DiskWorkState& state) {
   state_ = state;
+  double share = 0;
+  bool over = false;
   if (bar_ == Bar::ByFileRead) {
-    fraction_ = state.fileSize > 0 ? double(state.fileDone) / double(state.fileSize) : 0.0;
-    return;
+    // All the reads the job said it would make; where it said none, the file it reads.
+    share = state.planned > 0 ? double(state.read) / double(state.planned)
+            : state.fileSize > 0 ? double(state.fileDone) / double(state.fileSize)
+                                 : 0.0;
+    over = state.planned > 0 && state.read >= state.planned;
+  } else {
+    if (state.total <= 0) return;
+    share = double(state.done) / double(state.total);
+    over = state.done >= state.total;
   }
-  if (state.total <= 0) return;
-  const bool copied = state.done >= state.total;
-  if (copied && !copied_) {
+  if (over && !copied_) {
     copied_ = true;
     lastStep_ = state.step;
   }
-  if (copied && state.step != lastStep_) {
+  if (over && state.step != lastStep_) {
     lastStep_ = state.step;
     afterCopy_ += (1.0 - afterCopy_) / 3;
   }
-  fraction_ = kCopyShare * double(state.done) / double(state.total) + (1 - kCopyShare) * afterCopy_;
+  // Never back, and never full before the end.
+  fraction_ = std::max(fraction_, kCopyShare * std::min(share, 1.0) + (1 - kCopyShare) * afterCopy_);
 }
 
 QString DiskProgress::doing() const {
   if (state_.quietMs >= kWaitingMs) return QStringLiteral("等待磁盘响应...");
-  if (!copied_) return busy_;
+  // A job that reads says what it does in its own words until its end.
+  if (bar_ == Bar::ByFileRead || !copied_) return busy_;
   const QString& step = state_.step;
   if (step.startsWith(QLatin1String("journal")) || step.startsWith(QLatin1String("rename")) ||
       step.startsWith(QLatin1String("remove")))

@@ -5,7 +5,9 @@
 //   - How far it is, from 0 to 1. A job that reports its own progress (a copy, `ByOwnProgress`)
 //     fills the first 80 % with it, and every step on disk after it a third of what is left,
 //     never all of it before the end; a job that reports none (`ByFileRead`), by the bytes read
-//     of the file it reads.
+//     of all the files it said it would read (platform::planReading), in the same share, the
+//     steps after them filling the rest as after a copy (of the file it reads, where it said
+//     none). The bar never goes back.
 //   - What it does: the caller's words while it copies or reads ("正在备份..."), "正在写入磁盘..."
 //     and "正在换上新文件..." after a copy, "等待磁盘响应..." after 2 s without a sign of life.
 //   - The file it reads and how far ("正在读取 /media/u/b.mdb：12.0 MB / 118.0 MB").
