@@ -349,7 +349,19 @@ void UserRoadTest::queryAndExport(int rows) {
   step("the customer clicked in the list");
   chooseRow(w, p, "DataGrid2", 1, {"公司名称", "地址"});
   step("查询 of the customer's notes of today");
-  clickAndAnswer(w, p, "Command1", [&] { return said("提示"); }, {"提示"}, 20);
+  clickAndAnswer(w, p, "Command1", [&] { return said("提示") || said("客户查询"); }, {"提示", "客户查询"}, 20);
+  if (said("客户查询")) {
+    // None found: right only where the day turned after the notes were saved (a road across
+    // midnight), the query asking for today's.
+    const QDate today = QDate::currentDate();
+    for (const QStringList& day : rowsOf(mainDb(), "select distinct rq from ckb where khmc = ?", {kChosenCustomer}))
+      if (QDate::fromString(day.value(0).left(10), Qt::ISODate) == today)
+        fail("出库查询 found none of the customer's notes of today, though the books hold them");
+    std::cerr << "the day turned after the notes were saved: the query of today's finds none, and "
+                 "nothing is exported\n";
+    closeForm(w, p, "Command4");
+    return;
+  }
   const QString file = tmp_.path() + "/out/stockout.xlsx";
   chooseFile(w, p, "Command6", file);
   step("确认导出");
