@@ -183,9 +183,13 @@ void NoteForm::load() {
   if (!fillsMaker_) setText(kind_.boxes.maker, QString());
   LoadCurrentRecords();
   const NoteBoxes& b = kind_.boxes;
-  // Past every number whose print is still in doubt: its paper may be out.
-  setBox(b.systemNumber, numberPast(NextNoteNumber(noteRows_->field(kind_.numberColumn)),
-                                    PrintJournal::numbersInDoubt(printTarget(kind_, kind_.print))));
+  // Past every number whose print is still in doubt: its paper may be out. Where that number is
+  // not counted exactly, none is proposed, and the user is told why.
+  const QString last = noteRows_->field(kind_.numberColumn);
+  const QStringList inDoubt = PrintJournal::numbersInDoubt(printTarget(kind_, kind_.print));
+  const QString proposed = numberPast(NextNoteNumber(last), inDoubt);
+  const bool counted = !proposed.isEmpty() && countsExactly(proposed);
+  setBox(b.systemNumber, counted ? proposed : QString());
   customerModel_ = ui::bindGrid(
       ctl<QTableView>(b.customerGrid), customers_.get(),
       {QStringLiteral("gsmc"), QStringLiteral("dzh"), QStringLiteral("lxr")},
@@ -195,6 +199,22 @@ void NoteForm::load() {
   lookup_->setModel(customerModel_);
   if (b.systemNumber && b.number != *b.systemNumber) setText(b.number, text(*b.systemNumber));
   startNote();
+  if (!counted) {
+    QString beyond = last;
+    for (const QString& number : inDoubt) {
+      if (!countsExactly(number) || num::val(number) > num::val(beyond)) beyond = number;
+    }
+    ui::inform(noNextNumberText(beyond), kInfo);
+  }
+}
+
+QString NoteForm::noNextNumberText(const QString& last) const {
+  const QString why = QStringLiteral("上一张%1的单号%2已到15位或超出了15位，程序只能准确计数15位以内的单号，给不出下一个单号。")
+                          .arg(kind_.noteName, last);
+  const NoteBoxes& b = kind_.boxes;
+  return b.systemNumber && *b.systemNumber != b.number
+             ? why + QStringLiteral("%1无法打印。").arg(kind_.noteName)
+             : why + QStringLiteral("请在单号框里输入15位以内的单号。");
 }
 
 void NoteForm::openDataSources() {
@@ -339,6 +359,22 @@ bool NoteForm::checkStrayLines(const std::vector<NoteLine>& lines) {
   ui::inform(strayLineMessage(stray, decidingCaption(block_.boxes(stray.gap))), kInfo);
   focus(block_.boxes(stray.gap).decidingBox());
   return false;
+}
+
+bool NoteForm::checkNoteNumbers() {
+  const NoteBoxes& b = kind_.boxes;
+  if (b.systemNumber && *b.systemNumber != b.number) {
+    if (const QString system = text(*b.systemNumber); system.isEmpty() || !countsExactly(system)) {
+      ui::inform(noNextNumberText(b.lastNumber ? text(*b.lastNumber) : system), kInfo);
+      return false;
+    }
+  }
+  if (const QString typed = text(b.number); startsWithNumber(typed) && !countsExactly(typed)) {
+    ui::inform(tooLargeNumberText(typed), kInfo);
+    focus(b.number);
+    return false;
+  }
+  return true;
 }
 
 bool NoteForm::checkNumbers(const std::vector<NoteLine>& lines) {
@@ -516,7 +552,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   if (!checkDate()) return;
   // The lines are read from their boxes once: the checks and the note see the same texts.
   std::vector<NoteLine> lines = block_.lines();
-  if (!checkStrayLines(lines) || !checkNumbers(lines)) return;
+  if (!checkStrayLines(lines) || !checkNumbers(lines) || !checkNoteNumbers()) return;
   const Note typed = readNote(std::move(lines), *command.savesPayment);
   StockPlan planned;
   if (!planStock(*command.stock, typed, planned)) return;

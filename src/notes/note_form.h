@@ -246,10 +246,17 @@ class NoteForm : public NoteWindow {
   // Every quantity, unit price and amount of the lines the note takes reads as a finite number;
   // otherwise says so and puts the focus on the box.
   bool checkNumbers(const std::vector<NoteLine>& lines);
+  // The note's numbers are counted exactly: a number typed into the number box, and the system
+  // number the form proposes where it is not shown; otherwise says why and what to type.
+  bool checkNoteNumbers();
   // After a saved note: the lines emptied, the numbers advanced, date and remark filled again.
   void finishNote();
 
  private:
+  // No number can be proposed after `last` (the last saved number, or one in doubt): why, and
+  // what to do.
+  QString noNextNumberText(const QString& last) const;
+
   void openDataSources();
   // The note rows (at their last row) and the inventory; reopenLists() reads them again after a
   // failed write and lets a failure pass; reopenStaleLists() reads again, the same way, those a

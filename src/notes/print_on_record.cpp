@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "notes/job_follower.h"
+#include "notes/note_numbering.h"
 
 namespace notes {
 
@@ -15,6 +16,8 @@ PrintOnRecord::PrintOnRecord(const PrintTarget& target, const Note& note, const 
   record_.plan = plan;
   try {
     failure_ = PrintJournal::putUnderFreeNumber(record_, freeNumber);
+  } catch (const NoFreeNumber& e) {  // says why itself
+    failure_ = QString::fromUtf8(e.what());
   } catch (const std::runtime_error& e) {  // db::DbError: the books could not be asked
     failure_ = QStringLiteral("无法核对单号：%1").arg(QString::fromUtf8(e.what()));
   }

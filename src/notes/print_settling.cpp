@@ -335,7 +335,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
     QString next;
     try {
       next = freeNumber(*d.db, r.table, r.numberColumn, r.savedNumber(), PrintJournal::numbersInDoubt(r.target()));
-    } catch (const db::DbError& e) {
+    } catch (const std::runtime_error& e) {  // db::DbError, NoFreeNumber
       cannotNow(e);
       return;
     }
@@ -359,7 +359,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
       why = PrintJournal::putUnderFreeNumber(r, [&](const QString&, const QStringList& inDoubt) {
         return freeNumber(*d.db, r.table, r.numberColumn, next, inDoubt);
       });
-    } catch (const db::DbError& e) {
+    } catch (const std::runtime_error& e) {  // db::DbError, NoFreeNumber
       cannotNow(e);
       return;
     }

@@ -203,6 +203,58 @@ TEST_F(TenLineNote, OpensOverAFileWithoutInventoryPrintsTwoCopiesAndSaves) {
   EXPECT_EQ(f.text(lines[5].hh), "");
 }
 
+// A note number is one the program counts exactly, checked before anything prints: a typed one
+// past 15 digits or beyond a double is refused with what to type, and stays typed; a number taken
+// with no countable free number after it is refused at the print, never searched for without end;
+// no number is proposed after one past counting, and the clerk is told to type one.
+TEST_F(TenLineNote, ANumberPastExactCountingIsRefusedBeforeAnythingPrints) {
+  TenLine& f = ui::form<TenLine>();
+  f.show();
+  const notes::LineBoxes b = notes::halfPageLines()[0];
+  auto db = db::Database::open(data::kPreprintDb);
+  const auto print = [&](const QString& number) {
+    f.setText("Text42", number);
+    f.setText(b.hh, "H1");
+    f.setText(b.qty, "2");
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command20");
+  };
+  for (const QString& typed : {QString("1e999"), QString("1000000000000000"), QString("2026121500000001"),
+                               QString(400, QLatin1Char('8'))}) {
+    SCOPED_TRACE(typed.left(40).toStdString());
+    print(typed);
+    EXPECT_EQ(prompts_.messages(),
+              (std::vector<QString>{"是否确认打印？",
+                                    QString("单号%1太大：程序只能准确计数15位以内的单号，请输入15位以内的单号。").arg(typed)}));
+    EXPECT_EQ(f.text("Text42"), typed);
+    EXPECT_EQ(f.text(b.hh), "H1");
+    EXPECT_EQ(f.focusedName(), "Text42");
+  }
+  EXPECT_TRUE(jobs_.empty());
+  EXPECT_EQ(db->scalar("select count(*) from shdmx").toInt(), 0);
+
+  // 5 saved, then a note under a number past counting (the last row): 5 is taken, and no free
+  // number can be counted after the last.
+  db->exec("insert into shdmx (shdxtbh) values ('5'), ('1000000000000000')");
+  print("5");
+  EXPECT_EQ(prompts_.messages(),
+            (std::vector<QString>{"是否确认打印？", "十行单没有打印，库存没有改变。\n单号5已被别的单据用了，它后面的单号超出了15位，"
+                                                  "程序无法准确计数，没有空着的单号可用。"}));
+  EXPECT_EQ(f.text("Text42"), "5");
+  EXPECT_TRUE(jobs_.empty());
+  EXPECT_EQ(db->scalar("select count(*) from shdmx").toInt(), 2);
+  f.unload();
+
+  prompts_.clear();
+  TenLine& g = ui::form<TenLine>();
+  g.show();
+  EXPECT_EQ(prompts_.messages(),
+            std::vector<QString>{"上一张十行单的单号1000000000000000已到15位或超出了15位，程序只能准确计数15位以内的单号，"
+                                 "给不出下一个单号。请在单号框里输入15位以内的单号。"});
+  EXPECT_EQ(g.text("Text42"), "");
+}
+
 // A saved note reads nothing after its commit: the note rows are read again only when their
 // current record is next copied, and then the last number is the note just saved.
 TEST_F(TenLineNote, ASavedNoteReadsTheNoteRowsAgainOnlyWhenTheyAreNextCopied) {

@@ -346,6 +346,16 @@ TEST_F(Stjyx2Test, NumbersBeyondRangeAreRefusedBeforeAnythingChanges) {
       {"Text9", "1e200", "第1行的金额超出了数字的范围，请重新输入。", "Text11", {{"Text10", "1e200"}}},
       {"Text9", "1.7e308", "合计金额超出了数字的范围，请重新输入。", nullptr,
        {{"Text10", "1"}, {"Text16", "1.7e308"}, {"Text17", "1"}}},
+      // A note number the program cannot count on: the next would be the same number or a
+      // smaller one, and two such numbers may read as one.
+      {"Text49", "1e999", "单号1e999太大：程序只能准确计数15位以内的单号，请输入15位以内的单号。"},
+      {"Text49", "-1e999", "单号-1e999太大：程序只能准确计数15位以内的单号，请输入15位以内的单号。"},
+      {"Text49", "1000000000000000",
+       "单号1000000000000000太大：程序只能准确计数15位以内的单号，请输入15位以内的单号。"},
+      {"Text49", "2026121500000001",
+       "单号2026121500000001太大：程序只能准确计数15位以内的单号，请输入15位以内的单号。"},
+      {"Text49", "9007199254740993号",
+       "单号9007199254740993号太大：程序只能准确计数15位以内的单号，请输入15位以内的单号。"},
   };
   Stjyx2& f = open();
   const Snapshot before = snapshot();
@@ -369,6 +379,48 @@ TEST_F(Stjyx2Test, NumbersBeyondRangeAreRefusedBeforeAnythingChanges) {
     EXPECT_TRUE(jobs_.empty());
     expectUnchanged(before);
   }
+}
+
+// No number is proposed after one the program cannot count on (none would be above it): the
+// clerk is told as the form opens, and a print is refused before anything changes. A note saved
+// under the last number of 15 digits is the last the form prints.
+TEST_F(Stjyx2Test, NoNumberIsProposedAfterOnePastExactCounting) {
+  const QString told = "上一张送货单的单号%1已到15位或超出了15位，程序只能准确计数15位以内的单号，给不出下一个单号。送货单无法打印。";
+  for (const char* last : {"2026121500000001", "1e999", "1000000000000000", "9007199254740993"}) {
+    SCOPED_TRACE(last);
+    db_->exec("update ckb set shdxtbh = ? where rowid = (select max(rowid) from ckb)", {last});
+    prompts_.asked.clear();
+    Stjyx2& f = open();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{told.arg(last)});
+    EXPECT_EQ(f.text("Text42"), "");
+    EXPECT_EQ(f.text("Text49"), "");
+    const Snapshot before = snapshot();
+    fillValidNote(f);
+    prompts_.asked.clear();
+    prompts_.answer(ui::Answer::Yes);
+    click(f, "Command16");
+    EXPECT_EQ(prompts_.messages(), (std::vector<QString>{"是否确认打印？", told.arg(last)}));
+    EXPECT_TRUE(jobs_.empty());
+    expectUnchanged(before);
+    f.unload();
+  }
+  db_->exec("update ckb set shdxtbh = '999999999999998' where rowid = (select max(rowid) from ckb)");
+  Stjyx2& f = open();
+  EXPECT_EQ(f.text("Text42"), "999999999999999");
+  fillValidNote(f);
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(scalar("select count(*) from ckb where shdxtbh = '999999999999999'"), "1");
+  EXPECT_EQ(f.text("Text42"), "1000000000000000");
+  const Snapshot before = snapshot();
+  const size_t printed = jobs_.size();
+  fillValidNote(f);
+  prompts_.asked.clear();
+  prompts_.answer(ui::Answer::Yes);
+  click(f, "Command16");
+  EXPECT_EQ(prompts_.messages(), (std::vector<QString>{"是否确认打印？", told.arg("999999999999999")}));
+  EXPECT_EQ(jobs_.size(), printed);
+  expectUnchanged(before);
 }
 
 TEST_F(Stjyx2Test, AnItemTheInventoryLacksIsAskedAboutAndTheNoteGoesOn) {
