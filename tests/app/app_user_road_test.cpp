@@ -657,6 +657,69 @@ TEST_F(UserRoadTest, ANumberTakenMeanwhileGivesWayAndTheStartBooksWhatTheNotesSa
   }
 }
 
+// Note numbers past what the program counts exactly (16 digits and more, beyond a double), on the
+// built program's 送货单二:
+// - typed into the number box, the print is refused at once, saying why and what to type, with
+//   the number still typed, nothing printed and nothing booked;
+// - where another hand books №1 and a note numbered past counting after it while the form shows
+//   №1, the print's search for the next free number ends and says why, the window answering on.
+TEST_F(UserRoadTest, ANumberPastExactCountingIsRefusedAndTheWindowAnswersOn) {
+  try {
+    start();
+    TheProgramsFiles(app_).stock();
+    const NoteRoad delivery{"单据打印", "Command4", notes::Stjyx2::configuration(),
+                            pickers::StockItemPicker::configuration(), "ckb", 2, -1};
+    const notes::NoteKind& k = delivery.kind;
+    const Places p = Places::ofTable(k.controls);
+    const XWin w = open(delivery.launcherGroup, delivery.launcher, k.caption);
+    step("the customer clicked in the list");
+    chooseRow(w, p, k.boxes.customerGrid, 1, {"公司名称", "电话", "联系人"});
+    pickerLine(w, p, delivery, 0);
+    step("the payment chosen");
+    chooseOption(w, p, "Option3");
+    // The refusal is left up to be seen (and shot), then answered with Enter.
+    const auto refused = [&](const std::string& what) {
+      step(what);
+      clickAndAnswer(w, p, k.print.button, [&] { return said("信息提示"); }, {k.print.confirmTitle, "信息提示"}, 30,
+                     {"信息提示"});
+      shot(QString::fromStdString(what));
+      std::optional<XWin> box;
+      for (const XWin& x : x_.windows()) {
+        if (x.title == "信息提示") box = x;
+      }
+      if (!box) fail("the refusal's box is not on the screen");
+      x_.enter();
+      if (!x_.waitGone(box->id, 10)) fail("the refusal's box did not go on Enter");
+      if (!x_.waitActive(w.id, 10)) fail("the note form was not active again after the refusal");
+    };
+    for (const QString typed : {QString("1e999"), QString("1000000000000000")}) {
+      step("the number " + typed.toStdString() + " typed");
+      typeInto(w, p, k.boxes.number, QString());
+      x_.key(XK_a, false, true);
+      x_.type(typed);
+      refused("printed-under-" + typed.toStdString());
+      EXPECT_EQ(count("select count(*) from ckb"), 0);
+      EXPECT_TRUE(pdfs().isEmpty()) << pdfs().join(", ").toStdString();
+    }
+    step("another hand books №1 and a note numbered past counting after it");
+    TheProgramsFiles(app_).db->exec(
+        "insert into ckb (shdxtbh, shdhm, khmc, hh, sl) values ('1', '1', ?, 'P102', '1'), "
+        "('1000000000000000', '1000000000000000', ?, 'P102', '1')",
+        {kLateCustomer, kLateCustomer});
+    typeInto(w, p, k.boxes.number, QString());
+    x_.key(XK_a, false, true);
+    x_.type("1");
+    refused("printed-with-no-free-number");
+    EXPECT_EQ(count("select count(*) from ckb"), 2);
+    EXPECT_TRUE(pdfs().isEmpty()) << pdfs().join(", ").toStdString();
+    EXPECT_EQ(count("select count(*) from kcb where sl <> '100'"), 0) << "the stock changed";
+    closeForm(w, p, k.boxes.exit);
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
 // A delete backed out from the keyboard: on "是否确定删除当前客户?" Enter, Esc, the close box and
 // Space (取消 keeping the focus through Tab and the arrows) answer 取消 once the first second is
 // over, and delete nothing; letters and Alt with a letter answer nothing; only a click on 确定
