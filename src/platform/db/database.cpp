@@ -153,7 +153,11 @@ void Database::setUp() {
   if (mode.compare("wal", Qt::CaseInsensitive) != 0) {
     throw DbError(fileMessage(path_, QStringLiteral("无法使用预写日志（日志模式 %1）").arg(mode)));
   }
-  exec("PRAGMA synchronous=NORMAL");
+  // Every commit is on the disk before it returns (the log synced at each commit, not only at a
+  // checkpoint): what the program says is saved survives the power going off, and whatever is
+  // written after a save (the print record's removal of a note just booked) can never reach the
+  // disk before it.
+  exec("PRAGMA synchronous=FULL");
   createMissingTables();
 }
 
