@@ -37,9 +37,8 @@ class CApiFloor {
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_,
                                    SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) fail("cannot open " + file.toStdString());
-    db::prepareConnection(db_);
+    db::prepareConnection(db_);  // synchronous=FULL with the rest
     sqlite3_busy_timeout(db_, 5000);
-    exec(QStringLiteral("PRAGMA synchronous=FULL"));
   }
   ~CApiFloor() { sqlite3_close_v2(db_); }
   CApiFloor(const CApiFloor&) = delete;
