@@ -25,10 +25,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <tuple>
 #include <set>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -99,6 +99,8 @@ class PowerCut {
 };
 
 inline PowerCut::PowerCut(const QString& folder) : folder_(QDir(folder).canonicalPath()) {
+  // Read once by name (the locks SQLite holds on a file in this process and lets go of as another
+  // descriptor of it closes keep nothing from another process here: the test has none).
   const QDir dir(folder_);
   for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
     if (name.endsWith(QLatin1String("-shm"))) continue;
