@@ -345,9 +345,9 @@ double shellRun(const QString& file, const QString& sql, int times, bool writes)
   if (!writes) arguments << "-readonly";
   shell.start("sqlite3", arguments << file);
   if (!shell.waitForStarted()) return -1;
-  // Writes as the program's connections make them: a commit does not wait for the disk.
+  // Writes as the program's connections make them: each commit on the disk before it returns.
   QString script = ".load " + QCoreApplication::applicationDirPath() + "/ledger_val\n" +
-                   (writes ? "PRAGMA synchronous=NORMAL;\n" : "") + ".output /dev/null\n";
+                   (writes ? "PRAGMA synchronous=FULL;\n" : "") + ".output /dev/null\n";
   for (int i = 0; i < times; ++i) script += sql + ";\n";
   shell.write(script.toUtf8());
   shell.closeWriteChannel();

@@ -1,8 +1,8 @@
 #pragma once
 // The floor of a benchmark: the same SQL through the SQLite C API, on a connection of its own to
 // the same file, set up as the program's connections are (db::prepareConnection: val() and the
-// check of each cell's size as a page is read; a busy timeout; in WAL mode commits that do not
-// wait for the disk). Each statement is prepared, stepped to its end with
+// check of each cell's size as a page is read; a busy timeout; in WAL mode each commit on the disk
+// before it returns, synchronous=FULL). Each statement is prepared, stepped to its end with
 // every column of every row read as text, and finalized, as a shell does; a statement that fails
 // throws std::runtime_error with SQLite's message, so that a floor never times a failure.
 // Header only: each benchmark is its own program.
@@ -37,9 +37,8 @@ class CApiFloor {
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_,
                                    SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) fail("cannot open " + file.toStdString());
-    db::prepareConnection(db_);
+    db::prepareConnection(db_);  // synchronous=FULL with the rest
     sqlite3_busy_timeout(db_, 5000);
-    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   }
   ~CApiFloor() { sqlite3_close_v2(db_); }
   CApiFloor(const CApiFloor&) = delete;

@@ -483,7 +483,6 @@ QString rewrite(const std::vector<PrintRecord>& records) {
   bytes += QByteArray(kRoom, '\0');
   read.length = bytes.size();
   if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
-  if (!platform::syncFolder(QFileInfo(path).absolutePath())) return notWritten(platform::systemErrorText(EIO));
   remember(path, std::move(read));
   return {};
 }

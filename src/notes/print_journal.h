@@ -11,7 +11,9 @@
 // A record put is on the disk before put() returns (the one sync a print costs); its job too,
 // since a start drops a record without a job as never handed over. The later changes (booked,
 // removed) are added without waiting for the disk: a start copes with each as it finds it (a
-// note already in the books is not booked twice, a job is asked about again).
+// note already in the books is not booked twice, a job is asked about again). Each is added only
+// after what it stands for is on the disk (a booking's commit returns once it is written through),
+// so that neither can reach the disk ahead of the note it speaks of.
 //
 // A power cut may keep any page of a write and not another: so a line is only ever added after
 // the file's last line, never written over bytes that held one, and the file is written anew (once

@@ -375,6 +375,11 @@ QString replaceFile(const QString& path, const QByteArray& bytes) {
     ::unlink(name.constData());
     return systemErrorText(error);
   }
+  // The rename is on the disk only once the folder is: until then a power cut can give back the
+  // old file under the name.
+  if (!syncFolder(target.absolutePath())) {
+    return QStringLiteral("新文件已换上，但磁盘没有确认已写好（%1）").arg(systemErrorText(errno ? errno : EIO));
+  }
   return {};
 }
 

@@ -32,8 +32,10 @@ QString makeFailureText(const QString& folder, int error);
 bool writeAll(int fd, const QByteArray& bytes);
 
 // Replaces the file at `path` (created where missing) with `bytes`: written to a temporary file
-// beside it, which takes the old file's permissions and is renamed over it. "" on success;
-// otherwise the reason, the old file is left byte for byte and the temporary file is removed.
+// beside it, synced, which takes the old file's permissions and is renamed over it, the folder
+// then synced: "" once the new file is on the disk under the name. Otherwise the reason: the old
+// file is left byte for byte and the temporary file is removed, or (a folder the disk did not
+// confirm) the new file is in place but may not be on the disk yet.
 QString replaceFile(const QString& path, const QByteArray& bytes);
 
 // The program's own naming of a temporary file or folder beside `target`, written before it takes

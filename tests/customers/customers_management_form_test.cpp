@@ -6,9 +6,11 @@
 
 #include "customers/customer_management_form.h"
 #include "customers_test_data.h"
+#include "platform/appfolder.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/prompts.h"
 #include "support/form_driver.h"
+#include "support/power_cut.h"
 #include "support/test_support.h"
 #include "data/files.h"
 
@@ -91,6 +93,26 @@ TEST_F(CustomerManagementFormTest, SaveWritesTrimmedValuesAndRebuildsTheInitials
   EXPECT_EQ(row[6], "李四");
   EXPECT_EQ(row[18], "ABC GS");
   EXPECT_TRUE(customers_test::storedRow("乙公司").isEmpty());
+}
+
+// A customer shown saved is on the disk: a power cut as the form shows it keeps it.
+TEST_F(CustomerManagementFormTest, ACustomerShownSavedIsOnTheDisk) {
+  std::map<QString, QByteArray> onDisk;
+  run([&](CustomerManagementForm& f) {
+    clickRow(f, 1);
+    click(f, "Command1");
+    f.setText("Text1", "改过的名字");
+    testing_support::PowerCut cut(folder());
+    click(f, "Command4");
+    EXPECT_FALSE(editing(f));
+    onDisk = cut.cutAt(cut.now());
+  });
+  const QString cut = folder() + QStringLiteral("-cut");
+  testing_support::PowerCut::lay(onDisk, cut);
+  platform::setAppFolder(cut);
+  EXPECT_EQ(customers_test::storedRow("改过的名字").size(), 19);
+  EXPECT_TRUE(customers_test::storedRow("乙公司").isEmpty());
+  platform::setAppFolder(folder());
 }
 
 TEST_F(CustomerManagementFormTest, RefusalsTellTheFieldAndNeverFocusADisabledBox) {

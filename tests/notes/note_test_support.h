@@ -174,6 +174,15 @@ inline void click(ui::Form& form, const QString& name) {
   button->click();
 }
 
+// Line 1 of a standard note typed by hand, as it passes every check: A01 螺丝M6, 2 个 at 0.5.
+inline void typeFirstLine(ui::Form& f) {
+  f.setText("Text6", "A01");
+  f.setText("Text8", "螺丝M6");
+  f.setText("Text67", "个");
+  f.setText("Text9", "2");
+  f.setText("Text10", "0.5");
+}
+
 // A note as the note forms save one, dated 2024-03-01, its number in both number columns, for a
 // test to write through the note store; each line as its texts (item number, name,
 // specification, unit, quantity, unit price, amount, remark).

@@ -51,11 +51,7 @@ class StockOutNoteTest : public NoteFormTest {
   F& open() { return shown<F>(); }
   // A note that passes every check: line 1 typed by hand.
   void fillValidNote(F& f) {
-    f.setText("Text6", "A01");
-    f.setText("Text8", "螺丝M6");
-    f.setText("Text67", "个");
-    f.setText("Text9", "2");
-    f.setText("Text10", "0.5");
+    typeFirstLine(f);
   }
   bool printed(const char* text) {
     const std::vector<QString> texts = printedTexts();

@@ -38,11 +38,7 @@ class Stjyx2Test : public NoteFormTest {
   Stjyx2& open() { return shown<Stjyx2>(); }
   // A note that passes every check: line 1 typed by hand, a payment method.
   void fillValidNote(Stjyx2& f) {
-    f.setText("Text6", "A01");
-    f.setText("Text8", "螺丝M6");
-    f.setText("Text67", "个");
-    f.setText("Text9", "2");
-    f.setText("Text10", "0.5");
+    typeFirstLine(f);
     click(f, "Option3");
   }
   // Each of these texts was printed by the last job.

@@ -54,13 +54,7 @@ class StockInTest : public NoteFormTest {
   }
 
   // Line 1 typed by hand: a known item, 2 at 0.5.
-  static void fillValidNote(ui::Form& f) {
-    f.setText("Text6", "A01");
-    f.setText("Text8", "螺丝M6");
-    f.setText("Text67", "个");
-    f.setText("Text9", "2");
-    f.setText("Text10", "0.5");
-  }
+  static void fillValidNote(ui::Form& f) { typeFirstLine(f); }
   void pick(ui::Form& f, const QString& button, const QString& hh) {
     pickInto<pickers::Pmggxz>(f, button, hh);
   }

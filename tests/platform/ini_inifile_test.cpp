@@ -6,11 +6,24 @@
 #include <string>
 
 #include "platform/ini/inifile.h"
+#include "support/power_cut.h"
 #include "support/test_support.h"
 
 namespace {
 
 class IniFileTest : public testing_support::AppFolderTest {};
+
+// A setting written is on the disk when the write returns: a power cut then keeps it, in a file
+// made anew as in one replaced.
+TEST_F(IniFileTest, AWrittenSettingIsOnTheDiskWhenTheWriteReturns) {
+  put("old.ini", "[a]\nk=1\n");
+  testing_support::PowerCut cut(folder());
+  ASSERT_TRUE(ini::write("old.ini", "a", "k", "2"));
+  ASSERT_TRUE(ini::write("new.ini", "a", "k", "3"));
+  std::map<QString, QByteArray> onDisk = cut.cutAt(cut.now());
+  EXPECT_EQ(onDisk["old.ini"], "[a]\nk=2\n");
+  EXPECT_EQ(onDisk["new.ini"], "[a]\nk=3\n");
+}
 
 struct ReadCase {
   const char* what;

@@ -153,7 +153,6 @@ void Database::setUp() {
   if (mode.compare("wal", Qt::CaseInsensitive) != 0) {
     throw DbError(fileMessage(path_, QStringLiteral("无法使用预写日志（日志模式 %1）").arg(mode)));
   }
-  exec("PRAGMA synchronous=NORMAL");
   createMissingTables();
 }
 
@@ -231,6 +230,11 @@ void registerFunctions(sqlite3* handle) {
 void prepareConnection(sqlite3* handle) {
   registerFunctions(handle);
   sqlite3_exec(handle, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+  // Every commit is on the disk before it returns (in WAL mode the log synced at each commit, not
+  // only at a checkpoint), whatever the library's default: what the program says is saved
+  // survives the power going off, and whatever is written after a save (the print record's line
+  // that a note just booked is gone) can never reach the disk before it.
+  sqlite3_exec(handle, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   sqlite3_progress_handler(
       handle, kStepsBetweenSigns,
       [](void*) {

@@ -45,7 +45,8 @@ QString knownFailureReason(int code, sqlite3* handle = nullptr, int lastSystemEr
 // Registers the program's SQL functions (val()) on a connection. Every connection to a file of
 // the program needs them, the raw ones of whole-file operations too: indexes are built on val().
 void registerFunctions(sqlite3* handle);
-// What every connection to a file of the program gets: the SQL functions, SQLite's check of
+// What every connection to a file of the program gets: the SQL functions, commits written
+// through to the disk before they return (synchronous=FULL), SQLite's check of
 // every cell's size as a page is read, so that a damaged page is reported as damage
 // (DbError::isDamage) rather than read as fewer rows, and a sign of life to the thread's watch
 // (platform::alive) as a long statement goes on, so that a check of a large file off the window

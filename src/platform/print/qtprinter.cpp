@@ -341,14 +341,18 @@ void QtPrinter::writePdfFile(const QByteArray& pdf) {
   const QString shown = QDir::toNativeSeparators(pdfPath_);
   if (fileNoted_) fileNoted_(pdfPath_);
   // Whole or not at all: a temporary file beside it, every write checked, synced, renamed into
-  // place (replaceFile); then the folder synced and the file read back.
+  // place and the folder synced (replaceFile); then the file read back.
+  QFile back(pdfPath_);
   if (const QString why = platform::replaceFile(pdfPath_, pdf); !why.isEmpty()) {
+    // Put in place, but not confirmed on the disk: no file of a print that failed stays.
+    if (back.open(QIODevice::ReadOnly) && back.readAll() == pdf) {
+      back.close();
+      QFile::remove(pdfPath_);
+    }
     fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, why));
     return;
   }
-  QFile back(pdfPath_);
-  const bool synced = platform::syncFolder(QFileInfo(pdfPath_).absolutePath());
-  if (!synced || !back.open(QIODevice::ReadOnly) || !isWholePdf(back.readAll())) {
+  if (!back.open(QIODevice::ReadOnly) || !isWholePdf(back.readAll())) {
     back.close();
     QFile::remove(pdfPath_);
     fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, platform::systemErrorText(EIO)));
