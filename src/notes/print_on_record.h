@@ -43,7 +43,12 @@ class PrintOnRecord {
   // The note is saved.
   void booked();
   // The print is over: the record goes now (the note dropped, or its job's end already known).
-  void ended();
+  // Where the message that tells it asks the clerk to do something to a paper (throw it away),
+  // `notice` is that message: kept on the disk with the removal until noticeSeen(), and said
+  // again by a start after a kill or a power cut meanwhile.
+  void ended(const QString& notice = {});
+  // The message given to ended() has been shown and closed.
+  void noticeSeen();
   // The note's job is followed until it ends (job_follower.h), which then takes the record away.
   void follow();
 
@@ -61,6 +66,7 @@ class PrintOnRecord {
   QString id_;
   QString failure_;
   bool over_ = false;
+  bool noticeKept_ = false;
   std::shared_ptr<Trouble> trouble_ = std::make_shared<Trouble>();
 };
 
