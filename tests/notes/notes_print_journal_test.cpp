@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -109,6 +110,15 @@ class PrintJournalTest : public testing_support::AppFolderTest {
     v.bytes = contents(kJournal);
     return v;
   }
+  // The journal after `write` (which says why it failed, "" none), the file written anew first
+  // where `compacts`.
+  Version written(const Version& before, bool compacts, const std::function<QString()>& write) {
+    if (compacts) notes::PrintJournal::setRewriteAboveForTesting(before.bytes.lastIndexOf('\n') + 2);
+    const QString why = write();
+    notes::PrintJournal::setRewriteAboveForTesting(0);
+    EXPECT_EQ(why, "");
+    return now();
+  }
   // The records of the journal as `bytes`, read afresh, and why it could not be read whole.
   std::vector<notes::PrintRecord> readAs(const QByteArray& bytes, QString* why) {
     QFile::remove(file(kJournal));
@@ -187,17 +197,15 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
   std::vector<Version> versions{now()};
   std::vector<bool> synced;
   for (const Step& s : steps) {
-    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.lastIndexOf('\n') + 2);
-    QString why;
-    switch (s.what) {
-      case Step::Put: why = notes::PrintJournal::put(*s.r); break;
-      case Step::Job: why = notes::PrintJournal::noteJob(s.r->id, "queue", jobOf(s.r)); break;
-      case Step::Booked: why = notes::PrintJournal::markBooked(s.r->id); break;
-      case Step::Removed: why = notes::PrintJournal::remove(s.r->id); break;
-    }
-    ASSERT_EQ(why, "");
-    notes::PrintJournal::setRewriteAboveForTesting(0);
-    const Version v = now();
+    const Version v = written(versions.back(), s.compacts, [&] {
+      switch (s.what) {
+        case Step::Put: return notes::PrintJournal::put(*s.r);
+        case Step::Job: return notes::PrintJournal::noteJob(s.r->id, "queue", jobOf(s.r));
+        case Step::Booked: return notes::PrintJournal::markBooked(s.r->id);
+        case Step::Removed: break;
+      }
+      return notes::PrintJournal::remove(s.r->id);
+    });
     // A write either adds after the last line (where there were zeros, or nothing) or puts a new
     // file in the old one's place.
     if (v.inode == versions.back().inode) {
@@ -291,19 +299,17 @@ TEST_F(PrintJournalTest, ANoticeIsKeptUntilSeenInEveryStateAPowerCutCanLeave) {
   std::vector<Version> versions{now()};
   std::vector<bool> synced;
   for (const Step& s : steps) {
-    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.lastIndexOf('\n') + 2);
-    QString why;
-    switch (s.what) {
-      case Step::Put: why = notes::PrintJournal::put(*s.r); break;
-      case Step::Job: why = notes::PrintJournal::noteJob(s.r->id, "queue", 5); break;
-      case Step::DroppedWithNotice: why = notes::PrintJournal::remove(s.r->id, noticeOf(s.r)); break;
-      case Step::BookedWithNotice: why = notes::PrintJournal::markBooked(s.r->id, noticeOf(s.r)); break;
-      case Step::Removed: why = notes::PrintJournal::remove(s.r->id); break;
-      case Step::Seen: why = notes::PrintJournal::seen(s.r->id); break;
-    }
-    ASSERT_EQ(why, "");
-    notes::PrintJournal::setRewriteAboveForTesting(0);
-    versions.push_back(now());
+    versions.push_back(written(versions.back(), s.compacts, [&] {
+      switch (s.what) {
+        case Step::Put: return notes::PrintJournal::put(*s.r);
+        case Step::Job: return notes::PrintJournal::noteJob(s.r->id, "queue", 5);
+        case Step::DroppedWithNotice: return notes::PrintJournal::remove(s.r->id, noticeOf(s.r));
+        case Step::BookedWithNotice: return notes::PrintJournal::markBooked(s.r->id, noticeOf(s.r));
+        case Step::Removed: return notes::PrintJournal::remove(s.r->id);
+        case Step::Seen: break;
+      }
+      return notes::PrintJournal::seen(s.r->id);
+    }));
     synced.push_back(s.what != Step::Removed && s.what != Step::Seen);
   }
   size_t durable = 0, partial = 0;
