@@ -9,7 +9,7 @@
 //
 // The file is a log of changes, one line of JSON each: a record put, its job, booked, removed.
 // A record put is on the disk before put() returns (the one sync a print costs); its job too,
-// since a start drops a record without a job as never handed over. The later changes (booked,
+// since a start drops a record without a job, in a whole file, as never handed over. The later changes (booked,
 // removed) are added without waiting for the disk: a start copes with each as it finds it (a
 // note already in the books is not booked twice, a job is asked about again). A change may carry
 // what the clerk is to do to the paper (PaperNotice): that one is on the disk before its message
