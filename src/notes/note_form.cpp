@@ -543,7 +543,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   }
   const NotePrint printed =
       handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant, record.jobNoter(),
-                   record.fileNoter());
+                   record.fileNoter(), record.id());
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
   // A note whose sending broke off is not asked about: it cannot print.

@@ -30,6 +30,9 @@ class PrintOnRecord {
   PrintOnRecord& operator=(const PrintOnRecord&) = delete;
 
   bool made() const { return failure_.isEmpty(); }
+  // The record's key: the name its note's document goes to the print service under, which finds
+  // its job again where the record's job line was lost.
+  const QString& id() const { return id_; }
   const QString& failure() const { return failure_; }
   // The note and its plan as recorded: under the number it goes out with.
   const Note& note() const { return record_.note; }

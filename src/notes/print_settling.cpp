@@ -133,6 +133,14 @@ struct InDoubt {
   Note otherNote;  // the note the books hold under its number, when another one
   std::unique_ptr<print::Aside> asking;
   std::shared_ptr<JobNow> now = std::make_shared<JobNow>();
+  // Its job line was lost: the job is looked for by its document's name, the record's key, and
+  // where it is found its queue and id.
+  bool byDocument = false;
+  struct Found {
+    QString queue;
+    int job = 0;
+  };
+  std::shared_ptr<Found> found = std::make_shared<Found>();
 };
 
 class Settling : public std::enable_shared_from_this<Settling> {
@@ -160,8 +168,10 @@ class Settling : public std::enable_shared_from_this<Settling> {
     // The jobs of all notes in doubt asked about at once.
     for (InDoubt& d : waiting_) {
       d.asking = std::make_unique<print::Aside>(
-          [now = d.now, queue = d.record.queue, job = d.record.job](const print::Aside::Control& step) {
-            *now = print::askJob(step, queue, job, true);
+          [now = d.now, found = d.found, byDocument = d.byDocument, id = d.record.id, queue = d.record.queue,
+           job = d.record.job](const print::Aside::Control& step) {
+            *now = byDocument ? print::askJobByDocument(step, id, &found->queue, &found->job)
+                              : print::askJob(step, queue, job, true);
           },
           print::kAnswerWithinMs);
     }
@@ -187,8 +197,6 @@ class Settling : public std::enable_shared_from_this<Settling> {
   QElapsedTimer clock_;
   // The notices the message tells (print_journal.h), seen once it has been shown.
   QStringList notices_;
-  // The notes in doubt that no answer of the service can settle, asked about with the others.
-  std::vector<InDoubt> unanswerable_;
 
   void told(const QString& text, bool trouble) {
     if (!result_.message.isEmpty()) result_.message += QLatin1Char('\n');
@@ -301,9 +309,10 @@ class Settling : public std::enable_shared_from_this<Settling> {
       return;
     }
     if (r.job <= 0 && r.lineLost) {
-      // A line of the damaged file after it may have named its job or its file: nobody knows
-      // whether it went out, and the user is asked.
-      unanswerable_.push_back(std::move(d));
+      // A line of the damaged file after it may have named its job or its file: the service is
+      // asked for a job whose document bears the record's key, and where it has none, the user.
+      d.byDocument = true;
+      waiting_.push_back(std::move(d));
       return;
     }
     if (r.job <= 0) {
@@ -342,20 +351,27 @@ class Settling : public std::enable_shared_from_this<Settling> {
   void answered() {
     for (InDoubt& d : waiting_) {
       const bool ended = d.asking && d.asking->ended();
-      d.asking.reset();  // one still asking is left to end on its own
+      d.asking.reset();  // one still asking is left to end on its own, with what it writes
+      if (!ended) d.found = std::make_shared<InDoubt::Found>();
       settle(d, ended ? *d.now : JobNow{});
     }
     waiting_.clear();
-    for (InDoubt& d : unanswerable_) settle(d, JobNow{});
-    unanswerable_.clear();
     if (done_) done_(result_);
     // Shown and closed: what it told of papers is not said again.
     for (const QString& id : notices_) PrintJournal::seen(id);
   }
 
-  void settle(InDoubt& d, const JobNow& now) {
+  void settle(InDoubt& d, JobNow now) {
     PrintRecord& r = d.record;
     const QString name = nameOf(r);
+    if (d.byDocument && d.found->job > 0) {
+      // Its job found again: noted, and settled by it.
+      r.queue = d.found->queue;
+      r.job = d.found->job;
+      PrintJournal::noteJob(r.id, r.queue, r.job);
+    } else if (d.byDocument) {
+      now = JobNow{};  // nobody knows: asked, saying why
+    }
     if (cameToNothing(now)) {
       drop(r, QStringLiteral("上次打印的%1没有打印出来（%2），没有保存，库存没有改变。").arg(name, droppedWhy(r, now)));
       return;

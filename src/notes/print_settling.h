@@ -13,7 +13,8 @@
 //   and its job followed. A note whose
 //   job was never made (the service never named one) never went out: dropped and told, where the
 //   file is whole (in a file with a line that cannot be read, that line may have been its job:
-//   nobody knows, and the user is asked as below). The
+//   the job is looked for by its document's name, the record's key, and settled as below; where
+//   the service keeps no such job, the user is asked). The
 //   others' jobs are asked about all at once, off the window's thread, within one answer's bound
 //   (the window painting and taking clicks meanwhile): printed, printing or waiting with its
 //   document, it is booked as the form would have booked it (its rows and stock, one

@@ -728,6 +728,80 @@ TEST_F(PrintSettlingTest, ARecordWhoseJobLineCannotBeReadIsAskedAbout) {
   }
 }
 
+// A printer that looks, as the note's document ends, whether it goes under the key of the one
+// record kept.
+class NamedByItsRecord : public print::RecordingPrinter {
+ public:
+  static inline bool named = false;
+  bool endDoc() override {
+    const auto records = notes::PrintJournal::records();
+    named = records.size() == 1 && !documentName().isEmpty() && documentName() == records.front().id;
+    return RecordingPrinter::endDoc();
+  }
+};
+
+// A note form's print sends its document under its record's key: what finds its job again.
+TEST_F(PrintSettlingTest, ANotesDocumentGoesUnderItsRecordsKey) {
+  jobs_.alsoPrintOn([](const QString&) { return std::make_unique<NamedByItsRecord>(); });
+  prompts_.answer(ui::Answer::Yes);
+  printTwelveOfA01(shown<notes::Stjyx2>());
+  EXPECT_TRUE(NamedByItsRecord::named);
+}
+
+// The same where the service still keeps the job: its document went under the record's key, and
+// the job found by it settles the note, with no question: printed is booked, canceled dropped.
+TEST_F(PrintSettlingTest, ARecordWhoseJobLineCannotBeReadIsSettledByTheJobItsDocumentNames) {
+  if (!haveQueues() || qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE")) GTEST_SKIP() << "no print queues (./test sets them up)";
+  QFile pdf(file("page.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n%%EOF\n");
+  pdf.close();
+  struct Case {
+    const char* queueVariable;
+    print::JobNow::Kind ends;
+    bool booked;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"LEDGER_LETTER_QUEUE", print::JobNow::Completed, true, "已打印出来，现已保存为已打印"},
+      {"LEDGER_CANCELING_QUEUE", print::JobNow::Canceled, false, "没有打印出来（打印机 {queue} 取消了它"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queueVariable);
+    const QString queue = qEnvironmentVariable(c.queueVariable);
+    QFile::remove(file(kJournal));
+    const QString number = QString::number(scalar("select max(val(shdxtbh)) from ckb").toInt() + 1);
+    const notes::PrintRecord r = record(deliveryNote(number, "星河五金", "A01", 2));
+    put(r);
+    print::PrintService service;
+    const print::HandOver handed = service.submit(queue, pdf.fileName(), "送货单", {}, {}, r.id);
+    ASSERT_EQ(handed.kind, print::HandOver::Taken) << handed.why.toStdString();
+    ASSERT_EQ(notes::PrintJournal::noteJob(r.id, queue, handed.job), "");
+    QElapsedTimer waited;
+    waited.start();
+    // Printing or printed books alike; the canceling printer's end is waited for.
+    const auto ended = [&] {
+      const print::JobNow::Kind now = print::askJob(queue, handed.job, false).kind;
+      return now == c.ends || (c.booked && now == print::JobNow::Waiting);
+    };
+    while (!ended() && waited.elapsed() < 60000) QThread::msleep(200);
+    ASSERT_TRUE(ended());
+    QByteArray bytes = contents(kJournal);
+    const qsizetype jobLine = bytes.indexOf("{\"change\":\"job\"");
+    ASSERT_GT(jobLine, 0);
+    bytes[bytes.indexOf("\"job\":", jobLine + 12)] = '\xff';
+    AppFolderTest::put(kJournal, bytes);
+    prompts_.clear();
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_TRUE(prompts_.messages().empty()) << prompts_.messages().front().toStdString();
+    EXPECT_TRUE(settled.message.contains(QString("上次打印的送货单 №%1").arg(number) + QString(c.told).replace("{queue}", queue)))
+        << settled.message.toStdString();
+    EXPECT_EQ(rowsOf(number), c.booked ? 1 : 0);
+    for (const QString& aside : setAside()) QFile::remove(file(aside));
+    testing_support::settle();
+  }
+}
+
 // A printer whose document's end takes the journal away and leaves a folder in its place: every
 // write to the print's record after the hand-over fails.
 class JournalGoneAtTheHandOver : public print::RecordingPrinter {
