@@ -576,7 +576,8 @@ void prepareFiles() {
   if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);
   // The notes whose print the end of the program left unsettled: told once the print service
-  // has answered for them, the window taking clicks meanwhile.
+  // has answered for them, the window taking clicks meanwhile. What the message tells the clerk to
+  // do to a paper is said again at the next start unless the message has been closed.
   notes::settlePrintsLeftOpen([](const notes::SettledPrints& prints) {
     if (!prints.message.isEmpty())
       ui::inform(prints.message, kCaption, prints.trouble ? ui::Icon::Warning : ui::Icon::Information);

@@ -481,11 +481,13 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
     bookNote(connection(kind_.tables.noteRows.file), kind_.tables.noteRows.table, engine, plan, note);
   } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
-    record.ended();
+    const QString what = QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
+                             .arg(kind_.noteName);
     const QString said = print::endOfPrintText(printed, QString::fromUtf8(e.what()));
-    failure(QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
-                .arg(kind_.noteName),
-            withTrouble(said, record));
+    // The paper is to be thrown away: kept on record until the message has been seen.
+    record.ended(what + QLatin1Char('\n') + said);
+    failure(what, withTrouble(said, record));
+    record.noticeSeen();
     return false;
   }
   // The lists are read again when their current records are next copied, and only those the save
@@ -577,19 +579,22 @@ void NoteForm::runPrint(const PrintCommand& command) {
   }
   const NotePrint printed =
       handNoteOver(kind_.jobName, command.page, note, settings_, *command.variant, record.jobNoter(),
-                   record.fileNoter());
+                   record.fileNoter(), record.id());
   // Where the print service could not say whether it has the note, the user says whether it came
   // out: the books then hold every note that came out, and no number is printed twice.
   // A note whose sending broke off is not asked about: it cannot print.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
-    record.ended();
+    const QString what = QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName);
     const QString voidIfItComesOut =
         QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note));
-    failure(QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName),
-            withTrouble(printed.mayHavePrinted        ? voidIfItComesOut
-                        : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
-                                                      : printed.error,
-                        record));
+    const QString said = printed.mayHavePrinted        ? voidIfItComesOut
+                         : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
+                                                       : printed.error;
+    // Where a paper may still come out, what to do with it is kept on record until the message
+    // has been seen.
+    record.ended(printed.mayHavePrinted || printed.leftWithoutDocument ? what + QLatin1Char('\n') + said : QString());
+    failure(what, withTrouble(said, record));
+    record.noticeSeen();
     return;
   }
   // The printer has the note: it is booked and saved, and the form moves on to the next number,

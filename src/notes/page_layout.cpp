@@ -153,12 +153,14 @@ PrintVariant singleCopy() {
 
 NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
                        const PrintSettings& settings, const PrintVariant& variant,
-                       const print::Printer::JobNoted& noted, const print::Printer::FileNoted& fileNoted) {
+                       const print::Printer::JobNoted& noted, const print::Printer::FileNoted& fileNoted,
+                       const QString& documentName) {
   NotePrint ended;
   ended.job = print::newJob(jobName);
   print::Printer& printer = *ended.job;
   if (noted) printer.noteJobWith(noted);
   if (fileNoted) printer.noteFileWith(fileNoted);
+  printer.nameDocument(documentName);
   for (double shift : variant.copyShifts) {
     drawPage(printer, page, note, settings, shift, variant.withNumber);
   }

@@ -121,11 +121,12 @@ struct NotePrint {
 // form stores the note first, then tells the end of the job (ui::tellPrintEnded).
 // `noted`, when given, is told the job's queue and id as soon as the print service names it
 // (print::Printer::noteJobWith); `fileNoted` the file a print in place of a printer goes to,
-// before it is written (print::Printer::noteFileWith).
+// before it is written (print::Printer::noteFileWith); `documentName` the name its document goes
+// to the print service under (print::Printer::nameDocument).
 NotePrint handNoteOver(const QString& jobName, const PageLayout& page, const Note& note,
                        const PrintSettings& settings, const PrintVariant& variant,
                        const print::Printer::JobNoted& noted = {},
-                       const print::Printer::FileNoted& fileNoted = {});
+                       const print::Printer::FileNoted& fileNoted = {}, const QString& documentName = {});
 
 // The same for a print that stores nothing (a reprint), which tells what there is to tell at
 // once (where its PDF in place of a printer is, a printer that stopped or dropped the job after

@@ -188,6 +188,7 @@ QByteArray putLine(const PrintRecord& r) {
   field(out, "queue", r.queue);
   field(out, "job", r.job);
   field(out, "printFile", r.printFile);
+  if (!r.paperNumber.isEmpty()) field(out, "paperNumber", r.paperNumber);
   out += "}}\n";
   return out;
 }
@@ -202,6 +203,14 @@ QByteArray changeLine(const char* change, const QString& id, More more) {
   more(out);
   out += "}\n";
   return out;
+}
+
+// A change that carries what the clerk is to do to the record's paper ("notice" alone: the notice
+// kept from an earlier line, as a file written anew keeps it).
+QByteArray noticeLine(const char* change, const QString& id, const QString& notice) {
+  return changeLine(change, id, [&](QByteArray& out) {
+    if (!notice.isEmpty()) field(out, "notice", notice);
+  });
 }
 
 Note noteOf(const QJsonObject& o) {
@@ -259,6 +268,7 @@ PrintRecord recordOf(const QJsonObject& o) {
   r.queue = o.value("queue").toString();
   r.job = o.value("job").toInt();
   r.printFile = o.value("printFile").toString();
+  r.paperNumber = o.value("paperNumber").toString();
   return r;
 }
 
@@ -294,6 +304,7 @@ QString notWritten(const QString& why) {
 // are then those of the lines that are, and the file takes nothing more until it is set aside).
 struct Read {
   std::vector<PrintRecord> records;
+  std::vector<PaperNotice> notices;
   qint64 size = 0, length = 0;
   bool writeAnew = false;
   QString damage;
@@ -340,8 +351,9 @@ void remember(const QString& path, Read read, int fd = -1) {
   if (!s.valid) forget();
 }
 
-// Applies one line of the log to the records; false when it is not a line the program writes.
-bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
+// Applies one line of the log to the records and notices; false when it is not a line the program
+// writes.
+bool applyLine(std::vector<PrintRecord>& records, std::vector<PaperNotice>& notices, const QJsonObject& line) {
   const auto find = [&records](const QString& id) {
     return std::find_if(records.begin(), records.end(), [&id](const PrintRecord& r) { return r.id == id; });
   };
@@ -356,7 +368,22 @@ bool applyLine(std::vector<PrintRecord>& records, const QJsonObject& line) {
   if (id.isEmpty()) return false;
   const auto it = find(id);
   const QString change = line.value("change").toString();
-  if (change == QLatin1String("job")) {
+  const QJsonValue notice = line.value("notice");
+  if (!notice.isUndefined()) {
+    // Only a change that settles the record (booked, removed) or keeps a notice carries one.
+    if (!notice.isString() || notice.toString().isEmpty() ||
+        (change != QLatin1String("booked") && change != QLatin1String("removed") && change != QLatin1String("notice"))) {
+      return false;
+    }
+    const auto kept = std::find_if(notices.begin(), notices.end(), [&id](const PaperNotice& n) { return n.id == id; });
+    if (kept != notices.end()) kept->text = notice.toString();
+    else notices.push_back({id, notice.toString()});
+  }
+  if (change == QLatin1String("notice")) {
+    if (notice.isUndefined()) return false;
+  } else if (change == QLatin1String("seen")) {
+    std::erase_if(notices, [&id](const PaperNotice& n) { return n.id == id; });
+  } else if (change == QLatin1String("job")) {
     if (it != records.end()) it->queue = line.value("queue").toString(), it->job = line.value("job").toInt();
   } else if (change == QLatin1String("file")) {
     if (it != records.end()) it->printFile = line.value("path").toString();
@@ -413,8 +440,12 @@ Read parse(const QByteArray& bytes) {
     // An empty line is a blank an earlier version of the program left where a line was.
     if (end > at) {
       const QJsonDocument line = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.constData() + at, end - at));
-      if (line.isObject() && applyLine(read.records, line.object())) ++whole;
-      else ++damaged;
+      if (line.isObject() && applyLine(read.records, read.notices, line.object())) {
+        ++whole;
+      } else {
+        ++damaged;
+        for (PrintRecord& r : read.records) r.lineLost = true;
+      }
     }
     at = end + 1;
   }
@@ -471,14 +502,22 @@ Read* current(QString* why) {
   return &s.read;
 }
 
-// The records written anew as a new file renamed over the old one, synced with its folder; "" or
-// why. The file then holds nothing but their lines, and room.
-QString rewrite(const std::vector<PrintRecord>& records) {
-  const QString path = PrintJournal::path();
+// The lines that put `records` and keep `notices`.
+QByteArray linesOf(const std::vector<PrintRecord>& records, const std::vector<PaperNotice>& notices) {
   QByteArray bytes;
   for (const PrintRecord& r : records) bytes += putLine(r);
+  for (const PaperNotice& n : notices) bytes += noticeLine("notice", n.id, n.text);
+  return bytes;
+}
+
+// The records and notices written anew as a new file renamed over the old one, synced with its
+// folder; "" or why. The file then holds nothing but their lines, and room.
+QString rewrite(const std::vector<PrintRecord>& records, const std::vector<PaperNotice>& notices) {
+  const QString path = PrintJournal::path();
+  QByteArray bytes = linesOf(records, notices);
   Read read;
   read.records = records;
+  read.notices = notices;
   read.size = bytes.size();
   bytes += QByteArray(kRoom, '\0');
   read.length = bytes.size();
@@ -523,8 +562,9 @@ QString append(Read read, QByteArray line, bool sync, int fd) {
 }
 
 // One change to the records, under the lock: `line` (of the record `id`) added where that record
-// is kept (always for a record put, `put`). A file grown long, or one that ends in bytes that are
-// no line, is written anew with the change made.
+// is kept (always for a record put, `put`, and for a line that keeps a notice), or where it says
+// a notice kept was seen. A file grown long, or one that ends in bytes that are no line, is
+// written anew with the change made.
 QString changeHeld(const QString& id, const QByteArray& line, bool sync, const PrintRecord* put);
 QString change(const QString& id, const QByteArray& line, bool sync, const PrintRecord* put = nullptr) {
   std::lock_guard<std::mutex> hold(fileLock());
@@ -540,18 +580,21 @@ QString changeHeld(const QString& id, const QByteArray& line, bool sync, const P
   if (!read->damage.isEmpty()) return read->damage;
   const std::vector<PrintRecord>& records = read->records;
   const auto it = std::find_if(records.begin(), records.end(), [&id](const PrintRecord& r) { return r.id == id; });
-  if (!put && it == records.end()) return {};
+  const QJsonObject change = put ? QJsonObject() : QJsonDocument::fromJson(line).object();
+  const bool noticeKept = std::any_of(read->notices.begin(), read->notices.end(), [&id](const PaperNotice& n) { return n.id == id; });
+  const bool seenLine = change.value("change").toString() == QLatin1String("seen");
+  if (!put && (seenLine ? !noticeKept : it == records.end() && !change.contains("notice"))) return {};
   const size_t index = size_t(it - records.begin());
   Read after = std::move(*read);
   // Seen again only once written; the file open for the next line stays open.
   const int fd = std::exchange(seen().fd, -1);
   forget();
-  if (!put) applyLine(after.records, QJsonDocument::fromJson(line).object());
+  if (!put) applyLine(after.records, after.notices, change);
   else if (index < after.records.size()) after.records[index] = *put;
   else after.records.push_back(*put);
   if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) {
     if (fd >= 0) ::close(fd);
-    return rewrite(after.records);
+    return rewrite(after.records, after.notices);
   }
   return append(std::move(after), line, sync, fd);
 }
@@ -577,6 +620,8 @@ void PrintRecord::renumber(const QString& to) {
 }
 
 QString PrintRecord::printedName() const { return QStringLiteral("%1 №%2").arg(noteName, number()); }
+
+bool PrintRecord::renumbered() const { return !paperNumber.isEmpty() && paperNumber != number(); }
 
 PrintTarget PrintRecord::target() const { return {noteName, file, table, numberColumn, engine}; }
 
@@ -614,13 +659,21 @@ QString PrintJournal::noteFile(const QString& id, const QString& path) {
   return change(id, changeLine("file", id, [&](QByteArray& out) { field(out, "path", path); }), true);
 }
 
-QString PrintJournal::markBooked(const QString& id) {
-  return change(id, changeLine("booked", id, [](QByteArray&) {}), false);
+QString PrintJournal::markBooked(const QString& id, const QString& notice) {
+  return change(id, noticeLine("booked", id, notice), !notice.isEmpty());
 }
 
-QString PrintJournal::remove(const QString& id) {
-  return change(id, changeLine("removed", id, [](QByteArray&) {}), false);
+QString PrintJournal::remove(const QString& id, const QString& notice) {
+  return change(id, noticeLine("removed", id, notice), !notice.isEmpty());
 }
+
+std::vector<PaperNotice> PrintJournal::notices() {
+  std::lock_guard<std::mutex> hold(fileLock());
+  const Read* read = current(nullptr);
+  return read ? read->notices : std::vector<PaperNotice>{};
+}
+
+QString PrintJournal::seen(const QString& id) { return change(id, noticeLine("seen", id, {}), false); }
 
 QString PrintJournal::putUnderFreeNumber(PrintRecord& record, const FreeNumber& freeNumber) {
   std::lock_guard<std::mutex> hold(fileLock());
@@ -652,7 +705,7 @@ void PrintJournal::setRewriteAboveForTesting(qint64 bytes) {
   rewriteAboveForTesting = bytes;
 }
 
-QString PrintJournal::setAside(const std::vector<PrintRecord>& keep) {
+QString PrintJournal::setAside(const std::vector<PrintRecord>& keep, const std::vector<PaperNotice>& notices) {
   std::lock_guard<std::mutex> hold(fileLock());
   forget();
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -664,7 +717,7 @@ QString PrintJournal::setAside(const std::vector<PrintRecord>& keep) {
   const QString folder = QFileInfo(aside).absolutePath();
   // A rename never replaces: a name taken meanwhile is refused, not overwritten.
   const auto renameAside = [&] { return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0; };
-  if (keep.empty()) {
+  if (keep.empty() && notices.empty()) {
     if (!renameAside()) return {};
     platform::syncFolder(folder);
     return aside;
@@ -672,8 +725,7 @@ QString PrintJournal::setAside(const std::vector<PrintRecord>& keep) {
   // The records kept go into a new file, on the disk before it takes the old one's place: the old
   // file gets its new name beside its own (a link; it never replaces either), and the new one is
   // renamed over it, so that the name holds the old file or the new one at every moment.
-  QByteArray bytes;
-  for (const PrintRecord& r : keep) bytes += putLine(r);
+  const QByteArray bytes = linesOf(keep, notices);
   platform::TempBeside temp(QFileInfo(path()).absoluteFilePath(), QString());
   if (temp.path().isEmpty()) return {};
   temp.removeAtEnd();

@@ -1,6 +1,7 @@
 #include "notes/print_on_record.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "notes/job_follower.h"
 #include "notes/note_numbering.h"
@@ -45,10 +46,16 @@ void PrintOnRecord::booked() {
   if (made()) trouble_->note(PrintJournal::markBooked(id_));
 }
 
-void PrintOnRecord::ended() {
+void PrintOnRecord::ended(const QString& notice) {
   if (!made() || over_) return;
   over_ = true;
-  trouble_->note(PrintJournal::remove(id_));
+  const QString why = PrintJournal::remove(id_, notice);
+  noticeKept_ = !notice.isEmpty() && why.isEmpty();
+  trouble_->note(why);
+}
+
+void PrintOnRecord::noticeSeen() {
+  if (std::exchange(noticeKept_, false)) PrintJournal::seen(id_);
 }
 
 void PrintOnRecord::follow() {

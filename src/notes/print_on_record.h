@@ -30,6 +30,9 @@ class PrintOnRecord {
   PrintOnRecord& operator=(const PrintOnRecord&) = delete;
 
   bool made() const { return failure_.isEmpty(); }
+  // The record's key: the name its note's document goes to the print service under, which finds
+  // its job again where the record's job line was lost.
+  const QString& id() const { return id_; }
   const QString& failure() const { return failure_; }
   // The note and its plan as recorded: under the number it goes out with.
   const Note& note() const { return record_.note; }
@@ -43,7 +46,12 @@ class PrintOnRecord {
   // The note is saved.
   void booked();
   // The print is over: the record goes now (the note dropped, or its job's end already known).
-  void ended();
+  // Where the message that tells it asks the clerk to do something to a paper (throw it away),
+  // `notice` is that message: kept on the disk with the removal until noticeSeen(), and said
+  // again by a start after a kill or a power cut meanwhile.
+  void ended(const QString& notice = {});
+  // The message given to ended() has been shown and closed.
+  void noticeSeen();
   // The note's job is followed until it ends (job_follower.h), which then takes the record away.
   void follow();
 
@@ -61,6 +69,7 @@ class PrintOnRecord {
   QString id_;
   QString failure_;
   bool over_ = false;
+  bool noticeKept_ = false;
   std::shared_ptr<Trouble> trouble_ = std::make_shared<Trouble>();
 };
 

@@ -84,8 +84,10 @@ bool sameNote(const Note& booked, const Note& recorded) {
   return true;
 }
 
-// What the service's answer says of whether the paper came out, where it leaves that open.
-QString unknownWhy(const JobNow& now) {
+// What the service's answer says of whether the paper came out, where it leaves that open; where
+// the record's job could not be read (`jobLost`), that.
+QString unknownWhy(const JobNow& now, bool jobLost = false) {
+  if (jobLost) return QStringLiteral("打印记录文件里它的打印任务那一行读不出来，不知道它是否交给了打印服务、是否打印出来了");
   return now.kind == JobNow::Unknown ? QStringLiteral("打印服务里已经没有它的打印任务，不知道它是否打印出来了")
                                      : QStringLiteral("问不到打印服务它是否打印出来了");
 }
@@ -131,6 +133,14 @@ struct InDoubt {
   Note otherNote;  // the note the books hold under its number, when another one
   std::unique_ptr<print::Aside> asking;
   std::shared_ptr<JobNow> now = std::make_shared<JobNow>();
+  // Its job line was lost: the job is looked for by its document's name, the record's key, and
+  // where it is found its queue and id.
+  bool byDocument = false;
+  struct Found {
+    QString queue;
+    int job = 0;
+  };
+  std::shared_ptr<Found> found = std::make_shared<Found>();
 };
 
 class Settling : public std::enable_shared_from_this<Settling> {
@@ -140,7 +150,14 @@ class Settling : public std::enable_shared_from_this<Settling> {
   void start() {
     QString why;
     std::vector<PrintRecord> records = PrintJournal::records(&why);
-    records = withoutForeign(std::move(records), why);
+    // What the clerk was to do to a paper, in a message the end of the program left unseen: said
+    // again first.
+    const std::vector<PaperNotice> unseen = PrintJournal::notices();
+    for (const PaperNotice& n : unseen) {
+      told(QStringLiteral("上次程序结束时下面这条提示还没有看完，再说一遍：\n%1").arg(n.text), true);
+      notices_ << n.id;
+    }
+    records = withoutForeign(std::move(records), why, unseen);
     for (const PrintRecord& r : records) {
       if (r.stage == PrintRecord::Stage::Booked) {
         JobFollower::follow(r.id);
@@ -151,8 +168,10 @@ class Settling : public std::enable_shared_from_this<Settling> {
     // The jobs of all notes in doubt asked about at once.
     for (InDoubt& d : waiting_) {
       d.asking = std::make_unique<print::Aside>(
-          [now = d.now, queue = d.record.queue, job = d.record.job](const print::Aside::Control& step) {
-            *now = print::askJob(step, queue, job, true);
+          [now = d.now, found = d.found, byDocument = d.byDocument, id = d.record.id, queue = d.record.queue,
+           job = d.record.job](const print::Aside::Control& step) {
+            *now = byDocument ? print::askJobByDocument(step, id, &found->queue, &found->job)
+                              : print::askJob(step, queue, job, true);
           },
           print::kAnswerWithinMs);
     }
@@ -176,6 +195,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
   SettledPrints result_;
   std::vector<InDoubt> waiting_;
   QElapsedTimer clock_;
+  // The notices the message tells (print_journal.h), seen once it has been shown.
+  QStringList notices_;
 
   void told(const QString& text, bool trouble) {
     if (!result_.message.isEmpty()) result_.message += QLatin1Char('\n');
@@ -183,15 +204,46 @@ class Settling : public std::enable_shared_from_this<Settling> {
     result_.trouble = result_.trouble || trouble;
   }
 
-  void drop(const PrintRecord& r, const QString& text) {
+  // Drops the note, told. Where `paper` (the text tells the clerk what to do with a paper), that
+  // is kept with the record's removal until the message has been seen.
+  void drop(const PrintRecord& r, const QString& text, bool paper = false) {
     told(text, true);
-    PrintJournal::remove(r.id);
+    if (!paper) {
+      PrintJournal::remove(r.id);
+      return;
+    }
+    PrintJournal::remove(r.id, text);
+    notices_ << r.id;
+  }
+
+  // The note booked, told; where its paper bears another number, the clerk is told to change it,
+  // and that is kept with the change until the message has been seen.
+  void tellBooked(const PrintRecord& r, QString text) {
+    if (!r.renumbered()) {
+      PrintJournal::markBooked(r.id);
+      told(text, false);
+      return;
+    }
+    text += numberToChange(r);
+    PrintJournal::markBooked(r.id, text);
+    notices_ << r.id;
+    told(text, false);
+  }
+
+  static QString numberToChange(const PrintRecord& r) {
+    return QStringLiteral("请把打印出来的那张单上的单号改为 №%1。").arg(r.number());
+  }
+
+  // The note as it is named: where its paper bears another number, that one too.
+  static QString nameOf(const PrintRecord& r) {
+    return r.renumbered() ? QStringLiteral("%1（打印出来的那张单上的单号是 №%2）").arg(r.printedName(), r.paperNumber)
+                          : r.printedName();
   }
 
   // Sets the journal aside, told, keeping `kept` (the program's own records read from it) in a new
   // one.
-  void setAside(const QString& why, const std::vector<PrintRecord>& kept) {
-    const QString aside = PrintJournal::setAside(kept);
+  void setAside(const QString& why, const std::vector<PrintRecord>& kept, const std::vector<PaperNotice>& notices) {
+    const QString aside = PrintJournal::setAside(kept, notices);
     QStringList names;
     for (const PrintRecord& r : kept) names << r.printedName();
     const QString keptText =
@@ -206,8 +258,9 @@ class Settling : public std::enable_shared_from_this<Settling> {
 
   // The records that name what a note kind of the program books into. Where any other is found,
   // or the journal could be read only in part (`why`), the file is set aside and the program's
-  // own records read from it are kept anew.
-  std::vector<PrintRecord> withoutForeign(std::vector<PrintRecord> records, QString why) {
+  // own records read from it are kept anew, with the notices not yet seen.
+  std::vector<PrintRecord> withoutForeign(std::vector<PrintRecord> records, QString why,
+                                          const std::vector<PaperNotice>& notices) {
     std::vector<PrintRecord> own;
     QStringList foreign;
     for (PrintRecord& r : records) {
@@ -223,13 +276,13 @@ class Settling : public std::enable_shared_from_this<Settling> {
       why += QStringLiteral("打印记录文件 %1 里有不是本程序记下的单据：%2")
                  .arg(QDir::toNativeSeparators(PrintJournal::path()), foreign.join(QStringLiteral("、")));
     }
-    if (!why.isEmpty()) setAside(why, own);
+    if (!why.isEmpty()) setAside(why, own, notices);
     return own;
   }
 
   // A note in doubt: what the books hold under its number decides whether its job is asked about.
   void lookAtTheBooks(const PrintRecord& r) {
-    const QString name = r.printedName();
+    const QString name = nameOf(r);
     InDoubt d;
     d.record = r;
     try {
@@ -238,8 +291,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
       if (!booked.lines.empty()) {
         if (sameNote(booked, r.note)) {
           // Booked already: the end came between the save and its record.
-          told(QStringLiteral("上次打印的%1已保存。").arg(name), false);
-          PrintJournal::markBooked(r.id);
+          tellBooked(r, QStringLiteral("上次打印的%1已保存。").arg(name));
           JobFollower::follow(r.id);
           return;
         }
@@ -256,6 +308,13 @@ class Settling : public std::enable_shared_from_this<Settling> {
       settlePrintFile(d);
       return;
     }
+    if (r.job <= 0 && r.lineLost) {
+      // A line of the damaged file after it may have named its job or its file: the service is
+      // asked for a job whose document bears the record's key, and where it has none, the user.
+      d.byDocument = true;
+      waiting_.push_back(std::move(d));
+      return;
+    }
     if (r.job <= 0) {
       // The print service never named a job: nothing was sent to it.
       drop(r, QStringLiteral("上次打印的%1没有交给打印服务，没有打印出来，没有保存，库存没有改变。").arg(name));
@@ -267,7 +326,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
   // A note printed to a file in place of a printer came out when its file is there, whole.
   void settlePrintFile(InDoubt& d) {
     const PrintRecord& r = d.record;
-    const QString name = r.printedName();
+    const QString name = nameOf(r);
     const QString shown = QDir::toNativeSeparators(r.printFile);
     if (!printFileWritten(r.printFile)) {
       drop(r, QStringLiteral("上次打印的%1没有打印到文件（%2 没有写成），没有保存，库存没有改变。").arg(name, shown));
@@ -277,9 +336,9 @@ class Settling : public std::enable_shared_from_this<Settling> {
       settleUnderAnotherNumber(d, QStringLiteral("它已打印到文件 %1。").arg(shown));
       return;
     }
-    if (const std::optional<QString> stock = book(d, name)) {
-      told(QStringLiteral("上次打印的%1已打印到文件 %2，现已保存为已打印，%3。").arg(name, shown, *stock), false);
-    }
+    book(d, name, [&](const QString& stock) {
+      return QStringLiteral("上次打印的%1已打印到文件 %2，现已保存为已打印，%3。").arg(name, shown, stock);
+    });
   }
 
   bool allAnswered() const {
@@ -292,32 +351,43 @@ class Settling : public std::enable_shared_from_this<Settling> {
   void answered() {
     for (InDoubt& d : waiting_) {
       const bool ended = d.asking && d.asking->ended();
-      d.asking.reset();  // one still asking is left to end on its own
+      d.asking.reset();  // one still asking is left to end on its own, with what it writes
+      if (!ended) d.found = std::make_shared<InDoubt::Found>();
       settle(d, ended ? *d.now : JobNow{});
     }
     waiting_.clear();
     if (done_) done_(result_);
+    // Shown and closed: what it told of papers is not said again.
+    for (const QString& id : notices_) PrintJournal::seen(id);
   }
 
-  void settle(InDoubt& d, const JobNow& now) {
+  void settle(InDoubt& d, JobNow now) {
     PrintRecord& r = d.record;
-    const QString name = r.printedName();
+    const QString name = nameOf(r);
+    if (d.byDocument && d.found->job > 0) {
+      // Its job found again: noted, and settled by it.
+      r.queue = d.found->queue;
+      r.job = d.found->job;
+      PrintJournal::noteJob(r.id, r.queue, r.job);
+    } else if (d.byDocument) {
+      now = JobNow{};  // nobody knows: asked, saying why
+    }
     if (cameToNothing(now)) {
       drop(r, QStringLiteral("上次打印的%1没有打印出来（%2），没有保存，库存没有改变。").arg(name, droppedWhy(r, now)));
       return;
     }
     if (!d.otherNote.lines.empty()) {
       settleUnderAnotherNumber(d, cameOutForSure(now) ? QStringLiteral("打印服务说它已交给打印机。")
-                                                      : unknownWhy(now) + QStringLiteral("。"));
+                                                      : unknownWhy(now, r.job <= 0) + QStringLiteral("。"));
       return;
     }
     if (!cameOutForSure(now) && !askedCameOut(r, now)) {
-      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name));
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name), true);
       return;
     }
-    if (const std::optional<QString> stock = book(d, name)) {
-      told(QStringLiteral("上次打印的%1已打印出来，现已保存为已打印，%2。").arg(name, *stock), false);
-    }
+    book(d, name, [&](const QString& stock) {
+      return QStringLiteral("上次打印的%1已打印出来，现已保存为已打印，%2。").arg(name, stock);
+    });
   }
 
   // The number of the note in doubt went to another note: the user says whether this one came
@@ -326,7 +396,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
   // another).
   void settleUnderAnotherNumber(InDoubt& d, const QString& known) {
     PrintRecord& r = d.record;
-    const QString name = r.printedName();
+    const QString name = nameOf(r);
     const auto cannotNow = [&](const std::exception& e) {
       told(QStringLiteral("上次打印的%1还没有保存，现在也无法保存：%2\n程序保留着它的记录，下次启动时再处理。")
                .arg(name, QString::fromUtf8(e.what())),
@@ -349,9 +419,12 @@ class Settling : public std::enable_shared_from_this<Settling> {
                  r.noteName, next));
     if (!yes) {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")
-                  .arg(name, r.note.header.customer));
+                  .arg(name, r.note.header.customer),
+           true);
       return;
     }
+    // The paper keeps the number it was printed with: the one told to be changed.
+    if (r.paperNumber.isEmpty()) r.paperNumber = r.number();
     // The number told is checked again as the record takes it: one taken while the question was
     // up gives way to the next free one.
     QString why;
@@ -371,37 +444,37 @@ class Settling : public std::enable_shared_from_this<Settling> {
     }
     const QString taken = r.savedNumber() == next ? QString()
                           : QStringLiteral("（%1 №%2 刚被另一张单据用了）").arg(r.noteName, next);
-    if (const std::optional<QString> stock = book(d, name)) {
-      told(QStringLiteral("上次打印的%1已保存为%2%3（账上的%1是另一张单据），%4。请把打印出来的那张单上的单号改为 №%5。")
-               .arg(name, r.printedName(), taken, *stock, r.number()),
-           false);
-    }
+    book(d, name, [&](const QString& stock) {
+      return QStringLiteral("上次打印的%1已保存为%2%3（账上的%1是另一张单据），%4。").arg(name, r.printedName(), taken, stock);
+    });
   }
 
   // Whether the note came out, as the user says, where nobody else can.
   static bool askedCameOut(const PrintRecord& r, const JobNow& now) {
-    const QString name = r.printedName();
+    const QString name = nameOf(r);
+    const bool jobLost = r.job <= 0;
     return questions::ask(questions::Question::NoteCameOutAtStart, QStringLiteral("打印结果不明"),
                           QStringLiteral("上次程序结束时%1正在打印，%2，请看打印机是否打印出了它。\n"
                                          "%3\n%1打印出来了吗？\n"
                                          "打印出来了按“是”，%4保存为已打印；没有打印出来按“否”，%4不保存。")
-                              .arg(name, unknownWhy(now), noteInWords(r.note), r.noteName));
+                              .arg(name, unknownWhy(now, jobLost), noteInWords(r.note), r.noteName));
   }
 
   // Books the note as the form would now: its stock planned again from its item numbers; where
   // that plan books otherwise than the one recorded at the print (a row replaced, an item gone or
   // added, a record naming another row), the user is told what changed and asked first. Its job
-  // followed on where it may still come to nothing. What became of the stock, in words; nothing
-  // (told) where it was not booked.
-  std::optional<QString> book(InDoubt& d, const QString& name) {
+  // followed on where it may still come to nothing. Told as `said` puts it, given what became of
+  // the stock in words; where it was not booked, told why.
+  void book(InDoubt& d, const QString& name, const std::function<QString(const QString& stock)>& said) {
     const PrintRecord& r = d.record;
     const auto failed = [&](const QString& why) {
-      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2").arg(name, why));
+      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2").arg(name, why),
+           true);
     };
     const StockEngine* engine = engineNamed(r.engine);
     if (!engine) {
       failed(QStringLiteral("不认识的库存记法 %1").arg(r.engine));
-      return std::nullopt;
+      return;
     }
     StockPlan plan;
     try {
@@ -416,21 +489,21 @@ class Settling : public std::enable_shared_from_this<Settling> {
         failed(refusal->kind == StockStep::Refused        ? stockOutRefusal(refusal->line)
                : refusal->kind == StockStep::NoItemNumber ? noItemNumberRefusal(refusal->line)
                                                           : outOfRangeRefusal(refusal->line));
-        return std::nullopt;
+        return;
       }
       if (!sameBooking(plan, r.plan) && !askedStockAsNow(*d.db, r, plan)) {
         drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（库存和打印时不一样了）。如果它已打印出来，那张作废，请丢掉。")
-                    .arg(name));
-        return std::nullopt;
+                    .arg(name),
+             true);
+        return;
       }
       bookNote(*d.db, r.table, *engine, plan, r.note);
     } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
       failed(QString::fromUtf8(e.what()));
-      return std::nullopt;
+      return;
     }
-    PrintJournal::markBooked(r.id);
+    tellBooked(r, said(stockInWords(*engine, plan)));
     JobFollower::follow(r.id);
-    return stockInWords(*engine, plan);
   }
 
   // What booking `plan` did to the stock.

@@ -11,7 +11,10 @@
 //   hold: both numbers, customer, date, payment, maker, and line for line the item, name,
 //   specification, unit, quantity, price, amount and remark) mean it was booked already: told,
 //   and its job followed. A note whose
-//   job was never made (the service never named one) never went out: dropped and told. The
+//   job was never made (the service never named one) never went out: dropped and told, where the
+//   file is whole (in a file with a line that cannot be read, that line may have been its job:
+//   the job is looked for by its document's name, the record's key, and settled as below; where
+//   the service keeps no such job, the user is asked). The
 //   others' jobs are asked about all at once, off the window's thread, within one answer's bound
 //   (the window painting and taking clicks meanwhile): printed, printing or waiting with its
 //   document, it is booked as the form would have booked it (its rows and stock, one
@@ -22,7 +25,11 @@
 //   so, shown this note and asked whether it came out (unless the service says it did not): 是
 //   books it under the next free number, taken as its record is put under the journal's lock (a
 //   number a form took while the question was up gives way), and told for the paper to be
-//   marked; 否 drops it.
+//   marked; 否 drops it. The paper keeps the number it bears (PrintRecord::paperNumber): every later
+//   start that settles the record names it, and the clerk is told to change it.
+// - what the clerk is to do to a paper (throw it away, change its number) is kept in the record
+//   file with the change that settles the record, on the disk before the message shows, until the
+//   message has been shown and closed; what an end of the program left unseen is said again first.
 // - a note booked at the start is booked as the form would book it now: its stock planned again
 //   from its item numbers. Where that plan books otherwise than the one recorded at the print (an
 //   inventory row replaced, an item gone or added, a record naming another row), the user is told
@@ -40,9 +47,10 @@ struct SettledPrints {
 };
 
 // Settles the records; `done` is called on the window's thread once every one is settled (at
-// once where no job needs asking), with what to tell. Returns at once.
+// once where no job needs asking), with what to tell, and shows it: once it returns, the message
+// counts as seen. Returns at once.
 void settlePrintsLeftOpen(std::function<void(const SettledPrints&)> done);
-// The same, waited for in a local event loop.
+// The same, waited for in a local event loop; the message counts as seen as it returns.
 SettledPrints settlePrintsLeftOpen();
 
 }  // namespace notes

@@ -793,4 +793,76 @@ TEST_F(UserRoadTest, ADeleteIsBackedOutFromTheKeyboardAndTakesOnlyAClick) {
   }
 }
 
+// What the clerk is to do to a paper is said until it is seen, on the built program: a note №1 in
+// doubt, printed to a PDF that is there whole, and №1 in the books another note. The start asks;
+// Alt+Y books it under №2 and tells the clerk to change the paper's number. Killed while that is
+// on the screen, the next start says it again; closed, it is not kept any longer.
+TEST_F(UserRoadTest, TheNumberToChangeOnAPaperIsSaidAgainAfterAKillUntilItIsSeen) {
+  try {
+    const QString caption = QString::fromUtf8(app::kCaption);
+    const auto instructions = [&] {
+      TheProgramsFiles files(app_);
+      QStringList texts;
+      for (const notes::PaperNotice& n : notes::PrintJournal::notices()) texts << n.text;
+      return texts;
+    };
+    {
+      TheProgramsFiles files(app_);
+      files.stock();
+      files.db->exec("insert into ckb (shdxtbh, shdhm, khmc, hh, sl) values ('1', '1', ?, 'P102', '1')", {kLateCustomer});
+      notes::Note note;
+      note.header.systemNumber = note.header.number = "1";
+      note.header.customer = kChosenCustomer;
+      note.header.date = QDate::currentDate().toString("yyyy-MM-dd");
+      note.header.state = QStringLiteral("已打印");
+      notes::NoteLine line;
+      line.hh = "P101";
+      line.nameAndSpecification = line.hiddenName = "Bolt";
+      line.hiddenSpecification = "M8";
+      line.unit = "个";
+      line.qty = "4";
+      line.price = "2.5";
+      line.amount = "10";
+      note.lines.push_back(line);
+      ASSERT_EQ(notes::PrintJournal::put(files.printedToAFile(note, "one.pdf")), "");
+    }
+    step("the start asks about №1 in doubt, №1 in the books another note");
+    auto before = x_.ids();
+    start(true);
+    auto known = before;
+    known.insert(main_.id);
+    QStringList seen = answerUntil([&] { return said(caption); }, {"打印结果不明", caption}, known, 60, {caption});
+    EXPECT_EQ(seen, QStringList({"打印结果不明", caption}));
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '2' and khmc = ?", {kChosenCustomer}), 1);
+    shot("renumbered-told");
+    const QStringList kept = instructions();
+    ASSERT_EQ(kept.size(), 1) << "nothing kept while the message is up";
+    EXPECT_TRUE(kept.front().contains("请把打印出来的那张单上的单号改为 №2。")) << kept.front().toStdString();
+    step("killed while the number to change is on the screen");
+    kill();
+
+    step("started again: said again");
+    before = x_.ids();
+    start(true);
+    known = before;
+    known.insert(main_.id);
+    seen = answerUntil([&] { return said(caption); }, {caption}, known, 60, {caption});
+    EXPECT_EQ(seen, QStringList({caption}));
+    shot("said-again");
+    // Kept until it is closed.
+    EXPECT_EQ(instructions(), kept);
+    step("the message closed");
+    const auto box = x_.waitNew(caption, known, 5);
+    if (!box) fail("the message is not on the screen");
+    x_.enter();
+    if (!x_.waitGone(box->id, 10)) fail("Enter left the message up");
+    if (!x_.poll([&] { return instructions().isEmpty(); }, 10)) fail("still kept after it was seen");
+    EXPECT_EQ(count("select count(*) from ckb where shdxtbh = '2' and khmc = ?", {kChosenCustomer}), 1);
+    if (const auto main = x_.byId(main_.id)) placeMainWindow(*main);
+    leave();
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
 }  // namespace

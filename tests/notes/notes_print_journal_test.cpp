@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -109,6 +110,15 @@ class PrintJournalTest : public testing_support::AppFolderTest {
     v.bytes = contents(kJournal);
     return v;
   }
+  // The journal after `write` (which says why it failed, "" none), the file written anew first
+  // where `compacts`.
+  Version written(const Version& before, bool compacts, const std::function<QString()>& write) {
+    if (compacts) notes::PrintJournal::setRewriteAboveForTesting(before.bytes.lastIndexOf('\n') + 2);
+    const QString why = write();
+    notes::PrintJournal::setRewriteAboveForTesting(0);
+    EXPECT_EQ(why, "");
+    return now();
+  }
   // The records of the journal as `bytes`, read afresh, and why it could not be read whole.
   std::vector<notes::PrintRecord> readAs(const QByteArray& bytes, QString* why) {
     QFile::remove(file(kJournal));
@@ -187,17 +197,15 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
   std::vector<Version> versions{now()};
   std::vector<bool> synced;
   for (const Step& s : steps) {
-    if (s.compacts) notes::PrintJournal::setRewriteAboveForTesting(versions.back().bytes.lastIndexOf('\n') + 2);
-    QString why;
-    switch (s.what) {
-      case Step::Put: why = notes::PrintJournal::put(*s.r); break;
-      case Step::Job: why = notes::PrintJournal::noteJob(s.r->id, "queue", jobOf(s.r)); break;
-      case Step::Booked: why = notes::PrintJournal::markBooked(s.r->id); break;
-      case Step::Removed: why = notes::PrintJournal::remove(s.r->id); break;
-    }
-    ASSERT_EQ(why, "");
-    notes::PrintJournal::setRewriteAboveForTesting(0);
-    const Version v = now();
+    const Version v = written(versions.back(), s.compacts, [&] {
+      switch (s.what) {
+        case Step::Put: return notes::PrintJournal::put(*s.r);
+        case Step::Job: return notes::PrintJournal::noteJob(s.r->id, "queue", jobOf(s.r));
+        case Step::Booked: return notes::PrintJournal::markBooked(s.r->id);
+        case Step::Removed: break;
+      }
+      return notes::PrintJournal::remove(s.r->id);
+    });
     // A write either adds after the last line (where there were zeros, or nothing) or puts a new
     // file in the old one's place.
     if (v.inode == versions.back().inode) {
@@ -265,6 +273,83 @@ TEST_F(PrintJournalTest, EveryStateAPowerCutCanLeaveKeepsWhatItMust) {
   EXPECT_GT(partial, 0u);
   RecordProperty("states", int(states));
   RecordProperty("read_in_part", int(partial));
+}
+
+// What the clerk is to do to a paper, kept with the change that settles its record: a traced
+// sequence (a record dropped with a notice, one booked under another number with a notice, the
+// first seen, the file written anew, the second record removed, then seen), and every state a
+// power cut can leave at each write. A notice whose write returned is read in every state until
+// its "seen" was written, after the record's removal too and across the file written anew; one
+// seen on the disk never comes back; a file read in part is set aside keeping its notices.
+TEST_F(PrintJournalTest, ANoticeIsKeptUntilSeenInEveryStateAPowerCutCanLeave) {
+  const notes::PrintRecord a = record("36"), c = record("38");
+  notes::PrintRecord b = record("37");
+  b.paperNumber = "36";
+  struct Step {
+    const notes::PrintRecord* r;
+    enum { Put, Job, DroppedWithNotice, BookedWithNotice, Removed, Seen } what;
+    bool compacts = false;
+  };
+  const std::vector<Step> steps{
+      {&a, Step::Put},  {&a, Step::Job},           {&a, Step::DroppedWithNotice}, {&b, Step::Put},
+      {&b, Step::Job},  {&b, Step::BookedWithNotice}, {&a, Step::Seen},           {&c, Step::Put, true},
+      {&b, Step::Removed}, {&b, Step::Seen},
+  };
+  const auto noticeOf = [](const notes::PrintRecord* r) { return QStringLiteral("请处理 №%1 的那张单").arg(r->number()); };
+  std::vector<Version> versions{now()};
+  std::vector<bool> synced;
+  for (const Step& s : steps) {
+    versions.push_back(written(versions.back(), s.compacts, [&] {
+      switch (s.what) {
+        case Step::Put: return notes::PrintJournal::put(*s.r);
+        case Step::Job: return notes::PrintJournal::noteJob(s.r->id, "queue", 5);
+        case Step::DroppedWithNotice: return notes::PrintJournal::remove(s.r->id, noticeOf(s.r));
+        case Step::BookedWithNotice: return notes::PrintJournal::markBooked(s.r->id, noticeOf(s.r));
+        case Step::Removed: return notes::PrintJournal::remove(s.r->id);
+        case Step::Seen: break;
+      }
+      return notes::PrintJournal::seen(s.r->id);
+    }));
+    synced.push_back(s.what != Step::Removed && s.what != Step::Seen);
+  }
+  size_t durable = 0, partial = 0;
+  for (size_t k = 1; k < versions.size(); ++k) {
+    SCOPED_TRACE("cut at step " + std::to_string(k));
+    std::vector<QByteArray> cut = tornStates(versions, durable, versions[k].inode == versions[k - 1].inode ? k : k - 1);
+    if (versions[k].inode != versions[k - 1].inode) cut.push_back(versions[k].bytes);
+    for (const QByteArray& bytes : cut) {
+      QString why;
+      const std::vector<notes::PrintRecord> records = readAs(bytes, &why);
+      const std::vector<notes::PaperNotice> notices = notes::PrintJournal::notices();
+      for (const notes::PrintRecord* r : {&a, static_cast<const notes::PrintRecord*>(&b)}) {
+        size_t keptAt = 0, seenAt = 0;
+        for (size_t i = 1; i <= steps.size(); ++i) {
+          if (steps[i - 1].r != r) continue;
+          if (steps[i - 1].what == Step::DroppedWithNotice || steps[i - 1].what == Step::BookedWithNotice) keptAt = i;
+          if (steps[i - 1].what == Step::Seen) seenAt = i;
+        }
+        const auto it = std::find_if(notices.begin(), notices.end(), [r](const notes::PaperNotice& n) { return n.id == r->id; });
+        if (seenAt <= durable) {
+          EXPECT_TRUE(it == notices.end()) << "a notice seen came back: №" << r->number().toStdString();
+        } else if (keptAt < k && seenAt > k) {
+          ASSERT_TRUE(it != notices.end()) << "a notice lost: №" << r->number().toStdString() << " (" << why.toStdString()
+                                           << ") in\n" << bytes.toStdString();
+          EXPECT_EQ(it->text, noticeOf(r));
+        }
+      }
+      for (const notes::PrintRecord& r : records) {
+        if (r.id == b.id) EXPECT_EQ(r.paperNumber, "36");
+      }
+      if (why.isEmpty()) continue;
+      ++partial;
+      const QString aside = notes::PrintJournal::setAside(records, notices);
+      ASSERT_NE(aside, "");
+      EXPECT_EQ(notes::PrintJournal::notices().size(), notices.size());
+      QFile::remove(aside);
+    }
+    if (synced[k - 1] || versions[k].inode != versions[k - 1].inode) durable = k;
+  }
+  EXPECT_GT(partial, 0u);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <csignal>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
@@ -51,6 +54,28 @@ class ServiceAt {
 };
 
 const QString kJournal = QString::fromLatin1(data::kPrintJournal);
+
+// The program ended (SIGKILL) right after the record file's Nth sync where this is N: this
+// program's own fdatasync is found before the system's.
+int gEndAtJournalSync = 0;
+
+}  // namespace
+
+extern "C" int fdatasync(int fd) {
+  static const auto system = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+  const int result = system(fd);
+  if (gEndAtJournalSync > 0) {
+    char target[4096] = {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    if (n > 0 && QFile::decodeName(QByteArray(target, int(n))).endsWith("/" + kJournal) && --gEndAtJournalSync == 0) {
+      ::kill(::getpid(), SIGKILL);
+    }
+  }
+  return result;
+}
+
+namespace {
 
 class PrintSettlingTest : public NoteFormTest {
  protected:
@@ -639,11 +664,14 @@ TEST_F(PrintSettlingTest, AWholeLineThatDoesNotParseIsToldAndWhatWasReadIsKept) 
     EXPECT_EQ(notes::PrintJournal::numbersInDoubt(a.target()), QStringList{"36"});
     EXPECT_NE(notes::PrintJournal::put(record(deliveryNote("38", "星河五金", "A01", 1))), "");
     prompts_.clear();
+    prompts_.answer(ui::Answer::No);
     const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
-    EXPECT_TRUE(prompts_.messages().empty());
+    // The line lost after its record may have been its job: asked, never told as not handed over.
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(prompts_.messages().front().contains("送货单 №36打印出来了吗")) << prompts_.messages().front().toStdString();
     for (const QString& said : {QString("打印记录文件 %1 有1行读不出来").arg(QDir::toNativeSeparators(file(kJournal))),
                                 QString("已改名为"), QString("读得出来的本程序的单据（送货单 №36）照常处理"),
-                                QString("上次打印的送货单 №36没有交给打印服务")}) {
+                                QString("上次打印的送货单 №36没有保存，库存没有改变")}) {
       EXPECT_TRUE(settled.message.contains(said)) << settled.message.toStdString();
     }
     const QStringList aside = setAside();
@@ -652,6 +680,125 @@ TEST_F(PrintSettlingTest, AWholeLineThatDoesNotParseIsToldAndWhatWasReadIsKept) 
     QFile::remove(file(aside.last()));
     EXPECT_TRUE(notes::PrintJournal::records().empty());
     EXPECT_EQ(notes::settlePrintsLeftOpen().message, "") << "told twice";
+  }
+}
+
+// A record whose job line cannot be read, in a damaged file, may have gone out: its note is shown
+// and the user asked, never told as not handed over; 是 books it, and its number is not offered
+// again. Only a whole file says a record without a job was never handed over.
+TEST_F(PrintSettlingTest, ARecordWhoseJobLineCannotBeReadIsAskedAbout) {
+  struct Case {
+    const char* name;
+    std::function<void(QByteArray& bytes, qsizetype jobLine)> damage;
+  };
+  const Case cases[] = {
+      {"a bad byte in the job line", [](QByteArray& bytes, qsizetype at) { bytes[bytes.indexOf("queue-a", at)] = '\xff'; }},
+      {"4096 zeros before the job line", [](QByteArray& bytes, qsizetype at) { bytes.insert(at, QByteArray(4096, '\0')); }},
+      {"a line cut short glued to the job line",
+       [](QByteArray& bytes, qsizetype at) { bytes.insert(at, QByteArray("{\"change\":\"booked\",\"id\":\"")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file(kJournal));
+    const QString number = QString::number(scalar("select max(val(shdxtbh)) from ckb").toInt() + 1);
+    const notes::PrintRecord r = record(deliveryNote(number, "星河五金", "A01", 2));
+    put(r);
+    ASSERT_EQ(notes::PrintJournal::noteJob(r.id, "queue-a", 7), "");
+    QByteArray bytes = contents(kJournal);
+    const qsizetype jobLine = bytes.indexOf("{\"change\":\"job\"");
+    ASSERT_GT(jobLine, 0);
+    c.damage(bytes, jobLine);
+    AppFolderTest::put(kJournal, bytes);
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_FALSE(settled.message.contains("没有交给打印服务")) << settled.message.toStdString();
+    ASSERT_EQ(prompts_.messages().size(), 1u) << settled.message.toStdString();
+    const QString asked = prompts_.messages().front();
+    for (const QString& shown : {QString("打印任务那一行读不出来"), QString("送货单 №%1打印出来了吗？").arg(number),
+                                 QString("客户：星河五金"), QString("1. A01 螺丝 数量 2个")}) {
+      EXPECT_TRUE(asked.contains(shown)) << asked.toStdString();
+    }
+    EXPECT_TRUE(settled.message.contains(QString("上次打印的送货单 №%1已打印出来，现已保存为已打印").arg(number)))
+        << settled.message.toStdString();
+    EXPECT_EQ(rowsOf(number), 1);
+    EXPECT_EQ(offered(), QString::number(number.toInt() + 1));
+    for (const QString& aside : setAside()) QFile::remove(file(aside));
+    testing_support::settle();
+  }
+}
+
+// A printer that looks, as the note's document ends, whether it goes under the key of the one
+// record kept.
+class NamedByItsRecord : public print::RecordingPrinter {
+ public:
+  static inline bool named = false;
+  bool endDoc() override {
+    const auto records = notes::PrintJournal::records();
+    named = records.size() == 1 && !documentName().isEmpty() && documentName() == records.front().id;
+    return RecordingPrinter::endDoc();
+  }
+};
+
+// A note form's print sends its document under its record's key: what finds its job again.
+TEST_F(PrintSettlingTest, ANotesDocumentGoesUnderItsRecordsKey) {
+  jobs_.alsoPrintOn([](const QString&) { return std::make_unique<NamedByItsRecord>(); });
+  prompts_.answer(ui::Answer::Yes);
+  printTwelveOfA01(shown<notes::Stjyx2>());
+  EXPECT_TRUE(NamedByItsRecord::named);
+}
+
+// The same where the service still keeps the job: its document went under the record's key, and
+// the job found by it settles the note, with no question: printed is booked, canceled dropped.
+TEST_F(PrintSettlingTest, ARecordWhoseJobLineCannotBeReadIsSettledByTheJobItsDocumentNames) {
+  if (!haveQueues() || qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE")) GTEST_SKIP() << "no print queues (./test sets them up)";
+  QFile pdf(file("page.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n%%EOF\n");
+  pdf.close();
+  struct Case {
+    const char* queueVariable;
+    print::JobNow::Kind ends;
+    bool booked;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"LEDGER_LETTER_QUEUE", print::JobNow::Completed, true, "已打印出来，现已保存为已打印"},
+      {"LEDGER_CANCELING_QUEUE", print::JobNow::Canceled, false, "没有打印出来（打印机 {queue} 取消了它"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queueVariable);
+    const QString queue = qEnvironmentVariable(c.queueVariable);
+    QFile::remove(file(kJournal));
+    const QString number = QString::number(scalar("select max(val(shdxtbh)) from ckb").toInt() + 1);
+    const notes::PrintRecord r = record(deliveryNote(number, "星河五金", "A01", 2));
+    put(r);
+    print::PrintService service;
+    const print::HandOver handed = service.submit(queue, pdf.fileName(), "送货单", {}, {}, r.id);
+    ASSERT_EQ(handed.kind, print::HandOver::Taken) << handed.why.toStdString();
+    ASSERT_EQ(notes::PrintJournal::noteJob(r.id, queue, handed.job), "");
+    QElapsedTimer waited;
+    waited.start();
+    // Printing or printed books alike; the canceling printer's end is waited for.
+    const auto ended = [&] {
+      const print::JobNow::Kind now = print::askJob(queue, handed.job, false).kind;
+      return now == c.ends || (c.booked && now == print::JobNow::Waiting);
+    };
+    while (!ended() && waited.elapsed() < 60000) QThread::msleep(200);
+    ASSERT_TRUE(ended());
+    QByteArray bytes = contents(kJournal);
+    const qsizetype jobLine = bytes.indexOf("{\"change\":\"job\"");
+    ASSERT_GT(jobLine, 0);
+    bytes[bytes.indexOf("\"job\":", jobLine + 12)] = '\xff';
+    AppFolderTest::put(kJournal, bytes);
+    prompts_.clear();
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    EXPECT_TRUE(prompts_.messages().empty()) << prompts_.messages().front().toStdString();
+    EXPECT_TRUE(settled.message.contains(QString("上次打印的送货单 №%1").arg(number) + QString(c.told).replace("{queue}", queue)))
+        << settled.message.toStdString();
+    EXPECT_EQ(rowsOf(number), c.booked ? 1 : 0);
+    for (const QString& aside : setAside()) QFile::remove(file(aside));
+    testing_support::settle();
   }
 }
 
@@ -735,6 +882,151 @@ TEST_F(PrintSettlingTest, BookedRecordsHoldNoStartAndAreToldOnceTheServiceAnswer
   }
   for (const QString& number : numbers) EXPECT_EQ(toldOf(number), 1) << number.toStdString();
   EXPECT_TRUE(notes::PrintJournal::records().empty());
+}
+
+// What the clerk is to do to a paper is said until its message has been seen. A start (or a note
+// form's print) in a child process in this test's folder, ended where the case says: right after
+// the record file's first or second sync, while the message that tells it is up (a kill, as a
+// power cut), or not at all (the message closed). The next start says it again where it was not
+// seen, and nothing where it was.
+constexpr char kEndVariable[] = "LEDGER_SETTLING_END";
+constexpr char kFolderVariable[] = "LEDGER_SETTLING_FOLDER";
+constexpr char kAnswerVariable[] = "LEDGER_SETTLING_ANSWER";
+
+struct PaperCase {
+  const char* name;
+  const char* end;  // "sync1", "sync2", "shown" or "seen"
+  bool form;        // the note form's print (else a start's settling)
+  ui::Answer answer;  // to whether the note came out
+  // What the next start says ("" nothing); {n} the number in doubt, {next} the one after.
+  const char* toldAgain;
+};
+
+const PaperCase kPaperCases[] = {
+    {"renumbered, ended as its renumbered record is synced", "sync1", false, ui::Answer::Yes,
+     "（打印出来的那张单上的单号是 №{n}）已打印出来，现已保存为已打印，库存已随之改变。请把打印出来的那张单上的单号改为 №{next}。"},
+    {"renumbered, ended as it is booked", "sync2", false, ui::Answer::Yes,
+     "上次打印的送货单 №{n}已保存为送货单 №{next}（账上的送货单 №{n}是另一张单据），库存已随之改变。请把打印出来的那张单上的单号改为 №{next}。"},
+    {"renumbered, ended while its message is up", "shown", false, ui::Answer::Yes,
+     "上次打印的送货单 №{n}已保存为送货单 №{next}（账上的送货单 №{n}是另一张单据），库存已随之改变。请把打印出来的那张单上的单号改为 №{next}。"},
+    {"renumbered, its message seen", "seen", false, ui::Answer::Yes, ""},
+    {"dropped at the start, ended while its message is up", "shown", false, ui::Answer::No,
+     "如果打印机之后仍打印出客户为星河五金的送货单 №{n}，那张作废，请丢掉。"},
+    {"dropped at the start, its message seen", "seen", false, ui::Answer::No, ""},
+    {"dropped by the form, ended while its message is up", "shown", true, ui::Answer::No,
+     "打印没有完成，送货单没有保存，库存没有改变。\n如果打印机之后仍打印出送货单 №{n}，那张作废，请丢掉。"},
+    {"dropped by the form, its message seen", "seen", true, ui::Answer::No, ""},
+};
+
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.name; }
+
+class PaperToldUntilSeen : public PrintSettlingTest, public testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PaperToldUntilSeen, AtTheNextStart) {
+  const PaperCase& c = GetParam();
+  QString number = "36";
+  if (!c.form) {
+    // №36 in doubt, and in the books another note: the start asks, with the service out of reach.
+    put(record(deliveryNote(number, "星河五金", "A01", 4), 12, "nowhere"));
+    book(deliveryNote(number, "青禾电器", "B7", 3));
+  }
+  const QString next = QString::number(number.toInt() + 1);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kEndVariable, c.name);
+  env.insert(kFolderVariable, folder());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PrintSettlingTest.OneEndedRun"});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString out = QString::fromUtf8(child.readAll());
+  if (QByteArray(c.end) == "seen") {
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+  } else {
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "not ended:\n" << out.toStdString();
+  }
+  // What the end left in the books: the renumbered note once it is booked.
+  const bool bookedBefore = !c.form && c.answer == ui::Answer::Yes && QByteArray(c.end) != "sync1";
+  EXPECT_EQ(rowsOf(next), bookedBefore ? 1 : 0);
+
+  // The next start; where it asks again (the renumbered record in doubt), the note came out.
+  ServiceAt away(folder() + "/no-print-service.sock");
+  prompts_.answer(ui::Answer::Yes);
+  const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+  const QString told = QString(c.toldAgain).replace("{n}", number).replace("{next}", next);
+  if (told.isEmpty()) {
+    EXPECT_EQ(settled.message, "") << "said again after it was seen";
+  } else {
+    EXPECT_TRUE(settled.message.contains(told)) << settled.message.toStdString();
+    if (QByteArray(c.end) == "sync1") {
+      // Asked again, the paper's number named.
+      ASSERT_EQ(prompts_.messages().size(), 1u);
+      EXPECT_TRUE(prompts_.messages().front().contains(QString("打印出来的那张单上的单号是 №%1").arg(number)))
+          << prompts_.messages().front().toStdString();
+    }
+    // Seen now: a start after says nothing.
+    EXPECT_EQ(notes::settlePrintsLeftOpen().message, "") << "said again after it was seen";
+  }
+  EXPECT_EQ(customerOf(next), c.answer == ui::Answer::Yes ? "星河五金" : "");
+  EXPECT_EQ(rowsOf(next), c.answer == ui::Answer::Yes ? 1 : 0);
+  EXPECT_TRUE(notes::PrintJournal::notices().empty());
+  testing_support::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, PaperToldUntilSeen, testing::ValuesIn(kPaperCases),
+                         [](const testing::TestParamInfo<PaperCase>& info) {
+                           QString name = QString(info.param.name).replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+                           return name.toStdString();
+                         });
+
+// The prompts of a run ended while the message that tells what to do with a paper is up.
+class EndedAtThePaper : public ui::ScriptedPrompts {
+ public:
+  bool endThere = false;
+  ui::Answer message(const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons,
+                     ui::Answer byDefault) override {
+    if (endThere && buttons == ui::Buttons::Ok && (text.contains("请丢掉") || text.contains("单号改为"))) {
+      ::kill(::getpid(), SIGKILL);
+    }
+    return ScriptedPrompts::message(text, title, icon, buttons, byDefault);
+  }
+};
+
+// The child of a case above.
+TEST_F(PrintSettlingTest, OneEndedRun) {
+  if (qEnvironmentVariableIsEmpty(kEndVariable)) GTEST_SKIP() << "runs as a case of PaperToldUntilSeen";
+  const PaperCase& c = *std::find_if(std::begin(kPaperCases), std::end(kPaperCases), [](const PaperCase& k) {
+    return qEnvironmentVariable(kEndVariable) == QString::fromUtf8(k.name);
+  });
+  platform::setAppFolder(qEnvironmentVariable(kFolderVariable));
+  const QByteArray end = c.end;
+  gEndAtJournalSync = end == "sync1" ? 1 : end == "sync2" ? 2 : 0;
+  EndedAtThePaper prompts;
+  prompts.endThere = end == "shown";
+  ui::setPrompts(&prompts);
+  if (c.form) {
+    // A print the service could not confirm: whether it came out is asked.
+    prompts.answer(ui::Answer::Yes);  // 是否确认打印？
+    prompts.answer(c.answer);
+    failPrints(true, "打印服务没有应答（10 秒内没有回答），无法确认打印机 P 是否收到了打印内容");
+    printTwelveOfA01(shown<notes::Stjyx2>());
+  } else {
+    ServiceAt away(qEnvironmentVariable(kFolderVariable) + "/no-print-service.sock");
+    prompts.answer(c.answer);
+    bool over = false;
+    notes::settlePrintsLeftOpen([&](const notes::SettledPrints& settled) {
+      ui::inform(settled.message, "松石账房");
+      over = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!over && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(over);
+  }
+  ui::setPrompts(&prompts_);
+  EXPECT_NE(end, "shown") << "not ended at the message";
+  EXPECT_NE(end.left(4), "sync") << "not ended at the sync";
 }
 
 }  // namespace

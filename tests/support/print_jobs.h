@@ -69,6 +69,7 @@ class PrintJobs {
     bool endDoc() override {
       const bool recorded = r_.endDoc();
       if (also_ && jobNoted_) also_->noteJobWith(jobNoted_);
+      if (also_) also_->nameDocument(documentName_);
       return (also_ ? also_->endDoc() : true) && recorded;
     }
     bool failed() const override { return r_.failed() || (also_ && also_->failed()); }

@@ -66,6 +66,8 @@ using IppGetStringFn = const char* (*)(void* attr, int element, const char** lan
 using IppGetIntegerFn = int (*)(void* attr, int element);
 using IppGetCountFn = int (*)(void* attr);
 using IppDeleteFn = void (*)(void* ipp);
+using IppAttributeFn = void* (*)(void* ipp);          // ippFirstAttribute, ippNextAttribute
+using IppGetNameFn = const char* (*)(void* attr);
 using ServerFn = const char* (*)();
 using IntFn = int (*)();  // ippPort, cupsEncryption (http_encryption_t)
 using ConnectFn = void* (*)(const char* host, int port, void* addrlist, int family, int encryption,
@@ -102,7 +104,11 @@ struct Cups {
   IppGetIntegerFn ippGetBoolean;
   IppGetCountFn ippGetCount;
   IppDeleteFn ippDelete;
+  IppAttributeFn ippFirstAttribute;
+  IppAttributeFn ippNextAttribute;
+  IppGetNameFn ippGetName;
   ServerFn server;
+  ServerFn user;
   IntFn port;
   IntFn encryption;
   ConnectFn connect;
@@ -115,9 +121,9 @@ struct Cups {
 };
 
 // IPP's numbers that these calls take and give.
-constexpr int kGetJobAttributes = 0x0009, kGetPrinterAttributes = 0x000B;
+constexpr int kGetJobAttributes = 0x0009, kGetJobs = 0x000A, kGetPrinterAttributes = 0x000B;
 constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword = 0x44,
-              kTagInteger = 0x21;
+              kTagInteger = 0x21, kTagName = 0x42;
 constexpr int kPrinterStopped = 5;
 constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406, kNotPossible = 0x0404;
@@ -160,7 +166,11 @@ const Cups* cups(QString* missing = nullptr) {
         lib.resolve("ippGetBoolean", c.ippGetBoolean);
         lib.resolve("ippGetCount", c.ippGetCount);
         lib.resolve("ippDelete", c.ippDelete);
+        lib.resolve("ippFirstAttribute", c.ippFirstAttribute);
+        lib.resolve("ippNextAttribute", c.ippNextAttribute);
+        lib.resolve("ippGetName", c.ippGetName);
         lib.resolve("cupsServer", c.server);
+        lib.resolve("cupsUser", c.user);
         lib.resolve("ippPort", c.port);
         lib.resolve("cupsEncryption", c.encryption);
         lib.resolve("httpConnect2", c.connect);
@@ -524,7 +534,8 @@ QueueState PrintService::queueState(const QString& queue) {
 }
 
 HandOver PrintService::submit(const QString& queue, const QString& pdfFile, const QString& title,
-                              const QueuePaper& paper, const std::function<void(int job)>& made) {
+                              const QueuePaper& paper, const std::function<void(int job)>& made,
+                              const QString& documentName) {
   // The document's answer: its IPP status (-1: none came), and the service's words for a failure.
   struct Sent {
     int job = 0;
@@ -562,7 +573,8 @@ HandOver PrintService::submit(const QString& queue, const QString& pdfFile, cons
     if (step.stopping()) return Sent{job, -1, {}};
     const std::optional<quint64> takenBefore = t.bytesTaken();
     step.asking();
-    const int started = c.startDocument(t.http, name.constData(), job, title.toUtf8().constData(),
+    const QByteArray document = (documentName.isEmpty() ? title : documentName).toUtf8();
+    const int started = c.startDocument(t.http, name.constData(), job, document.constData(),
                                         "application/pdf", 1);  // an HTTP status
     bool sending = started == kHttpContinue;
     while (sending && !file.atEnd() && !step.stopping()) {
@@ -690,13 +702,14 @@ JobFate PrintService::fate() {
   return ended ? talk_->fate : JobFate{};
 }
 
+// A conversation of its own for `step` (a thread of its own, such as a follower's), asking as it.
+struct StepConversation : PrintService::Conversation {
+  explicit StepConversation(const Aside::Control& s) { step = &s; }
+  ~StepConversation() { step = nullptr; }
+};
+
 JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool cancelEmpty) {
-  PrintService::Conversation t;
-  t.step = &step;
-  const struct Done {
-    PrintService::Conversation& t;
-    ~Done() { t.step = nullptr; }
-  } done{t};
+  StepConversation t(step);
   if (!t.c || id <= 0 || !t.connection(step)) return {};
   const Response job = t.ask(step, queue, id,
                              {"job-state", "job-state-reasons", "job-printer-state-message",
@@ -717,6 +730,49 @@ JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool can
     t.c->cancelJob(t.http, queueName(queue).constData(), id, 0);
   }
   return {JobNow::Empty, {}};
+}
+
+JobNow askJobByDocument(const Aside::Control& step, const QString& documentName, QString* queue, int* id) {
+  int job = 0;
+  QString printer;
+  {
+    StepConversation t(step);
+    if (!t.c || documentName.isEmpty() || !t.connection(step)) return {};
+    const Cups& c = *t.c;
+    void* request = c.ippNewRequest(kGetJobs);
+    if (!request) return {};
+    c.ippAddString(request, kTagOperation, kTagUri, "printer-uri", nullptr, "ipp://localhost/");
+    if (const char* user = c.user()) c.ippAddString(request, kTagOperation, kTagName, "requesting-user-name", nullptr, user);
+    c.ippAddString(request, kTagOperation, kTagKeyword, "which-jobs", nullptr, "all");
+    const char* const wanted[] = {"job-id", "job-printer-uri", "document-name-supplied"};
+    c.ippAddStrings(request, kTagOperation, kTagKeyword, "requested-attributes", int(std::size(wanted)), nullptr, wanted);
+    step.asking();
+    const Response jobs{c, c.doRequest(t.http, request, "/")};
+    if (!jobs.ipp) {
+      t.lost();
+      return {};
+    }
+    if (c.ippGetStatusCode(jobs.ipp) > kLastSuccess) return {c.ippGetStatusCode(jobs.ipp) == kNotFound ? JobNow::Unknown : JobNow::Unasked, {}};
+    // One group of attributes a job, each group ended by an attribute without a name (or the end).
+    QString named;
+    for (void* a = c.ippFirstAttribute(jobs.ipp);; a = c.ippNextAttribute(jobs.ipp)) {
+      const char* name = a ? c.ippGetName(a) : nullptr;
+      if (!name) {
+        if (job > 0 && named == documentName && !printer.isEmpty()) break;
+        if (!a) return {JobNow::Unknown, {}};
+        job = 0, printer.clear(), named.clear();
+        continue;
+      }
+      const char* value = c.ippGetString(a, 0, nullptr);
+      if (qstrcmp(name, "job-id") == 0) job = c.ippGetInteger(a, 0);
+      else if (qstrcmp(name, "job-printer-uri") == 0 && value) printer = QString::fromUtf8(value);
+      else if (qstrcmp(name, "document-name-supplied") == 0 && value) named = QString::fromUtf8(value);
+    }
+  }
+  const QString found = QUrl::fromPercentEncoding(printer.section(QLatin1Char('/'), -1).toUtf8());
+  if (queue) *queue = found;
+  if (id) *id = job;
+  return askJob(step, found, job, true);
 }
 
 JobNow askJob(const QString& queue, int id, bool cancelEmpty) {

@@ -110,9 +110,11 @@ class PrintService {
   // fits, scales nor turns the pages. Where the document's answer failed or did not come, the
   // job is asked about on a fresh connection (which the conversation goes on with), each answer
   // waited for within the bound. `made`, when given, is told the job's id as soon as the service
-  // names it, before the document is sent (on the step's own thread).
+  // names it, before the document is sent (on the step's own thread). The document goes under
+  // `documentName` where given (else the title): askJobByDocument() finds its job by it.
   HandOver submit(const QString& queue, const QString& pdfFile, const QString& title,
-                  const QueuePaper& paper, const std::function<void(int job)>& made = {});
+                  const QueuePaper& paper, const std::function<void(int job)>& made = {},
+                  const QString& documentName = {});
 
   // Follows job `id` of `queue` for up to `forMs`, on a thread of its own; fate() waits for that
   // to end (the job done, stopped, aborted or canceled, or the time up) and says how it went.
@@ -148,6 +150,10 @@ struct JobNow {
 // thread as the step `step` (a thread of its own, such as a follower's); a job without its
 // document is canceled where `cancelEmpty`. Each answer is waited for within the bound.
 JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool cancelEmpty);
+// askJob() for the job, of any queue, whose document went under `documentName`
+// (PrintService::submit), found among every job the service keeps (done ones too); `queue` and `id`
+// (when given) are told where it was found. Unknown where the service keeps no such job.
+JobNow askJobByDocument(const Aside::Control& step, const QString& documentName, QString* queue, int* id);
 // The same asked off the calling thread, which waits as a print's steps do (the window answering).
 JobNow askJob(const QString& queue, int id, bool cancelEmpty);
 

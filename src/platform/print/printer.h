@@ -75,6 +75,11 @@ class Printer {
   // before anything is written there: the file appears there whole or not at all.
   using FileNoted = std::function<void(const QString& path)>;
   void noteFileWith(FileNoted noted) { fileNoted_ = std::move(noted); }
+  // The name its document goes to the print service under (its job keeps the print's name as
+  // its title): unique to the print, it finds the job again where its id was lost
+  // (print::askJobByDocument).
+  void nameDocument(const QString& name) { documentName_ = name; }
+  const QString& documentName() const { return documentName_; }
   // Which settings move this print as a whole, and their values now (paper_fit.h): what is told
   // of items beyond the printable area then names the value that would bring them in. A print
   // that names none (a report fitted to the paper) is told the items alone.
@@ -94,6 +99,7 @@ class Printer {
  protected:
   JobNoted jobNoted_;
   FileNoted fileNoted_;
+  QString documentName_;
 };
 
 // One operation as the recording printer keeps it.

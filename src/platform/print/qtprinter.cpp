@@ -404,7 +404,7 @@ bool QtPrinter::finish(bool mayAsk) {
   if (!failed_ && !dest_.isPdf() && queueTakesJob(mayAsk)) {
     std::function<void(int)> made;
     if (jobNoted_) made = [noted = jobNoted_, queue = dest_.queue](int job) { noted(queue, job); };
-    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_, made);
+    const HandOver handed = service().submit(dest_.queue, spool_.fileName(), jobName_, paper_, made, documentName_);
     switch (handed.kind) {
       case HandOver::Taken:
         if (followed_) service().follow(dest_.queue, handed.job, kFollowForMs);
