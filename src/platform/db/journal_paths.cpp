@@ -33,7 +33,7 @@ QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
 bool tempNameOf(const QString& path, const QString& target, const QString& suffix) {
   const QRegularExpression name(
       QRegularExpression::anchoredPattern(QStringLiteral("\\.") +
-                                          QRegularExpression::escape(nameOf(target).left(32)) +
+                                          QRegularExpression::escape(platform::TempBeside::keptName(nameOf(target))) +
                                           QStringLiteral("\\.[A-Za-z0-9]{6}") +
                                           QRegularExpression::escape(suffix)));
   return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
