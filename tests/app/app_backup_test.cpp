@@ -2575,7 +2575,7 @@ TEST_P(FuseDiskTest, TheShopsOwnFilesInOtherLettersAreRefusedOnTheStick) {
 TEST_P(FuseDiskTest, ARestoreKilledOnceItsCopiesAreWholeOnTheStickIsUndoneAndItsCopiesRemoved) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   if (GetParam() != FuseDisk::Kind::ExFat)
-    GTEST_SKIP() << "the live files' write-ahead log takes a disk that shares a file's pages (not this FAT driver)";
+    GTEST_SKIP() << "this FAT driver does not let the live files be opened for writing in a folder of the stick";
   ui::FormHost::unloadAll();
   settle();
   const QString shop = file("stick/shop");
@@ -2587,8 +2587,9 @@ TEST_P(FuseDiskTest, ARestoreKilledOnceItsCopiesAreWholeOnTheStickIsUndoneAndIts
     const char* step;
     int nth;
   } rows[] = {
-      {"as it signs its first copy by what it will hold", "mark", 2},
+      {"as it begins its first dated copy", "make", 3},
       {"as its journal is about to be written", "journal", 1},
+      {"as it signs its first copy by what it will hold", "mark", 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -2600,13 +2601,18 @@ TEST_P(FuseDiskTest, ARestoreKilledOnceItsCopiesAreWholeOnTheStickIsUndoneAndIts
     auto seen = std::make_shared<int>(0);
     const QString step = row.step;
     const int nth = row.nth;
-    ASSERT_TRUE(killedWhere([=](const QString& s) { return s.startsWith(step + " ") && ++*seen == nth; }, [&] {
+    const bool killed = killedWhere([=](const QString& s) { return s.startsWith(step + " ") && ++*seen == nth; }, [&] {
       const std::vector<db::dbfile::Replacement> files{
           {backup(), shop + "/" + data::kMainDb, data::kMainDb, app::Sjhf::keptCopyPath(data::kMainDb)},
           {beside(), shop + "/" + data::kPreprintDb, data::kPreprintDb, app::Sjhf::keptCopyPath(data::kPreprintDb)}};
       (void)db::dbfile::replace(files, platform::appFile(data::kRestoreJournal));
-    }));
-    const QStringList left = hiddenFiles(shop).filter(QRegularExpression("\\.part$"));
+    });
+    if (!killed) {
+      ADD_FAILURE() << "the restore took no such step";
+      continue;
+    }
+    const QRegularExpression copyName("^\\.(mqzosjk|wvfesjk)\\.mdb\\.[A-Za-z0-9]{6}\\.part$");
+    const QStringList left = hiddenFiles(shop).filter(copyName);
     ASSERT_EQ(left.size(), 2) << hiddenFiles(shop).join(' ').toStdString();
     for (const QString& copy : left) ASSERT_NE(bytes(shop + "/" + copy).left(16), QByteArray(16, '\0'));
     age(shop);
@@ -2616,7 +2622,7 @@ TEST_P(FuseDiskTest, ARestoreKilledOnceItsCopiesAreWholeOnTheStickIsUndoneAndIts
     const QString told = prompts_.messages()[0];
     EXPECT_TRUE(told.contains("上次的数据恢复没有做完，数据没有改变")) << told.toStdString();
     EXPECT_FALSE(told.contains("没有动它")) << told.toStdString();
-    EXPECT_EQ(hiddenFiles(shop).filter(".part"), QStringList());
+    EXPECT_EQ(hiddenFiles(shop).filter(copyName), QStringList());
     EXPECT_EQ(QDir(shop).entryList({"*.refused-*"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(dump(shop + "/" + data::kMainDb), liveBefore);
     ui::FormHost::unloadAll();
