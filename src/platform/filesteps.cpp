@@ -450,8 +450,14 @@ Content streamInto(const ByteSource& source, int fd, const QString& path, const 
   // go of: a direct read there would only forgo the system's reading ahead.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   letGoOfDeviceCache(path);
-  int back = onDriverOfItsOwn(path) ? openRegular(path) : openRegular(path, O_DIRECT);
-  if (back < 0 && errno == EINVAL) back = openRegular(path);
+  // A file that has no name yet (`NewFile`) is opened again through its own descriptor.
+  const bool byDescriptor = path == QStringLiteral("/proc/self/fd/%1").arg(fd);
+  auto reopen = [&](int flags) {
+    return byDescriptor ? ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags)
+                        : openRegular(path, flags);
+  };
+  int back = onDriverOfItsOwn(path) ? reopen(0) : reopen(O_DIRECT);
+  if (back < 0 && errno == EINVAL) back = reopen(0);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   TakenAside there;

@@ -1057,6 +1057,17 @@ TEST_F(BackupTest, ABackupLeavesAnotherTargetsHiddenCopiesAndTheUsersLookAlikes)
   EXPECT_EQ(dump(b1), dump(live_));
 }
 
+// A copy that no record names (the repair's copy of a database before it repairs it) has no name
+// until it is whole: killed while it is written through, it leaves nothing beside its target.
+TEST_F(BackupTest, ACopyNoRecordNamesLeavesNothingWhenKilled) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  const QString folder = file("repair");
+  QDir().mkpath(folder);
+  ASSERT_TRUE(killedWhere([](const QString& step) { return step.startsWith("sync "); },
+                          [&] { db::dbfile::copy(live_, folder + "/mqzosjk2026-12-15.mdb"); }));
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A backup killed while its copy goes to the stick, or while its consistent copy stands in the
 // system's temporary folder (the live files' disk too small for it), leaves hidden copies there:
 // the next start removes them and says nothing, as nothing else was left; where the stick was

@@ -26,7 +26,6 @@
 namespace db::dbfile {
 
 using platform::inodeOf;
-using platform::renameOnto;
 using platform::step;
 using platform::takePermissionsOf;
 
@@ -79,13 +78,6 @@ std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target, const
 // stream to the target's disk and its reading back.
 constexpr double kLocalShare = 0.5;
 constexpr int kPhaseScale = 1000000;
-
-// Renames the copy `temp`, on the disk with the permissions the target has, onto `target`
-// (replacing it at once), and lets it go.
-void putInPlace(platform::TempBeside& temp, const QString& target) {
-  renameOnto(temp.path(), target);
-  temp.keep();
-}
 
 // Copies every page of `from` into `to` with the online backup, a slice of pages per step.
 void backup(Database& from, Database& to, const Progress& progress) {
@@ -510,6 +502,8 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
   // page on the local disk, marked and stamped there.
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   std::vector<platform::Content> made;
+  const bool alone = files.size() == 1 && journal.isEmpty();
+  std::unique_ptr<platform::NewFile> unnamed;
   for (size_t i = 0; i < files.size(); ++i) {
     const Progress part = shared.part(int(i));
     auto phase = [part](double from, double to) {
@@ -540,18 +534,37 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
       copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); }, stamp);
       bytes = platform::fileSource(consistent->path());
     }
-    temps.push_back(newCopyBeside(wholePath(files[i].target), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
+    // A copy that no record names (one file, no journal) has no name until it is whole, where
+    // its disk allows it; one a record names is made at the name the record holds.
+    int fd = -1;
+    QString path;
+    if (alone) {
+      unnamed = std::make_unique<platform::NewFile>(wholePath(files[i].target));
+      step(QStringLiteral("make ") + unnamed->openablePath());
+      if (unnamed->error() != 0)
+        throw Error(QStringLiteral("无法写入 %1（%2）")
+                        .arg(QFileInfo(files[i].target).absolutePath(),
+                             platform::makeFailureText(QFileInfo(files[i].target).absolutePath(), unnamed->error())));
+      fd = unnamed->fd();
+      path = unnamed->openablePath();
+    } else {
+      temps.push_back(newCopyBeside(wholePath(files[i].target), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
+      fd = temps.back()->fd();
+      path = temps.back()->path();
+    }
     // Its permissions go to the disk with its bytes.
-    takePermissionsOf(wholePath(files[i].target), temps.back()->path());
+    takePermissionsOf(wholePath(files[i].target), path);
     try {
-      made.push_back(platform::streamInto(bytes, temps.back()->fd(), temps.back()->path(), wholePath(files[i].target),
+      made.push_back(platform::streamInto(bytes, fd, path, wholePath(files[i].target),
                                           phase(fromTheFile ? 0 : kLocalShare, 1)));
     } catch (const Error& e) {
       throw Error(e.text() + QStringLiteral("，没有换任何文件"));
     }
   }
-  if (files.size() == 1 && journal.isEmpty()) {
-    putInPlace(*temps[0], files[0].target);
+  if (alone) {
+    step(QStringLiteral("rename ") + unnamed->openablePath() + QStringLiteral(" > ") + wholePath(files[0].target));
+    if (const int error = unnamed->putInPlace(true); error != 0)
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(files[0].target, platform::systemErrorText(error)));
     const QString folder = QFileInfo(wholePath(files[0].target)).path();
     if (!platform::syncFolderStep(folder))
       throw Error(QStringLiteral("%1 已写好并换上，但它所在的磁盘没有确认文件夹已写好（%2），它可能还没有保存在那里")
