@@ -21,7 +21,6 @@
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
 #include "platform/db/start_mark.h"
-#include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/diskjob.h"
