@@ -21,7 +21,6 @@
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
 #include "platform/db/start_mark.h"
-#include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/diskjob.h"
@@ -547,23 +546,9 @@ QString leftOpenAfterFailure(const QString& journal) {
 }
 
 void endCutShortWork(const CutShortWork& work) {
+  // Nothing is removed here for its name: what cut-short jobs left, their marks and journals name
+  // (`resumeCutShortWork` took it away), and nothing else is the program's to remove.
   for (const QString& journal : work.told) db::dbfile::forget(journal);
-  // The files a journal still names stay until it is resolved; so do those a journal set
-  // aside names.
-  QStringList targets{QStringLiteral("*.ini"), QStringLiteral("*.mdb"), QString::fromLatin1(data::kPrintJournal)};
-  bool pending = false;
-  for (const CutShortJob& job : kCutShortJobs) {
-    targets << QString::fromLatin1(job.journal)
-            << QFileInfo(db::dbfile::beganMark(journalOf(job))).fileName();
-    pending = pending || QFileInfo::exists(journalOf(job));
-  }
-  const QString folder = platform::appFolder();
-  if (!pending)
-    platform::removeLeftovers(folder, targets,
-                              {QString(), QStringLiteral(".part"), QStringLiteral(".old")},
-                              [&](const QString& name) { return db::dbfile::namedBySetAside(folder, name); });
-  platform::removeLeftovers(platform::appFile(QString::fromLatin1(platform::kPrintsFolder)), {QStringLiteral("*.pdf")},
-                            {QString()});
 }
 
 void prepareFiles() {

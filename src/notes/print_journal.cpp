@@ -726,13 +726,11 @@ QString PrintJournal::setAside(const std::vector<PrintRecord>& keep, const std::
   // file gets its new name beside its own (a link; it never replaces either), and the new one is
   // renamed over it, so that the name holds the old file or the new one at every moment.
   const QByteArray bytes = linesOf(keep, notices);
-  platform::TempBeside temp(QFileInfo(path()).absoluteFilePath(), QString());
-  if (temp.path().isEmpty()) return {};
-  temp.removeAtEnd();
-  const QByteArray made = QFile::encodeName(temp.path());
-  if (!platform::writeAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0) return {};
+  platform::NewFile made(QFileInfo(path()).absoluteFilePath());
+  if (made.error() != 0) return {};
+  if (!platform::writeAll(made.fd(), bytes) || ::fsync(made.fd()) != 0) return {};
   if (::link(from.constData(), to.constData()) == 0) {
-    if (::rename(made.constData(), from.constData()) != 0) {
+    if (made.putInPlace(true) != 0) {
       ::unlink(to.constData());
       return {};
     }
@@ -740,12 +738,11 @@ QString PrintJournal::setAside(const std::vector<PrintRecord>& keep, const std::
     // A disk without links: the old file renamed aside first, and back where the new one cannot
     // take its place.
     if (errno == EEXIST || !renameAside()) return {};
-    if (::rename(made.constData(), from.constData()) != 0) {
+    if (made.putInPlace(true) != 0) {
       ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE);
       return {};
     }
   }
-  temp.keep();
   platform::syncFolder(folder);
   return aside;
 }

@@ -194,7 +194,7 @@ class Sampling {
 
 // The sample of the open regular file `fd` (`Found::sampled`); a size of -1, errno set, when it cannot
 // be read.
-Content sampleOf(int fd) {
+Content sampleOf(int fd, const std::function<void(qint64 from, QByteArray& bytes)>& change = {}) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
   // The slices alone are asked for: nothing read ahead of them.
@@ -213,6 +213,7 @@ Content sampleOf(int fd) {
       got += n;
     }
     alive();
+    if (change) change(s.from, bytes);
     sampling.add(s.from, bytes);
   }
   return sampling.content(qint64(st.st_size));
@@ -271,33 +272,6 @@ Content writeBytes(const ByteSource& source, int fd, const QString& target,
 mode_t modeFor(const QString& target) {
   struct stat st {};
   return ::stat(encoded(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-}
-
-// A copy of the bytes of `source` made beside `target` under TempBeside's naming with `suffix`,
-// with the permissions of `target`, on the disk. Returns its path and what it
-// holds. Throws Error (nothing is left behind).
-KeptCopy copyBeside(const QString& source, const QString& target, const QString& suffix) {
-  TempBeside temp(target, suffix);
-  if (temp.path().isEmpty())
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, makeFailureText(QFileInfo(target).absolutePath(), temp.error())));
-  KeptCopy copy{temp.path(), {}};
-  try {
-    step(QStringLiteral("make ") + temp.path());
-    copy.content = writeBytes(fileSource(source), temp.fd(), target);
-    // Its permissions are on the disk with its bytes.
-    step(QStringLiteral("mode ") + temp.path());
-    // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
-    if (::fchmod(temp.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP &&
-        errno != EPERM)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
-    step(QStringLiteral("sync ") + temp.path());
-    if (::fsync(temp.fd()) != 0)
-      throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
-  } catch (...) {
-    QFile::remove(temp.path());
-    throw;
-  }
-  return copy;
 }
 
 }  // namespace
@@ -416,6 +390,14 @@ Found look(const QString& path) { return lookAt(path, true); }
 
 Found lookAtSample(const QString& path) { return lookAt(path, false); }
 
+Content sampleAsChanged(const QString& path, const std::function<void(qint64 from, QByteArray& bytes)>& change) {
+  const int fd = openRegular(path);
+  if (fd < 0) return {};
+  const Content sampled = sampleOf(fd, change);
+  ::close(fd);
+  return sampled;
+}
+
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
   const int fd = openRegular(path);
   if (fd < 0) return std::nullopt;
@@ -468,8 +450,14 @@ Content streamInto(const ByteSource& source, int fd, const QString& path, const 
   // go of: a direct read there would only forgo the system's reading ahead.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   letGoOfDeviceCache(path);
-  int back = onDriverOfItsOwn(path) ? openRegular(path) : openRegular(path, O_DIRECT);
-  if (back < 0 && errno == EINVAL) back = openRegular(path);
+  // A file that has no name yet (`NewFile`) is opened again through its own descriptor.
+  const bool byDescriptor = path == QStringLiteral("/proc/self/fd/%1").arg(fd);
+  auto reopen = [&](int flags) {
+    return byDescriptor ? ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags)
+                        : openRegular(path, flags);
+  };
+  int back = onDriverOfItsOwn(path) ? reopen(0) : reopen(O_DIRECT);
+  if (back < 0 && errno == EINVAL) back = reopen(0);
   if (back < 0) throw Error(QStringLiteral("无法读回写到 %1 的副本（%2）").arg(target, systemErrorText(errno)));
   ::posix_fadvise(back, 0, 0, POSIX_FADV_DONTNEED);
   TakenAside there;
@@ -512,14 +500,24 @@ void takePermissionsOf(const QString& target, const QString& path) {
 }
 
 Content copyFileBytes(const QString& source, const QString& target) {
-  const KeptCopy temp = copyBeside(source, target, QStringLiteral(".part"));
-  try {
-    renameOnto(temp.path, target);
-  } catch (...) {
-    QFile::remove(temp.path);
-    throw;
-  }
-  return temp.content;
+  // Written as a new file that has no name until it is whole where the disk allows it
+  // (`NewFile`), with the permissions of `target`, on the disk before it takes the name.
+  NewFile copy(target);
+  if (copy.error() != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, makeFailureText(QFileInfo(target).absolutePath(), copy.error())));
+  const QString made = copy.openablePath();
+  step(QStringLiteral("make ") + made);
+  const Content content = writeBytes(fileSource(source), copy.fd(), target);
+  step(QStringLiteral("mode ") + made);
+  // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
+  if (::fchmod(copy.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
+  step(QStringLiteral("sync ") + made);
+  if (::fsync(copy.fd()) != 0) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
+  step(QStringLiteral("rename ") + made + QStringLiteral(" > ") + target);
+  if (const int error = copy.putInPlace(true); error != 0)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(error)));
+  return content;
 }
 
 }  // namespace platform

@@ -78,6 +78,10 @@ Found look(const QString& path);
 // The same, with only the sample of a file read (`sampled`; `content` not known): its slices
 // alone, a few reads however large it is.
 Found lookAtSample(const QString& path);
+// The sample `lookAtSample` will find in the file `path` once a change is made to it, before it is
+// made: `change` changes each slice read (its offset in the file, its bytes) as the change will.
+// Its size is -1 where the file cannot be read.
+Content sampleAsChanged(const QString& path, const std::function<void(qint64 from, QByteArray& bytes)>& change);
 // The bytes of the regular file `path` (links not followed), when it holds at most `largest`;
 // none when it cannot be read or is larger.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
@@ -131,14 +135,11 @@ QString removeStep(const QString& path);
 // those of an ordinary new file (read and write for its owner, read for the others) where there
 // is none yet.
 void takePermissionsOf(const QString& target, const QString& path);
-// Copies the bytes of `source` to `target` through a temporary file beside it, given its
-// permissions (`takePermissionsOf`) and written through to the disk before it is renamed into
-// place. Returns what it holds. Throws FileError (the target then stays as it was).
+// Copies the bytes of `source` to `target` through a new file that has no name until it is
+// whole where the disk allows it (`NewFile`), given its permissions (`takePermissionsOf`) and
+// written through to the disk before it is renamed into place. Returns what it holds. Throws
+// FileError (the target then stays as it was, and nothing is left beside it but, on a disk that
+// makes no unnamed file, after a kill).
 Content copyFileBytes(const QString& source, const QString& target);
-// A copy made beside a target, and what it holds.
-struct KeptCopy {
-  QString path;
-  Content content;
-};
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
@@ -142,34 +143,12 @@ bool takesName(const QString& folder, const QString& name) {
   return true;
 }
 
-TempBeside::TempBeside(const QString& target, const QString& suffix, bool folder) {
+TempBeside::TempBeside(const QString& target, const QString& suffix) {
   const QString stem = tempStem(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const QString path = stem + sixRandomLetters() + suffix;
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    if (folder) {
-      if (::mkdir(name.constData(), 0700) != 0) {
-        if (errno == EEXIST) continue;
-        error_ = errno;
-        return;
-      }
-      fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-      if (make(path)) return;
-      if (errno == EEXIST) continue;
-      error_ = errno;
-      return;
-    }
-    if (fd < 0) {
-      error_ = errno;
-      ::rmdir(name.constData());
-      return;
-    }
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    path_ = path;
-    fd_ = fd;
+    if (make(stem + sixRandomLetters() + suffix)) return;
+    if (errno == EEXIST) continue;
+    error_ = errno;
     return;
   }
   error_ = EEXIST;
@@ -206,7 +185,16 @@ void TempBeside::removeAtEnd(const QStringList& companions) {
 
 void TempBeside::keep() { removeAtEnd_ = false; }
 
-QString TempBeside::keptName(const QString& targetName) { return targetName.left(32); }
+QString TempBeside::keptName(const QString& targetName) {
+  // The longest name a hidden file beside the target gets: its six letters, the longest suffix
+  // and SQLite's longest ending after it. Every disk takes 255 bytes (or more: UTF-16 units).
+  constexpr qsizetype kLongestAround = 1 + 1 + 6 + 5 + 8, kDiskTakes = 255;
+  if (QFile::encodeName(targetName).size() + kLongestAround <= kDiskTakes) return targetName;
+  QString head = targetName.left(32);
+  if (!head.isEmpty() && head.back().isHighSurrogate()) head.chop(1);
+  return head + QLatin1Char('~') +
+         QString::fromLatin1(QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
 
 namespace {
 
@@ -225,122 +213,6 @@ std::optional<QString> TempBeside::targetNamed(const QString& name) {
   return m.captured(1);
 }
 
-namespace {
-
-// A folder that holds regular files only (a workbook being written and the library's files).
-bool holdsOnlyFiles(const QByteArray& folder) {
-  DIR* d = ::opendir(folder.constData());
-  if (!d) return false;
-  bool only = true;
-  while (dirent* e = ::readdir(d)) {
-    const QByteArray name(e->d_name);
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::lstat((folder + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) only = false;
-  }
-  ::closedir(d);
-  return only;
-}
-
-void removeFolderOfFiles(const QByteArray& folder) {
-  DIR* d = ::opendir(folder.constData());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    const QByteArray name(e->d_name);
-    if (name != "." && name != "..") ::unlink((folder + '/' + name).constData());
-  }
-  ::closedir(d);
-  ::rmdir(folder.constData());
-}
-
-// Removes one leftover when no running write holds it. True when it went.
-bool removeIfLeft(const QByteArray& path, const struct stat& st) {
-  const bool folder = S_ISDIR(st.st_mode);
-  const int fd =
-      ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-  if (fd < 0) return false;
-  bool removed = false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    // A write takes its lock a moment after it made the name: an empty one made just now may be
-    // such a write's, and is left for another time.
-    const bool empty =
-        folder ? QDir(QFile::decodeName(path))
-                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-               : st.st_size == 0;
-    if (!(empty && std::time(nullptr) - st.st_mtime < 3)) {
-      if (folder) removeFolderOfFiles(path);
-      else ::unlink(path.constData());
-      removed = true;
-    }
-  }
-  ::close(fd);
-  return removed;
-}
-
-}  // namespace
-
-QStringList leftoversIn(const QString& folder, const QStringList& targets,
-                        const QStringList& suffixes,
-                        const std::function<bool(const QString& name)>& spared) {
-  const QDir dir(folder);
-  // Every leftover's name starts with a dot: a folder without one costs only its listing (the
-  // start looks at the application folder every time).
-  QStringList names =
-      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  names.removeIf([](const QString& name) { return !name.startsWith(QLatin1Char('.')); });
-  if (names.isEmpty()) return {};
-  std::vector<QRegularExpression> patterns;
-  for (const QString& t : targets) {
-    // A name cut at 32 characters in the temporary name is matched as cut.
-    const bool wild = t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?'));
-    patterns.emplace_back(wild ? QRegularExpression::wildcardToRegularExpression(t)
-                               : QRegularExpression::anchoredPattern(
-                                     QRegularExpression::escape(t.left(32))));
-  }
-  QStringList found;
-  for (const QString& name : names) {
-    const QRegularExpressionMatch m = leftoverName().match(name);
-    if (!m.hasMatch()) continue;
-    const QString suffix = m.captured(2), companion = m.captured(3);
-    if (!suffixes.contains(suffix)) continue;
-    if (!companion.isEmpty() && suffix != QLatin1String(".part")) continue;
-    bool ours = false;
-    for (const QRegularExpression& p : patterns) ours = ours || p.match(m.captured(1)).hasMatch();
-    if (!ours || (spared && spared(name))) continue;
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-    const bool fits = S_ISREG(st.st_mode) ||
-                      (companion.isEmpty() && S_ISDIR(st.st_mode) &&
-                       suffix == QLatin1String(".tmp") && holdsOnlyFiles(path));
-    if (fits) found << name;
-  }
-  return found;
-}
-
-QStringList removeLeftovers(const QString& folder, const QStringList& targets,
-                            const QStringList& suffixes,
-                            const std::function<bool(const QString& name)>& spared) {
-  const QDir dir(folder);
-  QStringList removed;
-  QStringList companions;  // SQLite's files beside a database copy, looked at after the copies
-  for (const QString& name : leftoversIn(folder, targets, suffixes, spared)) {
-    if (!leftoverName().match(name).captured(3).isEmpty()) {
-      companions << name;
-      continue;
-    }
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && removeIfLeft(path, st)) removed << name;
-  }
-  for (const QString& name : companions) {
-    const QString copy = name.left(name.lastIndexOf(QLatin1Char('-')));
-    if (QFileInfo::exists(dir.filePath(copy))) continue;  // its copy stays, and so does it
-    if (::unlink(QFile::encodeName(dir.filePath(name)).constData()) == 0) removed << name;
-  }
-  return removed;
-}
-
 bool syncFolder(const QString& folder) {
   const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -349,16 +221,83 @@ bool syncFolder(const QString& folder) {
   return ok;
 }
 
+NewFile::NewFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
+  const QString folder = QFileInfo(target_).absolutePath();
+  // Linked to its name through /proc (a link of the descriptor itself asks for a privilege).
+  static const bool procThere = ::access("/proc/self/fd", X_OK) == 0;
+  if (procThere) {
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    // Only a disk that makes no unnamed file is written through a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
+      error_ = errno;
+      return;
+    }
+  }
+  temp_ = std::make_unique<TempBeside>(target_, QString());
+  if (temp_->path().isEmpty()) {
+    error_ = temp_->error();
+    return;
+  }
+  temp_->removeAtEnd();
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int NewFile::fd() const { return temp_ ? temp_->fd() : fd_; }
+
+QString NewFile::openablePath() const {
+  return temp_ ? temp_->path() : QStringLiteral("/proc/self/fd/%1").arg(fd_);
+}
+
+int NewFile::putInPlace(bool replace) {
+  if (error_ != 0) return error_;
+  const QByteArray to = QFile::encodeName(target_);
+  if (temp_) {
+    const QByteArray from = QFile::encodeName(temp_->path());
+    int moved = replace ? ::rename(from.constData(), to.constData())
+                        : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A disk that cannot rename without replacing: a link where it takes links, else a look first.
+    if (moved != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+      if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        moved = 0;
+      } else if (errno == EEXIST || QFileInfo::exists(target_)) errno = EEXIST;
+      else moved = ::rename(from.constData(), to.constData());
+    }
+    if (moved != 0) return errno;
+    temp_->keep();
+    return 0;
+  }
+  const QByteArray self = QFile::encodeName(openablePath());
+  if (!replace) return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  // A link cannot replace: the file gets a hidden name beside the target for the moment of a
+  // rename, which replaces at once.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray hidden = QFile::encodeName(TempBeside::unusedPath(target_, QString()));
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, hidden.constData(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (::rename(hidden.constData(), to.constData()) == 0) return 0;
+    const int error = errno;
+    ::unlink(hidden.constData());
+    return error;
+  }
+  return EEXIST;
+}
+
 QString replaceFile(const QString& path, const QByteArray& bytes) {
   const QFileInfo target(path);
-  TempBeside temp(target.absoluteFilePath(), QString());
-  if (temp.path().isEmpty()) return systemErrorText(temp.error());
-  const QByteArray name = QFile::encodeName(temp.path());
+  NewFile file(target.absoluteFilePath());
+  if (file.error() != 0) return systemErrorText(file.error());
   struct stat old {};
   const bool existed = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
   // Written through a descriptor of its own, whose close is checked as well; the lock stays with
-  // the temporary file's descriptor until the file is in place, so that no cleanup takes it.
-  const int fd = ::dup(temp.fd());
+  // the file's own descriptor until it is in place.
+  const int fd = ::dup(file.fd());
   bool ok = fd >= 0 && ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644) == 0 &&
             writeAll(fd, bytes) && ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
@@ -366,15 +305,8 @@ QString replaceFile(const QString& path, const QByteArray& bytes) {
     ok = false;
     error = errno;
   }
-  if (ok && ::rename(name.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
-                0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(name.constData());
-    return systemErrorText(error);
-  }
+  if (ok) error = file.putInPlace(true);
+  if (!ok || error != 0) return systemErrorText(error);
   // The rename is on the disk only once the folder is: until then a power cut can give back the
   // old file under the name.
   if (!syncFolder(target.absolutePath())) {

@@ -31,27 +31,28 @@ QString makeFailureText(const QString& folder, int error);
 // failure (ENOSPC when the disk takes nothing more).
 bool writeAll(int fd, const QByteArray& bytes);
 
-// Replaces the file at `path` (created where missing) with `bytes`: written to a temporary file
-// beside it, synced, which takes the old file's permissions and is renamed over it, the folder
-// then synced: "" once the new file is on the disk under the name. Otherwise the reason: the old
-// file is left byte for byte and the temporary file is removed, or (a folder the disk did not
-// confirm) the new file is in place but may not be on the disk yet.
+// Replaces the file at `path` (created where missing) with `bytes`: written to a new file
+// (`NewFile`: unnamed where the disk allows it), synced, which takes the old file's permissions
+// and is renamed over it, the folder then synced: "" once the new file is on the disk under the
+// name. Otherwise the reason: the old file is left byte for byte and the new file goes, or (a
+// folder the disk did not confirm) the new file is in place but may not be on the disk yet.
 QString replaceFile(const QString& path, const QByteArray& bytes);
 
-// The program's own naming of a temporary file or folder beside `target`, written before it takes
-// the target's place: ".<the target's name, at most 32 characters>.XXXXXX<suffix>", six letters
-// or digits in place of the X. The writer holds a lock on it for as long as it writes (the
-// system lets go of it when the writer ends in any way), so that a cleanup never takes a
-// temporary file of a write still running, in this process or another.
-//   ""       replaceFile
-//   ".part"  a database copy, with SQLite's "-journal", "-wal" and "-shm" beside it
-//   ".tmp"   a workbook export (a folder holding the workbook and the library's own files)
+// The program's own naming of a hidden file beside `target`, written before it takes the
+// target's place: ".<the target's name>.XXXXXX<suffix>", six letters or digits in place of the X.
+// The target's name is kept whole, so that no two targets share a hidden name; where the whole
+// name would make a name longer than a disk takes (255 bytes, with the longest suffix and log
+// ending), its first 32 characters and a digest of the whole name stand for it. The writer holds
+// a lock on it for as long as it writes (the system lets go of it when the writer ends in any
+// way). Such a file is made only where a record names it first (a backup's or a restore's mark)
+// or where nothing can be made unnamed (`NewFile`); nothing is ever removed for its name alone.
+//   ""       a new file put in place whole (`NewFile`, where the disk makes no unnamed file)
+//   ".part"  a database copy
 //   ".old"   a file kept aside until the files replacing it are all in place
 class TempBeside {
  public:
-  // Creates the file (or, with `folder`, the folder) and takes its lock. On failure path() is
-  // empty and error() holds errno.
-  TempBeside(const QString& target, const QString& suffix, bool folder = false);
+  // Creates the file and takes its lock. On failure path() is empty and error() holds errno.
+  TempBeside(const QString& target, const QString& suffix);
   // Creates the file at exactly `path` (a name `unusedPath` made up and a record named before it
   // is made), never over anything there, and takes its lock. On failure path() is empty and
   // error() holds errno (EEXIST where something came there meanwhile).
@@ -64,9 +65,10 @@ class TempBeside {
   // Of a name of this naming (".<target's name>.XXXXXX<suffix>", a log's ending after it): the
   // target's name as it stands there; none for any other name.
   static std::optional<QString> targetNamed(const QString& name);
-  // The target's name as this naming keeps it (its first 32 characters).
+  // The target's name as this naming keeps it: whole, or its first 32 characters and a digest of
+  // the whole name where whole it would be too long for a disk.
   static QString keptName(const QString& targetName);
-  // Lets go of the lock; the file or folder stays unless its owner removed it, or asked for that
+  // Lets go of the lock; the file stays unless its owner removed it, or asked for that
   // (`removeAtEnd`).
   ~TempBeside();
   TempBeside(const TempBeside&) = delete;
@@ -92,27 +94,43 @@ class TempBeside {
   int error_ = 0;
 };
 
-// Removes from `folder` what writes cut short left of their temporary files (TempBeside's
-// naming, with one of `suffixes`) beside a file whose name matches one of `targets` (wildcards,
-// "*.ini", or an exact name): only regular files of this user, or folders holding nothing but
-// regular files, that no running write holds. Names that merely look alike (another count of
-// letters, another suffix, no leading dot, a target name that does not match) stay, and so does
-// everything else, and so does a name that `spared` accepts (one a record still names). Returns
-// the names removed.
-QStringList removeLeftovers(const QString& folder, const QStringList& targets,
-                            const QStringList& suffixes,
-                            const std::function<bool(const QString& name)>& spared = {});
+// A new file for `target`, written whole before it has a name: made unnamed in the target's
+// folder (O_TMPFILE), so that a program ended in any way while it writes leaves nothing, and
+// linked to its name only when whole. Where the disk makes no unnamed file (a USB stick's FAT or
+// exFAT, a FUSE driver), it is a hidden file of TempBeside's naming (suffix ""), removed when
+// this ends unless put in place: only a kill or a power cut while it is written leaves it, and
+// nothing removes it then but the user.
+class NewFile {
+ public:
+  explicit NewFile(const QString& target);
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  // Where it could not be made: errno; 0 otherwise.
+  int error() const { return error_; }
+  // The descriptor to write it through.
+  int fd() const;
+  // A path that opens this very file, for a library that takes a file's name
+  // ("/proc/self/fd/N" for an unnamed one).
+  QString openablePath() const;
+  // Whether it has no name yet (the disk made it unnamed).
+  bool unnamed() const { return !temp_; }
+  // Gives it the target's name: replacing what is there (a rename, which replaces at once), or
+  // only where nothing is (`replace` false: EEXIST where something came meanwhile). 0 on success,
+  // otherwise errno, and the target is as it was.
+  int putInPlace(bool replace);
+  ~NewFile();
+
+ private:
+  QString target_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::unique_ptr<TempBeside> temp_;
+};
 
 // Whether the disk of `folder` takes a file named `name` (characters outside ASCII, say), asked
 // of the disk itself: a hidden empty file of that name is made there and removed at once. False
 // also where nothing can be made there.
 bool takesName(const QString& folder, const QString& name);
-
-// What removeLeftovers would take from `folder`: the names of the leftovers it finds there
-// (before it asks whether a running write holds them).
-QStringList leftoversIn(const QString& folder, const QStringList& targets,
-                        const QStringList& suffixes,
-                        const std::function<bool(const QString& name)>& spared = {});
 
 // Flushes the folder `folder` itself to the disk (a rename or removal made in it). False on
 // failure.

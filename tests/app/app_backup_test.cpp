@@ -65,6 +65,7 @@
 
 #include <xcb/xcb.h>
 #include "data/files.h"
+#include <QScopeGuard>
 
 using namespace testing_support;
 
@@ -904,30 +905,6 @@ TEST_F(BackupTest, AKillAtEveryStepLeavesBothFilesOldOrBothNewAfterTheNextStart)
   }
 }
 
-// A backup removes what an earlier backup to the same files left when it was cut short (its
-// copies, SQLite's files beside them, a kept copy), in a folder the start does not look at, and
-// nothing that only looks alike.
-TEST_F(BackupTest, ABackupRemovesWhatABackupOfTheSameFilesCutShortLeft) {
-  const std::vector<std::pair<QString, bool>> files = {  // name, removed
-      {".b.mdb.Ab12Cd.part", true},
-      {".b.mdb.Ab12Cd.part-journal", true},
-      {".b.wvfesjk.mdb.Xy12Zw.part", true},
-      {".b.mdb.Qq12Ww.old", true},
-      {".b.mdb.Ab12Cd.partx", false},
-      {".b.mdb.Ab12Cd", false},
-      {".c.mdb.Ab12Cd.part", false},
-      {"b.mdb.Ab12Cd.part", false},
-  };
-  QDir(folder()).mkdir("备份");
-  for (const auto& [name, removed] : files) put("备份/" + name, "left");
-  age(file("备份"));
-  db::Database::open(data::kPreprintDb);
-  backupTo(file("备份/b.mdb"));
-  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
-  for (const auto& [name, removed] : files)
-    EXPECT_EQ(QFileInfo::exists(file("备份/" + name)), !removed) << name.toStdString();
-}
-
 namespace {
 
 // Runs `work` in a child process that is killed at the first step on disk that `killAt` accepts
@@ -1029,6 +1006,67 @@ struct ReadHeldOpen {
 };
 
 }  // namespace
+
+// Two shops back up to one folder of a stick under names that share far more than their first 32
+// characters. Shop 1's backup over its previous one is killed after its first rename (its older
+// backup renamed aside); shop 2's backup then leaves all that shop 1's left as it is, and so the
+// user's files of the hidden copies' naming there and in the system's temporary folder; shop 1's
+// next start makes its pair whole.
+TEST_F(BackupTest, ABackupLeavesAnotherTargetsHiddenCopiesAndTheUsersLookAlikes) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  db::Database::open(data::kPreprintDb)->exec("insert into shdmx(shdhm) values('1')");
+  settle();
+  const QString tmp = file("tmp"), stick = file("stick"), shop1 = file("shop1");
+  const TemporaryFolder temporary(tmp);
+  QDir().mkpath(stick);
+  QDir().mkpath(shop1);
+  const QString name = "shop-data-backup-before-year-end-closing-2026-12-store";
+  const QString b1 = stick + "/" + name + "1.mdb";
+  const QString journal1 = shop1 + "/" + data::kBackupJournal;
+  const std::vector<db::dbfile::CopyPair> files1 = {
+      {live_, b1}, {file(data::kPreprintDb), app::besideBackup(b1, data::kPreprintDb)}};
+  (void)db::dbfile::copy(files1, journal1);
+  db::dbfile::forget(journal1);
+  auto renames = std::make_shared<int>(0);
+  ASSERT_TRUE(killedWhere([renames](const QString& step) { return step.startsWith("rename") && ++*renames == 2; },
+                          [&] { (void)db::dbfile::copy(files1, journal1); }));
+  ASSERT_FALSE(QFileInfo::exists(b1));
+  ASSERT_EQ(hiddenFiles(stick).filter(".old").size(), 1) << hiddenFiles(stick).join(' ').toStdString();
+  // The user's files of the naming of shop 2's hidden copies, and of the consistent copies.
+  for (const QString& users : {"stick/." + name + "2.mdb.Ab12Cd.part", "stick/." + name + "2.mdb.Qq12Ww.old",
+                               "stick/." + name + "2.wvfesjk.mdb.Xy12Zw.part-journal",
+                               QString("tmp/.mqzosjk.mdb.Tm1234.part"), QString("tmp/.wvfesjk.mdb.Tm5678.part")})
+    put(users, "the user's");
+  age(stick);
+  age(tmp);
+  const auto stickBefore = snapshot(stick), tmpBefore = snapshot(tmp);
+
+  prompts_.clear();
+  backupTo(stick + "/" + name + "2.mdb");
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  ui::FormHost::unloadAll();
+  settle();
+  auto stickAfter = snapshot(stick);
+  for (const QString& made : {name + "2.mdb", name + "2.wvfesjk.mdb"}) EXPECT_EQ(stickAfter.erase(made), 1u);
+  EXPECT_EQ(stickAfter, stickBefore);
+  EXPECT_EQ(snapshot(tmp), tmpBefore);
+
+  const db::dbfile::Resumed r = db::dbfile::resume(journal1, app::backupPlaces(shop1));
+  EXPECT_TRUE(r.outcome == db::dbfile::Resumed::Outcome::Finished || r.outcome == db::dbfile::Resumed::Outcome::Undone)
+      << int(r.outcome);
+  EXPECT_EQ(dump(b1), dump(live_));
+}
+
+// A copy that no record names (the repair's copy of a database before it repairs it) has no name
+// until it is whole: killed while it is written through, it leaves nothing beside its target.
+TEST_F(BackupTest, ACopyNoRecordNamesLeavesNothingWhenKilled) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  const QString folder = file("repair");
+  QDir().mkpath(folder);
+  ASSERT_TRUE(killedWhere([](const QString& step) { return step.startsWith("sync "); },
+                          [&] { db::dbfile::copy(live_, folder + "/mqzosjk2026-12-15.mdb"); }));
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
 
 // A backup killed while its copy goes to the stick, or while its consistent copy stands in the
 // system's temporary folder (the live files' disk too small for it), leaves hidden copies there:
@@ -1159,6 +1197,46 @@ TEST_F(BackupTest, AStartMarkNamingFilesByPatternOrOfAnotherNameIsToldAndTouches
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
     EXPECT_EQ(snapshot(docs), before);
     QFile::remove(file(aside[0]));
+  }
+}
+
+// A backup's mark is checked before it steers anything: a copy whose real folder it records as
+// one its path does not lead to (the user's documents) is looked for nowhere, and an empty file of
+// a copy's name whose log of SQLite's is beside it (the data may all be in the log) is no copy of
+// the job's: each stays with its log, the mark is set aside and the start says why.
+TEST_F(BackupTest, AMarkIsCheckedBeforeItSteersARemoval) {
+  const QString docs = file("docs"), copy = ".mqzosjk.mdb.Ab12Cd.part";
+  const struct {
+    const char* what;
+    QString path, real;  // the copy as the mark records it
+    QString why;         // in the message
+  } rows[] = {
+      {"its real folder elsewhere", folder() + "/" + copy, docs + "/" + copy, "的真实位置"},
+      {"a log beside it", docs + "/" + copy, docs + "/" + copy, "无法确认是本程序做的"},
+  };
+  const QString journal = file(data::kBackupJournal), mark = db::dbfile::beganMark(journal);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QDir(docs).removeRecursively();
+    QDir().mkpath(docs);
+    put("docs/" + copy, "");  // empty, as a copy of the job's is as it is made
+    if (row.path == row.real) put("docs/" + copy + "-wal", "the user's");
+    age(docs);
+    const auto before = snapshot(docs);
+    put(QFileInfo(mark).fileName(),
+        QString(R"({"ledgerSetsBegun":[{"files":[{"holds":"mqzosjk.mdb","kept":"","target":"%1/mqzosjk.mdb"}],)"
+                R"("hiddenCopies":[{"disk":"/","diskId":"","path":"%2","real":"%3","sign":""}]}]})")
+            .arg(docs, row.path, row.real)
+            .toUtf8());
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(snapshot(docs), before);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    const QStringList aside = QDir(folder()).entryList({QFileInfo(mark).fileName() + ".refused-*"}, QDir::Files);
+    EXPECT_EQ(aside.size(), 1u);
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_TRUE(prompts_.messages()[0].contains(row.why)) << prompts_.messages()[0].toStdString();
+    for (const QString& a : aside) QFile::remove(file(a));
   }
 }
 
@@ -2500,6 +2578,69 @@ TEST_P(FuseDiskTest, TheShopsOwnFilesInOtherLettersAreRefusedOnTheStick) {
   platform::setAppFolder(folder());
 }
 
+// A shop that runs from the stick (whose disk numbers its files anew at each mount): a restore
+// killed once its copies were whole, as it signs them or as its journal is about to be written.
+// The next start knows its copies by the sign the restore recorded for them and removes them, and
+// says no more than that the restore was cut short with the data unchanged: nothing it removes is
+// called untouched, and no mark is set aside.
+TEST_P(FuseDiskTest, ARestoreKilledOnceItsCopiesAreWholeOnTheStickIsUndoneAndItsCopiesRemoved) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  if (GetParam() != FuseDisk::Kind::ExFat)
+    GTEST_SKIP() << "this FAT driver does not let the live files be opened for writing in a folder of the stick";
+  ui::FormHost::unloadAll();
+  settle();
+  const QString shop = file("stick/shop");
+  ASSERT_TRUE(QDir().mkpath(shop));
+  platform::setAppFolder(shop);
+  const auto back = qScopeGuard([&] { platform::setAppFolder(folder()); });
+  const struct {
+    const char* what;
+    const char* step;
+    int nth;
+  } rows[] = {
+      {"as it begins its first dated copy", "make", 3},
+      {"as its journal is about to be written", "journal", 1},
+      {"as it signs its first copy by what it will hold", "mark", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const char* name : {data::kMainDb, data::kPreprintDb}) {
+      QFile::remove(shop + "/" + name);
+      ASSERT_TRUE(QFile::copy(file(name), shop + "/" + name));
+    }
+    const auto liveBefore = dump(shop + "/" + data::kMainDb);
+    auto seen = std::make_shared<int>(0);
+    const QString step = row.step;
+    const int nth = row.nth;
+    const bool killed = killedWhere([=](const QString& s) { return s.startsWith(step + " ") && ++*seen == nth; }, [&] {
+      const std::vector<db::dbfile::Replacement> files{
+          {backup(), shop + "/" + data::kMainDb, data::kMainDb, app::Sjhf::keptCopyPath(data::kMainDb)},
+          {beside(), shop + "/" + data::kPreprintDb, data::kPreprintDb, app::Sjhf::keptCopyPath(data::kPreprintDb)}};
+      (void)db::dbfile::replace(files, platform::appFile(data::kRestoreJournal));
+    });
+    if (!killed) {
+      ADD_FAILURE() << "the restore took no such step";
+      continue;
+    }
+    const QRegularExpression copyName("^\\.(mqzosjk|wvfesjk)\\.mdb\\.[A-Za-z0-9]{6}\\.part$");
+    const QStringList left = hiddenFiles(shop).filter(copyName);
+    ASSERT_EQ(left.size(), 2) << hiddenFiles(shop).join(' ').toStdString();
+    for (const QString& copy : left) ASSERT_NE(bytes(shop + "/" + copy).left(16), QByteArray(16, '\0'));
+    age(shop);
+    prompts_.clear();
+    app::prepareFiles();
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    const QString told = prompts_.messages()[0];
+    EXPECT_TRUE(told.contains("上次的数据恢复没有做完，数据没有改变")) << told.toStdString();
+    EXPECT_FALSE(told.contains("没有动它")) << told.toStdString();
+    EXPECT_EQ(hiddenFiles(shop).filter(copyName), QStringList());
+    EXPECT_EQ(QDir(shop).entryList({"*.refused-*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(dump(shop + "/" + data::kMainDb), liveBefore);
+    ui::FormHost::unloadAll();
+    settle();
+  }
+}
+
 // The stick stops answering during a backup: the window goes on answering, the backup is left
 // after the wait and fails as for a pulled stick; nothing of the live data, nor of the older pair,
 // changes.
@@ -2828,13 +2969,19 @@ TEST_P(FuseDiskTest, ANameWhoseCompanionIsTooLongForTheStickIsRefusedFirst) {
 }
 
 // The room on the stick counts what the backup removes first: the hidden copy an earlier backup
-// to the same name left when it was cut short.
+// to the same name left when it was cut short, which its mark names.
 TEST_P(FuseDiskTest, TheRoomCountsTheLeftoverTheBackupRemovesFirst) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   struct statvfs fs {};
   ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
   if (fs.f_blocks == 0) GTEST_SKIP() << "the driver reports no size (statvfs: 0 blocks)";
-  const qint64 leftover = 512 * 1024;
-  put("stick/.b.mdb.Ab12Cd.part", QByteArray(int(leftover), 'x'));
+  // A backup killed as its first copy on the stick is written through: the copy stays there,
+  // named in the backup's mark.
+  ASSERT_TRUE(killedWhere([&](const QString& s) { return s.startsWith("sync " + stick() + "/."); },
+                          [&] { backupTo(backup()); }));
+  const QStringList left = hiddenFiles(stick()).filter(".part");
+  ASSERT_EQ(left.size(), 1) << hiddenFiles(stick()).join(' ').toStdString();
+  const qint64 leftover = QFileInfo(stick() + "/" + left[0]).size();
   ASSERT_EQ(::statvfs(QFile::encodeName(stick()).constData(), &fs), 0);
   const qint64 cluster = qint64(fs.f_bsize);
   auto rounded = [&](qint64 size) { return (size + cluster - 1) / cluster * cluster; };

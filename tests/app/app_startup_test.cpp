@@ -223,35 +223,23 @@ TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverI
 
 namespace {
 
-// A start removes from the application folder what writes that were cut short left of their
-// temporary files (settings, database copies with SQLite's files, kept copies, journals,
-// printed PDFs) and nothing else: not a name that only looks alike, not a file of another
-// program, not a link or a folder, not a temporary file that a write still running holds.
-TEST_F(StartupTest, RemovesTheTemporaryFilesOfWritesCutShortAndNothingElse) {
-  const std::vector<std::pair<QString, bool>> files = {  // name, removed
-      {".tjyx2.ini.a1B2c3", true},
-      {".peruvix.ini.ZZZZZZ", true},
-      {".mqzosjk.mdb.Ab12Cd.part", true},
-      {".mqzosjk.mdb.Ab12Cd.part-journal", true},
-      {".wvfesjk.mdb.Qw3Er4.part-wal", true},  // its copy gone already
-      {".b.mdb.x1y2z3.old", true},
-      {".sjhf.pending.Ab12Cd", true},
-      {"prints/.20261212-120000-note.pdf.Ab12Cd", true},
-      {"tjyx2.ini.a1B2c3", false},
-      {".tjyx2.ini.a1B2c", false},
-      {".tjyx2.ini.a1B2c3d", false},
-      {".tjyx2.ini.a1-2c3", false},
-      {".tjyx2.ini.a1B2c3.bak", false},
-      {".tjyx2.txt.a1B2c3", false},
-      {".mqzosjk.mdb.Ab12Cd.partial", false},
-      {".mqzosjk.mdb.Ab12Cd-journal", false},
-      {"prints/.note.txt.Ab12Cd", false},
-      {".tjyx2.ini.Dir123/x", false},
+// A start removes nothing from the application folder, nor from `prints`, for its name's form:
+// a user's hidden files named as the program names its temporary files (settings, database
+// copies with SQLite's files, kept copies, journals, printed PDFs), a folder of that naming with
+// a file in it, a link, and a temporary file a write still holds all stay as they are. What a
+// cut-short job of the program's own left, its record names (the marks and journals of backups
+// and restores: app_backup_test).
+TEST_F(StartupTest, AStartRemovesNoFileForItsNameAlone) {
+  const QStringList files = {
+      ".tjyx2.ini.a1B2c3",           ".peruvix.ini.ZZZZZZ",        ".mqzosjk.mdb.Ab12Cd.part",
+      ".mqzosjk.mdb.Ab12Cd.part-journal", ".wvfesjk.mdb.Qw3Er4.part-wal", ".b.mdb.x1y2z3.old",
+      ".sjhf.pending.Ab12Cd",        "prints/.20261212-120000-note.pdf.Ab12Cd",
+      ".mqzosjk.mdb.photos.tmp/photo.jpg", "tjyx2.ini.a1B2c3",
   };
   QDir().mkpath(file("prints"));
-  for (const auto& [name, removed] : files) {
+  for (const QString& name : files) {
     QDir().mkpath(QFileInfo(file(name)).absolutePath());
-    put(name, "left");
+    put(name, "the user's");
   }
   ASSERT_TRUE(QFile::link(file("tjyx2.ini.a1B2c3"), file(".tjyx2.ini.Link12")));
   platform::TempBeside running(file("tjyx8.ini"), QString());  // a write not yet done
@@ -262,8 +250,7 @@ TEST_F(StartupTest, RemovesTheTemporaryFilesOfWritesCutShortAndNothingElse) {
       ::utimes(QFile::encodeName(QDir(folder).filePath(name)).constData(), then);
 
   app::prepareFiles();
-  for (const auto& [name, removed] : files)
-    EXPECT_EQ(QFileInfo::exists(file(name)), !removed) << name.toStdString();
+  for (const QString& name : files) EXPECT_EQ(contents(name), QByteArray("the user's")) << name.toStdString();
   EXPECT_TRUE(QFileInfo(file(".tjyx2.ini.Link12")).isSymLink());
   EXPECT_TRUE(QFileInfo::exists(running.path()));
   EXPECT_TRUE(prompts.messages().empty());
@@ -275,8 +262,8 @@ namespace {
 
 // A journal of a backup or a restore that cannot be read, or that names files the program does
 // not write there: the start touches none of them, sets the journal aside under a name that says
-// so, tells which journal and which file, and goes on to remove what writes cut short left (but
-// what the journal names); the start after it says nothing more.
+// so, tells which journal and which file, and removes no file for its name; the start after it
+// says nothing more.
 TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) {
   const QString x = file("x");
   const QByteArray hostile =
@@ -329,8 +316,8 @@ TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) 
     EXPECT_TRUE(told.contains(c.named)) << told.toStdString();
     for (const char* name : {"victim.txt", "target.txt", "kept.txt"})
       EXPECT_EQ(contents(QString("x/") + name), QByteArray(name));
-    // A leftover goes, unless the journal set aside names it (an earlier version's does).
-    EXPECT_EQ(QFileInfo::exists(file(".mqzosjk.mdb.Ab12Cd.part")), c.bytes.contains(".mqzosjk.mdb.Ab12Cd.part"));
+    // A file of a hidden copy's name that no record of the program's names stays.
+    EXPECT_TRUE(QFileInfo::exists(file(".mqzosjk.mdb.Ab12Cd.part")));
     prompts.asked.clear();
     app::prepareFiles();
     EXPECT_TRUE(prompts.asked.empty());
@@ -338,9 +325,9 @@ TEST_F(StartupTest, AJournalThatCannotBeReadOrNamesOtherFilesIsSetAsideAndTold) 
   }
 }
 
-// What a journal set aside names stays at the start's cleanup, however it was set aside (given
-// up, unreadable, refused); a leftover that no journal names goes; while the journal of an
-// unfinished set is kept, nothing goes.
+// What a journal set aside names stays as the start's work ends, however it was set aside (given
+// up, unreadable, refused), and so does a file of a hidden copy's name that no journal names: the
+// end of the start's work removes nothing.
 TEST_F(StartupTest, TheCleanupLeavesWhatAJournalSetAsideOrKeptNames) {
   const QString old = ".b.mdb.Ab12Cd.old", part = ".b.wvfesjk.mdb.Xy12Zw.part", free = ".c.mdb.Qw12Er.old";
   const QByteArray names = QString(R"({"ledgerFilesChangingTogether":[{"staged":"%1","kept":"%2"}]})")
@@ -350,13 +337,12 @@ TEST_F(StartupTest, TheCleanupLeavesWhatAJournalSetAsideOrKeptNames) {
     const char* what;
     QString journal;
     QByteArray bytes;
-    bool freeGoes;
   };
   const Row rows[] = {
-      {"given up", "sjbf.pending.unfinished-20261213-060000", names, true},
-      {"unreadable, cut short", "sjbf.pending.unreadable-20261213-060000", names.left(names.size() - 3), true},
-      {"refused", "sjhf.pending.refused-20261213-060000", names, true},
-      {"kept, its disk away", "sjbf.pending", names, false},
+      {"given up", "sjbf.pending.unfinished-20261213-060000", names},
+      {"unreadable, cut short", "sjbf.pending.unreadable-20261213-060000", names.left(names.size() - 3)},
+      {"refused", "sjhf.pending.refused-20261213-060000", names},
+      {"kept, its disk away", "sjbf.pending", names},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -369,7 +355,7 @@ TEST_F(StartupTest, TheCleanupLeavesWhatAJournalSetAsideOrKeptNames) {
     app::endCutShortWork(nothingTold);
     EXPECT_TRUE(QFileInfo::exists(file(old)));
     EXPECT_TRUE(QFileInfo::exists(file(part)));
-    EXPECT_EQ(QFileInfo::exists(file(free)), !row.freeGoes);
+    EXPECT_TRUE(QFileInfo::exists(file(free)));
     QFile::remove(file(row.journal));
   }
 }

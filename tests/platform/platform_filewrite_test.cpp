@@ -47,6 +47,46 @@ TEST_F(FileWriteTest, AWriteCutShortKeepsTheOldFileAndFails) {
   }
 }
 
+// Two targets whose names begin alike (far beyond 32 characters) never share a hidden name; a
+// name too long to be kept whole is kept as its beginning and a digest of the whole, which differ
+// between two such names and fit every disk.
+TEST_F(FileWriteTest, HiddenNamesOfTwoTargetsNeverMeet) {
+  const QString alike = "shop-data-backup-before-year-end-closing-2026-12-store";
+  const QString longer = QString(70, QChar(u'备')) + "-store";
+  for (const QString& stem : {alike, longer}) {
+    SCOPED_TRACE(stem.toStdString());
+    const QString a = platform::TempBeside::nameLike(file(stem + "1.mdb"), ".part");
+    const QString b = platform::TempBeside::nameLike(file(stem + "2.mdb"), ".part");
+    EXPECT_NE(a, b);
+    EXPECT_LE(QFile::encodeName(a + "-journal").size(), 255);
+    EXPECT_EQ(platform::TempBeside::targetNamed(a), platform::TempBeside::keptName(stem + "1.mdb"));
+  }
+  EXPECT_EQ(platform::TempBeside::keptName(alike + "1.mdb"), alike + "1.mdb");
+}
+
+// A new file has no name until it is put in place: while it is written, and after it was given
+// up, the folder holds nothing of it; put in place only where nothing is, it leaves a file that
+// came meanwhile as it is.
+TEST_F(FileWriteTest, ANewFileHasNoNameUntilItIsPutInPlace) {
+  const QStringList before = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  {
+    platform::NewFile file(this->file("new.ini"));
+    ASSERT_EQ(file.error(), 0);
+    if (!file.unnamed()) GTEST_SKIP() << "the test folder's disk makes no unnamed file";
+    ASSERT_TRUE(platform::writeAll(file.fd(), "mine"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+  }
+  EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+  platform::NewFile file(this->file("new.ini"));
+  ASSERT_TRUE(platform::writeAll(file.fd(), "mine"));
+  put("new.ini", "came meanwhile");
+  EXPECT_EQ(file.putInPlace(false), EEXIST);
+  EXPECT_EQ(contents("new.ini"), "came meanwhile");
+  EXPECT_EQ(file.putInPlace(true), 0);
+  EXPECT_EQ(contents("new.ini"), "mine");
+  EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), before.size() + 1);
+}
+
 TEST_F(FileWriteTest, AReplacedFileKeepsItsPermissions) {
   put("s.ini", "[MyApp]\nk=old\n");
   QFile::setPermissions(file("s.ini"), QFile::ReadOwner | QFile::WriteOwner);

@@ -207,44 +207,38 @@ TEST(XlsxWriter, ASheetBeyondTheRowLimitIsRefusedBeforeAnythingIsRead) {
 
 namespace {
 
-// An export to a file removes what an earlier export to the same file left when it was cut
-// short (its own temporary names, the old and the new), leaves nothing of its own behind, and
-// touches nothing else: not a look-alike, not another export's, not one a running export holds.
-TEST(XlsxWriter, AnExportRemovesWhatAnExportOfTheSameFileCutShortLeftAndNothingElse) {
+// An export removes nothing but what it made: the user's hidden files and folders beside the
+// target, even those of the program's own naming, stay as they are (a folder with a photo in it
+// too), and the export leaves nothing of its own behind.
+TEST(XlsxWriter, AnExportLeavesEveryOtherFileBesideItsTargetAsItIs) {
   QTemporaryDir dir;
-  const QString path = dir.filePath("old.xlsx");
-  const std::vector<std::pair<QString, bool>> files = {  // name, removed
-      {".old.xlsx.a1B2c3.tmp", true},          // a workbook written beside the target
-      {".old.xlsx.Zz9Yy8.tmp/book.xlsx", true},  // a workbook and the library's files in a folder
-      {".old.xlsx.Zz9Yy8.tmp/tmp.AbCdEfGhIj", true},
-      {".old.xlsx.a1B2c3", false},
-      {".old.xlsx.a1B2c.tmp", false},
-      {".old.xlsx.a1B2c3.tmp.bak", false},
-      {"old.xlsx.a1B2c3.tmp", false},
-      {".new.xlsx.a1B2c3.tmp", false},
-      {"tmp.AbCdEfGhIj", false},
-      {".old.xlsx.Qq1Ww2.tmp/notes/keep.txt", false},  // a folder holding a folder is not ours
+  const QString path = dir.filePath("库存报表.xlsx");
+  const QStringList files = {
+      ".库存报表.xlsx.drafts.tmp",
+      ".库存报表.xlsx.photos.tmp/photo.jpg",
+      ".库存报表.xlsx.a1B2c3.tmp",
+      ".库存报表.xlsx.Zz9Yy8.tmp/book.xlsx",
+      ".库存报表.xlsx.Qq1Ww2",
+      "库存报表.xlsx",
   };
-  for (const auto& [name, removed] : files) {
+  for (const QString& name : files) {
     QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
-    writeText(dir.filePath(name), "left");
+    writeText(dir.filePath(name), "the user's");
   }
   const timeval then[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
   for (const QString& name : entries(dir.path()))
     ::utimes(QFile::encodeName(dir.filePath(name)).constData(), then);
-  const platform::TempBeside running(path, ".tmp", true);  // another export, still writing
-  ASSERT_FALSE(running.path().isEmpty());
 
   const auto result = workbook::writeXlsx(path, sheetOf({"单号"}, {{"1"}}));
   ASSERT_TRUE(result.ok) << result.error.toStdString();
-  for (const auto& [name, removed] : files)
-    EXPECT_EQ(QFileInfo::exists(dir.filePath(name)), !removed) << name.toStdString();
-  QStringList stays = {"old.xlsx", QFileInfo(running.path()).fileName()};
-  for (const auto& [name, removed] : files)
-    if (!removed) stays << name.section('/', 0, 0);
-  stays.removeDuplicates();
+  for (const QString& name : files) {
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    QFile f(dir.filePath(name));
+    if (name != "库存报表.xlsx" && f.open(QIODevice::ReadOnly)) EXPECT_EQ(f.readAll(), "the user's") << name.toStdString();
+  }
+  QStringList there = entries(dir.path()), stays;
+  for (const QString& name : files) stays << name.section('/', 0, 0);
   stays.sort();
-  QStringList there = entries(dir.path());
   there.sort();
   EXPECT_EQ(there.join(' '), stays.join(' '));  // nothing of this export left behind
 }

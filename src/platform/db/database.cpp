@@ -112,38 +112,37 @@ void refuseEmptyFile(const QString& path) {
   throw DbError(fileMessage(path, QStringLiteral("是空文件，已损坏或不是数据库")), SQLITE_NOTADB);
 }
 
-// SQLite's files beside a database: its write-ahead log and that log's index, its rollback
-// journal.
-const QStringList& sqliteCompanions() {
-  static const QStringList logs{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-  return logs;
-}
 
 }  // namespace
 
 void Database::createWhole(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
-  platform::TempBeside temp(path, QStringLiteral(".part"));
-  if (temp.path().isEmpty())
-    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, temp.error());
-  temp.removeAtEnd(sqliteCompanions());
-  // The permissions SQLite gives a file it makes (the hidden file is the writer's alone).
-  ::fchmod(temp.fd(), 0644);
+  // Made whole in memory, its tables and starting rows, then written as one file that has no name
+  // until it is whole (`platform::NewFile`), marked for the write-ahead log every connection runs.
+  QByteArray bytes;
   {
-    std::shared_ptr<Database> db(new Database(openHandle(temp.path(), SQLITE_OPEN_READWRITE), path));
-    db->setUp();
-  }  // closed: the log folded into the file, which is then written through to the disk
-  // Into place, unless a file has come under the name meanwhile (it is opened as it is).
-  const QByteArray from = QFile::encodeName(temp.path()), to = QFile::encodeName(path);
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
-    const int error = errno;
-    if (error == EEXIST) return;
-    if ((error != EINVAL && error != ENOSYS) || QFileInfo::exists(path) ||
-        ::rename(from.constData(), to.constData()) != 0)
-      throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN,
-                   error == EINVAL || error == ENOSYS ? errno : error);
+    std::shared_ptr<Database> db(new Database(openHandle(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE), path));
+    db->createMissingTables();
+    // A file with no table still has its first page, the header.
+    db->exec(QStringLiteral("PRAGMA user_version=0"));
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(db->handle(), "main", &size, 0);
+    if (!data) throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_NOMEM, ENOMEM);
+    bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
   }
-  temp.keep();
+  if (bytes.size() < 100) throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, EIO);
+  bytes[18] = 2;  // written and read through the write-ahead log
+  bytes[19] = 2;
+  platform::NewFile file(path);
+  if (file.error() != 0)
+    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, file.error());
+  // The permissions SQLite gives a file it makes.
+  if (::fchmod(file.fd(), 0644) != 0 || !platform::writeAll(file.fd(), bytes) || ::fsync(file.fd()) != 0)
+    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_IOERR, errno);
+  // Into place, unless a file has come under the name meanwhile (it is opened as it is).
+  if (const int error = file.putInPlace(false); error != 0 && error != EEXIST)
+    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, error);
   platform::syncFolder(folder);
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +26,6 @@
 namespace db::dbfile {
 
 using platform::inodeOf;
-using platform::renameOnto;
 using platform::step;
 using platform::takePermissionsOf;
 
@@ -79,13 +79,6 @@ std::unique_ptr<platform::TempBeside> newCopyBeside(const QString& target, const
 constexpr double kLocalShare = 0.5;
 constexpr int kPhaseScale = 1000000;
 
-// Renames the copy `temp`, on the disk with the permissions the target has, onto `target`
-// (replacing it at once), and lets it go.
-void putInPlace(platform::TempBeside& temp, const QString& target) {
-  renameOnto(temp.path(), target);
-  temp.keep();
-}
-
 // Copies every page of `from` into `to` with the online backup, a slice of pages per step.
 void backup(Database& from, Database& to, const Progress& progress) {
   sqlite3_backup* job = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
@@ -138,9 +131,11 @@ void markRollbackJournal(const QString& path) {
 
 // Copies the database `from` into the temporary file and leaves it a file that stands alone: a
 // database with a rollback journal, complete without any file beside it, which SQLite reads
-// without making anything beside it.
-void copyInto(const std::shared_ptr<Database>& from, const platform::TempBeside& temp,
-              const Progress& progress) {
+// without making anything beside it. With `stamp`, the copy carries it from the moment its header
+// is written (the header's place holds zeros until the online backup ends): the sign its job's
+// mark records for it; `carried` then takes the stamp the copy carried before (that of `from`).
+void copyInto(const std::shared_ptr<Database>& from, const platform::TempBeside& temp, const Progress& progress,
+              const std::optional<PairStamp>& stamp = {}, std::optional<PairStamp>* carried = nullptr) {
   try {
     auto to = Database::openCopyTarget(temp.path());
     // A temporary copy, written through to its disk, and read, only once complete: SQLite keeps
@@ -151,6 +146,8 @@ void copyInto(const std::shared_ptr<Database>& from, const platform::TempBeside&
   } catch (const DbError& e) {
     throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
   }
+  if (carried) *carried = pairStampOf(temp.path());
+  if (stamp) writePairStamp(temp.path(), *stamp);
   markRollbackJournal(temp.path());
 }
 
@@ -189,25 +186,12 @@ Room roomOf(const QString& folder) {
 
 qint64 rounded(qint64 size, qint64 cluster) { return (size + cluster - 1) / cluster * cluster; }
 
-// What an earlier write of the file `target` cut short left beside it, which a copy to it
-// removes first (a name a set-aside journal beside `journal` names stays).
-const QStringList kCopyLeftovers{QStringLiteral(".part"), QStringLiteral(".old")};
-std::function<bool(const QString&)> sparedBeside(const QString& journal) {
-  return [journal](const QString& name) {
-    return !journal.isEmpty() && namedBySetAside(QFileInfo(journal).absolutePath(), name);
-  };
-}
-QStringList leftoversOf(const QString& target, const QString& journal) {
-  const QFileInfo t(target);
-  return platform::leftoversIn(t.absolutePath(), {t.fileName()}, kCopyLeftovers, sparedBeside(journal));
-}
-
 // Refuses a copy whose disk has no room for it before anything is written: each target's folder
 // must hold the new copies (at most their sources and logs) beside the old files, which stay
-// where they are (renamed aside) until the new ones are in place; what the copy removes first
-// (the leftovers of a copy to the same files cut short) counts as free. Throws Error saying how
+// where they are (renamed aside) until the new ones are in place (what an earlier copy to the
+// same files left, and its mark names, is removed before this looks). Throws Error saying how
 // much is needed and how much is free.
-void refuseWithoutRoom(const std::vector<CopyPair>& files, const QString& journal) {
+void refuseWithoutRoom(const std::vector<CopyPair>& files) {
   struct Disk {
     QString folder;
     Room room;
@@ -227,8 +211,6 @@ void refuseWithoutRoom(const std::vector<CopyPair>& files, const QString& journa
     }
     disk->newPair += rounded(databaseSize(f.source), disk->room.cluster);
     disk->oldPair = disk->oldPair || QFileInfo(f.target).isFile();
-    for (const QString& left : leftoversOf(f.target, journal))
-      disk->room.free += rounded(QFileInfo(QDir(folder).filePath(left)).size(), disk->room.cluster);
   }
   for (const Disk& d : disks) {
     if (d.newPair <= d.room.free) continue;
@@ -475,12 +457,10 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     if (platform::sameFile(f.source, f.target)) throw Error(QStringLiteral("源文件与目标文件相同"));
     if (QFileInfo(f.target).isDir()) throw Error(QStringLiteral("%1 是一个文件夹").arg(f.target));
   }
-  refuseWithoutRoom(files, journal);
-  // What an earlier copy of these files left of its copies in the system's temporary folder goes
-  // first (counted as free there); what it left beside the live files goes at every start.
-  QStringList names;
-  for (const CopyPair& f : files) names << QFileInfo(f.source).fileName();
-  platform::removeLeftovers(QDir::tempPath(), names, {QStringLiteral(".part")});
+  // What an earlier job's mark still names of its hidden copies (where their disk was away) goes
+  // first, before the room is counted; nothing else is removed.
+  QStringList told = tidyEarlier(journal);
+  refuseWithoutRoom(files);
   // Where a consistent copy is taken on the local disk, if one is (`localFolderFor`), once it is
   // known that one is.
   QString local;
@@ -490,7 +470,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
   const TidyAtEnd tidy(journal);
   // Each copy beside a target, and the name its old file is kept under until the new pair is
   // in place, chosen now and named in the mark before either is made.
-  QStringList parts, olds, told;
+  QStringList parts, olds;
   for (const CopyPair& f : files) {
     parts << platform::TempBeside::unusedPath(wholePath(f.target), QStringLiteral(".part"));
     olds << platform::TempBeside::unusedPath(wholePath(f.target), QStringLiteral(".old"));
@@ -504,13 +484,7 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     std::vector<HiddenCopy> hidden;
     for (const QString& part : parts) hidden.push_back({part, stampSign(*stamp)});
     for (const QString& old : olds) hidden.push_back({old, {}});
-    told = begin(journal, planned, hidden);
-  }
-  // What an earlier write of these files that was cut short left beside them goes first.
-  for (const CopyPair& f : files) {
-    const QFileInfo target(f.target);
-    platform::removeLeftovers(target.absolutePath(), {target.fileName()}, kCopyLeftovers,
-                              sparedBeside(journal));
+    told += begin(journal, planned, hidden);
   }
   // The old files a new pair replaces are kept (renamed aside) until it is in place: what they
   // hold is read meanwhile, on a thread of its own, while the new copies are made. A log of
@@ -528,6 +502,8 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
   // page on the local disk, marked and stamped there.
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   std::vector<platform::Content> made;
+  const bool alone = files.size() == 1 && journal.isEmpty();
+  std::unique_ptr<platform::NewFile> unnamed;
   for (size_t i = 0; i < files.size(); ++i) {
     const Progress part = shared.part(int(i));
     auto phase = [part](double from, double to) {
@@ -548,29 +524,47 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
       if (local.isEmpty()) local = localFolderFor(files);
       const QString copyOf = QDir(local).filePath(QFileInfo(files[i].source).fileName());
       QString at;
+      // Named with the backup's stamp, which it carries from its first bytes on any disk.
       if (!journal.isEmpty()) {
         at = platform::TempBeside::unusedPath(copyOf, QStringLiteral(".part"));
-        nameHiddenCopy(journal, at);
+        nameHiddenCopy(journal, at, stampSign(*stamp));
       }
       consistent = newCopyBeside(copyOf, at);
-      if (!journal.isEmpty()) signHiddenCopy(journal, at, identitySign(at));
       const auto backupPhase = phase(0, kLocalShare);
-      copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); });
-      if (stamp) writePairStamp(consistent->path(), *stamp);
+      copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); }, stamp);
       bytes = platform::fileSource(consistent->path());
     }
-    temps.push_back(newCopyBeside(wholePath(files[i].target), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
+    // A copy that no record names (one file, no journal) has no name until it is whole, where
+    // its disk allows it; one a record names is made at the name the record holds.
+    int fd = -1;
+    QString path;
+    if (alone) {
+      unnamed = std::make_unique<platform::NewFile>(wholePath(files[i].target));
+      step(QStringLiteral("make ") + unnamed->openablePath());
+      if (unnamed->error() != 0)
+        throw Error(QStringLiteral("无法写入 %1（%2）")
+                        .arg(QFileInfo(files[i].target).absolutePath(),
+                             platform::makeFailureText(QFileInfo(files[i].target).absolutePath(), unnamed->error())));
+      fd = unnamed->fd();
+      path = unnamed->openablePath();
+    } else {
+      temps.push_back(newCopyBeside(wholePath(files[i].target), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
+      fd = temps.back()->fd();
+      path = temps.back()->path();
+    }
     // Its permissions go to the disk with its bytes.
-    takePermissionsOf(wholePath(files[i].target), temps.back()->path());
+    takePermissionsOf(wholePath(files[i].target), path);
     try {
-      made.push_back(platform::streamInto(bytes, temps.back()->fd(), temps.back()->path(), wholePath(files[i].target),
+      made.push_back(platform::streamInto(bytes, fd, path, wholePath(files[i].target),
                                           phase(fromTheFile ? 0 : kLocalShare, 1)));
     } catch (const Error& e) {
       throw Error(e.text() + QStringLiteral("，没有换任何文件"));
     }
   }
-  if (files.size() == 1 && journal.isEmpty()) {
-    putInPlace(*temps[0], files[0].target);
+  if (alone) {
+    step(QStringLiteral("rename ") + unnamed->openablePath() + QStringLiteral(" > ") + wholePath(files[0].target));
+    if (const int error = unnamed->putInPlace(true); error != 0)
+      throw Error(QStringLiteral("无法写入 %1（%2）").arg(files[0].target, platform::systemErrorText(error)));
     const QString folder = QFileInfo(wholePath(files[0].target)).path();
     if (!platform::syncFolderStep(folder))
       throw Error(QStringLiteral("%1 已写好并换上，但它所在的磁盘没有确认文件夹已写好（%2），它可能还没有保存在那里")
@@ -642,6 +636,10 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
       throw Error(QStringLiteral("所选文件不是本软件的数据库（%1）").arg(why));
   }
   const TidyAtEnd tidy(journal);
+  // Each copy carries a stamp of this job's from the moment its header is written, on any disk
+  // (one that numbers its files anew at each mount too): the sign its mark records, until the
+  // copy holds what it is to hold and is signed by that.
+  const PairStamp ours = newPairStamp();
   QStringList parts, told;
   for (const Replacement& f : files) parts << platform::TempBeside::unusedPath(wholePath(f.live), QStringLiteral(".part"));
   if (!journal.isEmpty()) {
@@ -649,30 +647,43 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
     for (const Replacement& f : files)
       planned.push_back({{}, wholePath(f.live), wholePath(f.keepAs), 0, true, f.fileName, {}, {}});
     std::vector<HiddenCopy> hidden;
-    for (const QString& part : parts) hidden.push_back({part, {}});
+    for (const QString& part : parts) hidden.push_back({part, stampSign(ours)});
     told = begin(journal, planned, hidden);
   }
   std::vector<std::unique_ptr<platform::TempBeside>> temps;
   QStringList sources;
   for (const Replacement& f : files) sources << f.chosen;
   SharedProgress shared(sources, progress);
+  // Files of two backups are no pair: the stamp each copy carried, as copied.
+  std::vector<StampedFile> stamps;
+  QStringList identities;
   for (size_t i = 0; i < files.size(); ++i) {
     const Replacement& f = files[i];
     temps.push_back(newCopyBeside(wholePath(f.live), journal.isEmpty() ? QString() : parts[qsizetype(i)]));
-    // Known again by its identity on the disk: it holds the chosen backup's pages, stamp and all.
-    if (!journal.isEmpty()) signHiddenCopy(journal, parts[qsizetype(i)], identitySign(parts[qsizetype(i)]));
-    copyInto(sourceOf(f.chosen, true), *temps.back(), shared.part(int(i)));
+    // Known by its identity too, on a disk that keeps it.
+    if (!journal.isEmpty()) {
+      identities << identitySign(parts[qsizetype(i)]);
+      if (!identities.back().isEmpty())
+        signHiddenCopy(journal, parts[qsizetype(i)], identities.back() + QLatin1Char(' ') + stampSign(ours));
+    }
+    stamps.push_back({f.chosen, std::nullopt});
+    copyInto(sourceOf(f.chosen, true), *temps.back(), shared.part(int(i)), ours, &stamps.back().second);
     // What was copied is checked again, in case the chosen file changed or was damaged.
     if (const WhyNot why = unfit(temps.back()->path(), f.fileName))
       throw Error(QStringLiteral("所选文件") + *why);
   }
-  // Files of two backups are no pair; what is put in place carries no backup's stamp.
-  std::vector<StampedFile> stamps;
-  for (size_t i = 0; i < files.size(); ++i)
-    stamps.push_back({files[i].chosen, pairStampOf(temps[i]->path())});
   if (const auto mixed = notOnePair(stamps))
     throw Error(QStringLiteral("所选的文件不是同一次备份的（%1），没有恢复").arg(*mixed));
-  for (const auto& temp : temps) removePairStamp(temp->path());
+  // What is put in place carries no stamp: each copy is signed first by what it will hold then,
+  // and by its stamp until it holds that.
+  for (size_t i = 0; i < temps.size(); ++i) {
+    if (!journal.isEmpty())
+      signHiddenCopy(journal, parts[qsizetype(i)],
+                     QStringList{identities[qsizetype(i)], stampSign(ours), unstampedSign(temps[i]->path())}
+                         .filter(QRegularExpression("."))
+                         .join(' '));
+    removePairStamp(temps[i]->path());
+  }
   for (const Replacement& f : files) settle(f.live);
   // With no journal or log pending a file alone holds the data, so its bytes are the whole of
   // it; a byte copy also keeps a damaged database, the very file a restore is meant to replace,

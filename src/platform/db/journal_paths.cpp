@@ -31,12 +31,16 @@ QString folderOf(const QString& path) { return QFileInfo(path).path(); }
 QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 bool tempNameOf(const QString& path, const QString& target, const QString& suffix) {
-  const QRegularExpression name(
-      QRegularExpression::anchoredPattern(QStringLiteral("\\.") +
-                                          QRegularExpression::escape(nameOf(target).left(32)) +
-                                          QStringLiteral("\\.[A-Za-z0-9]{6}") +
-                                          QRegularExpression::escape(suffix)));
-  return plainPath(path) && folderOf(path) == folderOf(target) && name.match(nameOf(path)).hasMatch();
+  if (!plainPath(path) || folderOf(path) != folderOf(target)) return false;
+  // The naming of today, or of an earlier version (the target's first 32 characters), which a
+  // record left by it names: a record names a file by its whole path, never as a pattern.
+  for (const QString& kept : {platform::TempBeside::keptName(nameOf(target)), nameOf(target).left(32)}) {
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.") + QRegularExpression::escape(kept) + QStringLiteral("\\.[A-Za-z0-9]{6}") +
+        QRegularExpression::escape(suffix)));
+    if (name.match(nameOf(path)).hasMatch()) return true;
+  }
+  return false;
 }
 
 bool plainFileOrNone(const QString& path) {

@@ -26,7 +26,8 @@ QString folderOf(const QString& path);
 QString nameOf(const QString& path);
 
 // Whether `path` has TempBeside's name for a file beside `target` with `suffix`
-// (".<name>.XXXXXX<suffix>" in the target's folder).
+// (".<name>.XXXXXX<suffix>" in the target's folder), as today's naming keeps the target's name or
+// as an earlier version's did (its first 32 characters), for the records it left.
 bool tempNameOf(const QString& path, const QString& target, const QString& suffix);
 
 // A file that is there is a plain file (not a link, a folder or a device).

@@ -153,8 +153,10 @@ WhyNot faultOf(const std::vector<Set>& sets, const QString& home, bool look) {
       if (e.holds.isEmpty() || e.holds.contains(QLatin1Char('/')) || e.holds.startsWith(QLatin1Char('.')))
         return QStringLiteral("它写着的数据文件名 %1 不是本程序的").arg(e.holds);
     }
-    static const QRegularExpression sign(QStringLiteral(
-        "^(|stamp:[0-9a-f]{16}|identity:[0-9]{1,20}:[0-9]{0,20}|sample:[0-9]{1,18}:[0-9a-f]{64})$"));
+    // No sign, or up to three (its identity on a disk that keeps it, the sign a copy carries
+    // until it is changed, and the one it carries after).
+    static const QString one = QStringLiteral("(stamp:[0-9a-f]{16}|identity:[0-9]{1,20}:[0-9]{0,20}|sample:[0-9]{1,18}:[0-9a-f]{64})");
+    static const QRegularExpression sign(QStringLiteral("^(|%1( %1){0,2})$").arg(one));
     static const QRegularExpression diskId(QStringLiteral("^(|uuid:[0-9A-F]{1,64}|fsid:[0-9a-f]{8}-[0-9a-f]{8})$"));
     for (const Copy& c : s.copies) {
       const QString& copy = c.path;
@@ -168,6 +170,12 @@ WhyNot faultOf(const std::vector<Set>& sets, const QString& home, bool look) {
       if (!sign.match(c.sign).hasMatch() || !diskId.match(c.diskId).hasMatch())
         return QStringLiteral("它为 %1 写着的记号不是本程序写的样子").arg(shown(copy));
       if (!look) continue;
+      // The real folder recorded is the one its path leads to now, where that folder is there: a
+      // mark never steers a removal into a folder its path does not lead to.
+      const QString now = QFileInfo(folderOf(copy)).canonicalFilePath();
+      if (!now.isEmpty() && cleaned(now) != folderOf(c.real))
+        return QStringLiteral("它把 %1 写作 %2 的真实位置，而 %2 现在在 %3")
+            .arg(shown(c.real), shown(copy), shown(cleaned(now) + QLatin1Char('/') + nameOf(copy)));
       for (const QString& path : QStringList{c.real} + QStringList{c.real + kCompanions[0], c.real + kCompanions[1],
                                                                    c.real + kCompanions[2]})
         if (!plainFileOrNone(path)) return notPlain(path);
@@ -312,8 +320,15 @@ bool removeIfThere(const QString& path) {
   return false;
 }
 
-// Whether the file `path`, open as `fd` (`st`), carries the sign recorded for it.
-bool carries(int fd, const struct stat& st, const QString& path, const QString& sign) {
+// Whether the file `path`, open as `fd` (`st`), carries the sign recorded for it (one of them,
+// where two are).
+bool carriesOne(int fd, const struct stat& st, const QString& path, const QString& sign);
+bool carries(int fd, const struct stat& st, const QString& path, const QString& signs) {
+  for (const QString& sign : signs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    if (carriesOne(fd, st, path, sign)) return true;
+  return false;
+}
+bool carriesOne(int fd, const struct stat& st, const QString& path, const QString& sign) {
   if (sign.startsWith(kStamp)) {
     // The header's fields the stamp is written into (pair_stamp.cpp): the time made, the id.
     unsigned char made[4], id[4];
@@ -330,10 +345,20 @@ bool carries(int fd, const struct stat& st, const QString& path, const QString& 
   return false;
 }
 
+// Whether any of SQLite's files is beside `path`.
+bool companionBeside(const QString& path) {
+  for (const char* companion : kCompanions)
+    if (kindOf(path + companion) != 0) return true;
+  return false;
+}
+
 // Whether the file open as `fd` is the copy's job's: it carries the sign recorded, or holds
 // nothing yet but what the job writes before it: it is empty, or its header's place is still
-// zeros (SQLite writes a copy's first page last).
+// zeros (SQLite writes a copy's first page last). SQLite's files beside it go only with a copy
+// that carries its sign (the job's copies never have any): beside one that does not, they may
+// hold all of a database.
 bool ofTheJob(int fd, const struct stat& st, const Copy& copy) {
+  if (companionBeside(copy.real)) return !copy.sign.isEmpty() && carries(fd, st, copy.real, copy.sign);
   if (st.st_size == 0) return true;
   char head[100];
   const ssize_t n = ::pread(fd, head, sizeof head, 0);
@@ -354,15 +379,17 @@ Now lookAt(const Copy& copy, const std::function<bool(const QString&)>& spared,
   const QString& path = copy.real;
   if (spared(copy.path) || spared(path)) return Now::Stays;
   const QString folder = folderOf(path);
+  // Only where its path leads to the real folder recorded now (a mark that says otherwise was set
+  // aside as it was read); where it leads nowhere, nothing is known of the copy.
+  if (cleaned(QFileInfo(folderOf(copy.path)).canonicalFilePath()) != folder) return Now::Stays;
   // A folder that is not there, or whose disk is not mounted on it any more (the empty mount
   // point of a disk that is away, or another disk), says nothing of what its disk holds.
   if (kindOf(folder) != S_IFDIR || !diskThere(copy)) return Now::Stays;
   struct stat st {};
   if (::lstat(encoded(path).constData(), &st) != 0) {
-    if (errno != ENOENT) return Now::Stays;
-    bool gone = true;
-    for (const char* companion : kCompanions) gone = removeIfThere(path + companion) && gone;
-    return gone ? Now::Gone : Now::Stays;
+    // Gone; whatever of SQLite's is beside its name is not the job's (it removes a copy's only
+    // with the copy).
+    return errno == ENOENT ? Now::Gone : Now::Stays;
   }
   if (!S_ISREG(st.st_mode)) return Now::Stays;
   const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -525,13 +552,29 @@ QStringList begin(const QString& journal, const std::vector<Entry>& planned, con
   return told;
 }
 
-void nameHiddenCopy(const QString& journal, const QString& path) {
+QStringList tidyEarlier(const QString& journal) {
+  if (journal.isEmpty()) return {};
+  const Tidied earlier = tidy(journal, nullptr);
+  if (earlier.why.isEmpty()) return {};
+  return {markSetAsideText(journal, earlier.setAside, earlier.why, earlier.foreign)};
+}
+
+QString unstampedSign(const QString& path) {
+  // The two fields `removePairStamp` clears, 4 bytes each (pair_stamp.cpp).
+  return sampleSign(platform::sampleAsChanged(path, [](qint64 from, QByteArray& bytes) {
+    for (const qint64 at : {60, 68})
+      for (qint64 i = at; i < at + 4; ++i)
+        if (i >= from && i < from + bytes.size()) bytes[qsizetype(i - from)] = '\0';
+  }));
+}
+
+void nameHiddenCopy(const QString& journal, const QString& path, const QString& sign) {
   Mark m = readMark(journal);
   if (m.sets.empty())
     throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件")
                     .arg(beganMark(journal), m.why.isEmpty() ? QStringLiteral("它不在了") : m.why));
   QHash<QString, QString> identities;
-  m.sets[0].copies.push_back(copyNamed(path, {}, &identities));
+  m.sets[0].copies.push_back(copyNamed(path, sign, &identities));
   writeMark(journal, m.sets);
 }
 

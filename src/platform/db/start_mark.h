@@ -43,6 +43,11 @@ struct HiddenCopy {
 QString stampSign(const PairStamp& stamp);
 QString identitySign(const QString& path);
 QString sampleSign(const platform::Content& sampled);
+// The sample sign the database file `path` will carry once its pair stamp is taken out
+// (`removePairStamp`), read before: "" where it cannot be read.
+QString unstampedSign(const QString& path);
+// A copy may carry several signs, joined by a space (any of them is its job's): its identity
+// where its disk keeps it, and what it carries before and after a change the job makes to it.
 
 // Marks the beginning of a set, before anything of it is made: the file `beganMark(journal)`,
 // beside the set's journal, names the set (`target` and `holds` of each entry of `planned`), the
@@ -63,8 +68,12 @@ QStringList begin(const QString& journal, const std::vector<Entry>& planned,
 QString markSetAsideText(const QString& journal, const QString& aside, const QString& why, bool foreign = false);
 
 // Names one more hidden copy of the set begun (`path`, beside a target or in a local folder as
-// above) before it is made. Throws Error.
-void nameHiddenCopy(const QString& journal, const QString& path);
+// above), with its sign where it is known already, before it is made. Throws Error.
+void nameHiddenCopy(const QString& journal, const QString& path, const QString& sign = {});
+// Before a job begins: what the mark of `journal` still names of an earlier job's hidden copies
+// (their disk away then) is looked for and removed where it is that job's (`tidyTemporaries`).
+// Returns what the user is to be told (the mark set aside).
+QStringList tidyEarlier(const QString& journal);
 // Records the sign of the hidden copy `path` the set begun names (`identitySign` once it is made,
 // `sampleSign` before a file is renamed to it); "" changes nothing. Throws Error.
 void signHiddenCopy(const QString& journal, const QString& path, const QString& sign);

@@ -1,5 +1,8 @@
 #include "platform/workbook/xlsxwriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -41,11 +44,9 @@ QString libraryError(lxw_error error, int savedErrno) {
 // The workbook being written; closed (and so freed) exactly once.
 class Book {
  public:
-  Book(const XlsxWriterCalls& lxw, const QString& file, const QString& tmpDir)
-      : lxw_(lxw), tmpDir_(QFile::encodeName(tmpDir)) {
+  Book(const XlsxWriterCalls& lxw, const QString& file) : lxw_(lxw) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpDir_.data();
     book_ = lxw_.workbookNewOpt(QFile::encodeName(file).constData(), &options);
     if (book_) sheet_ = lxw_.workbookAddWorksheet(book_, nullptr);
   }
@@ -64,7 +65,6 @@ class Book {
 
  private:
   const XlsxWriterCalls& lxw_;
-  QByteArray tmpDir_;
   lxw_workbook* book_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
 };
@@ -267,22 +267,22 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   const XlsxWriterCalls* lxw = xlsxWriter(&missing);
   if (!lxw) return {false, missing};
 
-  // What an earlier export to this file left when it was cut short goes first.
-  platform::removeLeftovers(folder, {target.fileName()}, {QStringLiteral(".tmp")});
-  // The workbook is written in a folder of its own beside the target, the library's temporary
-  // files with it, and moved into place when whole: a write cut short leaves nothing but that
-  // folder, which the next export to the same file removes.
-  const platform::TempBeside staging(target.absoluteFilePath(), QStringLiteral(".tmp"), true);
-  if (staging.path().isEmpty()) {
+  // The workbook is written into a new file that has no name until it is whole (`NewFile`), the
+  // library's own temporary files in the system's temporary folder (made unnamed there), and
+  // renamed over the target only then: a write cut short leaves nothing in the target's folder
+  // (on a disk that makes no unnamed file, a hidden file only a kill or a power cut leaves).
+  // Nothing there is removed but what this write made.
+  platform::NewFile staging(target.absoluteFilePath());
+  if (staging.error() != 0) {
     return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
                        .arg(QDir::toNativeSeparators(folder),
                             platform::systemErrorText(staging.error()))};
   }
-  const QString tempName = staging.path() + QStringLiteral("/book.xlsx");
+  const QString tempName = staging.openablePath();
 
   QString error;
   {
-    Book book(*lxw, tempName, staging.path());
+    Book book(*lxw, tempName);
     if (!book.ok()) {
       error = QStringLiteral("无法创建工作簿。");
     } else {
@@ -299,14 +299,11 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
     }
   }
   if (error.isEmpty()) {
-    QFile::setPermissions(tempName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther);
-    if (std::rename(QFile::encodeName(tempName).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-      error = platform::systemErrorText(errno);
-    }
+    if (::fchmod(staging.fd(), 0644) != 0 || ::fsync(staging.fd()) != 0) error = platform::systemErrorText(errno);
   }
-  QDir(staging.path()).removeRecursively();
+  if (error.isEmpty()) {
+    if (const int failed = staging.putInPlace(true); failed != 0) error = platform::systemErrorText(failed);
+  }
   if (!error.isEmpty()) return {false, error};
   return {true, {}};
 }
