@@ -7,6 +7,7 @@
 // (support/program_user.h), by real clicks on a virtual X server with a window manager.
 //
 // Runs on the X platform (CTest entry app_start_close_on_x_screen) as root; elsewhere it skips.
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QElapsedTimer>
@@ -145,6 +146,71 @@ TEST_F(StartCloseTest, AStartClosedWhileItsStickIsSilentEndsAndTheNextTakesItUp)
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_EQ(rowsOf(stickFolder() + "/b.mdb", "select gsmc from khb where gsmc in ('早', '晚') order by rowid"),
               std::vector<QStringList>({{"早"}, {"晚"}}));
+  } catch (const RoadFailure& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// The program's process of its own (the child of the process started; one of its threads is held
+// by the stick): found among the processes by its parent.
+pid_t programOf(pid_t started) {
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toInt() == started) return entry.toInt();
+  }
+  return 0;
+}
+
+// The program ended from outside while the start's work is held by the silent stick: TERM to the
+// process started (a logout, a task manager), KILL to the program, a crash of the program. The
+// process started ends within what only a frozen machine outlasts, by the same signal; the folder
+// is free; the program's windows are gone, though a thread of it still waits for the stick; and a
+// start meanwhile comes up with its window.
+TEST_F(StartCloseTest, AProgramKilledOrCrashedWhileItsStickIsSilentLetsTheNextStartIn) {
+  // No core of the crash is written (the program's own limit, from this process).
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+  struct Case {
+    const char* what;
+    bool toStarted;  // the signal goes to the process started (else to the program)
+    int signal;
+  };
+  const Case cases[] = {{"TERM to the process started", true, SIGTERM},
+                        {"KILL to the program", false, SIGKILL},
+                        {"a crash (SEGV) of the program", false, SIGSEGV}};
+  try {
+    leaveABackupCutShort();
+    if (HasFatalFailure()) return;
+    disk_->hold();
+    for (const Case& c : cases) {
+      form_ = "上次的数据备份没有做完";
+      const auto [main, work] = startOnTheSilentStick();
+      const pid_t started = pid_t(program_.processId());
+      const pid_t program = programOf(started);
+      if (program <= 0) fail("the program's own process was not found");
+      step(c.what);
+      ASSERT_EQ(::kill(c.toStarted ? started : program, c.signal), 0);
+      QElapsedTimer took;
+      took.start();
+      if (!program_.waitForFinished(15000)) fail(std::string("the process started was still there 15 s after ") + c.what);
+      std::printf("%s: the process started ended %lld ms after it\n", c.what, took.elapsed());
+      EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit) << c.what;
+      EXPECT_EQ(program_.exitCode(), c.signal) << c.what;
+      {
+        platform::FolderLock lock(app_);
+        EXPECT_EQ(lock.state(), platform::FolderLock::State::Held) << c.what << ": the folder is still held";
+      }
+      EXPECT_TRUE(x_.poll([&] { return !x_.byId(main.id) && !x_.byId(work.id); }, 10))
+          << c.what << ": a window of the program stayed on the screen";
+      shot(QString("after-%1").arg(c.signal));
+    }
+    // A start meanwhile, the stick still silent: its window comes, and the start's work with it.
+    form_ = "上次的数据备份没有做完";
+    const auto [main, work] = startOnTheSilentStick();
+    closeAndTimeTheEnd(work, 10);
   } catch (const RoadFailure& e) {
     ADD_FAILURE() << e.what();
   }
