@@ -11,17 +11,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 namespace {
 
 struct Taken {
-  QString folder;  // canonical; "" where no starter took one
-  FolderLock::State state = FolderLock::State::Unavailable;
-  QString error;
+  std::function<FolderLock::State()> told;  // none where no starter took one
+  QString folder;                           // canonical, once known
+  std::optional<FolderLock::State> state;   // once told
 };
 Taken& takenByStarter() {
   static Taken taken;
@@ -45,16 +47,18 @@ socklen_t asksAddress(const struct stat& lockFile, sockaddr_un& address) {
 
 }  // namespace
 
-void FolderLock::takenByStarter(const QString& folder, State state, const QString& error) {
-  platform::takenByStarter() = {QDir(folder).canonicalPath(), state, error};
-}
+void FolderLock::takenByStarter(std::function<State()> told) { platform::takenByStarter().told = std::move(told); }
 
 FolderLock::FolderLock(const QString& folder) : folder_(folder) {
-  const Taken& taken = platform::takenByStarter();
-  if (!taken.folder.isEmpty() && QDir(folder).canonicalPath() == taken.folder) {
-    state_ = taken.state;
-    error_ = taken.error;
-    return;
+  Taken& taken = platform::takenByStarter();
+  if (taken.told) {
+    // The folder the process started locked: that of the program's file.
+    if (taken.folder.isEmpty()) taken.folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    if (!taken.folder.isEmpty() && QDir(folder).canonicalPath() == taken.folder) {
+      if (!taken.state) taken.state = taken.told();
+      state_ = *taken.state;
+      return;
+    }
   }
   fd_ = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {

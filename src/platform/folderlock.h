@@ -9,6 +9,7 @@
 // system's own, named after the lock file (no file on the disk), where a next start asks it to
 // bring its window to the front and hears whether a window of it is on the screen.
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -35,9 +36,11 @@ class FolderLock {
   // where the system refused it). Its asks are taken (accept) by whoever answers them.
   int asks() const { return asks_; }
 
-  // In a program started apart (starter.h): the lock of `folder` its process started took, in
-  // `state`; a FolderLock of that folder here takes no lock of its own and is in that state.
-  static void takenByStarter(const QString& folder, State state, const QString& error);
+  // In a program started apart (starter.h): the lock of the folder of the program's own file is
+  // its process started's; a FolderLock of that folder here takes no lock of its own and is in
+  // the state `told` gives (asked once, when first needed: the process started takes the lock
+  // while the program starts).
+  static void takenByStarter(std::function<State()> told);
 
   // Where another copy holds `folder`: asks it to bring its window to the front. Whether it said,
   // within `waitMs`, that a window of it is on the screen (false where it gave no answer: a copy

@@ -40,6 +40,7 @@ enum Message : char {
   kDisplay = 'D',  // the program's connection to the display (the socket goes with it)
   kShow = 'W',     // the process started asks for the program's window (a next start asked)
   kShown = 'A',    // the program's answer (the value: FolderLock's answer)
+  kLock = 'L',     // the folder's lock, as the process started took it (the value: its state)
 };
 
 int line = -1;      // in the program: its end of the line to the process started
@@ -275,10 +276,9 @@ int watch(pid_t child, int line, int asks) {
 }  // namespace
 
 int startApart() {
-  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-  if (exe.isEmpty()) return -1;
-  const QString folder = QFileInfo(exe).path();
-  auto lock = std::make_unique<FolderLock>(folder);
+  // Nothing before the fork but the line: the process started takes the lock while the program
+  // starts (a folder on a slow disk does not hold up the program's first window), and the program
+  // never has the lock's file.
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return -1;
   const pid_t starter = ::getpid();
@@ -295,10 +295,15 @@ int startApart() {
     ::close(pair[0]);
     line = pair[1];
     tellCrashes();
-    // The lock is the process started's alone: this copy of its file goes (and the socket where
-    // next starts ask), the lock stays.
-    FolderLock::takenByStarter(folder, lock->state(), lock->error());
-    lock.reset();
+    FolderLock::takenByStarter([] {
+      // The first message on the line is the lock's state.
+      char bytes[2] = {};
+      ssize_t n;
+      do {
+        n = ::recv(line, bytes, sizeof bytes, 0);
+      } while (n < 0 && errno == EINTR);
+      return n == 2 && bytes[0] == kLock ? FolderLock::State(bytes[1]) : FolderLock::State::Unavailable;
+    });
     return -1;
   }
   ::close(pair[1]);
@@ -308,7 +313,10 @@ int startApart() {
   ::sigemptyset(&forward.sa_mask);
   forward.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::sigaction(signal, &forward, nullptr);
-  return watch(child, pair[0], lock->asks());
+  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  const std::optional<FolderLock> lock = exe.isEmpty() ? std::nullopt : std::make_optional<FolderLock>(QFileInfo(exe).path());
+  send(pair[0], kLock, char(lock ? lock->state() : FolderLock::State::Unavailable));
+  return watch(child, pair[0], lock ? lock->asks() : -1);
 }
 
 void endStarterNow(int code) {
