@@ -330,12 +330,15 @@ void handDisplayToStarter(int socket) {
 void answerNextStarts(std::function<bool()> showWindow) {
   if (line < 0 || !QCoreApplication::instance()) return;
   auto* asked = new QSocketNotifier(line, QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(asked, &QSocketNotifier::activated, asked, [showWindow = std::move(showWindow)] {
+  QObject::connect(asked, &QSocketNotifier::activated, asked, [asked, showWindow = std::move(showWindow)] {
     char bytes[2] = {};
-    while (::recv(line, bytes, sizeof bytes, MSG_DONTWAIT) == 2) {
+    ssize_t n;
+    while ((n = ::recv(line, bytes, sizeof bytes, MSG_DONTWAIT)) == 2) {
       if (bytes[0] != kShow) continue;
       send(line, kShown, showWindow() ? FolderLock::kWindowShown : FolderLock::kNoWindow);
     }
+    // The process started has gone (the program goes with it): nothing more to hear.
+    if (n == 0) asked->setEnabled(false);
   });
 }
 
