@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     prepared = true;
   });
   window.show();
+  app::answerNextStarts(&window);
   while (!prepared) QApplication::processEvents(QEventLoop::AllEvents, 5);
   std::printf("files %.2f\n", (clock.nsecsElapsed() - filesFrom) / 1e6);
   std::fflush(stdout);

@@ -13,6 +13,7 @@ int run(int& argc, char** argv) {
   app::setUpLook();
   app::Zbd mainWindow;
   mainWindow.show();
+  app::answerNextStarts(&mainWindow);
   // The icon and the files wait until the window is on screen (a problem is told over it).
   ui::afterFirstPaint(mainWindow.centralWidget(), app::finishStart);
   return application.exec();

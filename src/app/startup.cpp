@@ -22,6 +22,7 @@
 #include "platform/db/dbfile.h"
 #include "platform/db/start_mark.h"
 #include "platform/folderlock.h"
+#include "platform/starter.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/diskprogress.h"
@@ -105,11 +106,33 @@ bool claimApplicationFolder() {
   lock = std::make_unique<platform::FolderLock>(folder);
   if (lock->state() != platform::FolderLock::State::HeldByOther) return true;
   lock.reset();
-  ui::inform(QStringLiteral("青禾云杉账本已经在运行。\n同一个程序文件夹（%1）只能同时打开一个青禾云杉账本，"
-                            "请使用已经打开的窗口。")
-                 .arg(QDir::toNativeSeparators(folder)),
-             kCaption, ui::Icon::Warning);
+  // The copy that holds the folder brings its window to the front; only a window it says is on
+  // the screen is the user's to go on with.
+  const QString shown = QDir::toNativeSeparators(folder);
+  if (platform::FolderLock::holderShowsItsWindow(folder, kAskRunningCopyMs)) {
+    ui::inform(QStringLiteral("青禾云杉账本已经在运行。\n同一个程序文件夹（%1）只能同时打开一个青禾云杉账本，"
+                              "请使用已经打开的窗口。")
+                   .arg(shown),
+               kCaption, ui::Icon::Warning);
+  } else {
+    ui::inform(QStringLiteral("同一个程序文件夹（%1）的青禾云杉账本还没有结束，它没有应答（它可能刚刚启动，窗口还没有出来，"
+                              "或者正在等待不应答的 U 盘或移动硬盘）。\n"
+                              "同一个程序文件夹只能同时打开一个青禾云杉账本。请稍等一会儿再打开；"
+                              "如果一直这样，请检查 U 盘或移动硬盘，或者重新启动电脑。")
+                   .arg(shown),
+               kCaption, ui::Icon::Warning);
+  }
   return false;
+}
+
+void answerNextStarts(QWidget* mainWindow) {
+  platform::answerNextStarts([mainWindow] {
+    if (mainWindow->isMinimized()) mainWindow->showNormal();
+    QWidget* top = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainWindow;
+    top->raise();
+    top->activateWindow();
+    return mainWindow->isVisible();
+  });
 }
 
 QString fileList(const QStringList& paths, bool namesOnly) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace app {
 
 // Sets the application's font (宋体 9 pt, as mapped), locale (Chinese, China) and the
@@ -17,8 +19,14 @@ void setUpWindowIcon();
 QStringList prepareDataFiles();
 // Claims the application folder for this copy of the program, for as long as it runs. False when
 // another copy already runs on the same folder: that is told in a message box, and the caller
-// ends. A folder whose lock file cannot be made does not keep the program from starting.
+// ends; "already running" only where that copy, asked, brought a window of its own to the front
+// within kAskRunningCopyMs (otherwise that it has not ended and does not answer). A folder whose
+// lock file cannot be made does not keep the program from starting.
+inline constexpr int kAskRunningCopyMs = 3000;
 bool claimApplicationFolder();
+// From now on a next start of the folder brings this copy's window to the front (the question
+// before it, if one is up) and hears that it is on the screen.
+void answerNextStarts(QWidget* mainWindow);
 // Finishes or undoes a restore or a backup that the end of the program cut short (a journal that
 // cannot be read, or that names files the program does not write there, is set aside and nothing
 // it names is touched). Returns what the user is to be told ("" when there was nothing); the

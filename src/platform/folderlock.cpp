@@ -1,53 +1,87 @@
 #include "platform/folderlock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 namespace {
 
 struct Taken {
-  QString folder;  // canonical; "" where no starter took one
-  FolderLock::State state = FolderLock::State::Unavailable;
-  QString error;
+  std::function<FolderLock::State()> told;  // none where no starter took one
+  QString folder;                           // canonical, once known
+  std::optional<FolderLock::State> state;   // once told
 };
 Taken& takenByStarter() {
   static Taken taken;
   return taken;
 }
 
-}  // namespace
-
-void FolderLock::takenByStarter(const QString& folder, State state, const QString& error) {
-  platform::takenByStarter() = {QDir(folder).canonicalPath(), state, error};
+QByteArray lockPath(const QString& folder) {
+  return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
 }
 
+// The name of the socket a folder's holder is asked on: the lock file itself (its disk and file
+// number) and the user's, in the system's own names (a leading NUL: no file anywhere).
+socklen_t asksAddress(const struct stat& lockFile, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  const int n = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ledger-running/%u/%llx/%llx",
+                              unsigned(::getuid()), static_cast<unsigned long long>(lockFile.st_dev),
+                              static_cast<unsigned long long>(lockFile.st_ino));
+  return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+}  // namespace
+
+void FolderLock::takenByStarter(std::function<State()> told) { platform::takenByStarter().told = std::move(told); }
+
 FolderLock::FolderLock(const QString& folder) : folder_(folder) {
-  const Taken& taken = platform::takenByStarter();
-  if (!taken.folder.isEmpty() && QDir(folder).canonicalPath() == taken.folder) {
-    state_ = taken.state;
-    error_ = taken.error;
-    return;
+  Taken& taken = platform::takenByStarter();
+  if (taken.told) {
+    // The folder the process started locked: that of the program's file.
+    if (taken.folder.isEmpty()) taken.folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    if (!taken.folder.isEmpty() && QDir(folder).canonicalPath() == taken.folder) {
+      if (!taken.state) taken.state = taken.told();
+      state_ = *taken.state;
+      return;
+    }
   }
-  const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
-  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = QString::fromLocal8Bit(std::strerror(errno));
     return;
   }
-  // An flock belongs to this open file: the system releases it when the process ends.
+  // An flock belongs to this open file: the system releases it when the last descriptor of it
+  // is closed (this process's, as it is opened to be closed on exec and never handed on).
   int rc;
   do {
     rc = ::flock(fd_, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) {
     state_ = State::Held;
+    struct stat lockFile {};
+    sockaddr_un address;
+    if (::fstat(fd_, &lockFile) == 0 &&
+        (asks_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) >= 0 &&
+        (::bind(asks_, reinterpret_cast<sockaddr*>(&address), asksAddress(lockFile, address)) != 0 ||
+         ::listen(asks_, 8) != 0)) {
+      ::close(asks_);
+      asks_ = -1;
+    }
     return;
   }
   if (errno == EWOULDBLOCK) {
@@ -60,7 +94,30 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder) {
 }
 
 FolderLock::~FolderLock() {
+  if (asks_ >= 0) ::close(asks_);
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderLock::holderShowsItsWindow(const QString& folder, int waitMs) {
+  struct stat lockFile {};
+  if (::stat(lockPath(folder).constData(), &lockFile) != 0) return false;
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  sockaddr_un address;
+  const socklen_t length = asksAddress(lockFile, address);
+  char answer = 0;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+    const QDeadlineTimer deadline(waitMs);
+    pollfd p{s, POLLIN, 0};
+    for (;;) {
+      const int rc = ::poll(&p, 1, int(deadline.remainingTime()));
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc == 1 && ::read(s, &answer, 1) != 1) answer = 0;
+      break;
+    }
+  }
+  ::close(s);
+  return answer == kWindowShown;
 }
 
 }  // namespace platform

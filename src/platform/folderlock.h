@@ -1,8 +1,15 @@
 #pragma once
 // One running copy of the program per application folder. The lock is the file "running.lock" in
-// the folder, locked by the system for as long as the process that holds it lives: a copy that
-// ends in any way, crashed or killed included, leaves the file behind but never a lock.
+// the folder, locked by the system for as long as the open file that holds it lives: a copy that
+// ends in any way, crashed or killed included, leaves the file behind but never a lock. Only the
+// process that took the lock holds that open file (the process started, platform/starter.h; the
+// program it runs never has it), so that nothing the program leaves behind keeps the folder.
+//
+// The copy that holds the folder answers a next start of it: it listens on a socket of the
+// system's own, named after the lock file (no file on the disk), where a next start asks it to
+// bring its window to the front and hears whether a window of it is on the screen.
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -25,14 +32,28 @@ class FolderLock {
   QString folder() const { return folder_; }
   // What went wrong when the state is Unavailable.
   QString error() const { return error_; }
+  // Where Held: the socket that a next start of the folder asks on (listening, not blocking; -1
+  // where the system refused it). Its asks are taken (accept) by whoever answers them.
+  int asks() const { return asks_; }
 
-  // In a program started apart (starter.h): the lock of `folder` its process started took, in
-  // `state`; a FolderLock of that folder here takes no lock of its own and is in that state.
-  static void takenByStarter(const QString& folder, State state, const QString& error);
+  // In a program started apart (starter.h): the lock of the folder of the program's own file is
+  // its process started's; a FolderLock of that folder here takes no lock of its own and is in
+  // the state `told` gives (asked once, when first needed: the process started takes the lock
+  // while the program starts).
+  static void takenByStarter(std::function<State()> told);
+
+  // Where another copy holds `folder`: asks it to bring its window to the front. Whether it said,
+  // within `waitMs`, that a window of it is on the screen (false where it gave no answer: a copy
+  // still starting, or one whose window cannot answer, or a folder no copy holds any more).
+  static bool holderShowsItsWindow(const QString& folder, int waitMs);
+  // What the copy that holds a folder answers an ask with.
+  static constexpr char kWindowShown = 'S';
+  static constexpr char kNoWindow = 'N';
 
  private:
   QString folder_;
   int fd_ = -1;
+  int asks_ = -1;
   State state_ = State::Unavailable;
   QString error_;
 };

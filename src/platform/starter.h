@@ -5,12 +5,23 @@
 //
 // Why: a job left behind on a disk that does not answer (ui/diskjob.h) may hold a thread of the
 // program in the system's wait for the disk's answer, which nothing ends, a kill included, until
-// the disk answers or is pulled; a process with such a thread does not end. The program that ends
-// so says it first (endStarterNow), and the process started ends at once with the lock of the
-// folder (folderlock.h): a next start finds the folder free. What is left of the program ends as
-// soon as its disk lets its thread go, without a further step: it was killed with the process
-// started (the system's signal on the parent's end).
+// the disk answers or is pulled; a process with such a thread does not end, and keeps its files
+// (its connection to the display: its windows) open. So the process started does not wait for the
+// program's last thread. It ends, and the folder is free for a next start (folderlock.h: the lock
+// is its own, never the program's), as soon as the program has ended as far as its user goes:
+// - the program says so, ending while a thread of it cannot end (endStarterNow);
+// - its main thread has ended (a kill, or its code), or a kill of it is under way;
+// - it crashed: a fatal fault (its handler says so), or its core being written;
+// - a signal passed on to it has not ended it within a few seconds.
+// Where it ends so, it cuts the program's connection to the display first (the program handed
+// it over, handDisplayToStarter): the X server takes the program's windows away, frozen or not.
+// What is left of the program ends as soon as its disk lets its thread go, without a further
+// step: it was killed with the process started (the system's signal on the parent's end).
+//
+// The process started also answers a next start of the same folder (FolderLock::asks): it asks
+// the program to bring its window to the front, and passes on whether one is on the screen.
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -24,5 +35,12 @@ int startApart();
 // The program's end while a thread of it cannot end (ui::endOfMain): the process started ends
 // with `code` at once. Nothing where the program was not started apart.
 void endStarterNow(int code);
+// The program's connection to the display (its socket), for the process started to cut should
+// the program end with a thread left behind. Nothing where the program was not started apart.
+void handDisplayToStarter(int socket);
+// From now on a next start of the folder is answered: `showWindow`, on the window thread, brings
+// the program's window to the front and says whether one is on the screen. Nothing where the
+// program was not started apart.
+void answerNextStarts(std::function<bool()> showWindow);
 
 }  // namespace platform

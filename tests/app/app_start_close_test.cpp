@@ -7,6 +7,7 @@
 // (support/program_user.h), by real clicks on a virtual X server with a window manager.
 //
 // Runs on the X platform (CTest entry app_start_close_on_x_screen) as root; elsewhere it skips.
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QElapsedTimer>
@@ -149,6 +150,66 @@ TEST_F(StartCloseTest, AStartClosedWhileItsStickIsSilentEndsAndTheNextTakesItUp)
     ADD_FAILURE() << e.what();
   }
 }
+
+// The program's process of its own (the child of the process started; one of its threads is held
+// by the stick): found among the processes by its parent.
+pid_t programOf(pid_t started) {
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toInt() == started) return entry.toInt();
+  }
+  return 0;
+}
+
+// The program ended from outside while the start's work is held by the silent stick: `signal` to
+// the process started (a logout, a task manager) or to the program. The process started ends within
+// what only a frozen machine outlasts, by the same signal; the folder is free; the program's
+// windows are gone, though a thread of it still waits for the stick; and a start meanwhile comes
+// up with its window (its start's work, the stick still silent, closed again by its close box).
+class EndedFromOutsideTest : public StartCloseTest {
+ protected:
+  void endFromOutside(const char* what, bool toStarted, int signal) {
+    // No core of a crash is written (the program's own limit, from this process).
+    const rlimit noCore{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    try {
+      leaveABackupCutShort();
+      if (HasFatalFailure()) return;
+      disk_->hold();
+      form_ = "上次的数据备份没有做完";
+      const auto [main, work] = startOnTheSilentStick();
+      const pid_t started = pid_t(program_.processId());
+      const pid_t program = programOf(started);
+      if (program <= 0) fail("the program's own process was not found");
+      step(what);
+      ASSERT_EQ(::kill(toStarted ? started : program, signal), 0);
+      QElapsedTimer took;
+      took.start();
+      if (!program_.waitForFinished(15000)) fail(std::string("the process started was still there 15 s after ") + what);
+      std::printf("%s: the process started ended %lld ms after it\n", what, took.elapsed());
+      EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
+      EXPECT_EQ(program_.exitCode(), signal);
+      {
+        platform::FolderLock lock(app_);
+        EXPECT_EQ(lock.state(), platform::FolderLock::State::Held) << "the folder is still held";
+      }
+      EXPECT_TRUE(x_.poll([&] { return !x_.byId(main.id) && !x_.byId(work.id); }, 10))
+          << "a window of the program stayed on the screen";
+      shot(QStringLiteral("after-signal-%1").arg(signal));
+      const auto next = startOnTheSilentStick();
+      closeAndTimeTheEnd(next.second, 10);
+    } catch (const RoadFailure& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+};
+
+TEST_F(EndedFromOutsideTest, TermToTheProcessStarted) { endFromOutside("TERM to the process started", true, SIGTERM); }
+TEST_F(EndedFromOutsideTest, KillOfTheProgram) { endFromOutside("KILL to the program", false, SIGKILL); }
+TEST_F(EndedFromOutsideTest, CrashOfTheProgram) { endFromOutside("a crash (SEGV) of the program", false, SIGSEGV); }
 
 // A restore from the stick, which stops answering as it begins: after the program's wait it is
 // told as not answering and left, its thread still held by the stick. The main window closed

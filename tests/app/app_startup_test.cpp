@@ -1,4 +1,6 @@
+#include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,14 +32,24 @@ using namespace testing_support;
 namespace {
 
 // Started again with LEDGER_HOLD_FOLDER set, this program is a second copy that holds that folder
-// until it is killed: it says "held" once the lock is taken.
+// until it is killed: it says "held" once the lock is taken. With LEDGER_HOLD_ANSWER set, it
+// answers a next start's asks with that (a window of it on the screen, or none); without, never
+// (a copy whose window cannot answer).
 const bool kHolder = [] {
   const QByteArray folder = qgetenv("LEDGER_HOLD_FOLDER");
   if (folder.isEmpty()) return false;
   platform::FolderLock lock(QString::fromLocal8Bit(folder));
   std::puts(lock.state() == platform::FolderLock::State::Held ? "held" : "not held");
   std::fflush(stdout);
-  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  const QByteArray answer = qgetenv("LEDGER_HOLD_ANSWER");
+  for (;;) {
+    const int asker = answer.isEmpty() ? -1 : ::accept(lock.asks(), nullptr, nullptr);
+    if (asker >= 0) {
+      (void)::write(asker, answer.constData(), 1);
+      ::close(asker);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }();
 
 class StartupTest : public AppFolderTest {
@@ -188,10 +200,38 @@ TEST_F(StartupTest, EveryPageIsASectionOfTheInstalledHelpFile) {
   EXPECT_EQ(prompts.asked[0].text, app::pageUrl(app::Page::HomePage).toString());
 }
 
+// A copy that holds the folder is asked for its window: "already running" only where it says one
+// is on the screen; one that does not answer is told as that, never as a window to use.
+TEST_F(StartupTest, ASecondCopyIsToldAWindowIsOpenOnlyWhereTheFirstShowsOne) {
+  struct Case {
+    const char* answer;  // "" never answers
+    const char* toldStart;
+  };
+  for (const Case& c : {Case{"S", "青禾云杉账本已经在运行。"}, Case{"N", "同一个程序文件夹"}, Case{"", "同一个程序文件夹"}}) {
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LEDGER_HOLD_FOLDER", folder());
+    if (*c.answer) env.insert("LEDGER_HOLD_ANSWER", c.answer);
+    first.setProcessEnvironment(env);
+    first.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    ASSERT_EQ(first.readAll().trimmed(), "held");
+    prompts.asked.clear();
+    EXPECT_FALSE(app::claimApplicationFolder());
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(QString::fromUtf8(c.toldStart))) << c.answer << ": " << prompts.asked[0].text.toStdString();
+    EXPECT_EQ(prompts.asked[0].text.contains("已经在运行"), *c.answer == 'S') << c.answer;
+    EXPECT_TRUE(prompts.asked[0].text.contains(QDir::toNativeSeparators(folder())));
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+  }
+}
+
 TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverItEnds) {
   QProcess first;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LEDGER_HOLD_FOLDER", folder());
+  env.insert("LEDGER_HOLD_ANSWER", "S");
   first.setProcessEnvironment(env);
   first.start(QCoreApplication::applicationFilePath(), {});
   ASSERT_TRUE(first.waitForReadyRead(10000));
