@@ -3083,6 +3083,108 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
 }
 
+// A shop-sized backup over an older one of a shop's size, cut short at each place a start finds
+// it (before its renames, between the first file's two renames, with the first file new and the
+// second still old), finished by the next start's work as the start runs it: what the stick
+// serves in all (each new file read once, the older ones by their samples) stays within one and a
+// half times the new pair, the bar's reads count all of it (their total is what they read, and
+// what the stick served), and the bar moves with what the stick serves, full only at the end.
+class FinishReadsTest : public ShopSizedStickTest, public ::testing::WithParamInterface<FuseDisk::Kind> {
+ protected:
+  std::unique_ptr<FuseDisk> newDisk() override {
+    return std::make_unique<FuseDisk>(GetParam(), file("../stick.img"), stick(), "100M", 8);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, FinishReadsTest, ::testing::Values(FuseDisk::Kind::Fat32, FuseDisk::Kind::ExFat),
+                         [](const auto& info) { return std::string(FuseDisk::name(info.param)); });
+
+TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  backupTo(backup());
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  const struct {
+    const char* where;
+    std::function<bool(const QString&)> cut;
+  } cuts[] = {
+      {"before the renames", renameNamed(1)},
+      {"between the first file's renames", renameNamed(2)},
+      {"the first file new, the second still old", secondRenameNamed()},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.where);
+    ui::FormHost::unloadAll();
+    db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('晚')");
+    ui::FormHost::unloadAll();
+    settle();
+    older_ = newer_;
+    newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+    // Cut short in a process that shows no window.
+    ASSERT_TRUE(killedWhere(c.cut, [&] {
+      (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal),
+                             {}, db::dbfile::newPairStamp());
+    }));
+    ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    // The stick taken out and put in again: the system keeps nothing of its files in memory.
+    disk_->unmount();
+    ASSERT_EQ(disk_->mount(), "");
+    // The work as the start runs it, off the window's thread, with what its window shows, beside
+    // what the stick has served meanwhile.
+    struct Tick {
+      qint64 served;
+      ui::DiskWorkState state;
+      double bar;
+    };
+    std::vector<Tick> ticks;
+    ui::DiskProgress progress("上次的数据备份没有做完，正在把它做完或撤销...", ui::DiskProgress::Bar::ByFileRead);
+    auto resumed = std::make_shared<db::dbfile::Resumed>();
+    const QString journal = file(data::kBackupJournal);
+    const qint64 before = disk_->bytesServed();
+    ASSERT_GE(before, 0) << "the stick's count of what it served cannot be read";
+    const ui::DiskWorkEnd end = ui::runOffWindow(
+        [journal, folder = folder(), resumed](ui::DiskWork&) {
+          *resumed = db::dbfile::resume(journal, app::backupPlaces(folder));
+        },
+        [&](const ui::DiskWorkState& state) {
+          progress.update(state);
+          ticks.push_back({disk_->bytesServed() - before, state, progress.fraction()});
+        },
+        60000);
+    const qint64 served = disk_->bytesServed() - before;
+    ASSERT_EQ(end.is, ui::DiskWorkEnd::Is::Done) << end.error.toStdString();
+    EXPECT_EQ(resumed->outcome, db::dbfile::Resumed::Outcome::Finished);
+    db::dbfile::forget(journal);  // as the start does once it has told it
+    const qint64 pairSize = QFileInfo(backup()).size() + QFileInfo(beside()).size();
+    ASSERT_GE(pairSize, 30 << 20);
+    std::printf("%s: the stick served %.1f MB for a pair of %.1f MB (%.2fx); the bar counted %.1f MB\n", c.where,
+                double(served) / (1 << 20), double(pairSize) / (1 << 20), double(served) / double(pairSize),
+                ticks.empty() ? 0.0 : double(ticks.back().state.planned) / (1 << 20));
+    EXPECT_LE(served, pairSize * 3 / 2) << "read " << double(served) / double(pairSize) << " times the pair";
+    ASSERT_FALSE(ticks.empty());
+    const ui::DiskWorkState& last = ticks.back().state;
+    // The bar's total is what its reads came to, and what the stick served (its samples of the
+    // older files, a few slices each, and a check's first pages aside).
+    EXPECT_EQ(last.read, last.planned);
+    EXPECT_LE(last.planned, served);
+    EXPECT_GE(last.planned, served - served / 20) << "the bar counts " << last.planned << " of " << served;
+    // Steadily: how far its reads are is how far what the stick serves is.
+    for (const Tick& t : ticks) {
+      if (t.state.planned <= 0) continue;
+      const double reads = double(t.state.read) / double(t.state.planned), stick = double(t.served) / double(served);
+      EXPECT_NEAR(reads, stick, 0.1) << "at " << t.served << " bytes served of " << served;
+      if (reads >= 1.0) EXPECT_GE(stick, 0.9) << "the reads' share full while the stick served on";
+    }
+    std::vector<double> bar;
+    for (const Tick& t : ticks) bar.push_back(t.bar);
+    EXPECT_LT(*std::max_element(bar.begin(), bar.end()), 1.0) << "full while work remained";
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar went back";
+    EXPECT_EQ(pairReadInOneStream(), "newer");
+  }
+}
+
 }  // namespace
 
 // A shop-sized backup over an older one of the same size, cut short between its renames (the
