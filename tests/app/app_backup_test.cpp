@@ -3083,12 +3083,7 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
 }
 
-// A shop-sized backup over an older one of a shop's size, cut short at each place a start finds
-// it (before its renames, between the first file's two renames, with the first file new and the
-// second still old), finished by the next start's work as the start runs it: what the stick
-// serves in all (each new file read once, the older ones by their samples) stays within one and a
-// half times the new pair, the bar's reads count all of it (their total is what they read, and
-// what the stick served), and the bar moves with what the stick serves, full only at the end.
+// A stick of a shop's size, FAT32 or exFAT, of 4 KiB clusters.
 class FinishReadsTest : public ShopSizedStickTest, public ::testing::WithParamInterface<FuseDisk::Kind> {
  protected:
   std::unique_ptr<FuseDisk> newDisk() override {
@@ -3099,8 +3094,13 @@ class FinishReadsTest : public ShopSizedStickTest, public ::testing::WithParamIn
 INSTANTIATE_TEST_SUITE_P(Disks, FinishReadsTest, ::testing::Values(FuseDisk::Kind::Fat32, FuseDisk::Kind::ExFat),
                          [](const auto& info) { return std::string(FuseDisk::name(info.param)); });
 
+// A shop-sized backup over an older one of a shop's size, cut short at each place a start finds
+// it (before its renames, between the first file's two renames, with the first file new and the
+// second still old), finished by the next start's work as the start runs it: what the stick
+// serves in all (each new file read once, the older ones by their samples) stays within one and a
+// half times the new pair, the bar's reads count all of it (their total is what they read, and
+// what the stick served), and the bar moves with what the stick serves, full only at the end.
 TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
-  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
   backupTo(backup());
@@ -3122,7 +3122,7 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
     settle();
     older_ = newer_;
     newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
-    // Cut short in a process that shows no window.
+    // Cut short in a process that shows no window, so that the case runs on X too.
     ASSERT_TRUE(killedWhere(c.cut, [&] {
       (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal),
                              {}, db::dbfile::newPairStamp());
@@ -3144,6 +3144,10 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
     const QString journal = file(data::kBackupJournal);
     const qint64 before = disk_->bytesServed();
     ASSERT_GE(before, 0) << "the stick's count of what it served cannot be read";
+    // A stick of a set speed, so that the bar and what the stick serves are seen side by side
+    // a few dozen times, each look far quicker than a tenth of the pair takes.
+    std::optional<Slowed> slow;
+    slow.emplace(*disk_, 8 << 20);
     const ui::DiskWorkEnd end = ui::runOffWindow(
         [journal, folder = folder(), resumed](ui::DiskWork&) {
           *resumed = db::dbfile::resume(journal, app::backupPlaces(folder));
@@ -3154,6 +3158,7 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
         },
         60000);
     const qint64 served = disk_->bytesServed() - before;
+    slow.reset();
     ASSERT_EQ(end.is, ui::DiskWorkEnd::Is::Done) << end.error.toStdString();
     EXPECT_EQ(resumed->outcome, db::dbfile::Resumed::Outcome::Finished);
     db::dbfile::forget(journal);  // as the start does once it has told it
@@ -3170,13 +3175,20 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
     EXPECT_EQ(last.read, last.planned);
     EXPECT_LE(last.planned, served);
     EXPECT_GE(last.planned, served - served / 20) << "the bar counts " << last.planned << " of " << served;
-    // Steadily: how far its reads are is how far what the stick serves is.
+    // Steadily: how far its reads are is how far what the stick has served is, within a tenth
+    // (its reads' share full only once the stick has served nine tenths).
+    double worst = 0;
+    QString where;
     for (const Tick& t : ticks) {
       if (t.state.planned <= 0) continue;
       const double reads = double(t.state.read) / double(t.state.planned), stick = double(t.served) / double(served);
-      EXPECT_NEAR(reads, stick, 0.1) << "at " << t.served << " bytes served of " << served;
-      if (reads >= 1.0) EXPECT_GE(stick, 0.9) << "the reads' share full while the stick served on";
+      if (std::abs(reads - stick) > worst) {
+        worst = std::abs(reads - stick);
+        where = QString("the reads %1 %, the stick %2 %").arg(qRound(100 * reads)).arg(qRound(100 * stick));
+      }
     }
+    std::printf("  the bar's reads and the stick at most %.1f points apart over %zu looks\n", 100 * worst, ticks.size());
+    EXPECT_LE(worst, 0.1) << "the bar's reads and the stick apart: " << where.toStdString();
     std::vector<double> bar;
     for (const Tick& t : ticks) bar.push_back(t.bar);
     EXPECT_LT(*std::max_element(bar.begin(), bar.end()), 1.0) << "full while work remained";

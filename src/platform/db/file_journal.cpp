@@ -333,7 +333,7 @@ qint64 regularSize(const QString& path) {
 
 // The set as it is now (`look`), each file read once, and, with `check`, what the check says of
 // every file read whole, taken in the same read (`checked`, by path): the check reads the file
-// through and the look is given what that read found (platform::LooksKept, while `kept` lives).
+// through and the look is given what that read found.
 // Each new file is read whole, the copies of the old bytes by their samples; so is a target whose
 // sample is its old bytes' while the new file, read whole beside it, differs from it there (the
 // set renamed that very file aside and never writes it: `keptHolds`). Any other target is read
@@ -366,7 +366,7 @@ Looked lookOnce(const std::vector<Entry>& entries, const Check& check) {
     const platform::Found& sample = sampled[i];
     if (oldBySample(e) && sample.is != platform::Found::Is::File) {
       now.target = holdsIn(sample, e);
-    } else if (oldBySample(e) && sample.sampled == e.old && now.staged == Holds::New &&
+    } else if (oldBySample(e) && sample.sampled == e.old && now.staged == Holds::New && staged.sampled.size >= 0 &&
                !(staged.sampled == sample.sampled)) {
       now.target = Holds::Old;
     } else {
