@@ -3147,7 +3147,7 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
     // A stick of a set speed, so that the bar and what the stick serves are seen side by side
     // a few dozen times, each look far quicker than a tenth of the pair takes.
     std::optional<Slowed> slow;
-    slow.emplace(*disk_, 8 << 20);
+    slow.emplace(*disk_, 4 << 20);
     const ui::DiskWorkEnd end = ui::runOffWindow(
         [journal, folder = folder(), resumed](ui::DiskWork&) {
           *resumed = db::dbfile::resume(journal, app::backupPlaces(folder));
