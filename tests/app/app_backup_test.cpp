@@ -3006,9 +3006,9 @@ class ShopSizedStickTest : public FuseStickTest {
 
 // A shop-sized backup over the older one, cut short right after its first rename (the new
 // mqzosjk copy beside the old companion, the journal kept), and a start with the stick there that
-// answers every read, but slowly: the whole of what the start reads and checks takes over twice
-// the wait for a silent disk, every slice of it comes well within that wait, and the start
-// finishes the backup and says so.
+// answers every read, but slowly: the whole of what the start reads and checks (each file of the
+// new pair once) takes over twice the wait for a silent disk, every slice of it comes well within
+// that wait, and the start finishes the backup and says so.
 TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   putShopSizedDataInPlace(live_);
@@ -3020,13 +3020,18 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   ui::setDiskStallMsForTesting(kSlowStickWaitMs);
   prompts_.clear();
   QElapsedTimer took;
+  const qint64 before = disk_->bytesServed();
   {
     Slowed slow(*disk_, kSlowStickBytesPerSecond);
     took.start();
     app::prepareFiles();
   }
-  std::printf("the start on the slow stick: %lld ms\n", took.elapsed());
+  const qint64 served = disk_->bytesServed() - before;
+  std::printf("the start on the slow stick: %lld ms, %.1f MB read of it\n", took.elapsed(), double(served) / (1 << 20));
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  // The whole start read each file of the new pair once.
+  const qint64 pairSize = QFileInfo(backup()).size() + QFileInfo(beside()).size();
+  EXPECT_LE(served, pairSize * 3 / 2) << "read " << double(served) / double(pairSize) << " times the pair";
   EXPECT_GT(took.elapsed(), 2 * kSlowStickWaitMs) << "the start was too quick to show a wait outlasted";
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
