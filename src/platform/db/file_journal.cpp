@@ -354,9 +354,11 @@ Looked lookOnce(const std::vector<Entry>& entries, const Check& check) {
     if (!oldBySample(e) || !(sampled[i].sampled == e.old)) planned += regularSize(e.target);
   }
   platform::planReading(planned);
-  // Checked as it is read, then looked at (what the check read).
+  // Checked as it is read, then looked at (what the check read); a file of another size than the
+  // new file's is no new file, and is only looked at.
   auto whole = [&](const QString& path, const Entry& e) {
-    if (check && kindOf(path) == S_IFREG) looked.checked[path] = check(path, e.holds);
+    if (check && kindOf(path) == S_IFREG && regularSize(path) == e.made.size)
+      looked.checked[path] = check(path, e.holds);
     return platform::look(path);
   };
   for (size_t i = 0; i < entries.size(); ++i) {
