@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <cerrno>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,16 @@ StepWatch& threadWatch() {
 }
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// What this thread read whole of each file since its last step on disk, while looks are kept.
+struct KeptLooks {
+  int scopes = 0;
+  std::map<QString, Found> found;
+};
+KeptLooks& keptLooks() {
+  thread_local KeptLooks kept;
+  return kept;
+}
 
 // Opens the regular file `path` to read, links not followed, with `flags` besides. -1 with errno
 // set when it cannot (ELOOP for a link, EINVAL for anything that is no regular file).
@@ -281,6 +292,8 @@ void setStepHookForTesting(std::function<void(const QString&)> hook) {
 }
 
 void step(const QString& what) {
+  // Whatever the step changes is read afresh.
+  keptLooks().found.clear();
   if (threadWatch().step) threadWatch().step(what);
   if (stepHook()) stepHook()(what);
 }
@@ -384,11 +397,33 @@ Found lookAt(const QString& path, bool whole) {
           taken.size() == qint64(st.st_size) ? sampling.content(taken.size()) : Content{}};
 }
 
+// What the file `path` holds, read whole, or what a read of it since the last step found while
+// looks are kept (and kept from now on).
+Found lookWhole(const QString& path) {
+  KeptLooks& kept = keptLooks();
+  if (kept.scopes > 0)
+    if (const auto it = kept.found.find(path); it != kept.found.end()) return it->second;
+  const Found found = lookAt(path, true);
+  if (kept.scopes > 0 && found.is == Found::Is::File && found.content.size >= 0) kept.found[path] = found;
+  return found;
+}
+
 }  // namespace
 
-Found look(const QString& path) { return lookAt(path, true); }
+LooksKept::LooksKept() { ++keptLooks().scopes; }
 
-Found lookAtSample(const QString& path) { return lookAt(path, false); }
+LooksKept::~LooksKept() {
+  if (--keptLooks().scopes == 0) keptLooks().found.clear();
+}
+
+Found look(const QString& path) { return lookWhole(path); }
+
+Found lookAtSample(const QString& path) {
+  const KeptLooks& kept = keptLooks();
+  if (const auto it = kept.found.find(path); it != kept.found.end() && it->second.sampled.size >= 0)
+    return {Found::Is::File, {}, 0, it->second.sampled};
+  return lookAt(path, false);
+}
 
 Content sampleAsChanged(const QString& path, const std::function<void(qint64 from, QByteArray& bytes)>& change) {
   const int fd = openRegular(path);
@@ -412,6 +447,12 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest) {
 }
 
 bool readThrough(const QString& path) {
+  // Read whatever is kept of it: what reads it next finds it in the system's memory.
+  if (keptLooks().scopes > 0) {
+    keptLooks().found.erase(path);
+    const Found found = lookWhole(path);
+    return found.is == Found::Is::File && found.content.size >= 0;
+  }
   const int fd = openRegular(path);
   if (fd < 0) return false;
   const bool read = readAll(fd, [](const QByteArray&) { return true; }, path);

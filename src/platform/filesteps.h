@@ -82,6 +82,18 @@ Found lookAtSample(const QString& path);
 // made: `change` changes each slice read (its offset in the file, its bytes) as the change will.
 // Its size is -1 where the file cannot be read.
 Content sampleAsChanged(const QString& path, const std::function<void(qint64 from, QByteArray& bytes)>& change);
+// While one lives, this thread keeps what it reads whole of a file (`look`, `readThrough`) until
+// its next step on disk (which may change any file): a look at that file again, or at its sample,
+// is given what that read found instead of reading the file once more. A start that checks a file
+// as it reads it through, and then looks at what it holds, reads it once.
+class LooksKept {
+ public:
+  LooksKept();
+  ~LooksKept();
+  LooksKept(const LooksKept&) = delete;
+  LooksKept& operator=(const LooksKept&) = delete;
+};
+
 // The bytes of the regular file `path` (links not followed), when it holds at most `largest`;
 // none when it cannot be read or is larger.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
@@ -89,6 +101,7 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 largest);
 // Reads the regular file `path` (links not followed) to its end, each slice a sign of life to the
 // thread's watch, so that what reads it next here and there (SQLite, page by page) finds it in the
 // system's memory instead of asking a slow disk for each page. False when it cannot be read.
+// While looks are kept (`LooksKept`), what it holds is taken as it is read, and kept.
 bool readThrough(const QString& path);
 
 // Copies the bytes of the regular file `source` (links not followed) into the new file `target`,

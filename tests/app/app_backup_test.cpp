@@ -3153,9 +3153,9 @@ class ShopSizedStickTest : public FuseStickTest {
 
 // A shop-sized backup over the older one, cut short right after its first rename (the new
 // mqzosjk copy beside the old companion, the journal kept), and a start with the stick there that
-// answers every read, but slowly: the whole of what the start reads and checks takes over twice
-// the wait for a silent disk, every slice of it comes well within that wait, and the start
-// finishes the backup and says so.
+// answers every read, but slowly: the whole of what the start reads and checks (each file of the
+// new pair once) takes over twice the wait for a silent disk, every slice of it comes well within
+// that wait, and the start finishes the backup and says so.
 TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) {
   SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
   putShopSizedDataInPlace(live_);
@@ -3167,13 +3167,18 @@ TEST_F(ShopSizedStickTest, APairLeftMixedOnASlowStickIsMadeWholeByTheNextStart) 
   ui::setDiskStallMsForTesting(kSlowStickWaitMs);
   prompts_.clear();
   QElapsedTimer took;
+  const qint64 before = disk_->bytesServed();
   {
     Slowed slow(*disk_, kSlowStickBytesPerSecond);
     took.start();
     app::prepareFiles();
   }
-  std::printf("the start on the slow stick: %lld ms\n", took.elapsed());
+  const qint64 served = disk_->bytesServed() - before;
+  std::printf("the start on the slow stick: %lld ms, %.1f MB read of it\n", took.elapsed(), double(served) / (1 << 20));
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{finishedMessage()});
+  // The whole start read each file of the new pair once.
+  const qint64 pairSize = QFileInfo(backup()).size() + QFileInfo(beside()).size();
+  EXPECT_LE(served, pairSize * 3 / 2) << "read " << double(served) / double(pairSize) << " times the pair";
   EXPECT_GT(took.elapsed(), 2 * kSlowStickWaitMs) << "the start was too quick to show a wait outlasted";
   EXPECT_FALSE(QFileInfo::exists(file(data::kBackupJournal)));
   EXPECT_EQ(hiddenFiles(stick()).join(' '), "");
@@ -3228,6 +3233,120 @@ TEST_F(ShopSizedStickTest, ACopyLeftOnAStickPulledDuringTheReadBackIsRemovedByTh
   prompts_.clear();
   app::prepareFiles();
   EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+}
+
+// A stick of a shop's size, FAT32 or exFAT, of 4 KiB clusters.
+class FinishReadsTest : public ShopSizedStickTest, public ::testing::WithParamInterface<FuseDisk::Kind> {
+ protected:
+  std::unique_ptr<FuseDisk> newDisk() override {
+    return std::make_unique<FuseDisk>(GetParam(), file("../stick.img"), stick(), "100M", 8);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, FinishReadsTest, ::testing::Values(FuseDisk::Kind::Fat32, FuseDisk::Kind::ExFat),
+                         [](const auto& info) { return std::string(FuseDisk::name(info.param)); });
+
+// A shop-sized backup over an older one of a shop's size, cut short at each place a start finds
+// it (before its renames, between the first file's two renames, with the first file new and the
+// second still old), finished by the next start's work as the start runs it: what the stick
+// serves in all (each new file read once, the older ones by their samples) stays within one and a
+// half times the new pair, the bar's reads count all of it (their total is what they read, and
+// what the stick served), and the bar moves with what the stick serves, full only at the end.
+TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
+  putShopSizedDataInPlace(live_);
+  if (HasFatalFailure()) return;
+  backupTo(backup());
+  ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+  const struct {
+    const char* where;
+    std::function<bool(const QString&)> cut;
+  } cuts[] = {
+      {"before the renames", renameNamed(1)},
+      {"between the first file's renames", renameNamed(2)},
+      {"the first file new, the second still old", secondRenameNamed()},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.where);
+    ui::FormHost::unloadAll();
+    db::Database::open(data::kMainDb)->exec("insert into khb(gsmc) values('晚')");
+    ui::FormHost::unloadAll();
+    settle();
+    older_ = newer_;
+    newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
+    // Cut short in a process that shows no window, so that the case runs on X too.
+    ASSERT_TRUE(killedWhere(c.cut, [&] {
+      (void)db::dbfile::copy({{live_, backup()}, {file(data::kPreprintDb), beside()}}, file(data::kBackupJournal),
+                             {}, db::dbfile::newPairStamp());
+    }));
+    ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    // The stick taken out and put in again: the system keeps nothing of its files in memory.
+    disk_->unmount();
+    ASSERT_EQ(disk_->mount(), "");
+    // The work as the start runs it, off the window's thread, with what its window shows, beside
+    // what the stick has served meanwhile.
+    struct Tick {
+      qint64 served;
+      ui::DiskWorkState state;
+      double bar;
+    };
+    std::vector<Tick> ticks;
+    ui::DiskProgress progress("上次的数据备份没有做完，正在把它做完或撤销...", ui::DiskProgress::Bar::ByFileRead);
+    auto resumed = std::make_shared<db::dbfile::Resumed>();
+    const QString journal = file(data::kBackupJournal);
+    const qint64 before = disk_->bytesServed();
+    ASSERT_GE(before, 0) << "the stick's count of what it served cannot be read";
+    // A stick of a set speed, so that the bar and what the stick serves are seen side by side
+    // a few dozen times, each look far quicker than a tenth of the pair takes.
+    std::optional<Slowed> slow;
+    slow.emplace(*disk_, 4 << 20);
+    const ui::DiskWorkEnd end = ui::runOffWindow(
+        [journal, folder = folder(), resumed](ui::DiskWork&) {
+          *resumed = db::dbfile::resume(journal, app::backupPlaces(folder));
+        },
+        [&](const ui::DiskWorkState& state) {
+          progress.update(state);
+          ticks.push_back({disk_->bytesServed() - before, state, progress.fraction()});
+        },
+        60000);
+    const qint64 served = disk_->bytesServed() - before;
+    slow.reset();
+    ASSERT_EQ(end.is, ui::DiskWorkEnd::Is::Done) << end.error.toStdString();
+    EXPECT_EQ(resumed->outcome, db::dbfile::Resumed::Outcome::Finished);
+    db::dbfile::forget(journal);  // as the start does once it has told it
+    const qint64 pairSize = QFileInfo(backup()).size() + QFileInfo(beside()).size();
+    ASSERT_GE(pairSize, 30 << 20);
+    std::printf("%s: the stick served %.1f MB for a pair of %.1f MB (%.2fx); the bar counted %.1f MB\n", c.where,
+                double(served) / (1 << 20), double(pairSize) / (1 << 20), double(served) / double(pairSize),
+                ticks.empty() ? 0.0 : double(ticks.back().state.planned) / (1 << 20));
+    EXPECT_LE(served, pairSize * 3 / 2) << "read " << double(served) / double(pairSize) << " times the pair";
+    ASSERT_FALSE(ticks.empty());
+    const ui::DiskWorkState& last = ticks.back().state;
+    // The bar's total is what its reads came to, and what the stick served (its samples of the
+    // older files, a few slices each, and a check's first pages aside).
+    EXPECT_EQ(last.read, last.planned);
+    EXPECT_LE(last.planned, served);
+    EXPECT_GE(last.planned, served - served / 20) << "the bar counts " << last.planned << " of " << served;
+    // Steadily: how far its reads are is how far what the stick has served is, within a tenth
+    // (its reads' share full only once the stick has served nine tenths).
+    double worst = 0;
+    QString where;
+    for (const Tick& t : ticks) {
+      if (t.state.planned <= 0) continue;
+      const double reads = double(t.state.read) / double(t.state.planned), stick = double(t.served) / double(served);
+      if (std::abs(reads - stick) > worst) {
+        worst = std::abs(reads - stick);
+        where = QString("the reads %1 %, the stick %2 %").arg(qRound(100 * reads)).arg(qRound(100 * stick));
+      }
+    }
+    std::printf("  the bar's reads and the stick at most %.1f points apart over %zu looks\n", 100 * worst, ticks.size());
+    EXPECT_LE(worst, 0.1) << "the bar's reads and the stick apart: " << where.toStdString();
+    std::vector<double> bar;
+    for (const Tick& t : ticks) bar.push_back(t.bar);
+    EXPECT_LT(*std::max_element(bar.begin(), bar.end()), 1.0) << "full while work remained";
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar went back";
+    EXPECT_EQ(pairReadInOneStream(), "newer");
+  }
 }
 
 }  // namespace

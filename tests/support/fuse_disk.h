@@ -82,6 +82,12 @@ class FuseDisk {
     }
     environment.insert("LD_PRELOAD", preload);
     environment.insert("LEDGER_STICK_SPEED", speedFile());
+    if (!QFileInfo::exists(servedFile())) {
+      QFile count(servedFile());
+      if (!count.open(QIODevice::WriteOnly) || count.write(QByteArray(sizeof(qint64), '\0')) != sizeof(qint64))
+        return "the count of the bytes the stick serves cannot be made";
+    }
+    environment.insert("LEDGER_STICK_SERVED", servedFile());
     driver_->setProcessEnvironment(environment);
     driver_->setProcessChannelMode(QProcess::MergedChannels);
     driver_->setStandardOutputFile(QProcess::nullDevice());
@@ -132,6 +138,16 @@ class FuseDisk {
     const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
     return fields.size() > 2 ? fields[2].toLongLong() * 512 : -1;  // sectors read
   }
+  // The bytes of its files the stick has served since it was made (the answers to the system's
+  // reads, whoever asked: a read the system answers from its memory of a file is not among them);
+  // -1 where the count cannot be read.
+  qint64 bytesServed() const {
+    QFile count(servedFile());
+    qint64 bytes = -1;
+    if (!count.open(QIODevice::ReadOnly) || count.read(reinterpret_cast<char*>(&bytes), sizeof bytes) != sizeof bytes)
+      return -1;
+    return bytes;
+  }
   // The disk hangs: its driver stops answering (and answers again). Returns once every thread of
   // the driver has stopped: whatever is asked of the disk afterwards waits.
   void stop() {
@@ -163,6 +179,8 @@ class FuseDisk {
   QString heldFlag() const { return image_ + ".held"; }
   // Where the driver reads its speed (support/slow_stick.cpp), beside the image.
   QString speedFile() const { return image_ + ".speed"; }
+  // Where it counts the bytes it serves (support/slow_stick.cpp), beside the image.
+  QString servedFile() const { return image_ + ".served"; }
   static bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);

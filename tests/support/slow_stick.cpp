@@ -7,9 +7,14 @@
 // The speed is the 8-byte integer (this machine's order) at the start of the file named by
 // LEDGER_STICK_SPEED, read at every request, so that the test changes it while the stick is
 // mounted; 0 (or no such file) is full speed.
+//
+// It also counts the bytes of the files the driver has served (the answers to the kernel's reads,
+// their headers left out) into the 8-byte integer at the start of the file named by
+// LEDGER_STICK_SERVED: what the system read of the stick, whatever asked for it.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,6 +30,14 @@ namespace {
 const int64_t* speed;  // the control file's first bytes, mapped
 pthread_mutex_t lineLock = PTHREAD_MUTEX_INITIALIZER;
 int64_t lineFreeAtNs;  // when the line has passed everything sent so far
+int64_t* served;  // the count's file's first bytes, mapped
+
+// The requests to read that the driver has taken and not yet answered, by their number (FUSE's
+// `unique`): a few at a time, as many as the driver's threads.
+constexpr uint32_t kFuseRead = 15;  // FUSE_READ
+constexpr int kOpenReads = 256;
+uint64_t openReads[kOpenReads];
+pthread_mutex_t readsLock = PTHREAD_MUTEX_INITIALIZER;
 
 ssize_t (*realRead)(int, void*, size_t);
 ssize_t (*realWritev)(int, const struct iovec*, int);
@@ -40,6 +53,14 @@ __attribute__((constructor)) void start() {
     if (fd >= 0) {
       void* mapped = mmap(nullptr, sizeof(int64_t), PROT_READ, MAP_SHARED, fd, 0);
       if (mapped != MAP_FAILED) speed = static_cast<const int64_t*>(mapped);
+      close(fd);
+    }
+  }
+  if (const char* count = getenv("LEDGER_STICK_SERVED")) {
+    const int fd = open(count, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      void* mapped = mmap(nullptr, sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (mapped != MAP_FAILED) served = static_cast<int64_t*>(mapped);
       close(fd);
     }
   }
@@ -74,6 +95,42 @@ void pass(int fd, int64_t bytes) {
   }
 }
 
+// A request taken from the kernel (`bytes` of it, which begin with FUSE's header: its length,
+// its operation, its number): a read is remembered until it is answered.
+void taken(const void* bytes, ssize_t size) {
+  if (!served || size < 16) return;
+  uint32_t opcode;
+  uint64_t unique;
+  std::memcpy(&opcode, static_cast<const char*>(bytes) + 4, sizeof opcode);
+  std::memcpy(&unique, static_cast<const char*>(bytes) + 8, sizeof unique);
+  if (opcode != kFuseRead || unique == 0) return;
+  pthread_mutex_lock(&readsLock);
+  for (uint64_t& open : openReads)
+    if (open == 0) {
+      open = unique;
+      break;
+    }
+  pthread_mutex_unlock(&readsLock);
+}
+
+// An answer of `bytes` in all, its header first (its length, its error, the request's number):
+// the bytes after the header count where it answers a read.
+void answered(const void* header, size_t headerSize, int64_t bytes) {
+  if (!served || headerSize < 16) return;
+  uint64_t unique;
+  std::memcpy(&unique, static_cast<const char*>(header) + 8, sizeof unique);
+  bool read = false;
+  pthread_mutex_lock(&readsLock);
+  for (uint64_t& open : openReads)
+    if (open == unique) {
+      open = 0;
+      read = true;
+      break;
+    }
+  pthread_mutex_unlock(&readsLock);
+  if (read && bytes > 16) __atomic_add_fetch(served, bytes - 16, __ATOMIC_RELAXED);
+}
+
 }  // namespace
 
 extern "C" {
@@ -81,6 +138,7 @@ extern "C" {
 ssize_t read(int fd, void* buffer, size_t size) {
   const ssize_t n = realRead(fd, buffer, size);
   if (n > 0) pass(fd, n);
+  if (n > 0 && isFuse(fd)) taken(buffer, n);
   return n;
 }
 
@@ -88,11 +146,13 @@ ssize_t writev(int fd, const iovec* parts, int count) {
   int64_t bytes = 0;
   for (int i = 0; i < count; ++i) bytes += int64_t(parts[i].iov_len);
   pass(fd, bytes);
+  if (count > 0 && isFuse(fd)) answered(parts[0].iov_base, parts[0].iov_len, bytes);
   return realWritev(fd, parts, count);
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {
   pass(fd, int64_t(size));
+  if (isFuse(fd)) answered(buffer, size, int64_t(size));
   return realWrite(fd, buffer, size);
 }
 

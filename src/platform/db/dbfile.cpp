@@ -327,14 +327,77 @@ class SharedProgress {
 // The whole path of a file as a journal names it.
 QString wholePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-// Why the copy `path` of the program's file `fileName` may not be put in place (none when it
-// may): it is not a database of that file's shape, or it is damaged.
-WhyNot unfit(const QString& path, const QString& fileName) {
-  QString why;
-  if (!isProgramDatabase(path, fileName, &why))
-    return QStringLiteral("不是本软件的数据库（%1）").arg(why);
+// Why the open database `file` is no database of the program's file `fileName` (a table or a
+// column missing, or no database at all): "" when it is one.
+QString shapeRefusal(Database& file, const QString& fileName) {
   try {
-    if (!integrityProblems(path).isEmpty()) return QStringLiteral("已损坏");
+    for (const db::TableDef& t : db::tablesOf(fileName)) {
+      const QStringList have = file.columns(t.name);
+      if (have.isEmpty()) return QStringLiteral("缺少数据表 %1").arg(t.name);
+      QSet<QString> names;
+      for (const QString& n : have) names.insert(n.toLower());
+      for (const QString& col : t.columns)
+        if (!names.contains(col.toLower())) return QStringLiteral("数据表 %1 缺少字段 %2").arg(t.name, col);
+    }
+  } catch (const DbError& e) {
+    return e.isDamage() ? QStringLiteral("它不是数据库文件，或已损坏") : reasonOf(e);
+  }
+  return {};
+}
+
+// A file the program cannot take as its file `fileName` before it is opened: why not ("" when it
+// may be opened).
+QString refusedBeforeOpening(const QString& path, const QString& fileName) {
+  if (db::tablesOf(fileName).empty()) return QStringLiteral("未知的数据库：%1").arg(fileName);
+  if (!QFileInfo(path).isFile()) return QStringLiteral("文件不存在：%1").arg(path);
+  return {};
+}
+
+// Opens the file `path` to read as it is (nothing written beside it or in it, on whatever disk it
+// is); none, with why not, where it is no database. A file that is no database at all is told so
+// by the caller's "not a database of this program".
+std::shared_ptr<Database> openAsItIs(const QString& path, QString* why) {
+  try {
+    return Database::openToRead(path);
+  } catch (const DbError& e) {
+    *why = e.isDamage() ? QStringLiteral("它不是数据库文件，或已损坏") : reasonOf(e);
+    return nullptr;
+  }
+}
+
+// The rows of SQLite's integrity check of the open database `file` (of the file `path`): none
+// when it is sound. Throws Error when it cannot be read.
+QStringList problemsOf(Database& file, const QString& path) {
+  QStringList rows;
+  try {
+    Statement check(file, QStringLiteral("PRAGMA integrity_check"));
+    while (check.step()) rows << check.text(0);
+  } catch (const DbError& e) {
+    throw Error(QStringLiteral("无法读取数据库 %1（%2）").arg(path, reasonOf(e)));
+  }
+  if (rows == QStringList{QStringLiteral("ok")}) return {};
+  return rows;
+}
+
+// Why the copy `path` of the program's file `fileName` may not be put in place (none when it
+// may): it is not a database of that file's shape, or it is damaged. It only reads the file,
+// whatever it holds (one connection that writes nothing in it or beside it), so that a start may
+// check a file before it knows what the file holds, as it reads it whole the once
+// (`file_journal.h`'s resume): the connection is opened first (a FUSE driver lets go of the
+// system's memory of a file at each open), then the file read through in slices, each a sign of
+// life (what it holds taken as it is read, where the caller keeps its looks), and the check reads
+// its pages from memory.
+WhyNot unfit(const QString& path, const QString& fileName) {
+  QString why = refusedBeforeOpening(path, fileName);
+  std::shared_ptr<Database> file;
+  if (why.isEmpty()) file = openAsItIs(path, &why);
+  if (file) {
+    platform::readThrough(path);
+    why = shapeRefusal(*file, fileName);
+  }
+  if (!why.isEmpty()) return QStringLiteral("不是本软件的数据库（%1）").arg(why);
+  try {
+    if (!problemsOf(*file, path).isEmpty()) return QStringLiteral("已损坏");
   } catch (const Error& e) {
     return e.text();
   }
@@ -594,31 +657,11 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
 }
 
 bool isProgramDatabase(const QString& path, const QString& fileName, QString* why) {
-  auto refuse = [&](const QString& reason) {
-    if (why) *why = reason;
-    return false;
-  };
-  const auto& tables = db::tablesOf(fileName);
-  if (tables.empty()) return refuse(QStringLiteral("未知的数据库：%1").arg(fileName));
-  if (!QFileInfo(path).isFile()) return refuse(QStringLiteral("文件不存在：%1").arg(path));
-  try {
-    // Read as it is: nothing is written beside a file the user chose, on whatever disk it is.
-    auto file = Database::openToRead(path);
-    for (const db::TableDef& t : tables) {
-      const QStringList have = file->columns(t.name);
-      if (have.isEmpty()) return refuse(QStringLiteral("缺少数据表 %1").arg(t.name));
-      QSet<QString> names;
-      for (const QString& n : have) names.insert(n.toLower());
-      for (const QString& col : t.columns)
-        if (!names.contains(col.toLower()))
-          return refuse(QStringLiteral("数据表 %1 缺少字段 %2").arg(t.name, col));
-    }
-  } catch (const DbError& e) {
-    // A file that is no database at all: the caller's "not a database of this program" says it.
-    return refuse(e.isDamage() ? QStringLiteral("它不是数据库文件，或已损坏") : reasonOf(e));
-  }
-  if (why) why->clear();
-  return true;
+  QString refused = refusedBeforeOpening(path, fileName);
+  if (refused.isEmpty())
+    if (const auto file = openAsItIs(path, &refused)) refused = shapeRefusal(*file, fileName);
+  if (why) *why = refused;
+  return refused.isEmpty();
 }
 
 void replace(const QString& chosen, const QString& live, const QString& fileName,
@@ -721,15 +764,7 @@ QStringList integrityProblems(const QString& path) {
   // reads its pages here and there from memory, not one by one from a slow disk (a FAT driver
   // over a USB stick walks the file's chain from its start for each page asked).
   platform::readThrough(path);
-  QStringList rows;
-  try {
-    Statement check(*file, QStringLiteral("PRAGMA integrity_check"));
-    while (check.step()) rows << check.text(0);
-  } catch (const DbError& e) {
-    throw Error(QStringLiteral("无法读取数据库 %1（%2）").arg(path, reasonOf(e)));
-  }
-  if (rows == QStringList{QStringLiteral("ok")}) return {};
-  return rows;
+  return problemsOf(*file, path);
 }
 
 void vacuum(const QString& path) {

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "platform/db/journal_paths.h"
 #include "platform/db/start_mark.h"
@@ -261,15 +262,19 @@ enum class Holds {
   Other,    // something else
 };
 
-Holds holdsOf(const QString& path, const Entry& e) {
-  if (path.isEmpty()) return Holds::Nothing;
-  const platform::Found found = platform::look(path);
+// What `found` (a look at a file of `e`) says that file holds.
+Holds holdsIn(const platform::Found& found, const Entry& e) {
   if (found.is == platform::Found::Is::Unseen) return Holds::Unseen;
   if (found.is == platform::Found::Is::Nothing) return Holds::Nothing;
   if (found.content == e.made) return Holds::New;
   // The old bytes may be recorded by their sample (`Entry::old`).
   if (!e.kept.isEmpty() && (found.content == e.old || found.sampled == e.old)) return Holds::Old;
   return Holds::Other;
+}
+
+Holds holdsOf(const QString& path, const Entry& e) {
+  if (path.isEmpty()) return Holds::Nothing;
+  return holdsIn(platform::look(path), e);
 }
 
 // The same of the copy a target's old bytes were renamed to (`Entry::kept` beside it, or the
@@ -287,18 +292,6 @@ Holds keptHolds(const Entry& e, const QString& path) {
   return holdsOf(path, e);
 }
 Holds keptHolds(const Entry& e) { return keptHolds(e, e.kept); }
-
-// The bytes a look at the set reads whole (its targets and staged copies), and, with `checked`,
-// a check of each new file reads once more: told to the thread's watch before it begins.
-void planReadsOf(const std::vector<Entry>& entries, bool checked) {
-  qint64 bytes = 0;
-  for (const Entry& e : entries) {
-    const qint64 target = QFileInfo(e.target).size(), staged = QFileInfo(e.staged).size();
-    bytes += target + staged;
-    if (checked) bytes += QFileInfo::exists(e.staged) ? staged : target;
-  }
-  platform::planReading(bytes);
-}
 
 // Every file of one entry as it is now.
 struct Seen {
@@ -326,6 +319,65 @@ std::vector<Seen> look(const std::vector<Entry>& entries) {
   for (const Entry& e : entries)
     seen.push_back({holdsOf(e.target, e), holdsOf(e.staged, e), keptHolds(e)});
   return seen;
+}
+
+// Whether the old bytes of `e` are known by their sample: its target is renamed aside, as it is,
+// to its kept name (`keptHolds`).
+bool oldBySample(const Entry& e) { return !e.kept.isEmpty() && !e.keptForGood; }
+
+// The size of the regular file `path` (links not followed); 0 where there is none.
+qint64 regularSize(const QString& path) {
+  struct stat st {};
+  return !path.isEmpty() && ::lstat(encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+}
+
+// The set as it is now (`look`), each file read once, and, with `check`, what the check says of
+// every file read whole, taken in the same read (`checked`, by path): the check reads the file
+// through and the look is given what that read found.
+// Each new file is read whole, the copies of the old bytes by their samples; so is a target whose
+// sample is its old bytes' while the new file, read whole beside it, differs from it there (the
+// set renamed that very file aside and never writes it: `keptHolds`). Any other target is read
+// whole. The bytes read whole are told to the thread's watch before the first
+// (platform::planReading). Call while looks are kept (platform::LooksKept).
+struct Looked {
+  std::vector<Seen> seen;
+  std::map<QString, WhyNot> checked;
+};
+Looked lookOnce(const std::vector<Entry>& entries, const Check& check) {
+  Looked looked;
+  std::vector<platform::Found> sampled(entries.size());
+  qint64 planned = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    planned += regularSize(e.staged);
+    if (oldBySample(e)) sampled[i] = platform::lookAtSample(e.target);
+    if (!oldBySample(e) || !(sampled[i].sampled == e.old)) planned += regularSize(e.target);
+  }
+  platform::planReading(planned);
+  // Checked as it is read, then looked at (what the check read); a file of another size than the
+  // new file's is no new file, and is only looked at.
+  auto whole = [&](const QString& path, const Entry& e) {
+    if (check && kindOf(path) == S_IFREG && regularSize(path) == e.made.size)
+      looked.checked[path] = check(path, e.holds);
+    return platform::look(path);
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const platform::Found staged = whole(e.staged, e);
+    Seen now{Holds::Nothing, holdsIn(staged, e), keptHolds(e)};
+    const platform::Found& sample = sampled[i];
+    if (oldBySample(e) && sample.is != platform::Found::Is::File) {
+      now.target = holdsIn(sample, e);
+    } else if (oldBySample(e) && sample.sampled == e.old && now.staged == Holds::New && staged.sampled.size >= 0 &&
+               !(staged.sampled == sample.sampled)) {
+      now.target = Holds::Old;
+    } else {
+      if (oldBySample(e) && sample.sampled == e.old) platform::planReading(regularSize(e.target));
+      now.target = holdsIn(whole(e.target, e), e);
+    }
+    looked.seen.push_back(now);
+  }
+  return looked;
 }
 
 // The targets alone as they are now, for what holds only of them (`asBefore`, `targetUnseen`):
@@ -382,8 +434,8 @@ std::optional<Resumed::Left::Why> whyLeft(const Entry& e, const Seen& now, const
 // target is left as it is (`whyLeft`), and so are the copies of the old bytes (`Left`).
 // Throws Error when a target cannot be given back (the journal then stays, for the next start
 // to try again).
-Left undo(const std::vector<Entry>& entries, const Check& check) {
-  std::vector<Seen> seen = look(entries);
+Left undo(const std::vector<Entry>& entries, const Check& check, const std::vector<Seen>* seenNow = nullptr) {
+  std::vector<Seen> seen = seenNow ? *seenNow : look(entries);
   Left left;
   std::vector<bool> giveBack(entries.size(), false);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -711,8 +763,15 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
     }
     return r;
   }
-  planReadsOf(entries, bool(check));
-  const std::vector<Seen> seen = look(entries);
+  // Each file read once: a check of a new file is the read that tells what it holds, and is asked
+  // again only after a step on disk.
+  const platform::LooksKept kept;
+  const Looked looked = lookOnce(entries, check);
+  const std::vector<Seen>& seen = looked.seen;
+  const Check checkedOnce = [&](const QString& path, const QString& holds) -> WhyNot {
+    if (const auto it = looked.checked.find(path); it != looked.checked.end()) return it->second;
+    return check(path, holds);
+  };
   // A file that cannot be seen may hold anything: the set stays as it is until it can. So does
   // a set of which nothing at all is there: a disk not mounted under a folder that is there
   // looks the same as a first backup's undo cut short before its journal said so (the user
@@ -753,8 +812,9 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
                          (!e.keptForGood && now.target == Holds::Old && now.kept == Holds::Nothing);
     forward = (inPlace || (now.staged == Holds::New && oldKept &&
                            (now.asBefore(e) || now.target == Holds::Nothing))) &&
-              !(check && check(inPlace ? e.target : e.staged, e.holds));
+              !(check && checkedOnce(inPlace ? e.target : e.staged, e.holds));
   }
+  const bool tried = forward;
   if (forward) {
     try {
       finish(entries, seen);
@@ -770,7 +830,8 @@ Resumed resume(const QString& journal, const Places& places, const Check& check)
   }
   if (r.outcome == Resumed::Outcome::None) {
     try {
-      const Left left = undo(entries, check);
+      // Where nothing was tried, the files are as they were looked at.
+      const Left left = tried ? undo(entries, check) : undo(entries, checkedOnce, &seen);
       if (!left.untouched.empty()) {
         // Nothing more can be done here without losing a file: the journal is set aside for
         // whoever mends the pair, and the next start says nothing more of it.

@@ -92,7 +92,9 @@ bool targetOf(const Places::File& file, const QString& target, size_t index, con
 WhyNot foreignFile(const std::vector<Entry>& entries, const Places& places);
 
 // Whether a new file may be put in place (the file, and the program's file whose data it
-// holds): none when so, otherwise why not.
+// holds): none when so, otherwise why not. `resume` asks it of each file it reads whole, as it
+// reads it, before it knows what the file holds (the check's read through of the file is the read
+// that tells it, platform::LooksKept): it must only read the file.
 using Check = std::function<WhyNot(const QString& path, const QString& holds)>;
 
 // Throws Error when the file `journal` is there: the set it names is not yet finished or undone (its
