@@ -289,9 +289,33 @@ LockState takeLock(const char* folder, int& asks) {
   return kLockHeld;
 }
 
+// Tells why the program cannot run, and ends (also in the child before its exec: no stdio).
 [[noreturn]] void cannotRun(const char* path) {
-  std::fprintf(stderr, "青禾云杉账本无法启动：程序文件 %s 打不开（%s）。请重新安装程序。\n", path, std::strerror(errno));
+  char text[PATH_MAX + 256];
+  const int n = std::snprintf(text, sizeof text, "青禾云杉账本无法启动：程序文件 %s 打不开（%s）。请重新安装程序。\n",
+                              path, std::strerror(errno));
+  if (n > 0 && ::write(STDERR_FILENO, text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1) < 0) {
+  }
   ::_exit(127);
+}
+
+// The environment the program gets: this one with the line's descriptor named in it (none where
+// the memory for it cannot be had).
+[[gnu::noinline]] char** environmentWithLine(int fd) {
+  static char variable[64];
+  std::snprintf(variable, sizeof variable, "%s=%d", kStarterLineVariable, fd);
+  const size_t nameLength = std::strlen(kStarterLineVariable);
+  size_t count = 0;
+  while (environ[count]) ++count;
+  char** env = static_cast<char**>(std::calloc(count + 2, sizeof(char*)));
+  if (!env) return nullptr;
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (std::strncmp(environ[i], kStarterLineVariable, nameLength) == 0 && environ[i][nameLength] == '=') continue;
+    env[kept++] = environ[i];
+  }
+  env[kept++] = variable;
+  return env;
 }
 
 }  // namespace
@@ -312,8 +336,12 @@ int main(int, char** argv) {
     ::execv(programFile, argv);  // the program on its own: it takes the lock itself
     cannotRun(programFile);
   }
+  ::fcntl(pair[1], F_SETFD, 0);  // the program's, across the exec (closed here once it is made)
+  char** env = environmentWithLine(pair[1]);
   const pid_t starter = ::getpid();
-  const pid_t child = ::fork();
+  // The child shares this process's memory until its exec (no copy of it is made) and this
+  // process waits meanwhile: the child makes only system calls.
+  const pid_t child = env ? ::vfork() : -1;
   if (child < 0) {
     ::close(pair[0]);
     ::close(pair[1]);
@@ -324,12 +352,7 @@ int main(int, char** argv) {
     // The program ends with the process started, however that ends.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != starter) ::_exit(1);
-    ::close(pair[0]);
-    ::fcntl(pair[1], F_SETFD, 0);  // the program's, across the exec
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", pair[1]);
-    ::setenv(kStarterLineVariable, number, 1);
-    ::execv(programFile, argv);
+    ::execve(programFile, argv, env);
     cannotRun(programFile);
   }
   ::close(pair[1]);
