@@ -3,8 +3,9 @@
 // is painted, before the work that waits for the paint, it prints "painted <application> <look>
 // <built> <shown and painted>" (ms from main), then lets the icon be set and the files be prepared
 // after the paint as the program does, prints "files <ms>" and ends.
-// It takes the application folder as its argument. Its times count from the start of the process
-// started, the program's own fork included.
+// It takes the application folder as its argument. It is started as the program is: the
+// benchmark starts ledger_start, a copy of the program's starter (src/starter/), which holds the
+// folder and execs this file (ledger_start-window) in a child. Its steps count from its own main.
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -18,8 +19,8 @@
 int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
-  // The process started waits for the program, its child, as the program's start does.
-  if (const int started = platform::startApart(); started >= 0) return started;
+  // Started through the program's own process started (ledger_start beside it), as the program is.
+  platform::joinStarter();
   if (argc > 1) platform::setAppFolder(QString::fromLocal8Bit(argv[1]));
   ui::Application application(argc, argv);
   if (!app::claimApplicationFolder()) return 1;

@@ -23,6 +23,6 @@ int run(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   // The process started holds the folder and ends with the program (platform/starter.h).
-  if (const int started = platform::startApart(); started >= 0) return started;
+  platform::joinStarter();
   return ui::endOfMain(run(argc, argv));
 }

@@ -89,6 +89,8 @@ std::vector<OwnFile> ownFiles() {
   files.push_back({OwnFile::Kind::Lock, platform::appFile(QString::fromLatin1(platform::kLockFileName)), {}});
   files.push_back({OwnFile::Kind::HelpPage, platform::appFile(QString::fromLatin1(kHelpPage)), {}});
   files.push_back({OwnFile::Kind::Program, platform::programFile(), {}});
+  if (platform::starterFile() != platform::programFile())
+    files.push_back({OwnFile::Kind::Program, platform::starterFile(), {}});
   return files;
 }
 

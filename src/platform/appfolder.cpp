@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "platform/starter_line.h"
+
 namespace platform {
 namespace {
 QString& overrideFolder() {
@@ -30,5 +32,12 @@ QString programFile() {
 }
 
 void setProgramFile(const QString& path) { overrideProgram() = path; }
+
+QString starterFile() {
+  QString file = programFile();
+  const QLatin1String suffix(kProgramSuffix);
+  if (file.endsWith(suffix)) file.chop(suffix.size());
+  return file;
+}
 
 }  // namespace platform

@@ -19,5 +19,8 @@ inline constexpr const char* kPrintsFolder = "prints";
 QString programFile();
 // Points it elsewhere (tests, which must not risk their own program); empty restores the default.
 void setProgramFile(const QString& path);
+// The file the user starts, beside the program's own (platform/starter.h): its name without the
+// program's "-window"; the program's own file where that is not so named.
+QString starterFile();
 
 }  // namespace platform

@@ -13,9 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include "platform/starter_line.h"
 
 namespace platform {
 namespace {
@@ -32,17 +33,6 @@ Taken& takenByStarter() {
 
 QByteArray lockPath(const QString& folder) {
   return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
-}
-
-// The name of the socket a folder's holder is asked on: the lock file itself (its disk and file
-// number) and the user's, in the system's own names (a leading NUL: no file anywhere).
-socklen_t asksAddress(const struct stat& lockFile, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  const int n = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ledger-running/%u/%llx/%llx",
-                              unsigned(::getuid()), static_cast<unsigned long long>(lockFile.st_dev),
-                              static_cast<unsigned long long>(lockFile.st_ino));
-  return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
 }  // namespace

@@ -11,10 +11,9 @@
 #include <QString>
 #include <functional>
 
-namespace platform {
+#include "platform/starter_line.h"  // kLockFileName
 
-// The lock file's name in the folder.
-inline constexpr const char* kLockFileName = "running.lock";
+namespace platform {
 
 class FolderLock {
  public:

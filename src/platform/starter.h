@@ -1,7 +1,8 @@
 #pragma once
-// The process the desktop (or a shell) starts holds the application folder and waits; the program
-// runs in a child of it, and the process started ends with it: its exit code, or its signal. A
-// signal to end it (a logout's, Ctrl+C) goes on to the program.
+// The process the desktop (or a shell) starts (the file the user starts, a small program of its
+// own: src/starter/) holds the application folder and waits; the program runs in a child of it,
+// and the process started ends with it: its exit code, or its signal. A signal to end it (a
+// logout's, Ctrl+C) goes on to the program. This side of it is the program's.
 //
 // Why: a job left behind on a disk that does not answer (ui/diskjob.h) may hold a thread of the
 // program in the system's wait for the disk's answer, which nothing ends, a kill included, until
@@ -25,13 +26,14 @@
 
 namespace platform {
 
-// First in `main`, while the process has one thread: the lock of the folder of the program's own
-// file is taken, then the program forked. In the process started, returns only its end, as
-// `main` is to return it (>= 0); in the program, -1 (and a FolderLock of that folder there is
-// the lock the process started took, in the same state: held, held by another copy, or not to be
-// had). Where no child can be made, -1 at once: the program runs in the process started, as
-// before.
-int startApart();
+// First in `main`: where the program was started by its process started (the file the user
+// starts, src/starter/, which execs the program in a child of it), takes the line to it that it
+// handed over (its descriptor's number in kStarterLineVariable, cleared here). From then on a
+// FolderLock of the folder of the program's own file is the lock the process started took, in the
+// same state: held, held by another copy, or not to be had. Where the program was started
+// otherwise (its own file run directly, a test), nothing: the program runs in the process
+// started and takes the lock itself.
+void joinStarter();
 // The program's end while a thread of it cannot end (ui::endOfMain): the process started ends
 // with `code` at once. Nothing where the program was not started apart.
 void endStarterNow(int code);

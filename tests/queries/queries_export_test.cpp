@@ -45,8 +45,11 @@ class ExportTest : public testing_support::AppFolderTest {
   void SetUp() override {
     AppFolderTest::SetUp();
     // The program under test is a copy of the test's own: a failure must not replace the test.
-    program_ = QDir(QFileInfo(folder()).path()).filePath(QStringLiteral("ledger"));
+    // Beside it the file the user starts, which runs it (platform/starter.h): the program's too.
+    program_ = QDir(QFileInfo(folder()).path()).filePath(QStringLiteral("ledger-window"));
+    starter_ = QDir(QFileInfo(folder()).path()).filePath(QStringLiteral("ledger"));
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program_));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), starter_));
     platform::setProgramFile(program_);
   }
   void TearDown() override {
@@ -63,7 +66,7 @@ class ExportTest : public testing_support::AppFolderTest {
     return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
   }
 
-  QString program_;
+  QString program_, starter_;
   ui::ScriptedPrompts prompts_;
   ExportForm form_;
 };
@@ -145,13 +148,14 @@ TEST_F(ExportTest, TheProgramsOwnFilesAreNeverWrittenOver) {
     EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据没有导出：" + QDir::toNativeSeparators(file(name)) + what +
                                                         "导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
   }
-  ASSERT_EQ(::link(QFile::encodeName(program_).constData(),
-                   QFile::encodeName(QDir(links).filePath("p.xlsx")).constData()), 0);
-  exportTo(QDir(links).filePath("p.xlsx"));
-  EXPECT_EQ(prompts_.messages(), std::vector<QString>{
-                                     "数据没有导出：" + QDir::toNativeSeparators(QDir(links).filePath("p.xlsx")) +
-                                     " 就是本程序自身 " + QDir::toNativeSeparators(program_) +
-                                     "，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
+  for (const QString& own : {program_, starter_}) {
+    const QString link = QDir(links).filePath(QFileInfo(own).fileName() + ".xlsx");
+    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(link).constData()), 0);
+    exportTo(link);
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{"数据没有导出：" + QDir::toNativeSeparators(link) +
+                                                        " 就是本程序自身 " + QDir::toNativeSeparators(own) +
+                                                        "，导出的数据不能写在它上面。没有写任何文件，请换一个文件名。"});
+  }
 }
 
 // Everything else the program keeps in its folder, of fixed name or of its own naming: the lock

@@ -1,6 +1,7 @@
 #pragma once
-// The built program driven from outside, as a user drives it: build/bin/ledger copied into a
-// fresh application folder and started there (its application folder is its executable's folder),
+// The built program driven from outside, as a user drives it: build/bin/ledger (and ledger-window,
+// the program it runs) copied into a fresh application folder and started there (its application
+// folder is its executable's folder),
 // on the virtual X server with a window manager that scripts/under-x.sh provides, driven only by
 // real input events (XTest mouse clicks and typed keys), never by a call into it; the files it
 // writes are read afterwards.
@@ -201,17 +202,20 @@ class ProgramUserTest : public ::testing::Test {
   // window, once it has come. With `askedAtOnce`, a question of the start takes the focus as the
   // main window comes: the main window counts once it is on the screen, active or not.
   void start(bool askedAtOnce = false) {
+    // The file the user starts and the program it runs beside it.
     const QString exe = app_ + "/ledger";
-    if (!QFile::exists(exe) && !QFile::copy(QStringLiteral(LEDGER_PROGRAM), exe))
-      throw RoadFailure("cannot copy the program " LEDGER_PROGRAM);
-    // The copy stands alone: it needs no library of the build folder.
-    QProcess ldd;
-    ldd.start(QStringLiteral("ldd"), {exe});
-    ldd.waitForFinished(30000);
-    const QString built = QFileInfo(QStringLiteral(LEDGER_PROGRAM)).absoluteDir().absoluteFilePath("..");
-    const QString needs = QString::fromLocal8Bit(ldd.readAllStandardOutput());
-    if (needs.contains(QDir::cleanPath(built)))
-      throw RoadFailure("the program needs libraries of its build folder:\n" + needs.toStdString());
+    for (const QString& suffix : {QString(), QStringLiteral("-window")}) {
+      if (!QFile::exists(exe + suffix) && !QFile::copy(QStringLiteral(LEDGER_PROGRAM) + suffix, exe + suffix))
+        throw RoadFailure("cannot copy the program " LEDGER_PROGRAM + suffix.toStdString());
+      // The copy stands alone: it needs no library of the build folder.
+      QProcess ldd;
+      ldd.start(QStringLiteral("ldd"), {exe + suffix});
+      ldd.waitForFinished(30000);
+      const QString built = QFileInfo(QStringLiteral(LEDGER_PROGRAM)).absoluteDir().absoluteFilePath("..");
+      const QString needs = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+      if (needs.contains(QDir::cleanPath(built)))
+        throw RoadFailure("the program needs libraries of its build folder:\n" + needs.toStdString());
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"LPDEST", "PRINTER", "LEDGER_PRINT_TO_PDF", "LEDGER_PDF_OUT"}) env.remove(v);
     env.insert("CUPS_SERVER", tmp_.path() + "/no-print-service.sock");
