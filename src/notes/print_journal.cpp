@@ -351,6 +351,9 @@ void remember(const QString& path, Read read, int fd = -1) {
   if (!s.valid) forget();
 }
 
+// The longest notice the program writes: a message naming a note's number and its lines.
+constexpr qsizetype kLongestNotice = 16 * 1024;
+
 // Applies one line of the log to the records and notices; false when it is not a line the program
 // writes.
 bool applyLine(std::vector<PrintRecord>& records, std::vector<PaperNotice>& notices, const QJsonObject& line) {
@@ -371,7 +374,9 @@ bool applyLine(std::vector<PrintRecord>& records, std::vector<PaperNotice>& noti
   const QJsonValue notice = line.value("notice");
   if (!notice.isUndefined()) {
     // Only a change that settles the record (booked, removed) or keeps a notice carries one.
-    if (!notice.isString() || notice.toString().isEmpty() ||
+    // The program's notices are a message's few lines; a longer one is no line of its own, and
+    // is never put on the screen.
+    if (!notice.isString() || notice.toString().isEmpty() || notice.toString().size() > kLongestNotice ||
         (change != QLatin1String("booked") && change != QLatin1String("removed") && change != QLatin1String("notice"))) {
       return false;
     }

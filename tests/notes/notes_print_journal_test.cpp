@@ -353,3 +353,23 @@ TEST_F(PrintJournalTest, ANoticeIsKeptUntilSeenInEveryStateAPowerCutCanLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A notice written into the file by another hand: one as long as the program's is said again; one
+// longer than any the program writes (a file grown by hand to megabytes) is no line of its own,
+// told as damage and never put on the screen.
+TEST_F(PrintJournalTest, ANoticeLongerThanAnyTheProgramWritesIsToldAsDamage) {
+  const auto noticeLine = [](const QString& text) {
+    return QByteArray("{\"change\":\"notice\",\"id\":\"x1\",\"notice\":\"") + text.toUtf8() + "\"}\n";
+  };
+  for (const auto& [length, kept] : std::vector<std::pair<int, bool>>{{200, true}, {4 * 1024 * 1024, false}}) {
+    SCOPED_TRACE(length);
+    QString why;
+    readAs(noticeLine(QString(length, QLatin1Char('a'))), &why);
+    EXPECT_EQ(notes::PrintJournal::notices().size(), kept ? 1u : 0u);
+    EXPECT_EQ(why.isEmpty(), kept) << why.toStdString();
+  }
+}
+
+}  // namespace
