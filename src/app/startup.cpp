@@ -504,7 +504,7 @@ bool earlierWorkSettled(const QString& newJob) {
   if (!work.message.isEmpty())
     ui::inform(work.message + (stays ? QStringLiteral("\n这次的%1没有做，没有动任何文件。").arg(newJob) : QString()),
                kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
-  for (const QString& journal : work.told) db::dbfile::forget(journal);
+  endCutShortWork(work);
   return !stays;
 }
 
@@ -569,8 +569,6 @@ QString leftOpenAfterFailure(const QString& journal) {
 }
 
 void endCutShortWork(const CutShortWork& work) {
-  // Nothing is removed here for its name: what cut-short jobs left, their marks and journals name
-  // (`resumeCutShortWork` took it away), and nothing else is the program's to remove.
   for (const QString& journal : work.told) db::dbfile::forget(journal);
 }
 

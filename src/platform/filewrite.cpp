@@ -295,8 +295,8 @@ QString replaceFile(const QString& path, const QByteArray& bytes) {
   if (file.error() != 0) return systemErrorText(file.error());
   struct stat old {};
   const bool existed = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
-  // Written through a descriptor of its own, whose close is checked as well; the lock stays with
-  // the file's own descriptor until it is in place.
+  // Written through a descriptor of its own, whose close is checked as well; the new file keeps its
+  // own descriptor until it is put in place (linked by it where it has no name).
   const int fd = ::dup(file.fd());
   bool ok = fd >= 0 && ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644) == 0 &&
             writeAll(fd, bytes) && ::fsync(fd) == 0;

@@ -112,7 +112,6 @@ void refuseEmptyFile(const QString& path) {
   throw DbError(fileMessage(path, QStringLiteral("是空文件，已损坏或不是数据库")), SQLITE_NOTADB);
 }
 
-
 }  // namespace
 
 void Database::createWhole(const QString& path) {
