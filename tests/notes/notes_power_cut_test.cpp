@@ -2,8 +2,11 @@
 // the print record on the disk (support/power_cut.h): the program's and SQLite's writes, flushes
 // and renames seen as they happen, the folder built as the disk would hold it at each point, then
 // opened as the next start opens it.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,8 +29,9 @@ namespace {
 class PowerCutTest : public NoteFormTest {};
 
 // Three notes printed in a row (each record put and flushed before its print, the note booked,
-// the record marked and removed). At every point, with the disk holding every write flushed, and
-// with the record file's or the database log's other writes kept as well: a note the form has
+// the record marked and removed). At every point, with the disk holding every write flushed and,
+// of each of the database, its log and the record file, the first so many of the writes made since
+// its last flush (the other two with none or all of theirs kept): a note the form has
 // moved on from is in the books; a record marked booked stands for a note in the books; a record
 // is gone only where its note is in the books, once its print could have begun.
 TEST_F(PowerCutTest, NoPrintedNoteIsLostAndNoRecordGoesBeforeItsNote) {
@@ -60,49 +64,92 @@ TEST_F(PowerCutTest, NoPrintedNoteIsLostAndNoRecordGoesBeforeItsNote) {
   ASSERT_TRUE(cut->names().count(log)) << "the database's log was not seen";
   const QString live = platform::appFolder();
   const QString crash = folder() + QStringLiteral("-cut");
+  // What the next start finds in a state: the records read, why they could not be, and which
+  // notes are in the books. Kept by the state's bytes: many states are the same folder.
+  struct Found {
+    std::vector<notes::PrintRecord> records;
+    QString why;
+    std::map<QString, int> inBooks;
+  };
+  std::map<QByteArray, Found> found;
+  const auto open = [&](const std::map<QString, QByteArray>& files) -> const Found& {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto& [name, bytes] : files) {
+      hash.addData(name.toUtf8() + '\0' + QByteArray::number(bytes.size()) + '\0');
+      hash.addData(bytes);
+    }
+    const QByteArray key = hash.result();
+    if (const auto seen = found.find(key); seen != found.end()) return seen->second;
+    Found f;
+    // The record file seen missing first: what the journal saw before is let go.
+    QDir(crash).removeRecursively();
+    platform::setAppFolder(crash);
+    notes::PrintJournal::records();
+    PowerCut::lay(files, crash);
+    f.records = notes::PrintJournal::records(&f.why);
+    {
+      auto books = db::Database::openExisting(QDir(crash).filePath(QString::fromLatin1(data::kMainDb)));
+      for (const QString& n : numbers)
+        f.inBooks[n] = books->scalar("select count(*) from ckb where shdxtbh = ?", {n}).toInt();
+    }
+    platform::setAppFolder(live);
+    return found.emplace(key, std::move(f)).first->second;
+  };
+  // The files whose writes since their last flush the disk may hold the first so many of: each
+  // tried at every such number (or, past a dozen, at none, one, half, all but one and all), the
+  // others at none and at all.
+  const QStringList files{QString::fromLatin1(data::kMainDb), log, journal};
+  const auto prefixes = [](size_t n) {
+    std::set<size_t> ks;
+    if (n <= 12) {
+      for (size_t k = 0; k <= n; ++k) ks.insert(k);
+    } else {
+      ks = {0, 1, n / 2, n - 1, n};
+    }
+    ks.insert(PowerCut::kAll);  // a file made and flushed whose name is not on the disk yet, there too
+    return ks;
+  };
   std::map<std::string, std::string> faults;  // each kind of fault, with the first state it was seen in
   size_t states = 0;
   for (size_t point = 0; point <= cut->now(); ++point) {
-    for (const std::set<QString>& reached :
-         std::vector<std::set<QString>>{{}, {journal}, {log}, {journal, log}}) {
-      ++states;
-      const std::map<QString, QByteArray> files = cut->cutAt(point, reached);
-      // The record file seen missing first: what the journal saw before is let go.
-      QDir(crash).removeRecursively();
-      platform::setAppFolder(crash);
-      notes::PrintJournal::records();
-      PowerCut::lay(files, crash);
-      QString why;
-      const std::vector<notes::PrintRecord> records = notes::PrintJournal::records(&why);
-      std::map<QString, int> inBooks;
-      {
-        auto books = db::Database::openExisting(QDir(crash).filePath(QString::fromLatin1(data::kMainDb)));
-        for (const QString& n : numbers)
-          inBooks[n] = books->scalar("select count(*) from ckb where shdxtbh = ?", {n}).toInt();
-      }
-      platform::setAppFolder(live);
-      std::ostringstream where;
-      where << "point " << point << " of " << cut->now() << ", kept besides:";
-      for (const QString& r : reached) where << ' ' << r.toStdString();
-      if (!why.isEmpty()) faults.emplace("record file unreadable: " + why.toStdString(), where.str());
-      for (int k = 0; k < numbers.size(); ++k) {
-        const QString& n = numbers[k];
-        const notes::PrintRecord* record = nullptr;
-        for (const notes::PrintRecord& r : records)
-          if (r.savedNumber() == n) record = &r;
-        const std::string name = "№" + n.toStdString();
-        const bool booked = inBooks[n] > 0;
-        if (point >= moved[size_t(k)] && !booked)
-          faults.emplace(name + " told saved and not in the books", where.str());
-        if (record && record->stage == notes::PrintRecord::Stage::Booked && !booked)
-          faults.emplace(name + "'s record marked booked and the note not in the books", where.str());
-        if (point >= printing[size_t(k)] && !record && !booked)
-          faults.emplace(name + " printed, its record gone and the note not in the books", where.str());
-      }
-    }
+    std::map<QString, size_t> unflushed;
+    for (const QString& file : files) unflushed[file] = cut->unflushed(point, file);
+    std::set<std::map<QString, size_t>> tried;
+    for (const QString& file : files)
+      for (const size_t k : prefixes(unflushed[file]))
+        for (const size_t others : {size_t(0), PowerCut::kAll}) {
+          std::map<QString, size_t> kept;
+          for (const QString& other : files) kept[other] = other == file ? k : others;
+          if (!tried.insert(kept).second) continue;
+          ++states;
+          const Found& f = open(cut->cutAt(point, kept));
+          std::ostringstream where;
+          where << "point " << point << " of " << cut->now() << ", writes since the last flush kept:";
+          for (const QString& other : files)
+            where << ' ' << other.toStdString() << ' '
+                  << (kept[other] == PowerCut::kAll ? unflushed[other] : std::min(kept[other], unflushed[other])) << '/'
+                  << unflushed[other];
+          if (!f.why.isEmpty()) faults.emplace("record file unreadable: " + f.why.toStdString(), where.str());
+          for (int j = 0; j < numbers.size(); ++j) {
+            const QString& n = numbers[j];
+            const notes::PrintRecord* record = nullptr;
+            for (const notes::PrintRecord& r : f.records)
+              if (r.savedNumber() == n) record = &r;
+            const std::string name = "№" + n.toStdString();
+            const bool booked = f.inBooks.at(n) > 0;
+            if (point >= moved[size_t(j)] && !booked)
+              faults.emplace(name + " told saved and not in the books", where.str());
+            if (record && record->stage == notes::PrintRecord::Stage::Booked && !booked)
+              faults.emplace(name + "'s record marked booked and the note not in the books", where.str());
+            if (point >= printing[size_t(j)] && !record && !booked)
+              faults.emplace(name + " printed, its record gone and the note not in the books", where.str());
+          }
+        }
   }
   for (const auto& [fault, first] : faults) ADD_FAILURE() << fault << " (first at " << first << ")";
   RecordProperty("states", int(states));
+  RecordProperty("opened", int(found.size()));
+  std::printf("%zu states at %zu points, %zu folders opened\n", states, cut->now() + 1, found.size());
 }
 
 }  // namespace

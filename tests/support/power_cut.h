@@ -8,17 +8,20 @@
 // The disk is taken as the strictest the system allows: a file's bytes are on the disk as they
 // were at its last flush (fsync, fdatasync), a name (a file made, renamed or removed) as it was at
 // the folder's last flush. cutAt(point) builds the folder a power cut at that point leaves: every
-// write not flushed dropped, every name not flushed as it was; or, for the files named in
-// `reached`, with every write made so far on the disk (a write the system happened to keep), so
-// that a file that went ahead of another is tried too. SQLite's wal-index (`-shm`) is left out:
-// SQLite builds it again from the log at the next open. Header only: each test file is its own
-// program.
+// write not flushed dropped, every name not flushed as it was. For the files named in `kept`, the
+// first so many of the writes made since their last flush are on the disk as well (the system
+// keeps a file's writes in order and may have kept any number of them; kAll keeps every one, and a
+// file whose name is not on the disk yet is there under it where any are to be kept), so
+// that a file that went ahead of another, all or part of the way, is tried too; unflushed(point,
+// name) says how many there are. SQLite's wal-index (`-shm`) is left out: SQLite builds it again
+// from the log at the next open. Header only: each test file is its own program.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -47,8 +50,13 @@ class PowerCut {
   size_t now();
   // Stops seeing (the destructor does too).
   void stop();
-  // The names of the folder's files at `point` after a power cut, and their bytes.
-  std::map<QString, QByteArray> cutAt(size_t point, const std::set<QString>& reached = {});
+  // Every write since a file's last flush, kept.
+  static constexpr size_t kAll = SIZE_MAX;
+  // The names of the folder's files at `point` after a power cut, and their bytes; for each file
+  // named in `kept`, with that many of its writes since its last flush on the disk.
+  std::map<QString, QByteArray> cutAt(size_t point, const std::map<QString, size_t>& kept = {});
+  // How many writes the file `name` stands for at `point` had made since its last flush.
+  size_t unflushed(size_t point, const QString& name);
   // Writes a state into `folder` (emptied first).
   static void lay(const std::map<QString, QByteArray>& files, const QString& folder);
   // Every name the run gave a file of the folder.
@@ -89,6 +97,11 @@ class PowerCut {
   QByteArray bytesOf(int fd, const QString& name) const;
   void nameNow(const QString& name, std::optional<Inode> inode);
   Inode identity(const struct stat& st);
+  // The file `name` stands for at `point` after a power cut: the one its name on the disk holds,
+  // or, where it holds none there yet and `ahead`, the one it holds in the run.
+  const std::optional<Inode>* fileAt(size_t point, const QString& name, bool ahead);
+  // The bytes after each write of `inode` since its last flush up to `point`, in order.
+  std::vector<const QByteArray*> unflushedOf(const Inode& inode, size_t point);
 
   QString folder_;
   size_t point_ = 0;
@@ -247,22 +260,50 @@ inline void PowerCut::removed(const char* path) {
   self->nameNow(name, std::nullopt);
 }
 
-inline std::map<QString, QByteArray> PowerCut::cutAt(size_t point, const std::set<QString>& reached) {
-  const std::lock_guard<std::mutex> hold(lock());
-  std::map<QString, QByteArray> files;
-  for (const auto& [name, h] : namesOnDisk_) {
-    const std::optional<Inode>* inode = at(h, point);
-    if (!inode || !inode->has_value()) continue;
-    const bool all = reached.count(name) > 0;
-    const QByteArray* bytes = at(all ? written_[**inode] : flushed_[**inode], point);
-    files[name] = bytes ? *bytes : QByteArray();
+inline const std::optional<PowerCut::Inode>* PowerCut::fileAt(size_t point, const QString& name, bool ahead) {
+  for (auto* names : {&namesOnDisk_, ahead ? &names_ : nullptr}) {
+    if (!names || !names->count(name)) continue;
+    const std::optional<Inode>* inode = at((*names)[name], point);
+    if (inode && inode->has_value()) return inode;
   }
-  // A file whose name is not on the disk yet, but whose writes reached it: there, under its name.
-  for (const QString& name : reached) {
-    if (files.count(name) || !names_.count(name)) continue;
-    const std::optional<Inode>* inode = at(names_[name], point);
-    if (!inode || !inode->has_value()) continue;
-    if (const QByteArray* bytes = at(written_[**inode], point)) files[name] = *bytes;
+  return nullptr;
+}
+
+inline std::vector<const QByteArray*> PowerCut::unflushedOf(const Inode& inode, size_t point) {
+  size_t since = 0;
+  for (const auto& [p, bytes] : flushed_[inode])
+    if (p <= point) since = p;
+  std::vector<const QByteArray*> writes;
+  for (const auto& [p, bytes] : written_[inode])
+    if (p > since && p <= point) writes.push_back(&bytes);
+  return writes;
+}
+
+inline size_t PowerCut::unflushed(size_t point, const QString& name) {
+  const std::lock_guard<std::mutex> hold(lock());
+  const std::optional<Inode>* inode = fileAt(point, name, true);
+  return inode ? unflushedOf(**inode, point).size() : 0;
+}
+
+inline std::map<QString, QByteArray> PowerCut::cutAt(size_t point, const std::map<QString, size_t>& kept) {
+  const std::lock_guard<std::mutex> hold(lock());
+  std::set<QString> names;
+  for (const auto& [name, h] : namesOnDisk_) names.insert(name);
+  for (const auto& [name, k] : kept) names.insert(name);
+  std::map<QString, QByteArray> files;
+  for (const QString& name : names) {
+    const auto keep = kept.find(name);
+    const size_t k = keep == kept.end() ? 0 : keep->second;
+    const bool onDisk = fileAt(point, name, false) != nullptr;
+    const std::optional<Inode>* inode = fileAt(point, name, k > 0);
+    if (!inode) continue;
+    const std::vector<const QByteArray*> writes = unflushedOf(**inode, point);
+    if (k > 0 && !writes.empty()) {
+      files[name] = *writes[std::min(k, writes.size()) - 1];
+    } else if (onDisk || k > 0) {
+      const QByteArray* bytes = at(flushed_[**inode], point);
+      files[name] = bytes ? *bytes : QByteArray();
+    }
   }
   return files;
 }
