@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/filewrite.h"
+#include "platform/pages.h"
 #include "platform/ui/controls.h"
 
 namespace app {
@@ -226,9 +227,10 @@ bool readCachedPieces(const QString& file, std::vector<Background::Piece>* piece
     const qint64 length = qint64(width) * height * 4;
     if (size - in.pos() < length) return false;
     QImage pixels(int(width), int(height), QImage::Format_RGB32);
-    if (pixels.isNull() || pixels.sizeInBytes() != length || !read(pixels.bits(), length)) {
-      return false;
-    }
+    if (pixels.isNull() || pixels.sizeInBytes() != length) return false;
+    // Its pages made before the read, in one call (a read into fresh memory would stop at each).
+    platform::makePages(pixels.bits(), size_t(length));
+    if (!read(pixels.bits(), length)) return false;
     got.push_back({QPoint(int(x), int(y)), std::move(pixels)});
   }
   // Nothing beyond the pieces (a file that grew is not one this program wrote).

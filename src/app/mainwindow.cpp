@@ -84,6 +84,7 @@ class ClientArea : public QWidget {
   // (whose threads a start would first have to create); one rectangle it fills directly.
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
+    ui::makePixelPages(p);
     background_.paint(p, e->region());
   }
 

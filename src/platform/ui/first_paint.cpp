@@ -1,8 +1,13 @@
 #include "platform/ui/first_paint.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
+
+#include "platform/pages.h"
 
 namespace ui {
 namespace {
@@ -38,6 +43,20 @@ class FirstPaintWatch : public QObject {
 
 void afterFirstPaint(QWidget* widget, std::function<void()> then) {
   new FirstPaintWatch(widget, std::move(then));
+}
+
+void makePixelPages(QPainter& painter) {
+  static const uchar* madeAt = nullptr;
+  static qsizetype madeSize = 0;
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return;
+  auto* pixels = static_cast<QImage*>(device);
+  if (pixels->constBits() == madeAt && pixels->sizeInBytes() == madeSize) return;
+  madeAt = pixels->constBits();
+  madeSize = pixels->sizeInBytes();
+  // Not bits(): the image must not be copied. The pixels' contents are left as they are.
+  platform::makePages(const_cast<uchar*>(madeAt), size_t(madeSize));
 }
 
 }  // namespace ui
