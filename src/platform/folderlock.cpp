@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -84,8 +85,29 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder) {
 }
 
 FolderLock::~FolderLock() {
+  asked_.reset();
   if (asks_ >= 0) ::close(asks_);
   if (fd_ >= 0) ::close(fd_);
+}
+
+void FolderLock::answerAsks(std::function<bool()> showWindow) {
+  asked_.reset();
+  if (asks_ < 0) return;
+  asked_ = std::make_unique<QSocketNotifier>(asks_, QSocketNotifier::Read);
+  QObject::connect(asked_.get(), &QSocketNotifier::activated, asked_.get(), [asks = asks_, showWindow = std::move(showWindow)] {
+    int asker;
+    while ((asker = ::accept4(asks, nullptr, nullptr, SOCK_CLOEXEC)) >= 0 || errno == EINTR || errno == ECONNABORTED) {
+      if (asker < 0) continue;
+      // Only a start of the same user is answered.
+      ucred peer{};
+      socklen_t size = sizeof peer;
+      if (::getsockopt(asker, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid()) {
+        const char answer = showWindow() ? kWindowShown : kNoWindow;
+        (void)::send(asker, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+      ::close(asker);
+    }
+  });
 }
 
 bool FolderLock::holderShowsItsWindow(const QString& folder, int waitMs) {

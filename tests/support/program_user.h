@@ -200,8 +200,9 @@ class ProgramUserTest : public ::testing::Test {
   // --- the program ---
   // Starts the program (copied into the application folder at its first start); its main
   // window, once it has come. With `askedAtOnce`, a question of the start takes the focus as the
-  // main window comes: the main window counts once it is on the screen, active or not.
-  void start(bool askedAtOnce = false) {
+  // main window comes: the main window counts once it is on the screen, active or not. `file` is
+  // the file started: the one the user starts, or the program's own run directly ("ledger-window").
+  void start(bool askedAtOnce = false, const QString& file = QStringLiteral("ledger")) {
     // The file the user starts and the program it runs beside it.
     const QString exe = app_ + "/ledger";
     for (const QString& suffix : {QString(), QStringLiteral("-window")}) {
@@ -227,7 +228,7 @@ class ProgramUserTest : public ::testing::Test {
     program_.setWorkingDirectory(tmp_.path() + "/home");
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     const auto before = x_.ids();
-    program_.start(exe, {});
+    program_.start(app_ + "/" + file, {});
     if (!program_.waitForStarted(10000)) throw RoadFailure("the program did not start");
     form_ = "主窗口";
     shownGroup_.clear();
