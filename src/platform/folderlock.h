@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/starter_line.h"  // kLockFileName
+#include "platform/starter_line.h"  // kLockFileName, LockState
 
 class QSocketNotifier;
 
@@ -66,5 +66,8 @@ class FolderLock {
   State state_ = State::Unavailable;
   QString error_;
 };
+
+static_assert(char(FolderLock::State::Held) == kLockHeld && char(FolderLock::State::HeldByOther) == kLockHeldByOther &&
+              char(FolderLock::State::Unavailable) == kLockUnavailable);
 
 }  // namespace platform
