@@ -6,11 +6,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -56,16 +56,16 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder) {
 }
 
 FolderLock::~FolderLock() {
-  asked_.reset();
+  delete asked_;
   if (asks_ >= 0) ::close(asks_);
   if (fd_ >= 0) ::close(fd_);
 }
 
 void FolderLock::answerAsks(std::function<bool()> showWindow) {
-  asked_.reset();
-  if (asks_ < 0) return;
-  asked_ = std::make_unique<QSocketNotifier>(asks_, QSocketNotifier::Read);
-  QObject::connect(asked_.get(), &QSocketNotifier::activated, asked_.get(), [asks = asks_, showWindow = std::move(showWindow)] {
+  delete asked_;
+  if (asks_ < 0 || !QCoreApplication::instance()) return;
+  asked_ = new QSocketNotifier(asks_, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(asked_, &QSocketNotifier::activated, asked_, [asks = asks_, showWindow = std::move(showWindow)] {
     int asker;
     while ((asker = ::accept4(asks, nullptr, nullptr, SOCK_CLOEXEC)) >= 0 || errno == EINTR || errno == ECONNABORTED) {
       if (asker < 0) continue;

@@ -8,13 +8,12 @@
 // The copy that holds the folder answers a next start of it: it listens on a socket of the
 // system's own, named after the lock file (no file on the disk), where a next start asks it to
 // bring its window to the front and hears whether a window of it is on the screen.
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <functional>
-#include <memory>
 
 #include "platform/starter_line.h"  // kLockFileName, LockState
-
-class QSocketNotifier;
 
 namespace platform {
 
@@ -41,7 +40,7 @@ class FolderLock {
   // from now on, on the window thread, each ask of the same user is answered with whether
   // `showWindow` (which brings the window to the front) says a window is on the screen; a later
   // call replaces it. Nothing where the lock is the process started's (starter.h answers there)
-  // or not held.
+  // or not held, or where there is no application object.
   void answerAsks(std::function<bool()> showWindow);
 
   // In a program started apart (starter.h): the lock of the folder of the program's own file is
@@ -62,7 +61,7 @@ class FolderLock {
   QString folder_;
   int fd_ = -1;
   int asks_ = -1;
-  std::unique_ptr<QSocketNotifier> asked_;  // where answerAsks was called
+  QPointer<QSocketNotifier> asked_;  // where answerAsks was called (the application's: it may go first)
   State state_ = State::Unavailable;
   QString error_;
 };

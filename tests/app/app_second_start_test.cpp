@@ -16,7 +16,7 @@ class SecondStartTest : public testing_support::ProgramUserTest {};
 
 // The running copy, its main window on the screen, is asked as a next start asks it: it says a
 // window of it is on the screen (no wait run out), and a real next start is refused with its
-// message and ends, the running copy going on.
+// message and ends, the running copy going on until its user ends it.
 TEST_F(SecondStartTest, TheRunningCopyAnswersANextStartHoweverItWasStarted) {
   for (const char* file : {"ledger", "ledger-window"}) {
     SCOPED_TRACE(file);
@@ -42,8 +42,18 @@ TEST_F(SecondStartTest, TheRunningCopyAnswersANextStartHoweverItWasStarted) {
           {caption}, known, 20);
       EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(next.exitCode(), 1);
-      checkRunning();
-      kill();
+
+      // The running copy goes on, and ends as the user ends it: its close box, then 是.
+      step("the main window's close box, then 是");
+      const auto before = x_.ids();
+      clickCloseBox(main_);
+      const auto question = x_.waitNew(caption, before, 20);
+      if (!question) fail("no exit question came within 20 s of the close box");
+      if (!x_.waitActive(question->id, 10)) fail("the exit question did not take the focus");
+      x_.key(XK_y, false, false, true);
+      if (!program_.waitForFinished(20000)) fail("the program was still there 20 s after 是");
+      EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(program_.exitCode(), 0);
     } catch (const testing_support::RoadFailure& e) {
       ADD_FAILURE() << e.what();
       kill();
