@@ -44,13 +44,7 @@ TEST_F(SecondStartTest, TheRunningCopyAnswersANextStartHoweverItWasStarted) {
       EXPECT_EQ(next.exitCode(), 1);
 
       // The running copy goes on, and ends as the user ends it: its close box, then 是.
-      step("the main window's close box, then 是");
-      const auto before = x_.ids();
-      clickCloseBox(main_);
-      const auto question = x_.waitNew(caption, before, 20);
-      if (!question) fail("no exit question came within 20 s of the close box");
-      if (!x_.waitActive(question->id, 10)) fail("the exit question did not take the focus");
-      x_.key(XK_y, false, false, true);
+      exitByCloseBox();
       if (!program_.waitForFinished(20000)) fail("the program was still there 20 s after 是");
       EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(program_.exitCode(), 0);

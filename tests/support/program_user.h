@@ -475,6 +475,18 @@ class ProgramUserTest : public ::testing::Test {
     shot("close-box");
     x_.click(closeBox);
   }
+  // Ends the program as its user does: the main window's close box, then 是 (Alt+Y) to the exit
+  // question once it has the focus. Returns as 是 is pressed.
+  void exitByCloseBox() {
+    form_ = "主窗口";
+    step("the main window's close box, then 是");
+    const auto known = x_.ids();
+    clickCloseBox(main_);
+    const auto question = x_.waitNew(QString::fromUtf8(app::kCaption), known, 20);
+    if (!question) fail("no exit question came within 20 s of the close box");
+    if (!x_.waitActive(question->id, 10)) fail("the exit question did not take the focus");
+    x_.key(XK_y, false, false, true);
+  }
   void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
     step("leaving it by " + exitButton.toStdString());
     clickAndAnswer(w, p, exitButton, [&] { return !x_.byId(w.id); }, {}, 10);
