@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
@@ -98,8 +99,18 @@ QStringList prepareDataFiles() {
   return problems;
 }
 
-bool claimApplicationFolder() {
+namespace {
+
+// The folder's lock this copy claimed (the process started's where it was started so).
+std::unique_ptr<platform::FolderLock>& claimedFolder() {
   static std::unique_ptr<platform::FolderLock> lock;
+  return lock;
+}
+
+}  // namespace
+
+bool claimApplicationFolder() {
+  std::unique_ptr<platform::FolderLock>& lock = claimedFolder();
   const QString folder = platform::appFolder();
   if (lock && lock->folder() == folder && lock->state() == platform::FolderLock::State::Held)
     return true;
@@ -126,13 +137,18 @@ bool claimApplicationFolder() {
 }
 
 void answerNextStarts(QWidget* mainWindow) {
-  platform::answerNextStarts([mainWindow] {
+  const auto showWindow = [mainWindow = QPointer<QWidget>(mainWindow)] {
+    if (!mainWindow) return false;
     if (mainWindow->isMinimized()) mainWindow->showNormal();
-    QWidget* top = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainWindow;
+    QWidget* top = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainWindow.data();
     top->raise();
     top->activateWindow();
     return mainWindow->isVisible();
-  });
+  };
+  // Asked through the process started where it holds the folder; on the lock's own socket where
+  // this copy, run directly, took the lock itself.
+  platform::answerNextStarts(showWindow);
+  if (const auto& lock = claimedFolder()) lock->answerAsks(showWindow);
 }
 
 QString fileList(const QStringList& paths, bool namesOnly) {

@@ -1,13 +1,12 @@
 #include "platform/folderlock.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -50,42 +49,33 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder) {
       return;
     }
   }
-  fd_ = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    error_ = QString::fromLocal8Bit(std::strerror(errno));
-    return;
-  }
-  // An flock belongs to this open file: the system releases it when the last descriptor of it
-  // is closed (this process's, as it is opened to be closed on exec and never handed on).
-  int rc;
-  do {
-    rc = ::flock(fd_, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc == 0) {
-    state_ = State::Held;
-    struct stat lockFile {};
-    sockaddr_un address;
-    if (::fstat(fd_, &lockFile) == 0 &&
-        (asks_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) >= 0 &&
-        (::bind(asks_, reinterpret_cast<sockaddr*>(&address), asksAddress(lockFile, address)) != 0 ||
-         ::listen(asks_, 8) != 0)) {
-      ::close(asks_);
-      asks_ = -1;
-    }
-    return;
-  }
-  if (errno == EWOULDBLOCK) {
-    state_ = State::HeldByOther;
-  } else {
-    error_ = QString::fromLocal8Bit(std::strerror(errno));
-  }
-  ::close(fd_);
-  fd_ = -1;
+  // An flock belongs to the open file: the system releases it when the last descriptor of it
+  // is closed (this process's: fd_, never handed on).
+  state_ = State(takeFolderLock(lockPath(folder).constData(), fd_, asks_));
+  if (state_ == State::Unavailable) error_ = QString::fromLocal8Bit(std::strerror(errno));
 }
 
 FolderLock::~FolderLock() {
+  delete asked_;
   if (asks_ >= 0) ::close(asks_);
   if (fd_ >= 0) ::close(fd_);
+}
+
+void FolderLock::answerAsks(std::function<bool()> showWindow) {
+  delete asked_;
+  if (asks_ < 0 || !QCoreApplication::instance()) return;
+  asked_ = new QSocketNotifier(asks_, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(asked_, &QSocketNotifier::activated, asked_, [asks = asks_, showWindow = std::move(showWindow)] {
+    int asker;
+    while ((asker = ::accept4(asks, nullptr, nullptr, SOCK_CLOEXEC)) >= 0 || errno == EINTR || errno == ECONNABORTED) {
+      if (asker < 0) continue;
+      if (askedBySameUser(asker)) {
+        const char answer = showWindow() ? kWindowShown : kNoWindow;
+        (void)::send(asker, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+      ::close(asker);
+    }
+  });
 }
 
 bool FolderLock::holderShowsItsWindow(const QString& folder, int waitMs) {

@@ -8,10 +8,12 @@
 // The copy that holds the folder answers a next start of it: it listens on a socket of the
 // system's own, named after the lock file (no file on the disk), where a next start asks it to
 // bring its window to the front and hears whether a window of it is on the screen.
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <functional>
 
-#include "platform/starter_line.h"  // kLockFileName
+#include "platform/starter_line.h"  // kLockFileName, LockState
 
 namespace platform {
 
@@ -34,6 +36,12 @@ class FolderLock {
   // Where Held: the socket that a next start of the folder asks on (listening, not blocking; -1
   // where the system refused it). Its asks are taken (accept) by whoever answers them.
   int asks() const { return asks_; }
+  // Where this lock holds its asks socket (the program run directly, which took the lock itself):
+  // from now on, on the window thread, each ask of the same user is answered with whether
+  // `showWindow` (which brings the window to the front) says a window is on the screen; a later
+  // call replaces it. Nothing where the lock is the process started's (starter.h answers there)
+  // or not held, or where there is no application object.
+  void answerAsks(std::function<bool()> showWindow);
 
   // In a program started apart (starter.h): the lock of the folder of the program's own file is
   // its process started's; a FolderLock of that folder here takes no lock of its own and is in
@@ -53,8 +61,12 @@ class FolderLock {
   QString folder_;
   int fd_ = -1;
   int asks_ = -1;
+  QPointer<QSocketNotifier> asked_;  // where answerAsks was called (the application's: it may go first)
   State state_ = State::Unavailable;
   QString error_;
 };
+
+static_assert(char(FolderLock::State::Held) == kLockHeld && char(FolderLock::State::HeldByOther) == kLockHeldByOther &&
+              char(FolderLock::State::Unavailable) == kLockUnavailable);
 
 }  // namespace platform

@@ -16,9 +16,6 @@
 namespace platform {
 namespace {
 
-static_assert(char(FolderLock::State::Held) == kLockHeld && char(FolderLock::State::HeldByOther) == kLockHeldByOther &&
-              char(FolderLock::State::Unavailable) == kLockUnavailable);
-
 int line = -1;  // the program's end of the line to its process started
 
 struct sigaction beforeCrash[NSIG];

@@ -1,8 +1,10 @@
 #pragma once
 // What the process started (src/starter/) and the program (starter.h, folderlock.h) agree on:
 // the two files, the lock's file and the socket a next start asks on, and the messages on the
-// line between them. Plain C++ of the system's headers alone: the process started is built with
-// no library of the program's.
+// line between them, and the taking of the lock itself. Plain C++ of the system's headers alone:
+// the process started is built with no library of the program's.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -68,6 +70,44 @@ inline socklen_t asksAddress(const struct stat& lockFile, sockaddr_un& address) 
                               unsigned(::getuid()), static_cast<unsigned long long>(lockFile.st_dev),
                               static_cast<unsigned long long>(lockFile.st_ino));
   return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+// Takes the lock of the lock file `path` (folderlock.h): where it is held, `fd` is the open file
+// that holds it (the lock lives as long as it does; opened to be closed on exec, never handed on)
+// and `asks` the listening socket a next start asks on (not blocking; -1 where the system refused
+// it). Otherwise both are -1 and errno tells why.
+inline LockState takeFolderLock(const char* path, int& fd, int& asks) {
+  fd = asks = -1;
+  const int file = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) return kLockUnavailable;
+  int rc;
+  do {
+    rc = ::flock(file, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int why = errno;
+    ::close(file);
+    errno = why;
+    return why == EWOULDBLOCK ? kLockHeldByOther : kLockUnavailable;
+  }
+  fd = file;
+  struct stat lockFile {};
+  sockaddr_un address;
+  if (::fstat(fd, &lockFile) == 0 && (asks = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) >= 0 &&
+      (::bind(asks, reinterpret_cast<sockaddr*>(&address), asksAddress(lockFile, address)) != 0 ||
+       ::listen(asks, 8) != 0)) {
+    ::close(asks);
+    asks = -1;
+  }
+  return kLockHeld;
+}
+
+// Whether the peer of a socket taken from the asks socket is a process of this user (only such a
+// start is answered: the socket's name is open to every user).
+inline bool askedBySameUser(int asker) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(asker, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -237,12 +236,9 @@ int watch(pid_t child, int line, int asks, int woken) {
     }
     if (rc > 0 && (fds[2].revents & POLLIN)) {
       const int asker = ::accept4(asks, nullptr, nullptr, SOCK_CLOEXEC);
-      ucred peer{};
-      socklen_t size = sizeof peer;
       if (asker >= 0) {
         // Only a start of the same user is answered, and a few at a time.
-        if (::getsockopt(asker, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid() &&
-            waiting < kMostAskers) {
+        if (askedBySameUser(asker) && waiting < kMostAskers) {
           askers[waiting++] = asker;
           sendOnLine(line, kShow, 0);
         } else {
@@ -263,30 +259,10 @@ int watch(pid_t child, int line, int asks, int woken) {
 // The lock of `folder` (folderlock.h), taken as FolderLock takes it; `asks` the listening socket
 // a next start asks on, where the lock is held (-1 where the system refused it).
 LockState takeLock(const char* folder, int& asks) {
-  asks = -1;
   char path[PATH_MAX + 32];
   std::snprintf(path, sizeof path, "%s/%s", folder, kLockFileName);
-  // Never closed: the lock is the process started's until it ends.
-  const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return kLockUnavailable;
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const bool other = errno == EWOULDBLOCK;
-    ::close(fd);
-    return other ? kLockHeldByOther : kLockUnavailable;
-  }
-  struct stat lockFile {};
-  sockaddr_un address;
-  if (::fstat(fd, &lockFile) == 0 && (asks = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) >= 0 &&
-      (::bind(asks, reinterpret_cast<sockaddr*>(&address), asksAddress(lockFile, address)) != 0 ||
-       ::listen(asks, 8) != 0)) {
-    ::close(asks);
-    asks = -1;
-  }
-  return kLockHeld;
+  int fd;  // never closed: the lock is the process started's until it ends
+  return takeFolderLock(path, fd, asks);
 }
 
 // Tells why the program cannot run, and ends (also in the child before its exec: no stdio).

@@ -230,14 +230,7 @@ TEST_F(StartCloseTest, TheMainWindowClosedAfterARestoreLeftOnASilentStickEnds) {
     // The program's own wait for a silent disk (20 s) goes first.
     clickAndAnswer(w, p, "Command3", [&] { return said(caption); }, {caption}, 60);
     closeForm(w, p, "Command4");
-    form_ = "主窗口";
-    step("the main window's close box, then 是");
-    const auto known = x_.ids();
-    clickCloseBox(main_);
-    const auto question = x_.waitNew(caption, known, 20);
-    if (!question) fail("no exit question came within 20 s of the close box");
-    if (!x_.waitActive(question->id, 10)) fail("the exit question did not take the focus");
-    x_.key(XK_y, false, false, true);
+    exitByCloseBox();
     QElapsedTimer took;
     took.start();
     if (!program_.waitForFinished(10000)) fail("the program was still there 10 s after 是");

@@ -1,4 +1,5 @@
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -225,6 +227,47 @@ TEST_F(StartupTest, ASecondCopyIsToldAWindowIsOpenOnlyWhereTheFirstShowsOne) {
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
   }
+}
+
+// What the copy that holds `folder` answers a next start's ask with, asked as a next start asks
+// (platform/starter_line.h), from a thread of its own while this one runs its event loop; 0 where
+// it gave no answer within a freeze's time.
+char holdersAnswer(const QString& folder) {
+  std::atomic<char> answer{-1};
+  std::thread next([&] {
+    char got = 0;
+    struct stat lockFile {};
+    sockaddr_un address;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval wait{30, 0};
+    if (::stat(QFile::encodeName(folder + "/running.lock").constData(), &lockFile) == 0 && s >= 0 &&
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0 &&
+        ::connect(s, reinterpret_cast<sockaddr*>(&address), platform::asksAddress(lockFile, address)) == 0 &&
+        ::read(s, &got, 1) != 1)
+      got = 0;
+    if (s >= 0) ::close(s);
+    answer = got;
+  });
+  (void)QTest::qWaitFor([&] { return answer >= 0; }, 60000);
+  next.join();
+  return answer;
+}
+
+// The program run directly (as this test runs: no process started) holds the folder itself and
+// answers a next start itself: its window brought to the front (a minimised one shown again) and
+// said to be on the screen, or said to be none.
+TEST_F(StartupTest, ACopyRunDirectlyAnswersANextStartWithWhatItsWindowShows) {
+  ASSERT_TRUE(app::claimApplicationFolder());
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "window shown" : "no window");
+    QWidget window;
+    if (shown) window.showMinimized();
+    app::answerNextStarts(&window);
+    EXPECT_EQ(holdersAnswer(folder()), shown ? platform::FolderLock::kWindowShown : platform::FolderLock::kNoWindow);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(window.isVisible(), shown);
+  }
+  EXPECT_TRUE(prompts.asked.empty());
 }
 
 TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverItEnds) {

@@ -200,8 +200,9 @@ class ProgramUserTest : public ::testing::Test {
   // --- the program ---
   // Starts the program (copied into the application folder at its first start); its main
   // window, once it has come. With `askedAtOnce`, a question of the start takes the focus as the
-  // main window comes: the main window counts once it is on the screen, active or not.
-  void start(bool askedAtOnce = false) {
+  // main window comes: the main window counts once it is on the screen, active or not. `file` is
+  // the file started: the one the user starts, or the program's own run directly ("ledger-window").
+  void start(bool askedAtOnce = false, const QString& file = QStringLiteral("ledger")) {
     // The file the user starts and the program it runs beside it.
     const QString exe = app_ + "/ledger";
     for (const QString& suffix : {QString(), QStringLiteral("-window")}) {
@@ -227,7 +228,7 @@ class ProgramUserTest : public ::testing::Test {
     program_.setWorkingDirectory(tmp_.path() + "/home");
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     const auto before = x_.ids();
-    program_.start(exe, {});
+    program_.start(app_ + "/" + file, {});
     if (!program_.waitForStarted(10000)) throw RoadFailure("the program did not start");
     form_ = "主窗口";
     shownGroup_.clear();
@@ -473,6 +474,18 @@ class ProgramUserTest : public ::testing::Test {
     x_.moveTo(closeBox);
     shot("close-box");
     x_.click(closeBox);
+  }
+  // Ends the program as its user does: the main window's close box, then 是 (Alt+Y) to the exit
+  // question once it has the focus. Returns as 是 is pressed.
+  void exitByCloseBox() {
+    form_ = "主窗口";
+    step("the main window's close box, then 是");
+    const auto known = x_.ids();
+    clickCloseBox(main_);
+    const auto question = x_.waitNew(QString::fromUtf8(app::kCaption), known, 20);
+    if (!question) fail("no exit question came within 20 s of the close box");
+    if (!x_.waitActive(question->id, 10)) fail("the exit question did not take the focus");
+    x_.key(XK_y, false, false, true);
   }
   void closeForm(const XWin& w, const Places& p, const QString& exitButton) {
     step("leaving it by " + exitButton.toStdString());

@@ -1,6 +1,5 @@
 #include "platform/ui/application.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
@@ -16,6 +15,7 @@
 #include "platform/starter.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/window_manager.h"
 
 namespace ui {
 namespace {
@@ -61,31 +61,13 @@ void FontConfigurationReader::wait() {
 
 }  // namespace detail
 
-namespace {
-
-// The socket of the connection to the X server, or -1 (another platform). Asked of the library
-// Qt's platform plugin has loaded already; the program is not linked with it.
-int displaySocket() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return -1;
-  void* library = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
-  if (!library) return -1;
-  using Socket = int (*)(xcb_connection_t*);
-  const auto socket = reinterpret_cast<Socket>(::dlsym(library, "xcb_get_file_descriptor"));
-  const int fd = socket ? socket(x11->connection()) : -1;
-  ::dlclose(library);
-  return fd;
-}
-
-}  // namespace
-
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Before any text is measured: two readers at once would each read the whole configuration.
   waitForConfiguration();
   platform::ignoreFileSizeSignal();
   // Should the program end with a thread held by a disk (killed, or crashed), the process
   // started cuts this connection: the windows go with the program.
-  platform::handDisplayToStarter(displaySocket());
+  platform::handDisplayToStarter(xDisplaySocket());
 }
 
 // The font database goes with the application object: the thread that fills it ends first.

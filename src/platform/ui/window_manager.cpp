@@ -38,6 +38,11 @@ unsigned xAtom(const char* name) {
   return c ? atom(c, name) : 0;
 }
 
+int xDisplaySocket() {
+  xcb_connection_t* c = xConnection();
+  return c ? xcb_get_file_descriptor(c) : -1;
+}
+
 namespace {
 
 // The first 32-bit value of a window's property, when it has one of that type. A window that is

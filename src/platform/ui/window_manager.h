@@ -34,6 +34,8 @@ inline constexpr int kManagerDeadlineMs = 1000;
 
 // The X server's atom for `name`, on the program's connection; 0 on any other platform.
 unsigned xAtom(const char* name);
+// The socket of the program's connection to the X server; -1 on any other platform.
+int xDisplaySocket();
 
 // Before a hidden window is shown again: until the manager no longer manages it.
 void awaitWithdrawn(const QWidget& window);
