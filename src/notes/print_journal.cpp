@@ -730,26 +730,25 @@ QString PrintJournal::setAside(const std::vector<PrintRecord>& keep, const std::
   // The records kept go into a new file, on the disk before it takes the old one's place: the old
   // file gets its new name beside its own (a link; it never replaces either), and the new one is
   // renamed over it, so that the name holds the old file or the new one at every moment.
-  const QByteArray bytes = linesOf(keep, notices);
-  platform::NewFile made(QFileInfo(path()).absoluteFilePath());
-  if (made.error() != 0) return {};
-  if (!platform::writeAll(made.fd(), bytes) || ::fsync(made.fd()) != 0) return {};
-  if (::link(from.constData(), to.constData()) == 0) {
-    if (made.putInPlace(true) != 0) {
-      ::unlink(to.constData());
-      return {};
+  bool linked = false;
+  platform::NewFileWrite how;
+  how.fill = platform::writingAll(linesOf(keep, notices));
+  how.beforePlacing = [&] {
+    if (::link(from.constData(), to.constData()) == 0) {
+      linked = true;
+      return 0;
     }
-  } else {
     // A disk without links: the old file renamed aside first, and back where the new one cannot
     // take its place.
-    if (errno == EEXIST || !renameAside()) return {};
-    if (made.putInPlace(true) != 0) {
-      ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE);
-      return {};
-    }
+    if (errno == EEXIST) return EEXIST;
+    return renameAside() ? 0 : errno;
+  };
+  const platform::NewFileWritten made = platform::writeNewFile(path(), how);
+  if (made.failed == platform::NewFileWritten::Failed::Place) {
+    if (linked) ::unlink(to.constData());
+    else ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE);
   }
-  platform::syncFolder(folder);
-  return aside;
+  return made.inPlace() ? aside : QString();
 }
 
 }  // namespace notes

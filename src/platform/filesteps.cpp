@@ -278,13 +278,6 @@ Content writeBytes(const ByteSource& source, int fd, const QString& target,
   return written.content();
 }
 
-// The mode a file written to take the place of `target` gets: the target's, or an ordinary new
-// file's (read and write for its owner, read for the others).
-mode_t modeFor(const QString& target) {
-  struct stat st {};
-  return ::stat(encoded(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-}
-
 }  // namespace
 
 void setStepHookForTesting(std::function<void(const QString&)> hook) {
@@ -537,27 +530,35 @@ QString removeStep(const QString& path) {
 
 void takePermissionsOf(const QString& target, const QString& path) {
   step(QStringLiteral("mode ") + path);
-  ::chmod(encoded(path).constData(), modeFor(target));
+  ::chmod(encoded(path).constData(), modeToReplace(target));
 }
 
 Content copyFileBytes(const QString& source, const QString& target) {
   // Written as a new file that has no name until it is whole where the disk allows it
-  // (`NewFile`), with the permissions of `target`, on the disk before it takes the name.
-  NewFile copy(target);
-  if (copy.error() != 0)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, makeFailureText(QFileInfo(target).absolutePath(), copy.error())));
-  const QString made = copy.openablePath();
-  step(QStringLiteral("make ") + made);
-  const Content content = writeBytes(fileSource(source), copy.fd(), target);
-  step(QStringLiteral("mode ") + made);
-  // A disk that keeps no permissions (a FAT driver that has no such call) keeps the file.
-  if (::fchmod(copy.fd(), modeFor(target)) != 0 && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
-  step(QStringLiteral("sync ") + made);
-  if (::fsync(copy.fd()) != 0) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(errno)));
-  step(QStringLiteral("rename ") + made + QStringLiteral(" > ") + target);
-  if (const int error = copy.putInPlace(true); error != 0)
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(error)));
+  // (`NewFile`), with the permissions of `target`, on the disk before it takes the name; its
+  // folder is the caller's to write through.
+  Content content;
+  NewFileWrite how;
+  how.fill = [&](NewFile& copy) {
+    content = writeBytes(fileSource(source), copy.fd(), target);
+    return 0;
+  };
+  how.mode = NewFileWrite::Mode::Targets;
+  how.modeMayBeRefused = true;
+  how.syncFolder = false;
+  how.before = [&](NewFileWrite::Step at, const NewFile& copy) {
+    const QString made = copy.openablePath();
+    switch (at) {
+      case NewFileWrite::Step::Fill: step(QStringLiteral("make ") + made); break;
+      case NewFileWrite::Step::Mode: step(QStringLiteral("mode ") + made); break;
+      case NewFileWrite::Step::Sync: step(QStringLiteral("sync ") + made); break;
+      case NewFileWrite::Step::Place: step(QStringLiteral("rename ") + made + QStringLiteral(" > ") + target); break;
+    }
+  };
+  const NewFileWritten written = writeNewFile(target, how);
+  if (written.failed == NewFileWritten::Failed::Make)
+    throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, makeFailureText(QFileInfo(target).absolutePath(), written.error)));
+  if (!written.inPlace()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(target, systemErrorText(written.error)));
   return content;
 }
 

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -289,31 +290,76 @@ int NewFile::putInPlace(bool replace) {
   return EEXIST;
 }
 
-QString replaceFile(const QString& path, const QByteArray& bytes) {
-  const QFileInfo target(path);
-  NewFile file(target.absoluteFilePath());
-  if (file.error() != 0) return systemErrorText(file.error());
-  struct stat old {};
-  const bool existed = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
-  // Written through a descriptor of its own, whose close is checked as well; the new file keeps its
-  // own descriptor until it is put in place (linked by it where it has no name).
+mode_t modeToReplace(const QString& target) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+}
+
+std::function<int(NewFile&)> writingAll(const QByteArray& bytes) {
+  return [bytes](NewFile& file) { return writeAll(file.fd(), bytes) ? 0 : errno; };
+}
+
+NewFileWritten writeNewFile(const QString& target, const NewFileWrite& how) {
+  using Failed = NewFileWritten::Failed;
+  using Step = NewFileWrite::Step;
+  const auto failed = [](Failed at, int error) { return NewFileWritten{at, error}; };
+  const QString path = QFileInfo(target).absoluteFilePath();
+  NewFile file(path);
+  if (file.error() != 0) return failed(Failed::Make, file.error());
+  // Flushed through a descriptor of its own, whose close is checked as well; the new file keeps
+  // its own descriptor until it is put in place (linked by it where it has no name).
   const int fd = ::dup(file.fd());
-  bool ok = fd >= 0 && ::fchmod(fd, existed ? (old.st_mode & 07777) : 0644) == 0 &&
-            writeAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  if (fd < 0) return failed(Failed::Write, errno);
+  int error = 0;
+  {
+    const auto closing = qScopeGuard([&] {
+      if (::close(fd) != 0 && error == 0) error = errno;
+    });
+    const auto told = [&](Step step) {
+      if (how.before) how.before(step, file);
+    };
+    told(Step::Fill);
+    if (how.fill) error = how.fill(file);
+    if (error == 0 && how.mode != NewFileWrite::Mode::Kept) {
+      told(Step::Mode);
+      const mode_t mode = how.mode == NewFileWrite::Mode::Targets ? modeToReplace(path) : 0644;
+      if (::fchmod(fd, mode) != 0 &&
+          !(how.modeMayBeRefused && (errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM)))
+        error = errno;
+    }
+    if (error == 0) {
+      told(Step::Sync);
+      if (::fsync(fd) != 0) error = errno;
+    }
   }
-  if (ok) error = file.putInPlace(true);
-  if (!ok || error != 0) return systemErrorText(error);
-  // The rename is on the disk only once the folder is: until then a power cut can give back the
-  // old file under the name.
-  if (!syncFolder(target.absolutePath())) {
-    return QStringLiteral("新文件已换上，但磁盘没有确认已写好（%1）").arg(systemErrorText(errno ? errno : EIO));
+  if (error != 0) return failed(Failed::Write, error);
+  if (how.beforePlacing) {
+    if (const int refused = how.beforePlacing(); refused != 0) return failed(Failed::BeforePlacing, refused);
   }
+  if (how.before) how.before(Step::Place, file);
+  if (const int refused = file.putInPlace(how.replace); refused != 0) return failed(Failed::Place, refused);
+  // The rename is on the disk only once the folder is: until then a power cut can give back what
+  // was there under the name.
+  if (how.syncFolder && !syncFolder(QFileInfo(path).absolutePath())) return failed(Failed::SyncFolder, errno ? errno : EIO);
   return {};
 }
+
+Replacement replaceFileTelling(const QString& path, const QByteArray& bytes) {
+  NewFileWrite how;
+  how.fill = writingAll(bytes);
+  how.mode = NewFileWrite::Mode::Targets;
+  const NewFileWritten written = writeNewFile(path, how);
+  switch (written.failed) {
+    case NewFileWritten::Failed::Nothing:
+      return {};
+    case NewFileWritten::Failed::SyncFolder:
+      return {QStringLiteral("新文件已换上，但磁盘没有确认已写好（%1）").arg(systemErrorText(written.error)), true};
+    default:
+      return {systemErrorText(written.error), false};
+  }
+}
+
+QString replaceFile(const QString& path, const QByteArray& bytes) { return replaceFileTelling(path, bytes).why; }
 
 namespace {
 

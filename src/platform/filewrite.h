@@ -2,6 +2,8 @@
 // Writing whole files so that a failure never passes for success: every write, the flush to the
 // disk and the close are checked, a new file is renamed into place only when it was written
 // whole, and the reason of a failure comes back in Chinese for the user.
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,20 @@ bool writeAll(int fd, const QByteArray& bytes);
 // name. Otherwise the reason: the old file is left byte for byte and the new file goes, or (a
 // folder the disk did not confirm) the new file is in place but may not be on the disk yet.
 QString replaceFile(const QString& path, const QByteArray& bytes);
+// What `replaceFileTelling` did: `why` as `replaceFile` returns it, and whether the new file took
+// the name (true also where its folder was not confirmed on the disk; false where the name holds
+// what it held before, or nothing).
+struct Replacement {
+  QString why;
+  bool inPlace = false;
+};
+// `replaceFile`, telling whether a failure came before or after the new file took the name: a
+// writer that must take back a file of its own that failed (a print) removes only that.
+Replacement replaceFileTelling(const QString& path, const QByteArray& bytes);
+
+// The permissions of a file written to take the place of `target`: the target's own, or an
+// ordinary new file's (read and write for its owner, read for the others) where there is none.
+mode_t modeToReplace(const QString& target);
 
 // The program's own naming of a hidden file beside `target`, written before it takes the
 // target's place: ".<the target's name>.XXXXXX<suffix>", six letters or digits in place of the X.
@@ -126,6 +142,45 @@ class NewFile {
   int error_ = 0;
   std::unique_ptr<TempBeside> temp_;
 };
+
+// How `writeNewFile` writes a new file and gives it its name.
+struct NewFileWrite {
+  // The steps after the file is made, as `before` is told of each.
+  enum class Step { Fill, Mode, Sync, Place };
+  // Fills the file made (through its descriptor, or by `openablePath()`): 0, or why not (an
+  // errno; a filler that keeps a reason of its own returns any other number).
+  std::function<int(NewFile& file)> fill;
+  // The permissions it is given once filled: 0600 as made (`Kept`), an ordinary new file's
+  // (`Ordinary`: 0644) or the target's own (`Targets`: `modeToReplace`).
+  enum class Mode { Kept, Ordinary, Targets } mode = Mode::Kept;
+  // A disk that keeps no permissions (no such call, or one refused, as a FAT driver does) takes
+  // the file without them.
+  bool modeMayBeRefused = false;
+  // Told before each step (a record of steps); may throw, which ends the write.
+  std::function<void(Step step, const NewFile& file)> before;
+  // Once the file is on the disk, before it takes its name: 0, or an errno that stops there.
+  std::function<int()> beforePlacing;
+  // Over what is at the target, or only where nothing is (`NewFile::putInPlace`).
+  bool replace = true;
+  // The folder flushed to the disk once the file has its name.
+  bool syncFolder = true;
+};
+// What became of a `writeNewFile`: the step that failed and its errno.
+struct NewFileWritten {
+  enum class Failed { Nothing, Make, Write, BeforePlacing, Place, SyncFolder };
+  Failed failed = Failed::Nothing;
+  int error = 0;
+  // Whether the file has its name (its folder perhaps not on the disk yet).
+  bool inPlace() const { return failed == Failed::Nothing || failed == Failed::SyncFolder; }
+};
+// Writes a new file for `target` whole and gives it its name, each step checked and the first
+// that fails ending the write, in this order: made (`NewFile`), filled, given its permissions,
+// flushed to the disk (through a descriptor of its own, whose close is checked as well),
+// `beforePlacing`, put in place, its folder flushed. Until it is in place the target is as it
+// was, and the new file goes when this returns or throws.
+NewFileWritten writeNewFile(const QString& target, const NewFileWrite& how);
+// A filler that writes all of `bytes` (`writeAll`).
+std::function<int(NewFile& file)> writingAll(const QByteArray& bytes);
 
 // Whether the disk of `folder` takes a file named `name` (characters outside ASCII, say), asked
 // of the disk itself: a hidden empty file of that name is made there and removed at once. False

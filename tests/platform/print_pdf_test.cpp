@@ -1,5 +1,9 @@
 // The real printer writing PDF files: the fallback when the system has no printer, forced PDF
 // output, and how failures are reported.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <atomic>
 #include <map>
 
 #include "platform/appfolder.h"
@@ -15,6 +20,39 @@
 #include "platform/print/qtprinter.h"
 #include "support/pdf_marks.h"
 #include "support/test_support.h"
+
+// The disk as a test sets it, for every flush of the test program (this fsync is found before the
+// system's): while `gFoldersFailToSync` is set, a folder's flush fails with EIO; while
+// `gIdenticalFileAt` names a file, the flush of a new file written beside it fails with EIO, and
+// that file then holds the very bytes of the new one (a file of that name the writer did not
+// make, which it must leave).
+namespace {
+std::atomic<bool> gFoldersFailToSync{false};
+QString gIdenticalFileAt;
+}  // namespace
+extern "C" int fsync(int fd) {
+  static const auto system = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return system(fd);
+  if (gFoldersFailToSync && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  const QString at = gIdenticalFileAt;
+  const QString beingWritten = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+  if (S_ISREG(st.st_mode) && !at.isEmpty() && beingWritten != at &&
+      beingWritten.startsWith(QFileInfo(at).absolutePath() + '/')) {
+    QByteArray bytes(qsizetype(st.st_size), '\0');
+    if (::pread(fd, bytes.data(), size_t(bytes.size()), 0) != st.st_size) return -1;
+    QFile older(at);
+    if (!older.open(QIODevice::WriteOnly) || older.write(bytes) != bytes.size()) return -1;
+    older.close();
+    gIdenticalFileAt.clear();
+    errno = EIO;
+    return -1;
+  }
+  return system(fd);
+}
 
 namespace {
 
@@ -458,6 +496,35 @@ TEST_F(PrintPdfTest, FailuresAreReportedNotSwallowed) {
     EXPECT_FALSE(p.failed());
     EXPECT_FALSE(QFileInfo::exists(platform::appFile("prints")));
   }
+}
+
+// A print whose file fails is taken back only where it is the print's own: a failure before the
+// file took its name leaves a file that was there under that name, even one of the very same
+// bytes; a file put in place whose folder the disk did not confirm goes. Both are told.
+TEST_F(PrintPdfTest, AFailedPrintRemovesOnlyItsOwnFile) {
+  const QString path = file("note.pdf");
+  const auto printed = [&] {
+    Destination d;
+    d.pdfFile = path;
+    QtPrinter p("job", d);
+    p.print("x");
+    EXPECT_FALSE(p.endDoc());
+    return p.lastError();
+  };
+  gIdenticalFileAt = path;
+  const QString notWritten = printed();
+  gIdenticalFileAt.clear();
+  EXPECT_EQ(notWritten, "无法写入打印文件：" + QDir::toNativeSeparators(path) + "\n磁盘读写出错");
+  EXPECT_TRUE(readAll(path).startsWith("%PDF"));
+
+  ASSERT_TRUE(QFile::remove(path));
+  gFoldersFailToSync = true;
+  const QString notConfirmed = printed();
+  gFoldersFailToSync = false;
+  EXPECT_EQ(notConfirmed, "无法写入打印文件：" + QDir::toNativeSeparators(path) +
+                              "\n新文件已换上，但磁盘没有确认已写好（磁盘读写出错）");
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Where a job goes for what the print system found as the default printer: its queue; a file in

@@ -13,8 +13,6 @@
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <limits>
 
 #include "platform/appfolder.h"
@@ -115,7 +113,6 @@ void refuseEmptyFile(const QString& path) {
 }  // namespace
 
 void Database::createWhole(const QString& path) {
-  const QString folder = QFileInfo(path).absolutePath();
   // Made whole in memory, its tables and starting rows, then written as one file that has no name
   // until it is whole (`platform::NewFile`), marked for the write-ahead log every connection runs.
   QByteArray bytes;
@@ -133,16 +130,19 @@ void Database::createWhole(const QString& path) {
   if (bytes.size() < 100) throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, EIO);
   bytes[18] = 2;  // written and read through the write-ahead log
   bytes[19] = 2;
-  platform::NewFile file(path);
-  if (file.error() != 0)
-    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, file.error());
-  // The permissions SQLite gives a file it makes.
-  if (::fchmod(file.fd(), 0644) != 0 || !platform::writeAll(file.fd(), bytes) || ::fsync(file.fd()) != 0)
-    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_IOERR, errno);
+  platform::NewFileWrite how;
+  how.fill = platform::writingAll(bytes);
+  how.mode = platform::NewFileWrite::Mode::Ordinary;  // the permissions SQLite gives a file it makes
   // Into place, unless a file has come under the name meanwhile (it is opened as it is).
-  if (const int error = file.putInPlace(false); error != 0 && error != EEXIST)
-    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, SQLITE_CANTOPEN, error);
-  platform::syncFolder(folder);
+  how.replace = false;
+  using Failed = platform::NewFileWritten::Failed;
+  const platform::NewFileWritten made = platform::writeNewFile(path, how);
+  const auto failed = [&](int code) {
+    throwFailure(QStringLiteral("cannot create database file"), path, nullptr, code, made.error);
+  };
+  if (made.failed == Failed::Make) failed(SQLITE_CANTOPEN);
+  if (made.failed == Failed::Write) failed(SQLITE_IOERR);
+  if (made.failed == Failed::Place && made.error != EEXIST) failed(SQLITE_CANTOPEN);
 }
 
 void Database::setUp() {

@@ -107,6 +107,21 @@ void stampHeader(QByteArray& header, const PairStamp& stamp, const QString& path
   putBigEndian(bytes + kIdAt, id);
 }
 
+QByteArray pairStampFields(const PairStamp& stamp) {
+  const auto [made, id] = fieldsOf(stamp, QString());
+  QByteArray fields(8, '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(fields.data());
+  putBigEndian(bytes, made);
+  putBigEndian(bytes + 4, id);
+  return fields;
+}
+
+std::optional<QByteArray> pairStampFieldsOf(int fd) {
+  QByteArray fields(8, '\0');
+  if (::pread(fd, fields.data(), 4, kMadeAt) != 4 || ::pread(fd, fields.data() + 4, 4, kIdAt) != 4) return std::nullopt;
+  return fields;
+}
+
 std::optional<PairStamp> pairStampOf(const QString& path) {
   const int fd = openFile(path, O_RDONLY);
   const auto close = qScopeGuard([fd] { ::close(fd); });
@@ -139,5 +154,11 @@ std::optional<QString> notOnePair(const std::vector<StampedFile>& stamps) {
 }
 
 void removePairStamp(const QString& path) { writeFields(path, 0, 0); }
+
+void removePairStamp(qint64 from, QByteArray& bytes) {
+  for (const qint64 at : {kMadeAt, kIdAt})
+    for (qint64 i = at; i < at + 4; ++i)
+      if (i >= from && i < from + bytes.size()) bytes[qsizetype(i - from)] = '\0';
+}
 
 }  // namespace db::dbfile

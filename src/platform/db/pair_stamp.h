@@ -39,5 +39,14 @@ std::optional<QString> notOnePair(const std::vector<StampedFile>& stamps);
 // Takes the stamp out of the database file `path` (a restore's copy: the live data is no
 // backup). Throws Error.
 void removePairStamp(const QString& path);
+// The eight bytes of the header's two fields that carry `stamp`, as a file holds them. Throws Error
+// where it is not of the program's shape.
+QByteArray pairStampFields(const PairStamp& stamp);
+// Those eight bytes as the file open as `fd` holds them (stamped or not); none where they cannot
+// be read.
+std::optional<QByteArray> pairStampFieldsOf(int fd);
+// Takes the stamp out of `bytes`, the part of a database file that begins at `from`, as
+// `removePairStamp` takes it out of the file (what of it lies in that part).
+void removePairStamp(qint64 from, QByteArray& bytes);
 
 }  // namespace db::dbfile

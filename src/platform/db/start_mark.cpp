@@ -330,12 +330,8 @@ bool carries(int fd, const struct stat& st, const QString& path, const QString& 
 }
 bool carriesOne(int fd, const struct stat& st, const QString& path, const QString& sign) {
   if (sign.startsWith(kStamp)) {
-    // The header's fields the stamp is written into (pair_stamp.cpp): the time made, the id.
-    unsigned char made[4], id[4];
-    if (::pread(fd, made, 4, 60) != 4 || ::pread(fd, id, 4, 68) != 4) return false;
-    return QByteArray(reinterpret_cast<const char*>(made), 4).toHex() +
-               QByteArray(reinterpret_cast<const char*>(id), 4).toHex() ==
-           sign.mid(kStamp.size()).toLatin1();
+    const std::optional<QByteArray> fields = pairStampFieldsOf(fd);
+    return fields && fields->toHex() == sign.mid(kStamp.size()).toLatin1();
   }
   if (sign.startsWith(kIdentity)) return identitySign(path) == sign && st.st_ino != 0;
   if (sign.startsWith(kSample)) {
@@ -502,12 +498,7 @@ QString markSetAsideText(const QString& journal, const QString& aside, const QSt
            aside.isEmpty() ? QStringLiteral("没能改名，") : QStringLiteral("已改名为 %1 留着，").arg(shown(aside)));
 }
 
-QString stampSign(const PairStamp& stamp) {
-  QByteArray header(100, '\0');
-  header.replace(0, 16, QByteArray("SQLite format 3\0", 16));
-  stampHeader(header, stamp, QString());
-  return kStamp + QString::fromLatin1(header.mid(60, 4).toHex() + header.mid(68, 4).toHex());
-}
+QString stampSign(const PairStamp& stamp) { return kStamp + QString::fromLatin1(pairStampFields(stamp).toHex()); }
 
 QString identitySign(const QString& path) {
   const QString folder = folderOf(path);
@@ -560,12 +551,7 @@ QStringList tidyEarlier(const QString& journal) {
 }
 
 QString unstampedSign(const QString& path) {
-  // The two fields `removePairStamp` clears, 4 bytes each (pair_stamp.cpp).
-  return sampleSign(platform::sampleAsChanged(path, [](qint64 from, QByteArray& bytes) {
-    for (const qint64 at : {60, 68})
-      for (qint64 i = at; i < at + 4; ++i)
-        if (i >= from && i < from + bytes.size()) bytes[qsizetype(i - from)] = '\0';
-  }));
+  return sampleSign(platform::sampleAsChanged(path, [](qint64 from, QByteArray& bytes) { removePairStamp(from, bytes); }));
 }
 
 void nameHiddenCopy(const QString& journal, const QString& path, const QString& sign) {

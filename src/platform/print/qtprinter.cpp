@@ -343,13 +343,11 @@ void QtPrinter::writePdfFile(const QByteArray& pdf) {
   // Whole or not at all: a temporary file beside it, every write checked, synced, renamed into
   // place and the folder synced (replaceFile); then the file read back.
   QFile back(pdfPath_);
-  if (const QString why = platform::replaceFile(pdfPath_, pdf); !why.isEmpty()) {
-    // Put in place, but not confirmed on the disk: no file of a print that failed stays.
-    if (back.open(QIODevice::ReadOnly) && back.readAll() == pdf) {
-      back.close();
-      QFile::remove(pdfPath_);
-    }
-    fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, why));
+  if (const platform::Replacement written = platform::replaceFileTelling(pdfPath_, pdf); !written.why.isEmpty()) {
+    // Put in place, but not confirmed on the disk: no file of a print that failed stays. A failure
+    // before that leaves what was there (an older file of that name) as it was.
+    if (written.inPlace) QFile::remove(pdfPath_);
+    fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, written.why));
     return;
   }
   if (!back.open(QIODevice::ReadOnly) || !isWholePdf(back.readAll())) {

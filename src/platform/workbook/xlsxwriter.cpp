@@ -1,8 +1,5 @@
 #include "platform/workbook/xlsxwriter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -272,16 +269,10 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   // renamed over the target only then: a write cut short leaves nothing in the target's folder
   // (on a disk that makes no unnamed file, a hidden file only a kill or a power cut leaves).
   // Nothing there is removed but what this write made.
-  platform::NewFile staging(target.absoluteFilePath());
-  if (staging.error() != 0) {
-    return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
-                       .arg(QDir::toNativeSeparators(folder),
-                            platform::systemErrorText(staging.error()))};
-  }
-  const QString tempName = staging.openablePath();
-
   QString error;
-  {
+  platform::NewFileWrite how;
+  how.fill = [&](platform::NewFile& staging) {
+    const QString tempName = staging.openablePath();
     Book book(*lxw, tempName);
     if (!book.ok()) {
       error = QStringLiteral("无法创建工作簿。");
@@ -297,13 +288,16 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
     if (error.isEmpty() && !endsComplete(tempName)) {
       error = QStringLiteral("工作簿没有完整写入（磁盘空间不足？）");
     }
+    return error.isEmpty() ? 0 : EIO;
+  };
+  how.mode = platform::NewFileWrite::Mode::Ordinary;
+  how.syncFolder = false;
+  const platform::NewFileWritten written = platform::writeNewFile(target.absoluteFilePath(), how);
+  if (written.failed == platform::NewFileWritten::Failed::Make) {
+    return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
+                       .arg(QDir::toNativeSeparators(folder), platform::systemErrorText(written.error))};
   }
-  if (error.isEmpty()) {
-    if (::fchmod(staging.fd(), 0644) != 0 || ::fsync(staging.fd()) != 0) error = platform::systemErrorText(errno);
-  }
-  if (error.isEmpty()) {
-    if (const int failed = staging.putInPlace(true); failed != 0) error = platform::systemErrorText(failed);
-  }
+  if (error.isEmpty() && !written.inPlace()) error = platform::systemErrorText(written.error);
   if (!error.isEmpty()) return {false, error};
   return {true, {}};
 }
