@@ -128,10 +128,12 @@ void markRollbackJournal(int fd, const QString& path) {
 }
 
 // A new empty file a copy is made into: the path SQLite opens it by (that of its descriptor where
-// it has no name) and its descriptor, open to write.
+// it has no name), its descriptor, open to write, and what a failure calls it where that path
+// would tell the user nothing.
 struct CopyFile {
   QString path;
   int fd;
+  QString shown = {};
 };
 
 // Copies the database `from` into the temporary file and leaves it a file that stands alone: a
@@ -150,11 +152,13 @@ void copyInto(const std::shared_ptr<Database>& from, const CopyFile& temp, const
     to->exec(QStringLiteral("PRAGMA synchronous=OFF"));
     backup(*from, *to, progress);
   } catch (const DbError& e) {
-    throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
+    QString reason = reasonOf(e);
+    if (!temp.shown.isEmpty()) reason.replace(temp.path, temp.shown);
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(reason));
   }
   if (carried) *carried = pairStampOf(temp.path);
   if (stamp) writePairStamp(temp.path, *stamp);
-  markRollbackJournal(temp.fd, temp.path);
+  markRollbackJournal(temp.fd, temp.shown.isEmpty() ? temp.path : temp.shown);
 }
 
 // The database file `path` as a source of a copy, opened to read.
@@ -624,11 +628,11 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
       // No record names what this job makes: its consistent copy has no name at all, so that a
       // kill while it stands leaves nothing of it.
       unnamedConsistent = unnamedLocalCopy(files, files[i].source);
+      const QString shown = QStringLiteral("%1 的临时副本").arg(QDir::toNativeSeparators(files[i].source));
       const auto backupPhase = phase(0, kLocalShare);
-      copyInto(source, {unnamedConsistent->openablePath(), unnamedConsistent->fd()},
+      copyInto(source, {unnamedConsistent->openablePath(), unnamedConsistent->fd(), shown},
                [backupPhase](int done, int total) { backupPhase(done, total); });
-      bytes = platform::descriptorSource(unnamedConsistent->fd(),
-                                         QStringLiteral("%1 的临时副本").arg(QDir::toNativeSeparators(files[i].source)));
+      bytes = platform::descriptorSource(unnamedConsistent->fd(), shown);
     } else {
       if (local.isEmpty()) local = localFolderFor(files);
       const QString copyOf = QDir(local).filePath(QFileInfo(files[i].source).fileName());
