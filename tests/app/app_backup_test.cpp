@@ -1093,7 +1093,7 @@ TEST_F(BackupTest, ACopyNoRecordNamesLeavesNoConsistentCopyWhenKilled) {
       {"killed as the consistent copy beside the file was made", false, atThe("make", 1)},
       {"killed during the stream, the consistent copy beside the file", false, atThe("sync", 1)},
       {"killed during the stream, the consistent copy in the temporary folder", true, atThe("sync", 1)},
-      {"not killed", true, {}},
+      {"not killed, a file of many pages beside the file", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1114,6 +1114,11 @@ TEST_F(BackupTest, ACopyNoRecordNamesLeavesNoConsistentCopyWhenKilled) {
     const auto tmpBefore = snapshot(tmp);
     const QString source = from + "/" + data::kMainDb, copy = target + "/mqzosjk2026-12-15.mdb";
     QFile::remove(copy);
+    // Copied in many slices of pages, its header naming the write-ahead log.
+    if (!c.killAt)
+      db::Database::openExisting(source)->exec(
+          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+          "insert into khb(gsmc) select printf('%.200c', 'm') || i from n");
     QStringList held;
     {
       const ReadHeldOpen read(source);
