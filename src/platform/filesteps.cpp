@@ -246,6 +246,26 @@ ByteSource fileSource(const QString& path) {
           }};
 }
 
+ByteSource descriptorSource(int fd, const QString& name) {
+  struct stat st {};
+  const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+  return {name, size, [fd, name](const std::function<bool(const QByteArray&)>& slice) {
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (own < 0) return false;
+            if (::lseek(own, 0, SEEK_SET) != 0) {
+              const int error = errno;
+              ::close(own);
+              errno = error;
+              return false;
+            }
+            const bool read = readAll(own, slice, name);
+            const int error = errno;
+            ::close(own);
+            errno = error;
+            return read;
+          }};
+}
+
 namespace {
 
 // Why a write into a file this process made could not go on: a disk that refuses a write into a

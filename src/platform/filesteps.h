@@ -127,6 +127,10 @@ struct ByteSource {
 };
 // The bytes of the regular file `path` (links not followed).
 ByteSource fileSource(const QString& path);
+// The bytes of the file open as `fd` (one that may have no name), from its start (the offset it
+// shares is moved: nothing else reads it meanwhile); `name` is what a failure to read it names.
+// The descriptor must stay open while it is read.
+ByteSource descriptorSource(int fd, const QString& name);
 // Writes the bytes of `source` into `fd`, the open empty file `path` (a copy on another disk, a
 // USB stick's, to take the place of `target`, which the messages name), in order and in large
 // writes and nothing else between them, then writes it through to the disk and reads it back past

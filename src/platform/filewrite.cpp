@@ -222,7 +222,7 @@ bool syncFolder(const QString& folder) {
   return ok;
 }
 
-NewFile::NewFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
+NewFile::NewFile(const QString& target, Unnamed unnamed) : target_(QFileInfo(target).absoluteFilePath()) {
   const QString folder = QFileInfo(target_).absolutePath();
   // Linked to its name through /proc (a link of the descriptor itself asks for a privilege).
   static const bool procThere = ::access("/proc/self/fd", X_OK) == 0;
@@ -234,6 +234,10 @@ NewFile::NewFile(const QString& target) : target_(QFileInfo(target).absoluteFile
       error_ = errno;
       return;
     }
+  }
+  if (unnamed == Unnamed::Only) {
+    error_ = EOPNOTSUPP;
+    return;
   }
   temp_ = std::make_unique<TempBeside>(target_, QString());
   if (temp_->path().isEmpty()) {

@@ -118,7 +118,11 @@ class TempBeside {
 // nothing removes it then but the user.
 class NewFile {
  public:
-  explicit NewFile(const QString& target);
+  // Where a hidden file would stand in: by default, as above; `Unnamed::Only`, nothing is made on a
+  // disk that makes no unnamed file (error() EOPNOTSUPP), for a file that no record names and
+  // that a kill must never leave.
+  enum class Unnamed { OrHidden, Only };
+  explicit NewFile(const QString& target, Unnamed unnamed = Unnamed::OrHidden);
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   // Where it could not be made: errno; 0 otherwise.

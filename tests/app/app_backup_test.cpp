@@ -1068,6 +1068,85 @@ TEST_F(BackupTest, ACopyNoRecordNamesLeavesNothingWhenKilled) {
   EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+// The same copy of a file that cannot be held still (another connection reads it) takes its
+// consistent copy page by page on the local disk first, with no name either: killed while it
+// stands, beside the file or in the system's temporary folder (the file's disk too small for it),
+// it leaves nothing in either, and the next start leaves the user's files of the hidden copies'
+// naming there as they are.
+TEST_F(BackupTest, ACopyNoRecordNamesLeavesNoConsistentCopyWhenKilled) {
+  SKIP_WHERE_A_FORK_CANNOT_SHOW_WINDOWS();
+  const QString tmp = file("tmp"), target = file("repair");
+  const TemporaryFolder temporary(tmp);
+  QDir().mkpath(target);
+  const SmallDisk shop(file("shop"), "1m");
+  if (shop.refused.isEmpty()) ASSERT_TRUE(QFile::copy(live_, file("shop/") + data::kMainDb));
+  auto atThe = [](const char* step, int nth) {
+    auto seen = std::make_shared<int>(0);
+    return [=](const QString& s) { return s.startsWith(QString(step) + " ") && ++*seen == nth; };
+  };
+  struct Case {
+    const char* what;
+    bool onTheSmallDisk;  // the consistent copy in the temporary folder
+    std::function<bool(const QString&)> killAt;  // none: the copy is made whole
+  };
+  const Case cases[] = {
+      {"killed as the consistent copy beside the file was made", false, atThe("make", 1)},
+      {"killed during the stream, the consistent copy beside the file", false, atThe("sync", 1)},
+      {"killed during the stream, the consistent copy in the temporary folder", true, atThe("sync", 1)},
+      {"not killed, a file of many pages beside the file", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.onTheSmallDisk && !shop.refused.isEmpty()) {
+      std::printf("%s: skipped, mounting a small disk was refused: %s\n", c.what, shop.refused.toUtf8().constData());
+      continue;
+    }
+    const QString from = c.onTheSmallDisk ? file("shop") : folder();
+    for (const QString& users : {from + "/.mqzosjk.mdb.Tm1234.part", from + "/.mqzosjk.mdb.Ab12Cd",
+                                 tmp + "/.mqzosjk.mdb.Tm5678.part", tmp + "/.mqzosjk.mdb.Cd34Ef"}) {
+      QFile f(users);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the user's");
+    }
+    age(from);
+    age(tmp);
+    const QStringList hiddenBeside = hiddenFiles(from);
+    const auto tmpBefore = snapshot(tmp);
+    const QString source = from + "/" + data::kMainDb, copy = target + "/mqzosjk2026-12-15.mdb";
+    QFile::remove(copy);
+    // Copied in many slices of pages, its header naming the write-ahead log.
+    if (!c.killAt)
+      db::Database::openExisting(source)->exec(
+          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+          "insert into khb(gsmc) select printf('%.200c', 'm') || i from n");
+    QStringList held;
+    {
+      const ReadHeldOpen read(source);
+      held = dump(source);
+      const bool killed = killedWhere(c.killAt ? c.killAt : [](const QString&) { return false; },
+                                      [&] { db::dbfile::copy(source, copy); });
+      ASSERT_EQ(killed, bool(c.killAt));
+    }
+    EXPECT_EQ(hiddenFiles(from), hiddenBeside);
+    EXPECT_EQ(snapshot(tmp), tmpBefore);
+    if (c.killAt) {
+      EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    } else {
+      // The file as it stood, alone: nothing of SQLite's beside it.
+      EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList{QFileInfo(copy).fileName()});
+      EXPECT_EQ(dump(copy), held);
+    }
+    prompts_.clear();
+    app::prepareFiles();
+    EXPECT_EQ(prompts_.messages(), std::vector<QString>{});
+    EXPECT_EQ(hiddenFiles(from), hiddenBeside);
+    EXPECT_EQ(snapshot(tmp), tmpBefore);
+    for (const QString& users : {from + "/.mqzosjk.mdb.Tm1234.part", from + "/.mqzosjk.mdb.Ab12Cd"})
+      EXPECT_EQ(bytes(users), "the user's");
+  }
+}
+
 // A backup killed while its copy goes to the stick, or while its consistent copy stands in the
 // system's temporary folder (the live files' disk too small for it), leaves hidden copies there:
 // the next start removes them and says nothing, as nothing else was left; where the stick was
@@ -2355,6 +2434,30 @@ TEST_P(FuseDiskTest, ABackupAndARestoreLeaveNothingOfSQLitesOnTheStick) {
   EXPECT_EQ(restoreSeen.made(), QStringList());
   EXPECT_EQ(snapshot(stick()), onStick);
   EXPECT_EQ(dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb), older_);
+}
+
+// A copy that no record names, of a file on a disk that makes no unnamed file, with the system's
+// temporary folder on such a disk too: its consistent copy (the file has no write-ahead log to
+// hold still) would be a hidden file that nothing names, so none is made: the copy is refused,
+// saying why, and nothing is written anywhere.
+TEST_P(FuseDiskTest, ACopyNoRecordNamesIsRefusedWhereNoLocalDiskMakesAnUnnamedFile) {
+  const QString made = file("journaled.mdb"), shop = file("stick/shop.mdb"), tmp = file("stick/tmp");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(made).constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "create table khb(gsmc); insert into khb values('a')", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  ASSERT_TRUE(QFile::copy(made, shop));
+  const TemporaryFolder temporary(tmp);
+  const auto onStick = snapshot(stick());
+  try {
+    db::dbfile::copy(shop, file("repaired.mdb"));
+    ADD_FAILURE() << "the copy was made";
+  } catch (const db::dbfile::Error& e) {
+    EXPECT_TRUE(e.text().contains("不支持不留痕迹的临时文件")) << e.text().toStdString();
+  }
+  EXPECT_EQ(snapshot(stick()), onStick);
+  EXPECT_EQ(snapshot(tmp), (std::map<QString, QByteArray>{}));
+  EXPECT_FALSE(QFileInfo::exists(file("repaired.mdb")));
 }
 
 // The copy is read back from the stick itself, not from what the system keeps in memory of the

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/db/database.h"
+#include "platform/filewrite.h"
 #include "data/tables.h"
 #include "support/test_support.h"
 #include "data/files.h"
@@ -105,6 +106,26 @@ TEST_F(DatabaseTest, AFileBeingMadeIsMissingOrWholeWhenTheProgramEndsMidway) {
       ADD_FAILURE() << "killed at step " << step << " of " << steps << ", the file left behind: " << e.what();
     }
   }
+}
+
+// A file with no name yet, opened by its descriptor's path ("/proc/self/fd/N", as a copy is made
+// into one), is that very file: what is written reads back through the descriptor, and nothing
+// is made under the name the system shows for the link ("#1234 (deleted)") or beside it.
+TEST_F(DatabaseTest, AFileWithNoNameIsOpenedByItsDescriptor) {
+  const QString into = file("unnamed");
+  QDir().mkpath(into);
+  platform::NewFile unnamed(into + "/copy.mdb", platform::NewFile::Unnamed::Only);
+  if (unnamed.error() != 0) GTEST_SKIP() << "this disk makes no unnamed file";
+  {
+    auto db = db::Database::openCopyTarget(unnamed.openablePath());
+    db->scalar("PRAGMA journal_mode=OFF");
+    db->exec("create table t(a)");
+    db->exec("insert into t values('written')");
+    EXPECT_EQ(db->scalar("select a from t").toString(), "written");
+  }
+  EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  ASSERT_EQ(unnamed.putInPlace(false), 0);
+  EXPECT_EQ(db::Database::openExisting(into + "/copy.mdb")->scalar("select a from t").toString(), "written");
 }
 
 TEST_F(DatabaseTest, NewFilesHoldTheStartingRows) {

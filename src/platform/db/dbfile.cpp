@@ -115,40 +115,50 @@ void markRollbackJournal(QByteArray& header) {
   header[19] = 1;
 }
 
-// The same in the database file `path`, just written by the online backup. Throws Error.
-void markRollbackJournal(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+// The same in the database file `path`, open to write as `fd`, just written by the online backup.
+// Throws Error.
+void markRollbackJournal(int fd, const QString& path) {
   QByteArray header(20, '\0');
-  bool ok = fd >= 0 && ::pread(fd, header.data(), 20, 0) == 20;
+  bool ok = ::pread(fd, header.data(), 20, 0) == 20;
   const QByteArray read = header;
   markRollbackJournal(header);
   if (ok && header != read) ok = ::pwrite(fd, header.constData() + 18, 2, 18) == 2;
-  const int error = errno;
-  if (fd >= 0) ::close(fd);
   if (!ok)
-    throw Error(QStringLiteral("无法复制数据库（%1：%2）").arg(path, platform::systemErrorText(error)));
+    throw Error(QStringLiteral("无法复制数据库（%1：%2）").arg(path, platform::systemErrorText(errno)));
 }
+
+// A new empty file a copy is made into: the path SQLite opens it by (that of its descriptor where
+// it has no name), its descriptor, open to write, and what a failure calls it where that path
+// would tell the user nothing.
+struct CopyFile {
+  QString path;
+  int fd;
+  QString shown = {};
+};
 
 // Copies the database `from` into the temporary file and leaves it a file that stands alone: a
 // database with a rollback journal, complete without any file beside it, which SQLite reads
-// without making anything beside it. With `stamp`, the copy carries it from the moment its header
-// is written (the header's place holds zeros until the online backup ends): the sign its job's
-// mark records for it; `carried` then takes the stamp the copy carried before (that of `from`).
-void copyInto(const std::shared_ptr<Database>& from, const platform::TempBeside& temp, const Progress& progress,
+// without making anything beside it. With `stamp` (a file with a name), the copy carries it from
+// the moment its header is written (the header's place holds zeros until the online backup ends):
+// the sign its job's mark records for it; `carried` then takes the stamp the copy carried before
+// (that of `from`).
+void copyInto(const std::shared_ptr<Database>& from, const CopyFile& temp, const Progress& progress,
               const std::optional<PairStamp>& stamp = {}, std::optional<PairStamp>* carried = nullptr) {
   try {
-    auto to = Database::openCopyTarget(temp.path());
+    auto to = Database::openCopyTarget(temp.path);
     // A temporary copy, written through to its disk, and read, only once complete: SQLite keeps
     // no journal of it and does not wait for the disk.
     to->scalar(QStringLiteral("PRAGMA journal_mode=OFF"));
     to->exec(QStringLiteral("PRAGMA synchronous=OFF"));
     backup(*from, *to, progress);
   } catch (const DbError& e) {
-    throw Error(QStringLiteral("无法复制数据库（%1）").arg(reasonOf(e)));
+    QString reason = reasonOf(e);
+    if (!temp.shown.isEmpty()) reason.replace(temp.path, temp.shown);
+    throw Error(QStringLiteral("无法复制数据库（%1）").arg(reason));
   }
-  if (carried) *carried = pairStampOf(temp.path());
-  if (stamp) writePairStamp(temp.path(), *stamp);
-  markRollbackJournal(temp.path());
+  if (carried) *carried = pairStampOf(temp.path);
+  if (stamp) writePairStamp(temp.path, *stamp);
+  markRollbackJournal(temp.fd, temp.shown.isEmpty() ? temp.path : temp.shown);
 }
 
 // The database file `path` as a source of a copy, opened to read.
@@ -224,17 +234,19 @@ void refuseWithoutRoom(const std::vector<CopyPair>& files) {
 
 // Where the consistent copies of `files` are taken before they go to their disks: beside the
 // first source (the live files' folder), or the system's temporary folder where that takes no
-// file or has no room for them. Throws Error, saying the room needed and free, where neither
-// has room.
+// file or has no room for them. With `take`, each folder with room is offered in turn the copy,
+// which it makes there, and that is the folder where it returns true (false: that folder's disk
+// does not make it). Throws Error, saying the room needed and free, where neither has room, or
+// that neither disk makes an unnamed file where neither took the copy.
 QStringList localFolders(const std::vector<CopyPair>& files) {
   return {QFileInfo(files[0].source).absolutePath(), QDir::tempPath()};
 }
-QString localFolderFor(const std::vector<CopyPair>& files) {
+QString localFolderFor(const std::vector<CopyPair>& files, const std::function<bool(const QString&)>& take = {}) {
   qint64 needed = 0;
   for (const CopyPair& f : files) needed += databaseSize(f.source);
   const QString beside = localFolders(files).first();
   const qint64 wanted = needed + needed / 16 + (1 << 20);  // its clusters and SQLite's journal
-  QStringList shortOf;
+  QStringList shortOf, noUnnamed;
   int besideError = 0;
   for (const QString& folder : localFolders(files)) {
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
@@ -242,15 +254,43 @@ QString localFolderFor(const std::vector<CopyPair>& files) {
       continue;
     }
     const Room room = roomOf(folder);
-    if (room.free < 0 || room.free >= wanted) return folder;
-    shortOf << QStringLiteral("%1 所在的磁盘只有 %2 可用").arg(QDir::toNativeSeparators(folder), sizeText(room.free));
+    if (room.free >= 0 && room.free < wanted) {
+      shortOf << QStringLiteral("%1 所在的磁盘只有 %2 可用").arg(QDir::toNativeSeparators(folder), sizeText(room.free));
+      continue;
+    }
+    if (!take || take(folder)) return folder;
+    noUnnamed << QDir::toNativeSeparators(folder);
   }
+  if (!noUnnamed.isEmpty() && shortOf.isEmpty())
+    throw Error(QStringLiteral("无法在本机的磁盘上做数据库的临时副本：%1 所在的磁盘不支持不留痕迹的临时文件"
+                               "（U 盘等磁盘），没有写任何文件")
+                    .arg(noUnnamed.join(QStringLiteral("、"))));
   if (!shortOf.isEmpty())
     throw Error(QStringLiteral("磁盘空间不足：备份先要在本机的磁盘上做一份数据库的临时副本，需要约 %1，%2。"
                                "请删去那里不用的文件后再试，没有写任何文件")
                     .arg(sizeText(wanted), shortOf.join(QStringLiteral("，"))));
   throw Error(QStringLiteral("无法写入 %1（%2），也无法写入系统的临时文件夹，没有写任何文件")
                   .arg(QDir::toNativeSeparators(beside), platform::systemErrorText(besideError ? besideError : EACCES)));
+}
+
+// A consistent copy of `source`, one of `files`, that no record names: a file with no name, in
+// the first local folder (`localFolderFor`) whose disk makes one. None is made on a disk that
+// makes no unnamed file: a hidden file there would be left by a kill, and named by nothing.
+// Throws Error.
+std::unique_ptr<platform::NewFile> unnamedLocalCopy(const std::vector<CopyPair>& files, const QString& source) {
+  std::unique_ptr<platform::NewFile> made;
+  (void)localFolderFor(files, [&](const QString& folder) {
+    auto file = std::make_unique<platform::NewFile>(QDir(folder).filePath(QFileInfo(source).fileName()),
+                                                    platform::NewFile::Unnamed::Only);
+    if (file->error() == EOPNOTSUPP) return false;
+    if (file->error() != 0)
+      throw Error(QStringLiteral("无法写入 %1（%2）")
+                      .arg(QDir::toNativeSeparators(folder), platform::makeFailureText(folder, file->error())));
+    made = std::move(file);
+    return true;
+  });
+  step(QStringLiteral("make ") + made->openablePath());
+  return made;
 }
 
 bool logPending(const QString& file) {
@@ -580,21 +620,30 @@ QStringList copy(const std::vector<CopyPair>& files, const QString& journal, con
     std::unique_ptr<StillFile> still = StillFile::of(source);
     const bool fromTheFile = bool(still);
     std::unique_ptr<platform::TempBeside> consistent;
+    std::unique_ptr<platform::NewFile> unnamedConsistent;
     platform::ByteSource bytes;
     if (still) {
       bytes = standingAlone(std::move(still), files[i].source, stamp);
+    } else if (journal.isEmpty()) {
+      // No record names what this job makes: its consistent copy has no name at all, so that a
+      // kill while it stands leaves nothing of it.
+      unnamedConsistent = unnamedLocalCopy(files, files[i].source);
+      const QString shown = QStringLiteral("%1 的临时副本").arg(QDir::toNativeSeparators(files[i].source));
+      const auto backupPhase = phase(0, kLocalShare);
+      copyInto(source, {unnamedConsistent->openablePath(), unnamedConsistent->fd(), shown},
+               [backupPhase](int done, int total) { backupPhase(done, total); });
+      bytes = platform::descriptorSource(unnamedConsistent->fd(), shown);
     } else {
       if (local.isEmpty()) local = localFolderFor(files);
       const QString copyOf = QDir(local).filePath(QFileInfo(files[i].source).fileName());
-      QString at;
-      // Named with the backup's stamp, which it carries from its first bytes on any disk.
-      if (!journal.isEmpty()) {
-        at = platform::TempBeside::unusedPath(copyOf, QStringLiteral(".part"));
-        nameHiddenCopy(journal, at, stampSign(*stamp));
-      }
+      // Named in the job's mark, with the backup's stamp, which it carries from its first bytes on
+      // any disk.
+      const QString at = platform::TempBeside::unusedPath(copyOf, QStringLiteral(".part"));
+      nameHiddenCopy(journal, at, stampSign(*stamp));
       consistent = newCopyBeside(copyOf, at);
       const auto backupPhase = phase(0, kLocalShare);
-      copyInto(source, *consistent, [backupPhase](int done, int total) { backupPhase(done, total); }, stamp);
+      copyInto(source, {consistent->path(), consistent->fd()},
+               [backupPhase](int done, int total) { backupPhase(done, total); }, stamp);
       bytes = platform::fileSource(consistent->path());
     }
     // A copy that no record names (one file, no journal) has no name until it is whole, where
@@ -710,7 +759,8 @@ QStringList replace(const std::vector<Replacement>& files, const QString& journa
         signHiddenCopy(journal, parts[qsizetype(i)], identities.back() + QLatin1Char(' ') + stampSign(ours));
     }
     stamps.push_back({f.chosen, std::nullopt});
-    copyInto(sourceOf(f.chosen, true), *temps.back(), shared.part(int(i)), ours, &stamps.back().second);
+    copyInto(sourceOf(f.chosen, true), {temps.back()->path(), temps.back()->fd()}, shared.part(int(i)), ours,
+             &stamps.back().second);
     // What was copied is checked again, in case the chosen file changed or was damaged.
     if (const WhyNot why = unfit(temps.back()->path(), f.fileName))
       throw Error(QStringLiteral("所选文件") + *why);

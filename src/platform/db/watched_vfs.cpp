@@ -2,7 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/filesteps.h"
 
@@ -81,11 +88,112 @@ const sqlite3_io_methods kMethods[3] = {
      sectorSize, deviceCharacteristics, shmMap, shmLock, shmBarrier, shmUnmap, fetchPage, unfetchPage},
 };
 
+// A file this process holds open, named by its descriptor ("/proc/self/fd/N"): a new file that
+// has no name yet (`platform::NewFile`), which a copy is made into. The layer below cannot open
+// it (it opens no link, and this one is a link to no name), so this layer reads and writes it
+// through a descriptor of its own onto the same file. Only this process has it: its locks are
+// kept by the connection alone, and it has no memory shared with another (no write-ahead log).
+int ownDescriptor(const char* name) {
+  static constexpr char kPrefix[] = "/proc/self/fd/";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return -1;
+  const char* digits = name + sizeof kPrefix - 1;
+  if (*digits == '\0' || std::strlen(digits) > 9) return -1;
+  for (const char* c = digits; *c; ++c)
+    if (*c < '0' || *c > '9') return -1;
+  return std::atoi(digits);
+}
+
+struct DescriptorFile {
+  sqlite3_file base;
+  int fd;
+};
+int descriptorOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f)->fd; }
+
+// SQLite's code for a failed call, errno kept for the failure texts.
+int failed(int code) {
+  const int error = errno;
+  const int rc = error == ENOSPC || error == EDQUOT ? SQLITE_FULL : code;
+  errno = error;
+  return rc;
+}
+
+int closeDescriptor(sqlite3_file* f) {
+  ::close(descriptorOf(f));
+  return SQLITE_OK;
+}
+int readDescriptor(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  auto* at = static_cast<char*>(buffer);
+  int done = 0;
+  while (done < amount) {
+    const ssize_t n = ::pread(descriptorOf(f), at + done, size_t(amount - done), off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SQLITE_IOERR_READ;
+    if (n == 0) break;
+    done += int(n);
+  }
+  if (done == amount) return SQLITE_OK;
+  std::memset(at + done, 0, size_t(amount - done));  // what SQLite asks of a short read
+  return SQLITE_IOERR_SHORT_READ;
+}
+int writeDescriptor(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  const auto* at = static_cast<const char*>(buffer);
+  int done = 0;
+  while (done < amount) {
+    const ssize_t n = ::pwrite(descriptorOf(f), at + done, size_t(amount - done), off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return failed(SQLITE_IOERR_WRITE);
+    done += int(n);
+  }
+  return SQLITE_OK;
+}
+int truncateDescriptor(sqlite3_file* f, sqlite3_int64 size) {
+  return ::ftruncate(descriptorOf(f), off_t(size)) == 0 ? SQLITE_OK : failed(SQLITE_IOERR_TRUNCATE);
+}
+int syncDescriptor(sqlite3_file* f, int) {
+  return ::fdatasync(descriptorOf(f)) == 0 ? SQLITE_OK : failed(SQLITE_IOERR_FSYNC);
+}
+int descriptorSize(sqlite3_file* f, sqlite3_int64* size) {
+  struct stat st {};
+  if (::fstat(descriptorOf(f), &st) != 0) return failed(SQLITE_IOERR_FSTAT);
+  *size = sqlite3_int64(st.st_size);
+  return SQLITE_OK;
+}
+int lockAlone(sqlite3_file*, int) { return SQLITE_OK; }
+int noReservedLock(sqlite3_file*, int* out) {
+  *out = 0;
+  return SQLITE_OK;
+}
+int noControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int descriptorSectorSize(sqlite3_file*) { return 4096; }
+int descriptorCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_POWERSAFE_OVERWRITE; }
+
+const sqlite3_io_methods kDescriptorMethods = {
+    1, closeDescriptor, readDescriptor, writeDescriptor, truncateDescriptor, syncDescriptor, descriptorSize,
+    lockAlone, lockAlone, noReservedLock, noControl, descriptorSectorSize, descriptorCharacteristics,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// Opens the file of the own descriptor `fd` as `file`, through a descriptor of its own (SQLite's
+// close leaves the holder's open). Only an open regular file is taken.
+int openDescriptor(int fd, sqlite3_file* file, int flags, int* outFlags) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return SQLITE_CANTOPEN;
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return SQLITE_CANTOPEN;
+  auto* d = reinterpret_cast<DescriptorFile*>(file);
+  d->fd = own;
+  d->base.pMethods = &kDescriptorMethods;
+  if (outFlags) *outFlags = flags;
+  return SQLITE_OK;
+}
+
 int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   auto* watched = reinterpret_cast<WatchedFile*>(file);
   watched->real = reinterpret_cast<sqlite3_file*>(watched + 1);
   watched->real->pMethods = nullptr;
-  const int rc = answered(below()->xOpen(below(), name, watched->real, flags, outFlags));
+  const int own = name ? ownDescriptor(name) : -1;
+  const int rc = answered(own >= 0 ? openDescriptor(own, watched->real, flags, outFlags)
+                                   : below()->xOpen(below(), name, watched->real, flags, outFlags));
   // A file the layer below left open (even on a failure) is closed through this one.
   const sqlite3_io_methods* real = watched->real->pMethods;
   watched->base.pMethods = real ? &kMethods[real->iVersion >= 3 ? 2 : real->iVersion - 1] : nullptr;
@@ -98,7 +206,14 @@ int deleteFile(sqlite3_vfs*, const char* name, int syncDir) {
 int accessFile(sqlite3_vfs*, const char* name, int flags, int* out) {
   return below()->xAccess(below(), name, flags, out);
 }
+// The path of an own descriptor is its whole path: the layer below would follow its link to the
+// name the system shows for it ("/tmp/#1234 (deleted)"), and open, or make, a file of that name.
 int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+  if (ownDescriptor(name) >= 0) {
+    if (int(std::strlen(name)) >= size) return SQLITE_CANTOPEN;
+    std::strcpy(out, name);
+    return SQLITE_OK;
+  }
   return below()->xFullPathname(below(), name, size, out);
 }
 void* dlOpen(sqlite3_vfs*, const char* name) { return below()->xDlOpen(below(), name); }
@@ -119,7 +234,7 @@ sqlite3_vfs* registered() {
   static sqlite3_vfs vfs = [] {
     sqlite3_vfs v{};
     v.iVersion = 2;
-    v.szOsFile = int(sizeof(WatchedFile)) + below()->szOsFile;
+    v.szOsFile = int(sizeof(WatchedFile)) + std::max(below()->szOsFile, int(sizeof(DescriptorFile)));
     v.mxPathname = below()->mxPathname;
     v.zName = "watched";
     v.xOpen = openFile;
