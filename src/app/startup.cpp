@@ -1,7 +1,11 @@
 #include "app/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,8 +14,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QThread>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "app/artwork.h"
@@ -109,30 +116,80 @@ std::unique_ptr<platform::FolderLock>& claimedFolder() {
 
 }  // namespace
 
+namespace {
+
+// Why this user cannot write `folder` (FolderLock::Unwritable), as the user is told it.
+QString whyNotWritable(const QString& folder, int error) {
+  if (error == EROFS) return QStringLiteral("它所在的磁盘是只读的，不能写入");
+  if (error == EACCES || error == EPERM) {
+    struct stat itself {};
+    const QString owner = ::stat(QFile::encodeName(folder).constData(), &itself) == 0
+                              ? QStringLiteral("（这个文件夹属于用户 %1）").arg(platform::userName(itself.st_uid))
+                              : QString();
+    return QStringLiteral("当前用户 %1 没有写入这个文件夹的权限%2").arg(platform::userName(::getuid()), owner);
+  }
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace
+
 bool claimApplicationFolder() {
+  using State = platform::FolderLock::State;
+  using Is = platform::FolderLock::Holder::Is;
   std::unique_ptr<platform::FolderLock>& lock = claimedFolder();
   const QString folder = platform::appFolder();
-  if (lock && lock->folder() == folder && lock->state() == platform::FolderLock::State::Held)
-    return true;
+  if (lock && lock->folder() == folder && lock->state() == State::Held) return true;
   lock = std::make_unique<platform::FolderLock>(folder);
-  if (lock->state() != platform::FolderLock::State::HeldByOther) return true;
-  lock.reset();
-  // The copy that holds the folder brings its window to the front; only a window it says is on
-  // the screen is the user's to go on with.
-  const QString shown = QDir::toNativeSeparators(folder);
-  if (platform::FolderLock::holderShowsItsWindow(folder, kAskRunningCopyMs)) {
-    ui::inform(QStringLiteral("青禾云杉账本已经在运行。\n同一个程序文件夹（%1）只能同时打开一个青禾云杉账本，"
-                              "请使用已经打开的窗口。")
-                   .arg(shown),
-               kCaption, ui::Icon::Warning);
-  } else {
-    ui::inform(QStringLiteral("同一个程序文件夹（%1）的青禾云杉账本还没有结束，它没有应答（它可能刚刚启动，窗口还没有出来，"
-                              "或者正在等待不应答的 U 盘或移动硬盘）。\n"
-                              "同一个程序文件夹只能同时打开一个青禾云杉账本。请稍等一会儿再打开；"
-                              "如果一直这样，请检查 U 盘或移动硬盘，或者重新启动电脑。")
-                   .arg(shown),
-               kCaption, ui::Icon::Warning);
+  // The copy that holds the folder brings its window to the front, where it is of this user;
+  // only a window it says is on the screen is the user's to go on with. A copy that ended a
+  // moment ago may hold the folder a moment longer (its process started sees its end within a
+  // second): the lock is taken again, in turns, until the wait is over.
+  const QDeadlineTimer deadline(kAskRunningCopyMs);
+  platform::FolderLock::Holder holder;
+  while (lock->state() == State::HeldByOther) {
+    holder = platform::FolderLock::holder(folder, int(deadline.remainingTime()));
+    if (holder.is == Is::ThisUsersWindow || holder.is == Is::OtherUser || deadline.hasExpired()) break;
+    QThread::msleep(100);
+    lock->retake();
   }
+  const QString shown = QDir::toNativeSeparators(folder);
+  switch (lock->state()) {
+    case State::Held: return true;
+    case State::HeldByOther:
+      if (holder.is == Is::ThisUsersWindow) {
+        ui::inform(QStringLiteral("青禾云杉账本已经在运行。\n同一个程序文件夹（%1）只能同时打开一个青禾云杉账本，"
+                                  "请使用已经打开的窗口。")
+                       .arg(shown),
+                   kCaption, ui::Icon::Warning);
+      } else if (holder.is == Is::OtherUser) {
+        ui::inform(QStringLiteral("另一个用户（%1）的青禾云杉账本正在使用同一个程序文件夹（%2）。\n"
+                                  "同一个程序文件夹只能同时打开一个青禾云杉账本，这次没有打开。"
+                                  "请等那个用户关闭它之后再打开。")
+                       .arg(platform::userName(holder.uid), shown),
+                   kCaption, ui::Icon::Warning);
+      } else {
+        ui::inform(QStringLiteral("同一个程序文件夹（%1）的青禾云杉账本还没有结束，它没有应答（它可能刚刚启动，窗口还没有出来，"
+                                  "或者正在等待不应答的 U 盘或移动硬盘）。\n"
+                                  "同一个程序文件夹只能同时打开一个青禾云杉账本。请稍等一会儿再打开；"
+                                  "如果一直这样，请检查 U 盘或移动硬盘，或者重新启动电脑。")
+                       .arg(shown),
+                   kCaption, ui::Icon::Warning);
+      }
+      break;
+    case State::Unwritable:
+      ui::inform(QStringLiteral("青禾云杉账本不能在程序文件夹（%1）中运行：%2。\n"
+                                "程序的数据都保存在程序文件夹里，没有打开。请把程序放到可以写入的文件夹中再打开。")
+                     .arg(shown, whyNotWritable(folder, lock->error())),
+                 kCaption, ui::Icon::Warning);
+      break;
+    case State::Unavailable:
+      ui::inform(QStringLiteral("青禾云杉账本不能在程序文件夹（%1）中运行：这个文件夹无法打开或锁定（%2），"
+                                "无法保证只有一个青禾云杉账本在使用它，没有打开。")
+                     .arg(shown, QString::fromLocal8Bit(std::strerror(lock->error()))),
+                 kCaption, ui::Icon::Warning);
+      break;
+  }
+  lock.reset();
   return false;
 }
 

@@ -17,11 +17,13 @@ void setUpWindowIcon();
 // Opens each database file of the program once, which creates the missing ones. Returns a
 // message for each file that could not be opened or created (empty when all is well).
 QStringList prepareDataFiles();
-// Claims the application folder for this copy of the program, for as long as it runs. False when
-// another copy already runs on the same folder: that is told in a message box, and the caller
-// ends; "already running" only where that copy, asked, brought a window of its own to the front
-// within kAskRunningCopyMs (otherwise that it has not ended and does not answer). A folder whose
-// lock file cannot be made does not keep the program from starting.
+// Claims the application folder for this copy of the program, for as long as it runs. False,
+// told in a message box, where the folder's lock cannot be had, and the caller ends: another
+// copy of this user's runs there ("already running" only where that copy, asked, brought a window
+// of its own to the front within kAskRunningCopyMs; otherwise, the lock taken again in turns all
+// that while, that it has not ended and does not answer), a copy of another user runs there (that
+// user named), the folder cannot be written (why: a disk that takes no writes, or a folder this
+// user may not write), or the folder cannot be opened or locked.
 inline constexpr int kAskRunningCopyMs = 3000;
 bool claimApplicationFolder();
 // From now on a next start of the folder brings this copy's window to the front (the question

@@ -1,8 +1,10 @@
 #include "platform/folderlock.h"
 
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,8 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/starter_line.h"
 
@@ -21,22 +25,49 @@ namespace platform {
 namespace {
 
 struct Taken {
-  std::function<FolderLock::State()> told;  // none where no starter took one
-  QString folder;                           // canonical, once known
-  std::optional<FolderLock::State> state;   // once told
+  std::function<FolderLock::Told(bool)> told;  // none where no starter took one
+  QString folder;                              // canonical, once known
+  std::optional<FolderLock::Told> state;       // once told
 };
 Taken& takenByStarter() {
   static Taken taken;
   return taken;
 }
 
-QByteArray lockPath(const QString& folder) {
-  return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
+// The process the system names as holding an flock on `file` (/proc/locks); 0 where it names none.
+pid_t flockHolder(const struct stat& file) {
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks) return 0;
+  pid_t found = 0;
+  char line[256];
+  while (!found && std::fgets(line, sizeof line, locks)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" before its kind.
+    char kind[16] = {};
+    int pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &pid, &devMajor, &devMinor, &inode) == 5 &&
+        std::strcmp(kind, "FLOCK") == 0 && pid > 0 && devMajor == major(file.st_dev) && devMinor == minor(file.st_dev) &&
+        inode == file.st_ino)
+      found = pid;
+  }
+  std::fclose(locks);
+  return found;
 }
 
 }  // namespace
 
-void FolderLock::takenByStarter(std::function<State()> told) { platform::takenByStarter().told = std::move(told); }
+QString userName(unsigned uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name)
+    return QString::fromLocal8Bit(found->pw_name);
+  return QStringLiteral("用户号 %1").arg(uid);
+}
+
+void FolderLock::takenByStarter(std::function<Told(bool)> told) { platform::takenByStarter().told = std::move(told); }
 
 FolderLock::FolderLock(const QString& folder) : folder_(folder) {
   Taken& taken = platform::takenByStarter();
@@ -44,15 +75,30 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder) {
     // The folder the process started locked: that of the program's file.
     if (taken.folder.isEmpty()) taken.folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
     if (!taken.folder.isEmpty() && QDir(folder).canonicalPath() == taken.folder) {
-      if (!taken.state) taken.state = taken.told();
-      state_ = *taken.state;
+      byStarter_ = true;
+      if (!taken.state) taken.state = taken.told(false);
+      state_ = taken.state->state;
+      error_ = taken.state->error;
       return;
     }
   }
-  // An flock belongs to the open file: the system releases it when the last descriptor of it
+  take();
+}
+
+void FolderLock::take() {
+  // An flock belongs to the open folder: the system releases it when the last descriptor of it
   // is closed (this process's: fd_, never handed on).
-  state_ = State(takeFolderLock(lockPath(folder).constData(), fd_, asks_));
-  if (state_ == State::Unavailable) error_ = QString::fromLocal8Bit(std::strerror(errno));
+  state_ = State(takeFolderLock(QFile::encodeName(folder_).constData(), fd_, asks_));
+  error_ = state_ == State::Held ? 0 : errno;
+}
+
+void FolderLock::retake() {
+  if (state_ == State::Held) return;
+  if (!byStarter_) return take();
+  Taken& taken = platform::takenByStarter();
+  taken.state = taken.told(true);
+  state_ = taken.state->state;
+  error_ = taken.state->error;
 }
 
 FolderLock::~FolderLock() {
@@ -78,15 +124,27 @@ void FolderLock::answerAsks(std::function<bool()> showWindow) {
   });
 }
 
-bool FolderLock::holderShowsItsWindow(const QString& folder, int waitMs) {
-  struct stat lockFile {};
-  if (::stat(lockPath(folder).constData(), &lockFile) != 0) return false;
+FolderLock::Holder FolderLock::holder(const QString& folder, int waitMs) {
+  Holder holder;
+  struct stat itself {};
+  if (::stat(QFile::encodeName(folder).constData(), &itself) != 0) return holder;
+  const pid_t locker = flockHolder(itself);
   const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return false;
   sockaddr_un address;
-  const socklen_t length = asksAddress(lockFile, address);
-  char answer = 0;
-  if (::connect(s, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+  ucred listener{};
+  socklen_t size = sizeof listener;
+  // The socket counts where the process that listens on it is the one that holds the lock (as
+  // the holder listens itself), or where the system names none.
+  const bool asked = s >= 0 &&
+                     ::connect(s, reinterpret_cast<sockaddr*>(&address), asksAddress(itself, address)) == 0 &&
+                     ::getsockopt(s, SOL_SOCKET, SO_PEERCRED, &listener, &size) == 0 &&
+                     (locker == 0 || listener.pid == locker);
+  if (asked && listener.uid != ::getuid()) {
+    // Another user's copy answers no ask of this user: whose it is, is all there is to learn.
+    holder.is = Holder::Is::OtherUser;
+    holder.uid = listener.uid;
+  } else if (asked) {
+    char answer = 0;
     const QDeadlineTimer deadline(waitMs);
     pollfd p{s, POLLIN, 0};
     for (;;) {
@@ -95,9 +153,17 @@ bool FolderLock::holderShowsItsWindow(const QString& folder, int waitMs) {
       if (rc == 1 && ::read(s, &answer, 1) != 1) answer = 0;
       break;
     }
+    holder.is = answer == kWindowShown ? Holder::Is::ThisUsersWindow : Holder::Is::ThisUserNoAnswer;
+  } else if (locker > 0) {
+    // No socket of it answers: its user is the owner of the process that holds the lock.
+    struct stat process {};
+    if (::stat(QByteArray("/proc/" + QByteArray::number(locker)).constData(), &process) == 0) {
+      holder.is = process.st_uid == ::getuid() ? Holder::Is::ThisUserNoAnswer : Holder::Is::OtherUser;
+      holder.uid = process.st_uid;
+    }
   }
-  ::close(s);
-  return answer == kWindowShown;
+  if (s >= 0) ::close(s);
+  return holder;
 }
 
 }  // namespace platform

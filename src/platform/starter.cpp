@@ -69,14 +69,24 @@ void joinStarter() {
   line = inheritedLine();
   if (line < 0) return;
   tellCrashes();
-  FolderLock::takenByStarter([] {
-    // The first message on the line is the lock's state.
-    char bytes[2] = {};
-    ssize_t n;
-    do {
-      n = ::recv(line, bytes, sizeof bytes, 0);
-    } while (n < 0 && errno == EINTR);
-    return n == 2 && bytes[0] == kLock ? FolderLock::State(bytes[1]) : FolderLock::State::Unavailable;
+  FolderLock::takenByStarter([](bool again) {
+    // The first message on the line is the lock's state (with why, where it is not held); asked
+    // again, the process started takes it again and tells it so.
+    if (again) sendOnLine(line, kRetake, 0);
+    FolderLock::Told told{FolderLock::State::Unavailable, EPIPE};
+    for (;;) {
+      char bytes[2] = {};
+      const ssize_t n = ::recv(line, bytes, sizeof bytes, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != 2) return told;
+      if (bytes[0] == kLock) {
+        told = {FolderLock::State(bytes[1]), 0};
+        if (told.state == FolderLock::State::Held) return told;
+      } else if (bytes[0] == kWhy) {
+        told.error = static_cast<unsigned char>(bytes[1]);
+        return told;
+      }
+    }
   });
 }
 

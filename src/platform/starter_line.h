@@ -1,7 +1,7 @@
 #pragma once
 // What the process started (src/starter/) and the program (starter.h, folderlock.h) agree on:
-// the two files, the lock's file and the socket a next start asks on, and the messages on the
-// line between them, and the taking of the lock itself. Plain C++ of the system's headers alone:
+// the two files, the socket a next start asks on, the messages on the line between them, and the
+// taking of the folder's lock itself. Plain C++ of the system's headers alone:
 // the process started is built with no library of the program's.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,11 +24,12 @@ inline constexpr const char* kProgramSuffix = "-window";
 // the process started (the program clears it once read: its own children know nothing of it).
 inline constexpr const char* kStarterLineVariable = "LEDGER_STARTER_LINE";
 
-// The lock file's name in the folder.
+// The file the program made in the folder for its lock before it locked the folder itself: no
+// longer made, but one of the program's own files where a user's folder still has it.
 inline constexpr const char* kLockFileName = "running.lock";
 
 // The lock's state as the process started took it (FolderLock::State, in that order).
-enum LockState : char { kLockHeld = 0, kLockHeldByOther = 1, kLockUnavailable = 2 };
+enum LockState : char { kLockHeld = 0, kLockHeldByOther = 1, kLockUnavailable = 2, kLockUnwritable = 3 };
 
 // What goes between the program and the process started: a kind and a value, a message each.
 enum Message : char {
@@ -38,6 +39,8 @@ enum Message : char {
   kShow = 'W',     // the process started asks for the program's window (a next start asked)
   kShown = 'A',    // the program's answer (the value: what FolderLock answers an ask with)
   kLock = 'L',     // the folder's lock, as the process started took it (the value: a LockState)
+  kWhy = 'Y',      // after a kLock of a lock not held: why (the value: the errno)
+  kRetake = 'T',   // the program asks for the lock again, where it was not held (answered: kLock)
 };
 
 // Sends a message on the line; `passedFd` goes with it where >= 0 (the receiver's copy of it).
@@ -61,45 +64,57 @@ inline void sendOnLine(int line, char kind, char value, int passedFd = -1) {
   }
 }
 
-// The name of the socket a folder's holder is asked on: the lock file itself (its disk and file
-// number) and the user's, in the system's own names (a leading NUL: no file anywhere).
-inline socklen_t asksAddress(const struct stat& lockFile, sockaddr_un& address) {
+// The name of the socket a folder's holder is asked on: the folder itself (its disk and file
+// number), in the system's own names (a leading NUL: no file anywhere). Every user's start of the
+// folder reaches it: one of another user learns from it whose copy holds the folder (the
+// listener's credentials), and only one of the holder's own user is answered (askedBySameUser).
+inline socklen_t asksAddress(const struct stat& folder, sockaddr_un& address) {
   address = {};
   address.sun_family = AF_UNIX;
-  const int n = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ledger-running/%u/%llx/%llx",
-                              unsigned(::getuid()), static_cast<unsigned long long>(lockFile.st_dev),
-                              static_cast<unsigned long long>(lockFile.st_ino));
+  const int n = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ledger-running/%llx/%llx",
+                              static_cast<unsigned long long>(folder.st_dev),
+                              static_cast<unsigned long long>(folder.st_ino));
   return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
-// Takes the lock of the lock file `path` (folderlock.h): where it is held, `fd` is the open file
-// that holds it (the lock lives as long as it does; opened to be closed on exec, never handed on)
-// and `asks` the listening socket a next start asks on (not blocking; -1 where the system refused
-// it). Otherwise both are -1 and errno tells why.
+// Takes the lock of the folder `path` (folderlock.h): an flock on the folder itself, which no
+// file removed or put in its place undoes, and which a user who may only read the folder meets
+// too. Where it is held, `fd` is the open folder that holds it (the lock lives as long as it
+// does; opened to be closed on exec, never handed on) and `asks` the listening socket a next start
+// asks on (not blocking; -1 where the system refused it). Otherwise both are -1 and errno tells
+// why: kLockHeldByOther (another process holds it), kLockUnwritable (the lock could be had, but
+// this user cannot write the folder, or its disk takes no writes: the program cannot keep its
+// files there; the lock is let go), kLockUnavailable (the folder cannot be opened or locked).
 inline LockState takeFolderLock(const char* path, int& fd, int& asks) {
   fd = asks = -1;
-  const int file = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (file < 0) return kLockUnavailable;
+  const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return kLockUnavailable;
   int rc;
   do {
-    rc = ::flock(file, LOCK_EX | LOCK_NB);
+    rc = ::flock(folder, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  if (rc != 0 || ::faccessat(folder, ".", W_OK, 0) != 0) {
     const int why = errno;
-    ::close(file);
+    ::close(folder);
     errno = why;
-    return why == EWOULDBLOCK ? kLockHeldByOther : kLockUnavailable;
+    return rc == 0 ? kLockUnwritable : why == EWOULDBLOCK ? kLockHeldByOther : kLockUnavailable;
   }
-  fd = file;
-  struct stat lockFile {};
+  fd = folder;
+  struct stat itself {};
   sockaddr_un address;
-  if (::fstat(fd, &lockFile) == 0 && (asks = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) >= 0 &&
-      (::bind(asks, reinterpret_cast<sockaddr*>(&address), asksAddress(lockFile, address)) != 0 ||
+  if (::fstat(fd, &itself) == 0 && (asks = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) >= 0 &&
+      (::bind(asks, reinterpret_cast<sockaddr*>(&address), asksAddress(itself, address)) != 0 ||
        ::listen(asks, 8) != 0)) {
     ::close(asks);
     asks = -1;
   }
   return kLockHeld;
+}
+
+// Tells the lock's state on the line (kLock, and kWhy with `why` where it is not held).
+inline void tellLock(int line, LockState state, int why) {
+  sendOnLine(line, kLock, state);
+  if (state != kLockHeld) sendOnLine(line, kWhy, char(why));
 }
 
 // Whether the peer of a socket taken from the asks socket is a process of this user (only such a

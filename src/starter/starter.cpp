@@ -147,9 +147,27 @@ int mainThreadEnd(pid_t pid) {
 #endif
 }
 
+// The lock of the folder (folderlock.h), taken as FolderLock takes it, and told to the program.
+struct FolderLock {
+  const char* path;
+  int fd = -1;    // never closed once held: the lock is the process started's until it ends
+  int asks = -1;  // the listening socket a next start asks on, where held (-1 where the system refused it)
+  LockState state = kLockUnavailable;
+  int why = 0;
+  // Takes it where it is not held yet (at the start, and again where the program asks: the copy
+  // that held the folder may have ended since), and tells the program how it stands.
+  void take(int line) {
+    if (fd < 0) {
+      state = takeFolderLock(path, fd, asks);
+      why = state == kLockHeld ? 0 : errno;
+    }
+    tellLock(line, state, why);
+  }
+};
+
 // The process started while the program runs (starter.h). `line` its end of the line to the
-// program; `asks` where next starts ask (-1: none); `woken` the pipe a signal wakes.
-int watch(pid_t child, int line, int asks, int woken) {
+// program; `lock` the folder's, whose socket next starts ask on; `woken` the pipe a signal wakes.
+int watch(pid_t child, int line, FolderLock& lock, int woken) {
   const int threadEnd = mainThreadEnd(child);
   int display = -1;
   int askers[kMostAskers];  // next starts waiting for the program's answer, in order
@@ -168,6 +186,7 @@ int watch(pid_t child, int line, int asks, int woken) {
     return endAs(status);
   };
   for (;;) {
+    const int asks = lock.asks;
     pollfd fds[4] = {{line, POLLIN, 0}, {threadEnd, POLLIN, 0}, {asks, POLLIN, 0}, {woken, POLLIN, 0}};
     int timeout = threadEnd >= 0 ? 1000 : 250;
     if (endBy >= 0) {
@@ -230,6 +249,7 @@ int watch(pid_t child, int line, int asks, int woken) {
               std::memmove(askers, askers + 1, sizeof(int) * --waiting);
             }
             break;
+          case kRetake: lock.take(line); break;
           default: break;
         }
       }
@@ -256,14 +276,6 @@ int watch(pid_t child, int line, int asks, int woken) {
   }
 }
 
-// The lock of `folder` (folderlock.h), taken as FolderLock takes it; `asks` the listening socket
-// a next start asks on, where the lock is held (-1 where the system refused it).
-LockState takeLock(const char* folder, int& asks) {
-  char path[PATH_MAX + 32];
-  std::snprintf(path, sizeof path, "%s/%s", folder, kLockFileName);
-  int fd;  // never closed: the lock is the process started's until it ends
-  return takeFolderLock(path, fd, asks);
-}
 
 // Tells why the program cannot run, and ends (also in the child before its exec: no stdio).
 [[noreturn]] void cannotRun(const char* path) {
@@ -344,8 +356,7 @@ int main(int, char** argv) {
 
   // The folder of the process started's own file is the program's (the same folder).
   *std::strrchr(self, '/') = '\0';
-  int asks = -1;
-  const LockState lock = takeLock(self[0] ? self : "/", asks);
-  sendOnLine(pair[0], kLock, lock);
-  return watch(child, pair[0], asks, wake >= 0 ? woken[0] : -1);
+  FolderLock lock{self[0] ? self : "/"};
+  lock.take(pair[0]);
+  return watch(child, pair[0], lock, wake >= 0 ? woken[0] : -1);
 }

@@ -1,3 +1,5 @@
+#include <grp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -236,11 +238,11 @@ char holdersAnswer(const QString& folder) {
   std::atomic<char> answer{-1};
   std::thread next([&] {
     char got = 0;
-    struct stat lockFile {};
+    struct stat lockFile {};  // the folder's: the lock is the folder's own
     sockaddr_un address;
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const timeval wait{30, 0};
-    if (::stat(QFile::encodeName(folder + "/running.lock").constData(), &lockFile) == 0 && s >= 0 &&
+    if (::stat(QFile::encodeName(folder).constData(), &lockFile) == 0 && s >= 0 &&
         ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0 &&
         ::connect(s, reinterpret_cast<sockaddr*>(&address), platform::asksAddress(lockFile, address)) == 0 &&
         ::read(s, &got, 1) != 1)
@@ -287,10 +289,10 @@ TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverI
   EXPECT_TRUE(prompts.asked[0].text.startsWith("青禾云杉账本已经在运行。"));
   EXPECT_TRUE(prompts.asked[0].text.contains(QDir::toNativeSeparators(folder())));
 
-  // The first copy crashes: its lock file stays behind, but not its lock.
+  // The first copy crashes: its lock goes with it, and it made no file for it.
   first.kill();
   ASSERT_TRUE(first.waitForFinished(10000));
-  EXPECT_TRUE(QFile::exists(file("running.lock")));
+  EXPECT_FALSE(QFile::exists(file("running.lock")));
   EXPECT_TRUE(app::claimApplicationFolder());
   EXPECT_TRUE(app::claimApplicationFolder());  // asking again in the same copy is no second copy
   EXPECT_EQ(prompts.asked.size(), 1u);
@@ -300,6 +302,152 @@ TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverI
   // Another folder is another program.
   ASSERT_TRUE(QDir(folder()).mkdir("other"));
   EXPECT_EQ(platform::FolderLock(file("other")).state(), platform::FolderLock::State::Held);
+}
+
+// A copy that holds the folder, started (see kHolder) with `answer` ("" answers no ask); "held"
+// or "not held", as it said.
+QByteArray startHolder(QProcess& holder, const QString& folder, const char* answer) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LEDGER_HOLD_FOLDER", folder);
+  if (*answer) env.insert("LEDGER_HOLD_ANSWER", answer);
+  holder.setProcessEnvironment(env);
+  holder.start(QCoreApplication::applicationFilePath(), {});
+  return holder.waitForReadyRead(10000) ? holder.readAll().trimmed() : QByteArray("no word");
+}
+
+// The lock is the folder's own: no file of the folder removed, or put where the program's lock
+// file was, lets a second copy in beside the first.
+TEST_F(StartupTest, NoFileRemovedOrPutInItsPlaceLetsASecondCopyIn) {
+  struct Case {
+    const char* what;
+    bool folderBefore;  // a folder named as the lock file was, before the first copy starts
+    bool removed;       // the lock file removed while the first copy runs
+    bool folderAfter;   // a folder put in its place while the first copy runs
+  };
+  for (const Case& c : {Case{"the lock file removed while a copy runs", false, true, false},
+                        Case{"a folder where the lock file was", true, false, false},
+                        Case{"the lock file replaced by a folder while a copy runs", false, true, true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.folderBefore) ASSERT_TRUE(QDir(folder()).mkdir("running.lock"));
+    QProcess first;
+    ASSERT_EQ(startHolder(first, folder(), "S"), "held");
+    if (c.removed) QFile::remove(file("running.lock"));
+    if (c.folderAfter) ASSERT_TRUE(QDir(folder()).mkdir("running.lock"));
+    prompts.asked.clear();
+    EXPECT_FALSE(app::claimApplicationFolder());
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith("青禾云杉账本已经在运行。")) << prompts.asked[0].text.toStdString();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    QDir(file("running.lock")).removeRecursively();
+  }
+}
+
+// A copy that ends while a next start asks it (a kill of it: its process started sees the end a
+// moment later) is no copy that does not answer: the next start takes the folder once it is free.
+TEST_F(StartupTest, AStartWhileTheRunningCopyEndsTakesTheFolder) {
+  QProcess first;
+  ASSERT_EQ(startHolder(first, folder(), ""), "held");
+  const pid_t holder = pid_t(first.processId());
+  std::thread killer([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(holder, SIGKILL);
+  });
+  const bool claimed = app::claimApplicationFolder();
+  killer.join();
+  EXPECT_TRUE(claimed);
+  for (const auto& a : prompts.asked) ADD_FAILURE() << "told: " << a.text.toStdString();
+  ASSERT_TRUE(first.waitForFinished(10000));
+}
+
+// Where the folder's lock cannot be had, the start says what is so and ends, and touches nothing
+// of the folder: a copy of another user runs there (named, and no word of disks), or the folder
+// cannot be written (a disk that takes no writes; a folder the user may only read). A start as
+// another user is a child of this test with that user's identity (root only); a disk that takes
+// no writes is the folder mounted again read-only over itself (root only).
+TEST_F(StartupTest, WhereTheLockCannotBeHadTheStartSaysWhatIsSoAndEnds) {
+  constexpr unsigned kOther = 65534;
+  const bool root = ::getuid() == 0;
+  struct Case {
+    const char* what;
+    bool holder;    // a copy of this test's user runs on the folder
+    bool squatted;  // another process took the name of the socket the copy listens on first
+    bool asOther;   // the start is one of another user
+    bool readOnly;  // the folder's disk takes no writes
+    QString told;
+  };
+  const QString me = platform::userName(::getuid());
+  const QString other = platform::userName(kOther);
+  const Case cases[] = {
+      {"another user's copy runs there", true, false, true, false, "另一个用户（" + me + "）的青禾云杉账本正在使用"},
+      {"another user's copy whose socket another process took", true, true, true, false,
+       "另一个用户（" + me + "）的青禾云杉账本正在使用"},
+      {"a folder the user may only read", false, false, true, false,
+       "当前用户 " + other + " 没有写入这个文件夹的权限（这个文件夹属于用户 " + me + "）"},
+      {"a read-only disk", false, false, false, true, "它所在的磁盘是只读的，不能写入"},
+      {"a read-only disk, another user's copy on it", true, false, true, true, "另一个用户（" + me + "）的青禾云杉账本正在使用"},
+  };
+  // The test's folder open to every user, as a shop's folder is.
+  ASSERT_TRUE(QFile::setPermissions(QFileInfo(folder()).path(), QFileDevice::Permissions(0x7755)));
+  ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::Permissions(0x7755)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.asOther || c.readOnly) && !root) {
+      std::printf("skipped \"%s\": a start as another user and a read-only mount need root\n", c.what);
+      continue;
+    }
+    QProcess first;
+    int squat = -1;
+    if (c.squatted) {
+      struct stat itself {};
+      sockaddr_un address;
+      squat = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &itself), 0);
+      ASSERT_EQ(::bind(squat, reinterpret_cast<sockaddr*>(&address), platform::asksAddress(itself, address)), 0);
+      ASSERT_EQ(::listen(squat, 8), 0);
+    }
+    if (c.holder) ASSERT_EQ(startHolder(first, folder(), "S"), "held");
+    if (c.readOnly) {
+      ASSERT_EQ(QProcess::execute("mount", {"--bind", folder(), folder()}), 0);
+      ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,bind,ro", folder()}), 0);
+    }
+    // The start, in a child (as the other user where it is one); what it was told comes back.
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    prompts.asked.clear();
+    const pid_t child = forkChild();
+    if (child == 0) {
+      ::close(told[0]);
+      if (c.asOther && (::setgroups(0, nullptr) != 0 || ::setresgid(kOther, kOther, kOther) != 0 ||
+                        ::setresuid(kOther, kOther, kOther) != 0))
+        ::_exit(2);
+      const bool ran = app::claimApplicationFolder();
+      const QByteArray said = QByteArray(ran ? "ran\n" : "ended\n") +
+                              (prompts.asked.empty() ? QByteArray() : prompts.asked[0].text.toUtf8());
+      (void)::write(told[1], said.constData(), size_t(said.size()));
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    QByteArray said;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(told[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) said.append(buffer, int(std::max<ssize_t>(n, 0)));
+    ::close(told[0]);
+    EXPECT_EQ(waitForChild(child, 60), 0);
+    if (c.readOnly) EXPECT_EQ(QProcess::execute("umount", {folder()}), 0);
+    if (squat >= 0) ::close(squat);
+    if (c.holder) {
+      first.kill();
+      first.waitForFinished(10000);
+    }
+    const QString text = QString::fromUtf8(said);
+    EXPECT_TRUE(text.startsWith("ended\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(c.told)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder()))) << text.toStdString();
+    EXPECT_FALSE(text.contains("U 盘")) << text.toStdString();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList());
+  }
 }
 
 }  // namespace
