@@ -151,19 +151,6 @@ TEST_F(StartCloseTest, AStartClosedWhileItsStickIsSilentEndsAndTheNextTakesItUp)
   }
 }
 
-// The program's process of its own (the child of the process started; one of its threads is held
-// by the stick): found among the processes by its parent.
-pid_t programOf(pid_t started) {
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-    QFile stat("/proc/" + entry + "/stat");
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() > 1 && fields[1].toInt() == started) return entry.toInt();
-  }
-  return 0;
-}
-
 // The program ended from outside while the start's work is held by the silent stick: `signal` to
 // the process started (a logout, a task manager) or to the program. The process started ends within
 // what only a frozen machine outlasts, by the same signal; the folder is free; the program's

@@ -170,6 +170,19 @@ inline std::vector<QStringList> rowsOf(const QString& file, const QString& sql,
   return rows;
 }
 
+// The program's process of its own (the child of the process started, which the file the user
+// starts runs it in): found among the processes by its parent; 0 where there is none.
+inline pid_t programOf(pid_t started) {
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toInt() == started) return entry.toInt();
+  }
+  return 0;
+}
+
 // --- the program and its user -----------------------------------------------------------------
 
 class ProgramUserTest : public ::testing::Test {
