@@ -187,7 +187,9 @@ TEST_F(SecondStartTest, EachWayTheLockCannotBeHadIsToldAndTheStartEnds) {
         if (!program_.waitForFinished(20000)) fail("the program was still there 20 s after 是");
       }
       QDir(app_ + "/running.lock").removeRecursively();
-      if (c.folderFirst) ASSERT_TRUE(QDir(app_).mkdir("running.lock"));
+      if (c.folderFirst) {
+        ASSERT_TRUE(QDir(app_).mkdir("running.lock"));
+      }
       // The test's folder open to every user, as a shop's folder is.
       for (const QString& f : {tmp_.path(), app_})
         ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::Permissions(0x7755)));
@@ -220,7 +222,9 @@ TEST_F(SecondStartTest, EachWayTheLockCannotBeHadIsToldAndTheStartEnds) {
       ADD_FAILURE() << e.what();
       kill();
     }
-    if (mounted) EXPECT_EQ(QProcess::execute("umount", {app_}), 0);
+    if (mounted) {
+      EXPECT_EQ(QProcess::execute("umount", {app_}), 0);
+    }
   }
 }
 

@@ -56,6 +56,17 @@ const bool kHolder = [] {
   }
 }();
 
+// A copy that holds the folder, started (see kHolder) with `answer` ("" answers no ask); "held"
+// or "not held", as it said.
+QByteArray startHolder(QProcess& holder, const QString& folder, const char* answer) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LEDGER_HOLD_FOLDER", folder);
+  if (*answer) env.insert("LEDGER_HOLD_ANSWER", answer);
+  holder.setProcessEnvironment(env);
+  holder.start(QCoreApplication::applicationFilePath(), {});
+  return holder.waitForReadyRead(10000) ? holder.readAll().trimmed() : QByteArray("no word");
+}
+
 class StartupTest : public AppFolderTest {
  protected:
   ui::ScriptedPrompts prompts;
@@ -213,13 +224,7 @@ TEST_F(StartupTest, ASecondCopyIsToldAWindowIsOpenOnlyWhereTheFirstShowsOne) {
   };
   for (const Case& c : {Case{"S", "青禾云杉账本已经在运行。"}, Case{"N", "同一个程序文件夹"}, Case{"", "同一个程序文件夹"}}) {
     QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LEDGER_HOLD_FOLDER", folder());
-    if (*c.answer) env.insert("LEDGER_HOLD_ANSWER", c.answer);
-    first.setProcessEnvironment(env);
-    first.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(first.waitForReadyRead(10000));
-    ASSERT_EQ(first.readAll().trimmed(), "held");
+    ASSERT_EQ(startHolder(first, folder(), c.answer), "held");
     prompts.asked.clear();
     EXPECT_FALSE(app::claimApplicationFolder());
     ASSERT_EQ(prompts.asked.size(), 1u);
@@ -274,13 +279,7 @@ TEST_F(StartupTest, ACopyRunDirectlyAnswersANextStartWithWhatItsWindowShows) {
 
 TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverItEnds) {
   QProcess first;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LEDGER_HOLD_FOLDER", folder());
-  env.insert("LEDGER_HOLD_ANSWER", "S");
-  first.setProcessEnvironment(env);
-  first.start(QCoreApplication::applicationFilePath(), {});
-  ASSERT_TRUE(first.waitForReadyRead(10000));
-  ASSERT_EQ(first.readAll().trimmed(), "held");
+  ASSERT_EQ(startHolder(first, folder(), "S"), "held");
 
   EXPECT_FALSE(app::claimApplicationFolder());
   ASSERT_EQ(prompts.asked.size(), 1u);
@@ -304,17 +303,6 @@ TEST_F(StartupTest, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstEndsHoweverI
   EXPECT_EQ(platform::FolderLock(file("other")).state(), platform::FolderLock::State::Held);
 }
 
-// A copy that holds the folder, started (see kHolder) with `answer` ("" answers no ask); "held"
-// or "not held", as it said.
-QByteArray startHolder(QProcess& holder, const QString& folder, const char* answer) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LEDGER_HOLD_FOLDER", folder);
-  if (*answer) env.insert("LEDGER_HOLD_ANSWER", answer);
-  holder.setProcessEnvironment(env);
-  holder.start(QCoreApplication::applicationFilePath(), {});
-  return holder.waitForReadyRead(10000) ? holder.readAll().trimmed() : QByteArray("no word");
-}
-
 // The lock is the folder's own: no file of the folder removed, or put where the program's lock
 // file was, lets a second copy in beside the first.
 TEST_F(StartupTest, NoFileRemovedOrPutInItsPlaceLetsASecondCopyIn) {
@@ -328,11 +316,15 @@ TEST_F(StartupTest, NoFileRemovedOrPutInItsPlaceLetsASecondCopyIn) {
                         Case{"a folder where the lock file was", true, false, false},
                         Case{"the lock file replaced by a folder while a copy runs", false, true, true}}) {
     SCOPED_TRACE(c.what);
-    if (c.folderBefore) ASSERT_TRUE(QDir(folder()).mkdir("running.lock"));
+    if (c.folderBefore) {
+      ASSERT_TRUE(QDir(folder()).mkdir("running.lock"));
+    }
     QProcess first;
     ASSERT_EQ(startHolder(first, folder(), "S"), "held");
     if (c.removed) QFile::remove(file("running.lock"));
-    if (c.folderAfter) ASSERT_TRUE(QDir(folder()).mkdir("running.lock"));
+    if (c.folderAfter) {
+      ASSERT_TRUE(QDir(folder()).mkdir("running.lock"));
+    }
     prompts.asked.clear();
     EXPECT_FALSE(app::claimApplicationFolder());
     ASSERT_EQ(prompts.asked.size(), 1u);
@@ -406,7 +398,9 @@ TEST_F(StartupTest, WhereTheLockCannotBeHadTheStartSaysWhatIsSoAndEnds) {
       ASSERT_EQ(::bind(squat, reinterpret_cast<sockaddr*>(&address), platform::asksAddress(itself, address)), 0);
       ASSERT_EQ(::listen(squat, 8), 0);
     }
-    if (c.holder) ASSERT_EQ(startHolder(first, folder(), "S"), "held");
+    if (c.holder) {
+      ASSERT_EQ(startHolder(first, folder(), "S"), "held");
+    }
     if (c.readOnly) {
       ASSERT_EQ(QProcess::execute("mount", {"--bind", folder(), folder()}), 0);
       ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,bind,ro", folder()}), 0);
@@ -434,7 +428,9 @@ TEST_F(StartupTest, WhereTheLockCannotBeHadTheStartSaysWhatIsSoAndEnds) {
     while ((n = ::read(told[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) said.append(buffer, int(std::max<ssize_t>(n, 0)));
     ::close(told[0]);
     EXPECT_EQ(waitForChild(child, 60), 0);
-    if (c.readOnly) EXPECT_EQ(QProcess::execute("umount", {folder()}), 0);
+    if (c.readOnly) {
+      EXPECT_EQ(QProcess::execute("umount", {folder()}), 0);
+    }
     if (squat >= 0) ::close(squat);
     if (c.holder) {
       first.kill();
