@@ -30,7 +30,8 @@ namespace platform {
 // starts, src/starter/, which execs the program in a child of it), takes the line to it that it
 // handed over (its descriptor's number in kStarterLineVariable, cleared here). From then on a
 // FolderLock of the folder of the program's own file is the lock the process started took, in the
-// same state: held, held by another copy, or not to be had. Where the program was started
+// same state (held, held by another copy, a folder this user cannot write, or not to be had), and
+// taken again by the process started where the program takes it again. Where the program was started
 // otherwise (its own file run directly, a test), nothing: the program runs in the process
 // started and takes the lock itself.
 void joinStarter();

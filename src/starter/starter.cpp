@@ -5,7 +5,8 @@
 // program's libraries load once, in the program.
 //
 // The child execs the program at once; the lock is taken meanwhile and told to the program as
-// the first message on their line (the program hears it when it claims the folder). Then the
+// the first message on their line (the program hears it when it claims the folder); where it was
+// not had, it is taken again each time the program asks. Then the
 // process started watches the program as the header tells. Where no child can be made, the
 // program runs in the process started itself and takes the lock itself.
 #include <fcntl.h>
