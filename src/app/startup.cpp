@@ -18,7 +18,6 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "app/artwork.h"
@@ -29,6 +28,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dbfile.h"
 #include "platform/db/start_mark.h"
+#include "platform/filewrite.h"
 #include "platform/folderlock.h"
 #include "platform/starter.h"
 #include "platform/ui/controls.h"
@@ -128,7 +128,7 @@ QString whyNotWritable(const QString& folder, int error) {
                               : QString();
     return QStringLiteral("当前用户 %1 没有写入这个文件夹的权限%2").arg(platform::userName(::getuid()), owner);
   }
-  return QString::fromLocal8Bit(std::strerror(error));
+  return platform::systemErrorText(error);
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ bool claimApplicationFolder() {
     case State::Unavailable:
       ui::inform(QStringLiteral("青禾云杉账本不能在程序文件夹（%1）中运行：这个文件夹无法打开或锁定（%2），"
                                 "无法保证只有一个青禾云杉账本在使用它，没有打开。")
-                     .arg(shown, QString::fromLocal8Bit(std::strerror(lock->error()))),
+                     .arg(shown, platform::systemErrorText(lock->error())),
                  kCaption, ui::Icon::Warning);
       break;
   }
