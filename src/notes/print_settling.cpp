@@ -121,7 +121,14 @@ bool printFileWritten(const QString& path) {
   return in.open(QIODevice::ReadOnly) && print::isWholePdf(in.readAll());
 }
 
-bool cameOutForSure(const JobNow& now) { return now.kind == JobNow::Waiting || now.kind == JobNow::Completed; }
+// The service holds the whole document: it has printed it, or it waits in the printer's queue.
+bool handedOver(const JobNow& now) { return now.kind == JobNow::Waiting || now.kind == JobNow::Completed; }
+
+// Where the job of a note handed over waits (not printed yet): that, as the print itself tells it;
+// empty where it printed.
+QString stillWaiting(const PrintRecord& r, const JobNow& now) {
+  return now.kind == JobNow::Waiting ? print::waitingText(r.queue, now) : QString();
+}
 bool cameToNothing(const JobNow& now) {
   return now.kind == JobNow::Canceled || now.kind == JobNow::Aborted || now.kind == JobNow::Empty;
 }
@@ -218,16 +225,16 @@ class Settling : public std::enable_shared_from_this<Settling> {
 
   // The note booked, told; where its paper bears another number, the clerk is told to change it,
   // and that is kept with the change until the message has been seen.
-  void tellBooked(const PrintRecord& r, QString text) {
+  void tellBooked(const PrintRecord& r, QString text, bool trouble = false) {
     if (!r.renumbered()) {
       PrintJournal::markBooked(r.id);
-      told(text, false);
+      told(text, trouble);
       return;
     }
     text += numberToChange(r);
     PrintJournal::markBooked(r.id, text);
     notices_ << r.id;
-    told(text, false);
+    told(text, trouble);
   }
 
   static QString numberToChange(const PrintRecord& r) {
@@ -376,12 +383,23 @@ class Settling : public std::enable_shared_from_this<Settling> {
       drop(r, QStringLiteral("上次打印的%1没有打印出来（%2），没有保存，库存没有改变。").arg(name, droppedWhy(r, now)));
       return;
     }
+    const QString waits = stillWaiting(r, now);
     if (!d.otherNote.lines.empty()) {
-      settleUnderAnotherNumber(d, cameOutForSure(now) ? QStringLiteral("打印服务说它已交给打印机。")
-                                                      : unknownWhy(now, r.job <= 0) + QStringLiteral("。"));
+      settleUnderAnotherNumber(d, !waits.isEmpty()    ? QStringLiteral("它已交给打印服务。%1").arg(waits)
+                                  : handedOver(now) ? QStringLiteral("打印服务说它已交给打印机。")
+                                                    : unknownWhy(now, r.job <= 0) + QStringLiteral("。"),
+                               now);
       return;
     }
-    if (!cameOutForSure(now) && !askedCameOut(r, now)) {
+    if (!waits.isEmpty()) {
+      // The service holds it, as at the print: booked, and told where and why it waits. Its job is
+      // followed on, and a printer that cancels it later is told then.
+      book(d, name, [&](const QString& stock) {
+        return QStringLiteral("上次打印的%1已交给打印服务，现已保存，%2。\n%3").arg(name, stock, waits);
+      }, now);
+      return;
+    }
+    if (!handedOver(now) && !askedCameOut(r, now)) {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name), true);
       return;
     }
@@ -393,10 +411,12 @@ class Settling : public std::enable_shared_from_this<Settling> {
   // The number of the note in doubt went to another note: the user says whether this one came
   // out (`known`: what the program knows of it), and it is booked under the next free number,
   // taken as its record is put, under the journal's lock (a form printing meanwhile takes
-  // another).
-  void settleUnderAnotherNumber(InDoubt& d, const QString& known) {
+  // another). Where its job waits in the printer's queue (`job`), the user says whether it is
+  // kept, and is told again where and why it waits.
+  void settleUnderAnotherNumber(InDoubt& d, const QString& known, const JobNow& job = {}) {
     PrintRecord& r = d.record;
     const QString name = nameOf(r);
+    const QString waits = stillWaiting(r, job);
     const auto cannotNow = [&](const std::exception& e) {
       told(QStringLiteral("上次打印的%1还没有保存，现在也无法保存：%2\n程序保留着它的记录，下次启动时再处理。")
                .arg(name, QString::fromUtf8(e.what())),
@@ -412,11 +432,15 @@ class Settling : public std::enable_shared_from_this<Settling> {
     const bool yes = questions::ask(
         questions::Question::CameOutUnderAnotherNumber, QStringLiteral("打印结果不明"),
         QStringLiteral("上次程序结束时%1正在打印，它没有保存；账上的%1是另一张单据（%2），不是它。\n%3\n"
-                       "上次打印的这张是：\n%4\n请看打印机是否打印出了它。它打印出来了吗？\n"
-                       "打印出来了按“是”，它换一个空着的单号保存（现在空着的是%5 №%6），保存后会告诉您它的单号，"
-                       "请把那张纸上的单号改为它；没有打印出来按“否”，它不保存。")
+                       "上次打印的这张是：\n%4\n%5")
             .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), known, noteInWords(r.note),
-                 r.noteName, next));
+                 (waits.isEmpty() ? QStringLiteral("请看打印机是否打印出了它。它打印出来了吗？\n"
+                                                   "打印出来了按“是”，它换一个空着的单号保存（现在空着的是%1 №%2），"
+                                                   "保存后会告诉您它的单号，请把那张纸上的单号改为它；没有打印出来按“否”，它不保存。")
+                                  : QStringLiteral("要保存它吗？\n"
+                                                   "保存按“是”，它换一个空着的单号保存（现在空着的是%1 №%2），"
+                                                   "保存后会告诉您它的单号，请把打印出来的那张纸上的单号改为它；不保存按“否”，它不保存。"))
+                     .arg(r.noteName, next)));
     if (!yes) {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")
                   .arg(name, r.note.header.customer),
@@ -445,8 +469,9 @@ class Settling : public std::enable_shared_from_this<Settling> {
     const QString taken = r.savedNumber() == next ? QString()
                           : QStringLiteral("（%1 №%2 刚被另一张单据用了）").arg(r.noteName, next);
     book(d, name, [&](const QString& stock) {
-      return QStringLiteral("上次打印的%1已保存为%2%3（账上的%1是另一张单据），%4。").arg(name, r.printedName(), taken, stock);
-    });
+      const QString saved = QStringLiteral("上次打印的%1已保存为%2%3（账上的%1是另一张单据），%4。").arg(name, r.printedName(), taken, stock);
+      return waits.isEmpty() ? saved : saved + QLatin1Char('\n') + waits + QLatin1Char('\n');
+    }, job);
   }
 
   // Whether the note came out, as the user says, where nobody else can.
@@ -465,10 +490,16 @@ class Settling : public std::enable_shared_from_this<Settling> {
   // added, a record naming another row), the user is told what changed and asked first. Its job
   // followed on where it may still come to nothing. Told as `said` puts it, given what became of
   // the stock in words; where it was not booked, told why.
-  void book(InDoubt& d, const QString& name, const std::function<QString(const QString& stock)>& said) {
+  // Where its job waits in the printer's queue (`job`), nothing has printed yet; one held or on a
+  // stopped printer is told as calling for the clerk's care.
+  void book(InDoubt& d, const QString& name, const std::function<QString(const QString& stock)>& said,
+            const JobNow& job = {}) {
     const PrintRecord& r = d.record;
+    const bool waits = job.kind == JobNow::Waiting;
     const auto failed = [&](const QString& why) {
-      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2").arg(name, why),
+      drop(r, (waits ? QStringLiteral("上次打印的%1已交给打印服务，但没有保存成功：库存和单据都没有改变，它打印出来的那张单据作废，请丢掉。\n%2")
+                     : QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2"))
+                  .arg(name, why),
            true);
     };
     const StockEngine* engine = engineNamed(r.engine);
@@ -502,7 +533,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
       failed(QString::fromUtf8(e.what()));
       return;
     }
-    tellBooked(r, said(stockInWords(*engine, plan)));
+    tellBooked(r, said(stockInWords(*engine, plan)),
+               waits && (job.wait == JobNow::Held || job.wait == JobNow::PrinterStopped));
     JobFollower::follow(r.id);
   }
 

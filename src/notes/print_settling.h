@@ -18,11 +18,13 @@
 //   others' jobs are asked about all at once, off the window's thread, within one answer's bound
 //   (the window painting and taking clicks meanwhile): printed, printing or waiting with its
 //   document, it is booked as the form would have booked it (its rows and stock, one
-//   transaction); canceled, aborted or without its document (then taken away), it is dropped.
+//   transaction), told as printed only where the service says it completed, else as printing or
+//   as waiting in that printer's queue and why (print::waitingText), and its job followed; canceled, aborted or without its document (then taken away), it is dropped.
 //   Where nobody can say (the service cannot be asked, or no longer knows the job), the note is
 //   shown and the user asked whether it came out.
 // - rows under its number that are another note: the number went to that note. The user is told
-//   so, shown this note and asked whether it came out (unless the service says it did not): 是
+//   so, shown this note and asked whether it came out (unless the service says it did not; where
+//   its job waits in the printer's queue, told so and asked whether it is kept): 是
 //   books it under the next free number, taken as its record is put under the journal's lock (a
 //   number a form took while the question was up gives way), and told for the paper to be
 //   marked; 否 drops it. The paper keeps the number it bears (PrintRecord::paperNumber): every later

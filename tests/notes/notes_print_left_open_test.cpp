@@ -152,6 +152,15 @@ TEST_P(KilledAmidAPrint, AStartSettlesTheNote) {
   EXPECT_EQ(records.front().stage, notes::PrintRecord::Stage::InDoubt);
   EXPECT_GT(records.front().job, 0);
   EXPECT_EQ(rowsOf(number), 0);
+  // A note that printed is settled once its job has ended: one still printing is told as printing.
+  if (c.booked && c.serviceAtStart) {
+    QElapsedTimer waited;
+    waited.start();
+    while (print::askJob(records.front().queue, records.front().job, false).kind == print::JobNow::Waiting &&
+           waited.elapsed() < 60000) {
+      QThread::msleep(200);
+    }
+  }
 
   // The start.
   const QByteArray server = qgetenv("CUPS_SERVER");

@@ -22,6 +22,7 @@
 
 #include "note_test_support.h"
 #include "notes/delivery/stjyx2.h"
+#include "notes/job_follower.h"
 #include "notes/stockin/rkddy.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
@@ -134,6 +135,22 @@ class PrintSettlingTest : public NoteFormTest {
     return QDir(folder()).entryList({kJournal + ".*.bad"}, QDir::Files | QDir::Hidden, QDir::Name);
   }
   static bool haveQueues() { return !qEnvironmentVariableIsEmpty("LEDGER_LETTER_QUEUE"); }
+  // A page for the print service, one a printer prints to its end: a file of this test's folder.
+  QString pagePdf() {
+    const QString path = file("page.pdf");
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, "送货单");
+    return path;
+  }
+  // The page handed to `queue` with lp and its `options`: the job's id (0: lp named none).
+  int lpJob(const QString& queue, const QStringList& options = {}) {
+    QProcess lp;
+    lp.start("lp", QStringList{"-d", queue} + options + QStringList{pagePdf()});
+    lp.waitForFinished(30000);
+    const QRegularExpressionMatch id = QRegularExpression("-(\\d+) ").match(QString::fromUtf8(lp.readAllStandardOutput()));
+    return id.hasMatch() ? id.captured(1).toInt() : 0;
+  }
 };
 
 // What the print service cannot say is asked: a job it no longer knows (its history cleared) like
@@ -752,10 +769,7 @@ TEST_F(PrintSettlingTest, ANotesDocumentGoesUnderItsRecordsKey) {
 // the job found by it settles the note, with no question: printed is booked, canceled dropped.
 TEST_F(PrintSettlingTest, ARecordWhoseJobLineCannotBeReadIsSettledByTheJobItsDocumentNames) {
   if (!haveQueues() || qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE")) GTEST_SKIP() << "no print queues (./test sets them up)";
-  QFile pdf(file("page.pdf"));
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.write("%PDF-1.4\n%%EOF\n");
-  pdf.close();
+  const QString pdf = pagePdf();
   struct Case {
     const char* queueVariable;
     print::JobNow::Kind ends;
@@ -774,16 +788,13 @@ TEST_F(PrintSettlingTest, ARecordWhoseJobLineCannotBeReadIsSettledByTheJobItsDoc
     const notes::PrintRecord r = record(deliveryNote(number, "星河五金", "A01", 2));
     put(r);
     print::PrintService service;
-    const print::HandOver handed = service.submit(queue, pdf.fileName(), "送货单", {}, {}, r.id);
+    const print::HandOver handed = service.submit(queue, pdf, "送货单", {}, {}, r.id);
     ASSERT_EQ(handed.kind, print::HandOver::Taken) << handed.why.toStdString();
     ASSERT_EQ(notes::PrintJournal::noteJob(r.id, queue, handed.job), "");
     QElapsedTimer waited;
     waited.start();
-    // Printing or printed books alike; the canceling printer's end is waited for.
-    const auto ended = [&] {
-      const print::JobNow::Kind now = print::askJob(queue, handed.job, false).kind;
-      return now == c.ends || (c.booked && now == print::JobNow::Waiting);
-    };
+    // The job's end is waited for: one still waiting or printing is told as such, not as printed.
+    const auto ended = [&] { return print::askJob(queue, handed.job, false).kind == c.ends; };
     while (!ended() && waited.elapsed() < 60000) QThread::msleep(200);
     ASSERT_TRUE(ended());
     QByteArray bytes = contents(kJournal);
@@ -834,19 +845,11 @@ TEST_F(PrintSettlingTest, AJournalWriteThatFailsAfterTheHandOverIsToldBesideTheO
 TEST_F(PrintSettlingTest, BookedRecordsHoldNoStartAndAreToldOnceTheServiceAnswers) {
   if (!haveQueues() || qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE")) GTEST_SKIP() << "no print queues (./test sets them up)";
   const QString queue = qEnvironmentVariable("LEDGER_CANCELING_QUEUE");
-  QFile pdf(file("page.pdf"));
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.write("%PDF-1.4\n%%EOF\n");
-  pdf.close();
   // Three notes booked, whose jobs the printer canceled after the program ended.
   QStringList numbers;
   for (int k = 0; k < 3; ++k) {
-    QProcess lp;
-    lp.start("lp", {"-d", queue, pdf.fileName()});
-    ASSERT_TRUE(lp.waitForFinished(30000));
-    const QRegularExpressionMatch id = QRegularExpression("-(\\d+) ").match(QString::fromUtf8(lp.readAllStandardOutput()));
-    ASSERT_TRUE(id.hasMatch());
-    const int job = id.captured(1).toInt();
+    const int job = lpJob(queue);
+    ASSERT_GT(job, 0);
     QElapsedTimer waited;
     waited.start();
     while (print::askJob(queue, job, false).kind != print::JobNow::Canceled && waited.elapsed() < 60000) QThread::msleep(200);
@@ -882,6 +885,93 @@ TEST_F(PrintSettlingTest, BookedRecordsHoldNoStartAndAreToldOnceTheServiceAnswer
   }
   for (const QString& number : numbers) EXPECT_EQ(toldOf(number), 1) << number.toStdString();
   EXPECT_TRUE(notes::PrintJournal::records().empty());
+}
+
+// A job the print service holds, waiting in the printer's queue (held there, or its printer stopped),
+// was handed over as at the print: the start books its note, told as waiting in that printer's
+// queue with the service's reason (the same words as the print's), never as printed; where the
+// number went to another note, the question and the booking say it waits too. Its job is then
+// followed as a print's: canceled later, that is told naming the note and 重打.
+TEST_F(PrintSettlingTest, AJobThatWaitsInTheQueueIsBookedAsWaitingAndItsLaterCancelIsTold) {
+  if (!haveQueues() || qEnvironmentVariableIsEmpty("LEDGER_STOPPED_QUEUE")) GTEST_SKIP() << "no print queues (./test sets them up)";
+  struct Case {
+    const char* name;
+    const char* queueVariable;
+    QStringList lpOptions;
+    bool numberTaken;  // the books hold another note under its number
+    const char* waits;  // {queue} the printer
+  };
+  const Case cases[] = {
+      {"held", "LEDGER_LETTER_QUEUE", {"-H", "hold"}, false,
+       "打印内容在打印机 {queue} 的队列中被暂缓打印（job-hold-until-specified，暂缓到 indefinite）：它在队列中等待，放行后才会打印出来。"},
+      {"its printer stopped", "LEDGER_STOPPED_QUEUE", {}, false,
+       "打印机 {queue} 已停止（卡纸，等待处理）：打印内容在它的队列中等待，打印机恢复后会打印出来。"},
+      {"held, its number taken", "LEDGER_LETTER_QUEUE", {"-H", "hold"}, true,
+       "打印内容在打印机 {queue} 的队列中被暂缓打印（job-hold-until-specified，暂缓到 indefinite）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString queue = qEnvironmentVariable(c.queueVariable);
+    const QString waits = QString(c.waits).replace("{queue}", queue);
+    const int job = lpJob(queue, c.lpOptions);
+    ASSERT_GT(job, 0);
+    // Taken away whatever the test finds: the queues are the run's.
+    const auto cancel = [job] {
+      QProcess p;
+      p.start("cancel", {QString::number(job)});
+      p.waitForFinished(30000);
+    };
+    const struct CancelAtTheEnd {
+      std::function<void()> cancel;
+      ~CancelAtTheEnd() { cancel(); }
+    } cancelAtTheEnd{cancel};
+    ASSERT_EQ(print::askJob(queue, job, false).kind, print::JobNow::Waiting);
+
+    const QString number = QString::number(scalar("select max(val(shdxtbh)) from ckb").toInt() + 1);
+    const QString next = QString::number(number.toInt() + 1);
+    const notes::PrintRecord r = record(deliveryNote(number, "星河五金", "A01", 2), job, queue);
+    put(r);
+    if (c.numberTaken) book(deliveryNote(number, "青禾电器", "B7", 3));
+    const QString booked = c.numberTaken ? next : number;
+    const QString stockBefore = stockOf("A01");
+    prompts_.clear();
+    prompts_.answer(ui::Answer::Yes);
+    const notes::SettledPrints settled = notes::settlePrintsLeftOpen();
+    if (c.numberTaken) {
+      ASSERT_EQ(prompts_.messages().size(), 1u) << settled.message.toStdString();
+      const QString asked = prompts_.messages().front();
+      EXPECT_TRUE(asked.contains(waits) && asked.contains("要保存它吗")) << asked.toStdString();
+      EXPECT_FALSE(asked.contains("打印出来了吗") || asked.contains("已交给打印机")) << asked.toStdString();
+      EXPECT_TRUE(settled.message.contains(QString("已保存为送货单 №%1").arg(next)) && settled.message.contains(waits))
+          << settled.message.toStdString();
+    } else {
+      EXPECT_TRUE(prompts_.messages().empty()) << prompts_.messages().front().toStdString();
+      EXPECT_TRUE(settled.message.contains(QString("上次打印的送货单 №%1已交给打印服务，现已保存，库存已随之改变。\n%2").arg(number, waits)))
+          << settled.message.toStdString();
+    }
+    EXPECT_FALSE(settled.message.contains("已打印出来")) << settled.message.toStdString();
+    EXPECT_TRUE(settled.trouble);
+    EXPECT_EQ(customerOf(booked), "星河五金");
+    EXPECT_EQ(stockOf("A01"), QString::number(stockBefore.toInt() - 2));
+    EXPECT_TRUE(notes::JobFollower::following(r.id)) << "its job not followed";
+
+    // Canceled at the service: told as at the print, once.
+    prompts_.clear();
+    cancel();
+    const QString canceled = QString("打印机 %1 取消了送货单 №%2的打印内容").arg(queue, booked);
+    const auto told = [&] {
+      int n = 0;
+      for (const QString& m : prompts_.messages()) n += m.contains(canceled) && m.contains("用重打再打印");
+      return n;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!told() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(told(), 1) << (prompts_.messages().empty() ? std::string() : prompts_.messages().back().toStdString());
+    EXPECT_TRUE(notes::PrintJournal::records().empty());
+    EXPECT_EQ(customerOf(booked), "星河五金") << "the booked note is kept";
+    testing_support::settle();
+  }
 }
 
 // What the clerk is to do to a paper is said until its message has been seen. A start (or a note

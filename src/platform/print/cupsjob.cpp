@@ -125,7 +125,8 @@ constexpr int kGetJobAttributes = 0x0009, kGetJobs = 0x000A, kGetPrinterAttribut
 constexpr int kTagOperation = 0x01, kTagAny = 0x00, kTagUri = 0x45, kTagKeyword = 0x44,
               kTagInteger = 0x21, kTagName = 0x42;
 constexpr int kPrinterStopped = 5;
-constexpr int kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
+constexpr int kPrinterProcessing = 4;
+constexpr int kJobHeld = 4, kJobProcessing = 5, kJobStopped = 6, kJobCanceled = 7, kJobAborted = 8, kJobCompleted = 9;
 constexpr int kServiceUnavailable = 0x0502, kNotFound = 0x0406, kNotPossible = 0x0404;
 constexpr int kHttpContinue = 100, kHttpBadRequest = 400;
 constexpr int kLastSuccess = 0x00FF;  // IPP's successful statuses end here
@@ -408,6 +409,22 @@ QString jobReason(const Response& job) {
 }
 
 }  // namespace
+
+QString waitingText(const QString& queue, const JobNow& now) {
+  const QString why = now.reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(now.reason);
+  switch (now.wait) {
+    case JobNow::PrinterStopped:
+      return QStringLiteral("打印机 %1 已停止%2：打印内容在它的队列中等待，打印机恢复后会打印出来。").arg(queue, why);
+    case JobNow::Held:
+      return QStringLiteral("打印内容在打印机 %1 的队列中被暂缓打印%2：它在队列中等待，放行后才会打印出来。").arg(queue, why);
+    case JobNow::Printing:
+      return QStringLiteral("打印机 %1 正在打印这份打印内容。").arg(queue);
+    case JobNow::Queued:
+      break;
+  }
+  return now.behind ? QStringLiteral("打印内容在打印机 %1 的队列中等待，排在它正在打印的任务之后，轮到它时会打印出来。").arg(queue)
+                    : QStringLiteral("打印内容在打印机 %1 的队列中等待，轮到它时会打印出来。").arg(queue);
+}
 
 QString printServiceUnreachable() { return QStringLiteral("打印服务没有运行或连接不上"); }
 
@@ -712,7 +729,7 @@ JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool can
   StepConversation t(step);
   if (!t.c || id <= 0 || !t.connection(step)) return {};
   const Response job = t.ask(step, queue, id,
-                             {"job-state", "job-state-reasons", "job-printer-state-message",
+                             {"job-state", "job-state-reasons", "job-printer-state-message", "job-hold-until",
                               "number-of-documents", "job-k-octets"});
   const std::optional<int> state = job.integer("job-state");
   if (!state) return {job.ipp && t.c->lastError() == kNotFound ? JobNow::Unknown : JobNow::Unasked, {}};
@@ -723,7 +740,29 @@ JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool can
     default: break;
   }
   if (job.integer("number-of-documents").value_or(0) > 0 || job.integer("job-k-octets").value_or(0) > 0) {
-    return {JobNow::Waiting, {}};
+    JobNow waiting{JobNow::Waiting, {}, JobNow::Queued, false};
+    if (*state == kJobHeld) {
+      // Held whatever its printer does: why, and until when where the service says.
+      waiting.wait = JobNow::Held;
+      QStringList why;
+      if (const QString reason = jobReason(job); !reason.isEmpty()) why << reason;
+      if (const QString until = job.text("job-hold-until"); !until.isEmpty() && until != QLatin1String("no-hold")) {
+        why << QStringLiteral("暂缓到 %1").arg(until);
+      }
+      waiting.reason = why.join(QStringLiteral("，"));
+      return waiting;
+    }
+    const Response printer = t.ask(step, queue, 0, {"printer-state", "printer-state-reasons", "printer-state-message"});
+    const int printerState = printer.integer("printer-state").value_or(0);
+    if (*state == kJobStopped || printerState == kPrinterStopped) {
+      waiting.wait = JobNow::PrinterStopped;
+      waiting.reason = printerReason(printer);
+    } else if (*state == kJobProcessing) {
+      waiting.wait = JobNow::Printing;
+    } else {
+      waiting.behind = printerState == kPrinterProcessing;
+    }
+    return waiting;
   }
   if (cancelEmpty) {
     step.asking();

@@ -143,8 +143,23 @@ struct JobNow {
     Canceled,   // dropped: canceled at the printer or the queue
     Aborted,    // dropped: the printer failed it
   } kind = Unasked;
-  QString reason;  // Canceled, Aborted: the print system's words (may be empty)
+  // Canceled, Aborted: the print system's words (may be empty). Waiting: why it waits, in its
+  // words: held, the job's reasons and what it is held until; its printer stopped, the printer's
+  // message or reasons.
+  QString reason = {};
+  // Waiting: how it waits. A held job waits whatever its printer does.
+  enum Wait {
+    Queued,          // pending: its turn has not come (`behind`: the printer prints another job)
+    Held,            // held in the queue until released (or its hold time comes)
+    PrinterStopped,  // its printer is stopped (paused), or stopped it midway
+    Printing,        // the printer is printing it
+  } wait = Queued;
+  bool behind = false;
 };
+
+// What a job waiting in `queue` is told as (Chinese): where it waits, why, and when it prints.
+// The same words for a job a print has just handed over and for one a start finds waiting.
+QString waitingText(const QString& queue, const JobNow& now);
 
 // Asks the print service about job `id` of `queue` on a connection of its own, on the calling
 // thread as the step `step` (a thread of its own, such as a follower's); a job without its

@@ -471,8 +471,7 @@ QString QtPrinter::jobFate() const {
         .arg(dest_.queue, why);
   }
   if (fate.stopped) {
-    return QStringLiteral("打印机 %1 已停止%2：打印内容在它的队列中等待，打印机恢复后会打印出来。")
-        .arg(dest_.queue, why);
+    return waitingText(dest_.queue, {JobNow::Waiting, fate.reason, JobNow::PrinterStopped, false});
   }
   return {};
 }
