@@ -132,7 +132,7 @@ void Database::createWhole(const QString& path) {
   bytes[19] = 2;
   platform::NewFileWrite how;
   how.fill = platform::writingAll(bytes);
-  how.mode = platform::NewFileWrite::Mode::Ordinary;  // the permissions SQLite gives a file it makes
+  // A new file's permissions (0666 less the umask); SQLite gives its logs beside it the same.
   // Into place, unless a file has come under the name meanwhile (it is opened as it is).
   how.replace = false;
   using Failed = platform::NewFileWritten::Failed;
