@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "platform/pages.h"
 #include "platform/ui/controls.h"
@@ -241,7 +242,8 @@ bool readCachedPieces(const QString& file, std::vector<Background::Piece>* piece
 }
 
 void writeCachedPieces(const QString& file, const std::vector<Background::Piece>& pieces) {
-  if (!QDir().mkpath(QFileInfo(file).absolutePath())) return;
+  // Made as every folder the program makes: a cache in a folder a power cut took is only made again.
+  if (!platform::makeFolder(QFileInfo(file).absolutePath()).there()) return;
   QByteArray bytes;
   {
     QDataStream header(&bytes, QIODevice::WriteOnly);

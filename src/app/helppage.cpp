@@ -2,21 +2,31 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
+#include <cerrno>
 
 #include "platform/appfolder.h"
+#include "platform/filewrite.h"
 #include "platform/ui/prompts.h"
 
 namespace app {
 
-bool installHelpPage() {
+QString installHelpPage() {
   const QString target = platform::appFile(kHelpFile);
-  if (QFile::exists(target)) return true;
-  if (!QFile::copy(QStringLiteral(":/help.html"), target)) return false;
-  // A file copied out of the resources is read-only; the shop may want to edit its copy.
-  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  return true;
+  if (QFile::exists(target)) return {};
+  QFile shipped(QStringLiteral(":/help.html"));
+  if (!shipped.open(QIODevice::ReadOnly)) return QStringLiteral("帮助页 %1 无法写入程序目录（程序里的帮助页读不出）。").arg(kHelpFile);
+  // Written whole and on the disk, a new file's permissions (the shop may edit its copy), and only
+  // where nothing is: a page that came meanwhile is kept.
+  platform::NewFileWrite how;
+  how.fill = platform::writingAll(shipped.readAll());
+  how.replace = false;
+  const platform::NewFileWritten written = platform::writeNewFile(target, how);
+  using Failed = platform::NewFileWritten::Failed;
+  if (written.failed == Failed::Nothing || (written.failed == Failed::Place && written.error == EEXIST)) return {};
+  if (written.failed == Failed::SyncFolder)
+    return QStringLiteral("帮助页 %1 已写进程序目录，但磁盘没有确认已保存（%2）。")
+        .arg(kHelpFile, platform::systemErrorText(written.error));
+  return QStringLiteral("帮助页 %1 无法写入程序目录（%2）。").arg(kHelpFile, platform::systemErrorText(written.error));
 }
 
 QUrl pageUrl(Page page) {

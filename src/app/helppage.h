@@ -17,9 +17,10 @@ enum class Page {
 
 inline constexpr const char* kHelpFile = data::kHelpPage;
 
-// Copies the shipped help page into the application folder when it is not there; a page that
-// is there already (perhaps edited by the shop) is kept. False when it could not be written.
-bool installHelpPage();
+// Writes the shipped help page into the application folder when it is not there (whole and on
+// the disk, with a new file's permissions); a page that is there already (perhaps edited by the
+// shop) is kept. "" when the page is there; otherwise what is so, in a sentence.
+QString installHelpPage();
 // The address of a page: the help file of the application folder with the page's section.
 QUrl pageUrl(Page page);
 // Opens a page in the desktop's browser (installing the help file first when it went missing).

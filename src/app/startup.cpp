@@ -652,7 +652,7 @@ void prepareFiles() {
     ui::inform(work.message, kCaption, work.trouble ? ui::Icon::Warning : ui::Icon::Information);
   endCutShortWork(work);
   QStringList problems = prepareDataFiles();
-  if (!installHelpPage()) problems << QStringLiteral("帮助页 %1 无法写入程序目录。").arg(kHelpFile);
+  if (const QString help = installHelpPage(); !help.isEmpty()) problems << help;
   if (!problems.isEmpty()) ui::inform(problems.join('\n'), kCaption, ui::Icon::Warning);
   // The notes whose print the end of the program left unsettled: told once the print service
   // has answered for them, the window taking clicks meanwhile. What the message tells the clerk to

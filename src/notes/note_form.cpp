@@ -301,10 +301,15 @@ void NoteForm::SavePrintSettings() {
                             ? PrintSettings::twipsFromMillimetres(text(*setting.box))
                             : text(*setting.box));
   }
-  if (QString why; !notes::SavePrintSettings(next, &why)) {
+  QString why;
+  bool heldUnconfirmed = false;
+  if (!notes::SavePrintSettings(next, &why, &heldUnconfirmed) && !heldUnconfirmed) {
     failure(QStringLiteral("打印设置没有保存。"), why);
     return;
   }
+  // The file holds the new set even where the disk did not confirm it: the print uses what the
+  // file holds, and the message says what is so.
+  if (heldUnconfirmed) failure(QStringLiteral("打印") + why + QStringLiteral("。"), QString());
   settings_ = next;
   // The tab shows what was stored, as the next load would: "abc" typed for an offset shows the
   // 0 that was saved.

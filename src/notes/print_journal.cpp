@@ -539,7 +539,7 @@ QString append(Read read, QByteArray line, bool sync, int fd) {
   bool made = false;
   if (fd < 0) {
     made = read.size == 0 && !QFileInfo(path).isFile();
-    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);  // less the umask: a new file's permissions
     if (fd < 0) return notWritten(platform::systemErrorText(errno));
   }
   const qsizetype written = line.size();

@@ -135,13 +135,13 @@ PrintSettings load(PrintSettings settings) {
 
 PrintSettings LoadPrintSettings(const SettingsSet& set) { return load(PrintSettings(set)); }
 
-bool SavePrintSettings(const PrintSettings& settings, QString* why) {
+bool SavePrintSettings(const PrintSettings& settings, QString* why, bool* heldUnconfirmed) {
   // One write of the whole set: the file takes every key or, on a failure, keeps what it held.
   ini::Entries entries;
   for (const QString& suffix : settings.writtenSuffixes()) {
     entries.emplace_back(settings.key(suffix), settings.raw(suffix));
   }
-  return ini::write(settings.fileName(), QStringLiteral("MyApp"), entries, why);
+  return ini::write(settings.fileName(), QStringLiteral("MyApp"), entries, why, heldUnconfirmed);
 }
 
 }  // namespace notes

@@ -139,8 +139,9 @@ class PrintSettings {
 PrintSettings LoadPrintSettings(const SettingsSet& set);
 // Writes the written keys of the set to section "MyApp" of the file, each from its held value (a
 // key that is not set is written as its own name), all at once: false when the write failed, and
-// the file then holds what it held before; `why` (when given) then holds the reason for the user
-// (the value the file cannot keep, or the system's reason).
-bool SavePrintSettings(const PrintSettings& settings, QString* why = nullptr);
+// the file then holds what it held before, unless `heldUnconfirmed` is set: it holds the new
+// values, and only the disk did not confirm them; `why` (when given) then holds the reason for the
+// user (the value the file cannot keep, the system's reason, or that the disk did not confirm).
+bool SavePrintSettings(const PrintSettings& settings, QString* why = nullptr, bool* heldUnconfirmed = nullptr);
 
 }  // namespace notes

@@ -548,6 +548,54 @@ QString removeStep(const QString& path) {
   return QStringLiteral("无法删除 %1（%2）").arg(QDir::toNativeSeparators(path), systemErrorText(errno));
 }
 
+FolderMade makeFolder(const QString& path, bool mustBeNew) {
+  // The missing folders, from the one asked for up to the first that is there.
+  QStringList missing;
+  for (QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());;) {
+    struct stat st {};
+    if (::stat(encoded(at).constData(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return {FolderMade::Failed::Make, missing.isEmpty() ? EEXIST : ENOTDIR, missing.isEmpty() ? at : missing.back()};
+      if (missing.isEmpty() && mustBeNew) return {FolderMade::Failed::Make, EEXIST, at};
+      break;
+    }
+    if (errno != ENOENT) return {FolderMade::Failed::Make, errno, at};
+    missing << at;
+    const QString up = QFileInfo(at).absolutePath();
+    if (up == at) return {FolderMade::Failed::Make, ENOENT, at};
+    at = up;
+  }
+  // Each made and then written into its parent on the disk, before anything goes into it.
+  for (qsizetype i = missing.size() - 1; i >= 0; --i) {
+    const QString& at = missing[i];
+    step(QStringLiteral("make folder ") + at);
+    if (::mkdir(encoded(at).constData(), 0777) != 0) {
+      struct stat st {};
+      // One made meanwhile by another is taken as it is (it is its maker's to write through).
+      const bool cameMeanwhile = errno == EEXIST && ::stat(encoded(at).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+      if (!cameMeanwhile || (i == 0 && mustBeNew)) return {FolderMade::Failed::Make, errno == 0 ? EIO : errno, at};
+      continue;
+    }
+    if (!syncFolderStep(QFileInfo(at).absolutePath())) return {FolderMade::Failed::SyncParent, errno ? errno : EIO, at};
+  }
+  return {};
+}
+
+QString FolderMade::text() const {
+  const QString shown = QDir::toNativeSeparators(at);
+  switch (failed) {
+    case Failed::Nothing:
+      return {};
+    case Failed::Make:
+      return QStringLiteral("无法新建文件夹 %1（%2）")
+          .arg(shown, error == EEXIST ? QStringLiteral("已经有一个同名的文件")
+                                      : makeFailureText(QFileInfo(at).absolutePath(), error));
+    case Failed::SyncParent:
+      return QStringLiteral("文件夹 %1 已新建，但磁盘没有确认已写好（%2），断电后它可能会不见")
+          .arg(shown, systemErrorText(error));
+  }
+  return {};
+}
+
 void takePermissionsOf(const QString& target, const QString& path) {
   step(QStringLiteral("mode ") + path);
   ::chmod(encoded(path).constData(), modeToReplace(target));
@@ -563,7 +611,6 @@ Content copyFileBytes(const QString& source, const QString& target) {
     content = writeBytes(fileSource(source), copy.fd(), target);
     return 0;
   };
-  how.mode = NewFileWrite::Mode::Targets;
   how.modeMayBeRefused = true;
   how.syncFolder = false;
   how.before = [&](NewFileWrite::Step at, const NewFile& copy) {

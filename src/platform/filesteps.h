@@ -21,7 +21,7 @@ class FileError : public std::runtime_error {
 
 // Tests: `hook` runs before every step on disk (a file made, given its permissions, written to
 // the disk, renamed or removed, a folder written to the disk, a journal written or removed), with
-// the step in words ("make <path>", "mode <path>", "sync <path>", "sync folder <path>",
+// the step in words ("make <path>", "make folder <path>", "mode <path>", "sync <path>", "sync folder <path>",
 // "rename <from> > <to>", "remove <path>", "journal <path>", "mark <path>" for a set's mark of its
 // beginning), so that a test can end the process
 // at each, or check their order.
@@ -146,6 +146,22 @@ Content streamInto(const ByteSource& source, int fd, const QString& path, const 
 // Writes the folder `folder` (the names made, renamed or removed in it) through to the disk.
 // False when the disk refused (a name made, renamed or removed there may then not be on it).
 [[nodiscard]] bool syncFolderStep(const QString& folder);
+// What became of `makeFolder`: the step that failed, its errno and the folder it failed at.
+struct FolderMade {
+  enum class Failed { Nothing, Make, SyncParent } failed = Failed::Nothing;
+  int error = 0;
+  QString at;
+  // Whether the folder asked for is there (perhaps not on the disk yet).
+  bool there() const { return failed != Failed::Make; }
+  // The failure in words ("" for none): a folder that could not be made, or one made whose
+  // parent the disk did not confirm.
+  QString text() const;
+};
+// Makes the folder `path` and each missing folder above it, each written into its parent on the
+// disk as soon as it is made (the step "make folder <path>", then the parent's "sync folder"), so
+// that nothing is called saved in a folder a power cut may take away. A folder already there is
+// taken as it is, unless `mustBeNew` (then it fails with EEXIST, as does any other file there).
+FolderMade makeFolder(const QString& path, bool mustBeNew = false);
 // Removes the file `path` (nothing there is no failure): "" when it is gone, otherwise why not.
 QString removeStep(const QString& path);
 // Gives the file `path`, written to take the place of `target`, the permissions of `target`, or

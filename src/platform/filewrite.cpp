@@ -276,8 +276,11 @@ int NewFile::putInPlace(bool replace) {
     temp_->keep();
     return 0;
   }
+  // Linked straight to its name where nothing is there: a kill at any moment leaves the file
+  // under its name or nothing.
   const QByteArray self = QFile::encodeName(openablePath());
-  if (!replace) return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (!replace || errno != EEXIST) return errno;
   // A link cannot replace: the file gets a hidden name beside the target for the moment of a
   // rename, which replaces at once.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -294,9 +297,39 @@ int NewFile::putInPlace(bool replace) {
   return EEXIST;
 }
 
+namespace {
+// The user's umask as the process was loaded with it, read while it is still one thread (the
+// umask is asked by setting it, which no other thread may see): for a system without /proc.
+const mode_t umaskAtLoad = [] {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}();
+
+// The process's umask now, read without changing it ("Umask:" of /proc/self/status).
+mode_t currentUmask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return umaskAtLoad;
+  char text[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, text, sizeof text - 1)) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
+  if (n <= 0) return umaskAtLoad;
+  text[n] = '\0';
+  const char* line = std::strstr(text, "\nUmask:");
+  if (!line) return umaskAtLoad;
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(line + 7, &end, 8);
+  return end == line + 7 ? umaskAtLoad : mode_t(mask & 0777);
+}
+}  // namespace
+
+mode_t newFileMode() { return 0666 & ~currentUmask(); }
+
 mode_t modeToReplace(const QString& target) {
   struct stat st {};
-  return ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  return ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
 }
 
 std::function<int(NewFile&)> writingAll(const QByteArray& bytes) {
@@ -324,10 +357,9 @@ NewFileWritten writeNewFile(const QString& target, const NewFileWrite& how) {
     };
     told(Step::Fill);
     if (how.fill) error = how.fill(file);
-    if (error == 0 && how.mode != NewFileWrite::Mode::Kept) {
+    if (error == 0) {
       told(Step::Mode);
-      const mode_t mode = how.mode == NewFileWrite::Mode::Targets ? modeToReplace(path) : 0644;
-      if (::fchmod(fd, mode) != 0 &&
+      if (::fchmod(fd, modeToReplace(path)) != 0 &&
           !(how.modeMayBeRefused && (errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM)))
         error = errno;
     }
@@ -351,15 +383,15 @@ NewFileWritten writeNewFile(const QString& target, const NewFileWrite& how) {
 Replacement replaceFileTelling(const QString& path, const QByteArray& bytes) {
   NewFileWrite how;
   how.fill = writingAll(bytes);
-  how.mode = NewFileWrite::Mode::Targets;
   const NewFileWritten written = writeNewFile(path, how);
   switch (written.failed) {
     case NewFileWritten::Failed::Nothing:
       return {};
     case NewFileWritten::Failed::SyncFolder:
-      return {QStringLiteral("新文件已换上，但磁盘没有确认已写好（%1）").arg(systemErrorText(written.error)), true};
+      return {QStringLiteral("新文件已换上，但磁盘没有确认已写好（%1）").arg(systemErrorText(written.error)), true,
+              written.error};
     default:
-      return {systemErrorText(written.error), false};
+      return {systemErrorText(written.error), false, written.error};
   }
 }
 
@@ -464,6 +496,9 @@ QString targetRefusal(const QString& path) {
     return why + QStringLiteral("。");
   if (encoded.size() >= PATH_MAX) return QStringLiteral("路径太长。");
   struct stat st {};
+  // A link is not written through, nor replaced by a file: the backup refuses one too.
+  if (::lstat(encoded.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+    return QStringLiteral("“%1”是一个链接，不能覆盖。请直接给出它指向的文件，或换一个文件名。").arg(shown(path));
   if (::stat(encoded.constData(), &st) != 0) return {};  // a new file
   if (S_ISDIR(st.st_mode)) {
     return QStringLiteral("“%1”是一个文件夹，请给出要保存的文件名。").arg(shown(path));

@@ -45,13 +45,17 @@ QString replaceFile(const QString& path, const QByteArray& bytes);
 struct Replacement {
   QString why;
   bool inPlace = false;
+  int error = 0;  // the errno of the step that failed
 };
 // `replaceFile`, telling whether a failure came before or after the new file took the name: a
 // writer that must take back a file of its own that failed (a print) removes only that.
 Replacement replaceFileTelling(const QString& path, const QByteArray& bytes);
 
-// The permissions of a file written to take the place of `target`: the target's own, or an
-// ordinary new file's (read and write for its owner, read for the others) where there is none.
+// The permissions an ordinary program's new file gets: 0666 less the user's umask (read as it is
+// now, without changing it: the program has threads).
+mode_t newFileMode();
+// The permissions of a file written to take the place of `target`: the target's own, or a new
+// file's (`newFileMode`) where there is none.
 mode_t modeToReplace(const QString& target);
 
 // The program's own naming of a hidden file beside `target`, written before it takes the
@@ -134,9 +138,9 @@ class NewFile {
   QString openablePath() const;
   // Whether it has no name yet (the disk made it unnamed).
   bool unnamed() const { return !temp_; }
-  // Gives it the target's name: replacing what is there (a rename, which replaces at once), or
-  // only where nothing is (`replace` false: EEXIST where something came meanwhile). 0 on success,
-  // otherwise errno, and the target is as it was.
+  // Gives it the target's name: linked straight to it where nothing is there; otherwise
+  // replacing what is (through a hidden name and a rename, which replaces at once), or not
+  // (`replace` false: EEXIST). 0 on success, otherwise errno, and the target is as it was.
   int putInPlace(bool replace);
   ~NewFile();
 
@@ -154,9 +158,8 @@ struct NewFileWrite {
   // Fills the file made (through its descriptor, or by `openablePath()`): 0, or why not (an
   // errno; a filler that keeps a reason of its own returns any other number).
   std::function<int(NewFile& file)> fill;
-  // The permissions it is given once filled: 0600 as made (`Kept`), an ordinary new file's
-  // (`Ordinary`: 0644) or the target's own (`Targets`: `modeToReplace`).
-  enum class Mode { Kept, Ordinary, Targets } mode = Mode::Kept;
+  // Once filled it is given the target's permissions, or a new file's where there is no target
+  // (`modeToReplace`): the 0600 it is made with lasts only while it has no name of its own.
   // A disk that keeps no permissions (no such call, or one refused, as a FAT driver does) takes
   // the file without them.
   bool modeMayBeRefused = false;
@@ -178,9 +181,9 @@ struct NewFileWritten {
   bool inPlace() const { return failed == Failed::Nothing || failed == Failed::SyncFolder; }
 };
 // Writes a new file for `target` whole and gives it its name, each step checked and the first
-// that fails ending the write, in this order: made (`NewFile`), filled, given its permissions,
-// flushed to the disk (through a descriptor of its own, whose close is checked as well),
-// `beforePlacing`, put in place, its folder flushed. Until it is in place the target is as it
+// that fails ending the write, in this order: made (`NewFile`), filled, given its permissions
+// (`modeToReplace`), flushed to the disk (through a descriptor of its own, whose close is checked
+// as well), `beforePlacing`, put in place, its folder flushed. Until it is in place the target is as it
 // was, and the new file goes when this returns or throws.
 NewFileWritten writeNewFile(const QString& target, const NewFileWrite& how);
 // A filler that writes all of `bytes` (`writeAll`).
@@ -215,8 +218,8 @@ struct NameLimitLookup {
 void setNameLimitLookupForTesting(std::function<NameLimitLookup(const QString& folder)> lookup);
 
 // Why `path` cannot take a new file ("" when it can): a NUL in it, a name too long for the file
-// system (`nameLengthRefusal`), or an existing entry that is not a regular file this user may write (a folder, a
-// device, a read-only file).
+// system (`nameLengthRefusal`), a link (whatever it names), or an existing entry that is not a
+// regular file this user may write (a folder, a device, a read-only file).
 QString targetRefusal(const QString& path);
 
 // Lets a write beyond the process's file-size limit fail with EFBIG, reported like a full disk,

@@ -93,6 +93,12 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
     return false;
   }
   const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
+  if (!written.ok && written.written) {
+    ui::inform(QStringLiteral("数据已导出到文件：\n%1\n%2")
+                   .arg(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), written.error),
+               kDoneTitle, ui::Icon::Warning);
+    return false;
+  }
   if (!written.ok) {
     fail(written.error);
     return false;

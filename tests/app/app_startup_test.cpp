@@ -189,7 +189,7 @@ TEST_F(StartupTest, TheShopsOwnHelpPageIsKept) {
   ASSERT_TRUE(own.open(QIODevice::WriteOnly));
   own.write("<html>our page</html>");
   own.close();
-  EXPECT_TRUE(app::installHelpPage());
+  EXPECT_EQ(app::installHelpPage(), "");
   ASSERT_TRUE(own.open(QIODevice::ReadOnly));
   EXPECT_EQ(own.readAll(), "<html>our page</html>");
 }

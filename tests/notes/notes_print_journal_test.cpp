@@ -128,6 +128,30 @@ class PrintJournalTest : public testing_support::AppFolderTest {
   }
 };
 
+// The records' file made new gets what an ordinary program's new file gets (0666 less the
+// umask); the file written in its place when records are set aside keeps the permissions it had.
+TEST_F(PrintJournalTest, TheFileMadeNewGetsTheUmasksPermissionsAndKeepsItsOwnAfter) {
+  const auto modeOf = [&] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file(kJournal)).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+  };
+  for (const mode_t mask : {mode_t(077), mode_t(002)}) {
+    SCOPED_TRACE(mask);
+    QFile::remove(file(kJournal));
+    const mode_t was = ::umask(mask);
+    const notes::PrintRecord a = record("36"), b = record("37");
+    ASSERT_EQ(notes::PrintJournal::put(a), "");
+    EXPECT_EQ(modeOf(), 0666 & ~mask);
+    ASSERT_TRUE(QFile::setPermissions(file(kJournal), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_EQ(notes::PrintJournal::put(b), "");
+    const QString aside = notes::PrintJournal::setAside({b});
+    ::umask(was);
+    EXPECT_NE(aside, "");
+    EXPECT_EQ(modeOf(), 0640u);
+    QFile::remove(aside);
+  }
+}
+
 // A record reads back as it was put: texts with quotes, backslashes, line feeds and other control
 // characters, characters beyond the basic plane; a text kept as null apart from an empty one; the
 // plan's numbers and an added item's values.

@@ -25,6 +25,19 @@ TEST_F(IniFileTest, AWrittenSettingIsOnTheDiskWhenTheWriteReturns) {
   EXPECT_EQ(onDisk["new.ini"], "[a]\nk=3\n");
 }
 
+// A new file takes its name straight, where the name is free: no hidden name is ever given to
+// it on the way, which a kill at that moment would leave holding a whole file that no record
+// names. A file replaced is put in place as before.
+TEST_F(IniFileTest, ANewFileTakesItsNameStraight) {
+  put("old.ini", "[a]\nk=1\n");
+  testing_support::PowerCut cut(folder());
+  ASSERT_TRUE(ini::write("new.ini", "a", "k", "3"));
+  ASSERT_TRUE(ini::write("old.ini", "a", "k", "2"));
+  for (const QString& name : cut.names()) EXPECT_FALSE(name.startsWith(".new.ini")) << name.toStdString();
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({"new.ini", "old.ini"}));
+  EXPECT_EQ(contents("old.ini"), "[a]\nk=2\n");
+}
+
 struct ReadCase {
   const char* what;
   const char* content;

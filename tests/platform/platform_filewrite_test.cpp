@@ -1,15 +1,64 @@
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
+#include "app/helppage.h"
+#include "platform/appfolder.h"
+#include "platform/db/database.h"
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "platform/ini/inifile.h"
+#include "platform/workbook/xlsxwriter.h"
 #include "support/test_support.h"
 
+// The disk as a test sets it, for every flush of the test program (found before the system's
+// fsync): while `gFoldersFailToSync` is set, a folder's flush fails with EIO.
+// Every flush that succeeds is recorded: the file's device and number, or "folder" and its path.
 namespace {
+std::atomic<bool> gFoldersFailToSync{false};
+std::mutex gFlushedLock;
+QStringList gFlushed;
+}  // namespace
+extern "C" int fsync(int fd) {
+  static const auto system = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (gFoldersFailToSync && known && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  const int rc = system(fd);
+  if (rc == 0 && known) {
+    const std::lock_guard<std::mutex> hold(gFlushedLock);
+    gFlushed << (S_ISDIR(st.st_mode) ? "folder " + QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd))
+                                     : QStringLiteral("file %1:%2").arg(st.st_dev).arg(st.st_ino));
+  }
+  return rc;
+}
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+// The process's umask set for a scope.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : was_(::umask(mask)) {}
+  ~Umask() { ::umask(was_); }
+
+ private:
+  mode_t was_;
+};
 
 class FileWriteTest : public testing_support::AppFolderTest {};
 
@@ -97,6 +146,149 @@ TEST_F(FileWriteTest, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A file the program makes new gets what an ordinary program's new file gets, 0666 less the
+// user's umask (a folder 0777 less it), whatever writes it: the settings, a whole file (journals,
+// marks, prints), a byte copy (a backup's copies, a restore's dated copies), the export, a
+// database and the logs SQLite keeps beside it, the help page. A file replaced keeps its own.
+TEST_F(FileWriteTest, NewFilesGetTheUmasksPermissionsAndReplacedFilesKeepTheirOwn) {
+  workbook::Sheet sheet;
+  sheet.captions = {"a"};
+  sheet.rowCount = 1;
+  sheet.rows = [](qint64, int) { return std::vector<QStringList>{{"1"}}; };
+  put("source", "bytes");
+  const struct {
+    const char* what;
+    std::function<bool(const QString& path)> write;
+    bool replaces;
+  } writers[] = {
+      {"settings", [](const QString& p) { return ini::write(p, "MyApp", "k", "v"); }, true},
+      {"whole file", [](const QString& p) { return platform::replaceFile(p, "x").isEmpty(); }, true},
+      {"byte copy",
+       [&](const QString& p) {
+         platform::copyFileBytes(file("source"), p);
+         return true;
+       },
+       true},
+      {"export", [&](const QString& p) { return workbook::writeXlsx(p, sheet).ok; }, true},
+      {"database",
+       [](const QString& p) {
+         auto db = db::Database::open(p);
+         db->exec("CREATE TABLE t(a)");
+         // SQLite's log beside it takes the database's permissions.
+         return modeOf(p + "-wal") == modeOf(p);
+       },
+       false},
+      {"help page",
+       [](const QString& p) {
+         platform::setAppFolder(QFileInfo(p).absolutePath());
+         return QFileInfo(p).fileName() == "help.html" && app::installHelpPage().isEmpty();
+       },
+       false},
+  };
+  for (const mode_t mask : {mode_t(077), mode_t(022), mode_t(002)}) {
+    const Umask umask(mask);
+    const QString in = file(QStringLiteral("u%1").arg(mask, 3, 8, QChar('0')));
+    ASSERT_TRUE(QDir().mkdir(in));
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(w.what) + QStringLiteral(" under umask %1").arg(mask, 3, 8, QChar('0')).toStdString());
+      const QString made = in + (QString(w.what) == "help page" ? "/help.html" : "/new-" + QString(w.what));
+      ASSERT_TRUE(w.write(made));
+      EXPECT_EQ(modeOf(made), 0666 & ~mask);
+      if (!w.replaces) continue;
+      const QString kept = in + "/kept-" + QString(w.what);
+      QFile(kept).open(QIODevice::WriteOnly);
+      ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+      ASSERT_TRUE(w.write(kept));
+      EXPECT_EQ(modeOf(kept), 0640u);
+    }
+    const QString folders = in + "/a/b";
+    EXPECT_EQ(platform::makeFolder(folders).failed, platform::FolderMade::Failed::Nothing);
+    EXPECT_EQ(modeOf(in + "/a"), 0777 & ~mask);
+    EXPECT_EQ(modeOf(folders), 0777 & ~mask);
+  }
+}
+
+// The help page is written to the disk, and then its name: a power cut once it is there leaves
+// it whole. One that is there (the shop's own) is kept.
+TEST_F(FileWriteTest, TheHelpPageIsWrittenToTheDisk) {
+  {
+    const std::lock_guard<std::mutex> hold(gFlushedLock);
+    gFlushed.clear();
+  }
+  ASSERT_EQ(app::installHelpPage(), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file("help.html")).constData(), &st), 0);
+  const std::lock_guard<std::mutex> hold(gFlushedLock);
+  EXPECT_EQ(gFlushed, QStringList({QStringLiteral("file %1:%2").arg(st.st_dev).arg(st.st_ino),
+                                   "folder " + QFileInfo(folder()).canonicalFilePath()}));
+  put("help.html", "<html>our page</html>");
+  EXPECT_EQ(app::installHelpPage(), "");
+  EXPECT_EQ(contents("help.html"), "<html>our page</html>");
+}
+
+// A folder made is on the disk before anything goes into it: each level made is written into its
+// parent at once. Where the disk does not confirm that, it is told as a folder made that may not
+// stay, never as one that could not be made; one already there is taken as it is, or refused
+// where a new one is asked for.
+TEST_F(FileWriteTest, AFolderMadeIsWrittenIntoItsParent) {
+  std::mutex lock;
+  QStringList steps;
+  platform::setStepHookForTesting([&](const QString& step) {
+    const std::lock_guard<std::mutex> hold(lock);
+    steps << step;
+  });
+  const QString top = QFileInfo(folder()).canonicalFilePath();
+  EXPECT_EQ(platform::makeFolder(top + "/a/b").failed, platform::FolderMade::Failed::Nothing);
+  EXPECT_EQ(steps, QStringList({"make folder " + top + "/a", "sync folder " + top,
+                                "make folder " + top + "/a/b", "sync folder " + top + "/a"}));
+  steps.clear();
+  EXPECT_EQ(platform::makeFolder(top + "/a/b").failed, platform::FolderMade::Failed::Nothing);
+  EXPECT_EQ(steps, QStringList());
+  const platform::FolderMade taken = platform::makeFolder(top + "/a/b", true);
+  EXPECT_EQ(taken.failed, platform::FolderMade::Failed::Make);
+  EXPECT_EQ(taken.error, EEXIST);
+
+  gFoldersFailToSync = true;
+  const platform::FolderMade unconfirmed = platform::makeFolder(top + "/c");
+  gFoldersFailToSync = false;
+  platform::setStepHookForTesting({});
+  EXPECT_EQ(unconfirmed.failed, platform::FolderMade::Failed::SyncParent);
+  EXPECT_TRUE(unconfirmed.there());
+  EXPECT_EQ(unconfirmed.text(), "文件夹 " + top + "/c 已新建，但磁盘没有确认已写好（磁盘读写出错），断电后它可能会不见");
+  EXPECT_TRUE(QFileInfo(top + "/c").isDir());
+}
+
+// A write whose new file took its name, where only the disk did not confirm its folder, says so:
+// the settings file holds the new values and is not told as unwritten; the export is told as
+// written. A failure before that leaves the file as it was.
+TEST_F(FileWriteTest, AFileInPlaceWhoseFolderTheDiskDidNotConfirmIsToldAsWritten) {
+  put("s.ini", "[MyApp]\nk=old\n");
+  gFoldersFailToSync = true;
+  QString why;
+  bool held = false;
+  const bool settings = ini::write("s.ini", "MyApp", ini::Entries{{"k", "new"}}, &why, &held);
+  workbook::Sheet sheet;
+  sheet.captions = {"a"};
+  sheet.rowCount = 1;
+  sheet.rows = [](qint64, int) { return std::vector<QStringList>{{"1"}}; };
+  const workbook::SaveResult exported = workbook::writeXlsx(file("e.xlsx"), sheet);
+  gFoldersFailToSync = false;
+  EXPECT_FALSE(settings);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(why, "设置已写进设置文件 s.ini，但磁盘没有确认已保存（磁盘读写出错），断电后可能要重新设置");
+  EXPECT_EQ(contents("s.ini"), "[MyApp]\nk=new\n");
+  EXPECT_FALSE(exported.ok);
+  EXPECT_TRUE(exported.written);
+  EXPECT_EQ(exported.error, "工作簿已写好，但磁盘没有确认已保存（磁盘读写出错），断电后它可能会不见。");
+  EXPECT_TRUE(QFileInfo(file("e.xlsx")).isFile());
+
+  testing_support::FileSizeLimit limit(4);
+  EXPECT_FALSE(ini::write("s.ini", "MyApp", ini::Entries{{"k", "newer"}}, &why, &held));
+  EXPECT_FALSE(held);
+  EXPECT_EQ(why, "写不进设置文件 s.ini（文件超过了系统允许的大小）");
+  EXPECT_EQ(contents("s.ini"), "[MyApp]\nk=new\n");
+}
+
 // What may take a new file: a new name or a regular file one may write; everything else is
 // refused with the reason.
 TEST_F(FileWriteTest, TargetsThatMustNotBeReplacedAreRefused) {
@@ -104,6 +296,8 @@ TEST_F(FileWriteTest, TargetsThatMustNotBeReplacedAreRefused) {
   put("readonly.xlsx", "old");
   QFile::setPermissions(file("readonly.xlsx"), QFile::ReadOwner | QFile::ReadGroup);
   ASSERT_TRUE(QDir(folder()).mkdir("folder"));
+  ASSERT_TRUE(QFile::link(file("writable.xlsx"), file("link.xlsx")));
+  ASSERT_TRUE(QFile::link(file("nothing.xlsx"), file("dangling.xlsx")));
   struct Case {
     const char* what;
     QString path;
@@ -116,6 +310,8 @@ TEST_F(FileWriteTest, TargetsThatMustNotBeReplacedAreRefused) {
       {"read-only file", file("readonly.xlsx"), "只读"},
       {"folder", file("folder"), "文件夹"},
       {"device", "/dev/full", "不是普通文件"},
+      {"link to a file", file("link.xlsx"), "是一个链接"},
+      {"link to nothing", file("dangling.xlsx"), "是一个链接"},
       {"NUL in the name", file("a") + QChar(0) + "b.xlsx", "空字符"},
       {"name too long", file(QString(256, 'n') + ".xlsx"), "文件名太长"},
       {"Chinese name too long", file(QString(86, QChar(u'货')) + ".xlsx"), "文件名太长"},

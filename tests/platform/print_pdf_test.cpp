@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/appfolder.h"
+#include "platform/filesteps.h"
 #include "platform/print/pdfpaper.h"
 #include "platform/print/qtprinter.h"
 #include "support/pdf_marks.h"
@@ -500,7 +501,8 @@ TEST_F(PrintPdfTest, FailuresAreReportedNotSwallowed) {
 
 // A print whose file fails is taken back only where it is the print's own: a failure before the
 // file took its name leaves a file that was there under that name, even one of the very same
-// bytes; a file put in place whose folder the disk did not confirm goes. Both are told.
+// bytes; a file put in place whose folder the disk did not confirm goes, and the message says it
+// was written and then removed. Both are told.
 TEST_F(PrintPdfTest, AFailedPrintRemovesOnlyItsOwnFile) {
   const QString path = file("note.pdf");
   const auto printed = [&] {
@@ -521,10 +523,37 @@ TEST_F(PrintPdfTest, AFailedPrintRemovesOnlyItsOwnFile) {
   gFoldersFailToSync = true;
   const QString notConfirmed = printed();
   gFoldersFailToSync = false;
-  EXPECT_EQ(notConfirmed, "无法写入打印文件：" + QDir::toNativeSeparators(path) +
-                              "\n新文件已换上，但磁盘没有确认已写好（磁盘读写出错）");
+  EXPECT_EQ(notConfirmed, "打印文件 " + QDir::toNativeSeparators(path) +
+                              " 已写好，但磁盘没有确认已保存（磁盘读写出错），这次打印没有完成，已把这个文件删除");
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The folder prints/ a print makes is on the disk before a file goes into it: made, then its
+// parent written through. Where the disk does not confirm that, nothing is printed into it, and
+// the message says the folder is made but may not stay.
+TEST_F(PrintPdfTest, ThePrintsFolderIsOnTheDiskBeforeAPrintGoesIntoIt) {
+  const QString app = QFileInfo(platform::appFolder()).canonicalFilePath(), prints = app + "/prints";
+  const auto printed = [] {
+    QtPrinter p("job", print::destinationFor({print::DefaultQueue::NoPrinter, {}, {}}));
+    p.print("x");
+    p.endDoc();
+    return p.lastError();
+  };
+  gFoldersFailToSync = true;
+  const QString unconfirmed = printed();
+  gFoldersFailToSync = false;
+  EXPECT_EQ(unconfirmed, "文件夹 " + QDir::toNativeSeparators(prints) +
+                             " 已新建，但磁盘没有确认已写好（磁盘读写出错），断电后它可能会不见，没有打印");
+  EXPECT_EQ(QDir(prints).entryList(QDir::Files | QDir::Hidden), QStringList());
+  ASSERT_TRUE(QDir(prints).removeRecursively());
+
+  QStringList steps;
+  platform::setStepHookForTesting([&](const QString& step) { steps << step; });
+  EXPECT_EQ(printed(), "");
+  platform::setStepHookForTesting({});
+  EXPECT_EQ(steps, QStringList({"make folder " + prints, "sync folder " + app}));
+  EXPECT_EQ(QDir(prints).entryList(QDir::Files).size(), 1);
 }
 
 // Where a job goes for what the print system found as the default printer: its queue; a file in

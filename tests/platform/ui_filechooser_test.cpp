@@ -15,6 +15,9 @@
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+
+#include "platform/filesteps.h"
 
 #include "platform/ui/diskplaces.h"
 #include "platform/ui/prompts.h"
@@ -165,10 +168,17 @@ TEST(FileChooser, ATildeMeansTheHomeFolder) {
   EXPECT_EQ(script.messages(), std::vector<QString>{});
 }
 
-// 新建文件夹 asks for the name (a free one proposed), makes the folder and shows it; a name that
-// is taken, or that the system refuses, is told with the reason, and nothing is made.
+// 新建文件夹 asks for the name (a free one proposed), makes the folder, writes it into its parent
+// on the disk (a backup then goes into it) and shows it; a name that is taken, or that the system
+// refuses, is told with the reason, and nothing is made.
 TEST(FileChooser, MakesANewFolderAndTellsWhyNot) {
   QTemporaryDir dir;
+  std::mutex lock;
+  QStringList steps;
+  platform::setStepHookForTesting([&](const QString& step) {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (step.contains("folder")) steps << step;
+  });
   ASSERT_TRUE(QDir(dir.path()).mkdir("新建文件夹"));
   makeFile(dir.filePath("a.mdb"));
   ui::ScriptedPrompts script;
@@ -200,6 +210,9 @@ TEST(FileChooser, MakesANewFolderAndTellsWhyNot) {
   EXPECT_EQ(shown, QDir::toNativeSeparators(dir.filePath("二〇二六年 备份")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList({"a.mdb", "二〇二六年 备份", "新建文件夹"}));
+  platform::setStepHookForTesting({});
+  const std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(steps, QStringList({"make folder " + dir.filePath("二〇二六年 备份"), "sync folder " + dir.path()}));
 }
 
 // The list shows each file's size and date, and sorts by the column whose head is clicked (again:

@@ -230,6 +230,28 @@ TEST_F(ExportTest, FilesBesideTheOwnOnesAreWritten) {
   EXPECT_EQ(contents("mqzosjk.mdb"), "the shop");
 }
 
+// A link where the export would go is refused, as the backup refuses one: neither the link nor
+// the file it names is written, and the message says why (never "数据成功导出").
+TEST_F(ExportTest, AnExportOntoALinkIsRefused) {
+  QTemporaryDir elsewhere;
+  const QString named = QDir(elsewhere.path()).filePath("report.xlsx");
+  QFile old(named);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the old report");
+  old.close();
+  ASSERT_TRUE(QFile::link(named, file("report.xlsx")));
+  ASSERT_TRUE(QFile::link(QDir(elsewhere.path()).filePath("none.xlsx"), file("none.xlsx")));
+  for (const QString link : {"report.xlsx", "none.xlsx"}) {
+    SCOPED_TRACE(link.toStdString());
+    EXPECT_FALSE(exportTo(file(link)));
+    EXPECT_EQ(prompts_.lastMessage().text,
+              "数据没有导出：“" + QDir::toNativeSeparators(file(link)) + "”是一个链接，不能覆盖。请直接给出它指向的文件，或换一个文件名。");
+    EXPECT_TRUE(QFileInfo(file(link)).isSymLink());
+  }
+  EXPECT_EQ(bytes(named), "the old report");
+  EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath("none.xlsx")));
+}
+
 // A name typed without a folder is a file of the folder the save dialog shows: the working
 // folder before any choice, then the folder of the file last chosen; never the application
 // folder, unless the dialog shows it.

@@ -1,7 +1,7 @@
 #pragma once
 // What a power cut leaves of the files of one folder, at any point of a run. While a PowerCut
-// lives, every write, truncation, flush, rename and removal the test program makes on a file of
-// its folder (the program's own writes and SQLite's alike) is seen as it returns: this header
+// lives, every write, truncation, flush, rename, link and removal the test program makes on a file
+// of its folder (the program's own writes and SQLite's alike) is seen as it returns: this header
 // defines those calls of the system for the whole test program (found before the system's own,
 // which they call), so a test program includes it once. Each seen call is a point of the run.
 //
@@ -67,6 +67,7 @@ class PowerCut {
   static void flushed(int fd);
   static void renamed(const char* from, const char* to);
   static void removed(const char* path);
+  static void linked(const char* to);
 
  private:
   // A file on the disk: its device and number, and how many files had that number before it in
@@ -250,6 +251,17 @@ inline void PowerCut::renamed(const char* from, const char* to) {
   if (!a.isEmpty()) self->nameNow(a, std::nullopt);
 }
 
+inline void PowerCut::linked(const char* to) {
+  const std::lock_guard<std::mutex> hold(lock());
+  PowerCut* self = running();
+  if (!self) return;
+  const QString b = self->nameOfPath(to);
+  struct stat st {};
+  if (b.isEmpty() || ::stat(to, &st) != 0) return;
+  ++self->point_;
+  self->nameNow(b, self->identity(st));
+}
+
 inline void PowerCut::removed(const char* path) {
   const std::lock_guard<std::mutex> hold(lock());
   PowerCut* self = running();
@@ -393,6 +405,15 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
   const int rc = system(fromDir, from, toDir, to, flags);
   // Only the program's own renames, named from the working folder or by whole paths.
   if (rc == 0 && fromDir == AT_FDCWD && toDir == AT_FDCWD) testing_support::PowerCut::renamed(from, to);
+  return rc;
+}
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+  using namespace testing_support::power_cut_detail;
+  static const auto system = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  const int rc = system(fromDir, from, toDir, to, flags);
+  // A file given a name (one written unnamed and linked to its name once whole): the name as a
+  // rename gives it, the file's old name (one with no name has none in the folder) kept.
+  if (rc == 0 && toDir == AT_FDCWD) testing_support::PowerCut::linked(to);
   return rc;
 }
 int unlink(const char* path) noexcept {

@@ -132,8 +132,8 @@ void Database::createWhole(const QString& path) {
   bytes[19] = 2;
   platform::NewFileWrite how;
   how.fill = platform::writingAll(bytes);
-  how.mode = platform::NewFileWrite::Mode::Ordinary;  // the permissions SQLite gives a file it makes
-  // Into place, unless a file has come under the name meanwhile (it is opened as it is).
+  // A new file's permissions (0666 less the umask), which SQLite gives its logs beside it too;
+  // into place, unless a file has come under the name meanwhile (it is opened as it is).
   how.replace = false;
   using Failed = platform::NewFileWritten::Failed;
   const platform::NewFileWritten made = platform::writeNewFile(path, how);

@@ -223,7 +223,9 @@ bool write(const QString& fileName, const QString& section, const QString& key,
   return write(fileName, section, {{key, value}}, why);
 }
 
-bool write(const QString& fileName, const QString& section, const Entries& entries, QString* why) {
+bool write(const QString& fileName, const QString& section, const Entries& entries, QString* why,
+           bool* heldUnconfirmed) {
+  if (heldUnconfirmed) *heldUnconfirmed = false;
   auto refuse = [why](const QString& reason) {
     if (why) *why = reason;
     return false;
@@ -257,8 +259,13 @@ bool write(const QString& fileName, const QString& section, const Entries& entri
   for (const auto& [key, value] : entries) setEntry(lines, sec, key.trimmed(), value);
 
   const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  const QString failed = platform::replaceFile(path, (lines.join(eol) + eol).toUtf8());
-  if (!failed.isEmpty()) return refuse(QStringLiteral("写不进设置文件 %1（%2）").arg(fileName, failed));
+  const platform::Replacement failed = platform::replaceFileTelling(path, (lines.join(eol) + eol).toUtf8());
+  if (failed.inPlace && !failed.why.isEmpty()) {
+    if (heldUnconfirmed) *heldUnconfirmed = true;
+    return refuse(QStringLiteral("设置已写进设置文件 %1，但磁盘没有确认已保存（%2），断电后可能要重新设置")
+                      .arg(fileName, platform::systemErrorText(failed.error)));
+  }
+  if (!failed.why.isEmpty()) return refuse(QStringLiteral("写不进设置文件 %1（%2）").arg(fileName, failed.why));
   if (why) why->clear();
   return true;
 }

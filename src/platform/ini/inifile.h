@@ -20,13 +20,16 @@ QString read(const QString& fileName, const QString& section, const QString& key
 // or written, or a name or value would not read back as written (a line break anywhere, "]" in the
 // section, "=" in the key, an empty section or key). `why` (when given) then holds the reason in
 // Chinese for the user: the value that cannot be kept (quoted, its line breaks shown as "↵"), or
-// the file and the system's reason (磁盘空间不足, ...).
+// the file and the system's reason (磁盘空间不足, ...), or that the file holds the new value but
+// the disk did not confirm it is kept.
 bool write(const QString& fileName, const QString& section, const QString& key,
            const QString& value, QString* why = nullptr);
 // Writes several keys of one section at once, in their order, with one replacement of the file:
-// every name and value is checked first, so the file takes all of them or, on false, none.
+// every name and value is checked first, so the file takes all of them or, on false, none, but
+// for one case: the file holds them and only the disk did not confirm its folder
+// (`heldUnconfirmed` set, `why` saying so).
 using Entries = std::vector<std::pair<QString, QString>>;
 bool write(const QString& fileName, const QString& section, const Entries& entries,
-           QString* why = nullptr);
+           QString* why = nullptr, bool* heldUnconfirmed = nullptr);
 
 }  // namespace ini

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "platform/appfolder.h"
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "platform/print/cupsjob.h"
 #include "platform/print/pdfpaper.h"
@@ -210,8 +211,11 @@ bool QtPrinter::startDocument() {
   if (dest_.isPdf()) {
     pdfPath_ = dest_.pdfFile.isEmpty() ? uniquePdfPath(dest_.pdfFolder, jobName_) : dest_.pdfFile;
     const QString folder = QFileInfo(pdfPath_).absolutePath();
-    if (!QDir().mkpath(folder)) {
-      fail(QStringLiteral("无法创建打印文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+    // On the disk before a file in it is called written: each folder made is written into its
+    // parent.
+    if (const platform::FolderMade made = platform::makeFolder(folder); made.failed != platform::FolderMade::Failed::Nothing) {
+      fail(made.there() ? QStringLiteral("%1，没有打印").arg(made.text())
+                        : QStringLiteral("无法创建打印文件夹：%1\n%2").arg(QDir::toNativeSeparators(folder), made.text()));
       return false;
     }
   } else {
@@ -333,7 +337,8 @@ void QtPrinter::finishPdf() {
     writePdfFile(pdf);
     return;
   }
-  const bool written = !(paperSet || textMapSet) || platform::replaceFile(spool_.fileName(), pdf).isEmpty();
+  // The spool file is handed over at once: its folder not confirmed on the disk does not matter.
+  const bool written = !(paperSet || textMapSet) || platform::replaceFileTelling(spool_.fileName(), pdf).inPlace;
   if (paperSet && !written) fail(QStringLiteral("无法写入打印临时文件"));
 }
 
@@ -344,10 +349,18 @@ void QtPrinter::writePdfFile(const QByteArray& pdf) {
   // place and the folder synced (replaceFile); then the file read back.
   QFile back(pdfPath_);
   if (const platform::Replacement written = platform::replaceFileTelling(pdfPath_, pdf); !written.why.isEmpty()) {
-    // Put in place, but not confirmed on the disk: no file of a print that failed stays. A failure
-    // before that leaves what was there (an older file of that name) as it was.
-    if (written.inPlace) QFile::remove(pdfPath_);
-    fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, written.why));
+    // A failure before the file took its name leaves what was there (an older file of that name)
+    // as it was.
+    if (!written.inPlace) {
+      fail(QStringLiteral("无法写入打印文件：%1\n%2").arg(shown, written.why));
+      return;
+    }
+    // Put in place, but not confirmed on the disk: the print failed, and no file of a print that
+    // failed stays; the message says what became of it.
+    const bool removed = QFile::remove(pdfPath_);
+    fail(QStringLiteral("打印文件 %1 已写好，但磁盘没有确认已保存（%2），这次打印没有完成，%3")
+             .arg(shown, platform::systemErrorText(written.error),
+                  removed ? QStringLiteral("已把这个文件删除") : QStringLiteral("这个文件删不掉，还留在那里，请不要使用它")));
     return;
   }
   if (!back.open(QIODevice::ReadOnly) || !isWholePdf(back.readAll())) {

@@ -32,6 +32,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/filesteps.h"
 #include "platform/filewrite.h"
 #include "platform/ui/diskjob.h"
 #include "platform/ui/diskplaces.h"
@@ -82,13 +83,6 @@ Listing list(const QString& folder, const QStringList& patterns) {
   return l;
 }
 
-// Makes the folder `path`: "" when made, otherwise why not.
-QString makeFolder(const QString& path) {
-  if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return {};
-  const int error = errno;
-  if (error == EEXIST) return QStringLiteral("已经有一个同名的文件或文件夹");
-  return platform::makeFailureText(QFileInfo(path).absolutePath(), error);
-}
 
 // The columns of the file list.
 enum Column { NameColumn, SizeColumn, DateColumn };
@@ -488,15 +482,20 @@ class Chooser : public QDialog {
     if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
       return tell(QStringLiteral("文件夹名不能是 . 或 ..，也不能含有 /，请换一个名称。"));
     const QString path = QDir(folder_).filePath(name);
-    const auto failure = look<QString>(path, [path] { return makeFolder(path); });
+    // On the disk before anything goes into it: its parent is written through once it is made.
+    const auto made = look<platform::FolderMade>(path, [path] { return platform::makeFolder(path, true); });
     if (!self) return;
-    if (!failure)
+    if (!made)
       return tell(QStringLiteral("%1 %2 秒没有响应（U 盘或移动硬盘出了故障？），程序不再等它。")
                       .arg(shown(folder_))
                       .arg(waitMs() / 1000));
-    if (!failure->isEmpty())
-      return tell(QStringLiteral("无法新建文件夹 %1：%2。").arg(shown(path), *failure));
+    if (!made->there())
+      return tell(QStringLiteral("无法新建文件夹 %1：%2。")
+                      .arg(shown(path), made->error == EEXIST
+                                            ? QStringLiteral("已经有一个同名的文件或文件夹")
+                                            : platform::makeFailureText(QFileInfo(path).absolutePath(), made->error)));
     showFolder(path, false);
+    if (made->failed == platform::FolderMade::Failed::SyncParent) tell(made->text() + QStringLiteral("。"));
   }
 
   // What `what` finds at `where`, looked at off the window thread while the window goes on; none

@@ -268,7 +268,8 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
   // library's own temporary files in the system's temporary folder (made unnamed there), and
   // renamed over the target only then: a write cut short leaves nothing in the target's folder
   // (on a disk that makes no unnamed file, a hidden file only a kill or a power cut leaves).
-  // Nothing there is removed but what this write made.
+  // Nothing there is removed but what this write made. A new file gets a new file's permissions,
+  // a file replaced keeps its own; its folder is flushed to the disk before it is called saved.
   QString error;
   platform::NewFileWrite how;
   how.fill = [&](platform::NewFile& staging) {
@@ -290,12 +291,16 @@ SaveResult writeXlsx(const QString& path, const Sheet& sheet) {
     }
     return error.isEmpty() ? 0 : EIO;
   };
-  how.mode = platform::NewFileWrite::Mode::Ordinary;
-  how.syncFolder = false;
   const platform::NewFileWritten written = platform::writeNewFile(target.absoluteFilePath(), how);
   if (written.failed == platform::NewFileWritten::Failed::Make) {
     return {false, QStringLiteral("无法在文件夹“%1”中写入文件：%2")
                        .arg(QDir::toNativeSeparators(folder), platform::systemErrorText(written.error))};
+  }
+  if (error.isEmpty() && written.failed == platform::NewFileWritten::Failed::SyncFolder) {
+    return {false,
+            QStringLiteral("工作簿已写好，但磁盘没有确认已保存（%1），断电后它可能会不见。")
+                .arg(platform::systemErrorText(written.error)),
+            true};
   }
   if (error.isEmpty() && !written.inPlace()) error = platform::systemErrorText(written.error);
   if (!error.isEmpty()) return {false, error};

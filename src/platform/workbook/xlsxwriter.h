@@ -6,7 +6,8 @@
 //
 // The workbook is written to a temporary file beside the target and renamed into place only when
 // it is complete: a failed save (a folder, a missing or unwritable folder, a full disk) leaves no
-// partial file and keeps a file already there. A sheet larger than a workbook can hold is refused
+// partial file and keeps a file already there. A link at the target is refused, as the backup
+// refuses one, and neither it nor the file it names is written. A sheet larger than a workbook can hold is refused
 // before anything is written.
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,9 @@ struct Sheet {
 struct SaveResult {
   bool ok = false;
   QString error;  // why it failed, for the user (Chinese)
+  // Not ok, yet the workbook is written under its name: only the disk did not confirm its folder
+  // (`error` says so).
+  bool written = false;
 };
 
 // Why a sheet of this size cannot be written ("" when it fits).
