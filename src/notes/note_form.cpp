@@ -369,7 +369,7 @@ bool NoteForm::checkNoteNumbers() {
       return false;
     }
   }
-  if (const QString typed = text(b.number); startsWithNumber(typed) && !countsExactly(typed)) {
+  if (const QString typed = text(b.number); !countsExactly(typed)) {
     ui::inform(tooLargeNumberText(typed), kInfo);
     focus(b.number);
     return false;
