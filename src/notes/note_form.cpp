@@ -11,6 +11,7 @@
 #include "notes/job_follower.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
+#include "notes/paper_notice.h"
 #include "notes/print_on_record.h"
 #include "data/files.h"
 #include "platform/db/database.h"
@@ -481,8 +482,8 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
     bookNote(connection(kind_.tables.noteRows.file), kind_.tables.noteRows.table, engine, plan, note);
   } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
-    const QString what = QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
-                             .arg(kind_.noteName);
+    const QString what = QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，%2")
+                             .arg(kind_.noteName, voidPaperText(VoidPaper::CameOut, printedName(note), note));
     const QString said = print::endOfPrintText(printed, QString::fromUtf8(e.what()));
     // The paper is to be thrown away: kept on record until the message has been seen.
     record.ended(what + QLatin1Char('\n') + said);
@@ -585,8 +586,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   // A note whose sending broke off is not asked about: it cannot print.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
     const QString what = QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName);
-    const QString voidIfItComesOut =
-        QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note));
+    const QString voidIfItComesOut = voidPaperText(VoidPaper::MayStillComeOut, printedName(note), note);
     const QString said = printed.mayHavePrinted        ? voidIfItComesOut
                          : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
                                                        : printed.error;

@@ -17,6 +17,7 @@
 #include "notes/job_follower.h"
 #include "notes/note_numbering.h"
 #include "notes/note_store.h"
+#include "notes/paper_notice.h"
 #include "notes/print_journal.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -382,7 +383,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
       return;
     }
     if (!cameOutForSure(now) && !askedCameOut(r, now)) {
-      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name), true);
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。%2").arg(name, voidPaperText(VoidPaper::MayStillComeOut, name, r.note)),
+           true);
       return;
     }
     book(d, name, [&](const QString& stock) {
@@ -418,8 +420,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
             .arg(name, QStringLiteral("客户：%1").arg(d.otherNote.header.customer), known, noteInWords(r.note),
                  r.noteName, next));
     if (!yes) {
-      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")
-                  .arg(name, r.note.header.customer),
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。%2")
+                  .arg(name, voidPaperText(VoidPaper::MayStillComeOut, name, r.note)),
            true);
       return;
     }
@@ -468,7 +470,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
   void book(InDoubt& d, const QString& name, const std::function<QString(const QString& stock)>& said) {
     const PrintRecord& r = d.record;
     const auto failed = [&](const QString& why) {
-      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2").arg(name, why),
+      drop(r, QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，%2\n%3")
+                  .arg(name, voidPaperText(VoidPaper::CameOut, name, r.note), why),
            true);
     };
     const StockEngine* engine = engineNamed(r.engine);
@@ -492,8 +495,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
         return;
       }
       if (!sameBooking(plan, r.plan) && !askedStockAsNow(*d.db, r, plan)) {
-        drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（库存和打印时不一样了）。如果它已打印出来，那张作废，请丢掉。")
-                    .arg(name),
+        drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（库存和打印时不一样了）。%2")
+                    .arg(name, voidPaperText(VoidPaper::MayHaveComeOut, name, r.note)),
              true);
         return;
       }

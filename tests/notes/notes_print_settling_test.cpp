@@ -159,6 +159,13 @@ TEST_F(PrintSettlingTest, AJobTheServiceNoLongerKnowsIsAskedAbout) {
     EXPECT_EQ(rowsOf(number), answer == ui::Answer::Yes ? 1 : 0);
     EXPECT_TRUE(settled.message.contains(answer == ui::Answer::Yes ? "已打印出来，现已保存" : "没有保存，库存没有改变"))
         << settled.message.toStdString();
+    // 否: the number is offered again, so the paper that may still come out is named by what tells
+    // it from the next note's.
+    if (answer == ui::Answer::No) {
+      EXPECT_EQ(settled.message, QString("上次打印的送货单 №%1没有保存，库存没有改变。如果打印机之后仍打印出送货单 №%1"
+                                         "（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。")
+                                     .arg(number));
+    }
   }
   EXPECT_EQ(stockOf("A01"), "96");
 }
@@ -911,10 +918,10 @@ const PaperCase kPaperCases[] = {
      "上次打印的送货单 №{n}已保存为送货单 №{next}（账上的送货单 №{n}是另一张单据），库存已随之改变。请把打印出来的那张单上的单号改为 №{next}。"},
     {"renumbered, its message seen", "seen", false, ui::Answer::Yes, ""},
     {"dropped at the start, ended while its message is up", "shown", false, ui::Answer::No,
-     "如果打印机之后仍打印出客户为星河五金的送货单 №{n}，那张作废，请丢掉。"},
+     "如果打印机之后仍打印出送货单 №{n}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。"},
     {"dropped at the start, its message seen", "seen", false, ui::Answer::No, ""},
     {"dropped by the form, ended while its message is up", "shown", true, ui::Answer::No,
-     "打印没有完成，送货单没有保存，库存没有改变。\n如果打印机之后仍打印出送货单 №{n}，那张作废，请丢掉。"},
+     "打印没有完成，送货单没有保存，库存没有改变。\n如果打印机之后仍打印出送货单 №{n}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。"},
     {"dropped by the form, its message seen", "seen", true, ui::Answer::No, ""},
 };
 
