@@ -1,6 +1,7 @@
 #include "notes/note_form.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QTableView>
 #include <cmath>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "notes/paper_notice.h"
 #include "notes/print_on_record.h"
 #include "data/files.h"
+#include "data/tables.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -109,6 +111,9 @@ NoteForm::NoteForm(NoteKind kind)
       settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
   refuse(kindFaults(kind_, *this));
+  // Every text box takes no more than a note's text takes in the books and in its print record;
+  // a text pasted or put into one is cut there.
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->setMaxLength(data::kNoteTextLength);
 
   const NoteBoxes& b = kind_.boxes;
   wireBlock(block_, *kind_.firstQuantityKeepsFocus);
