@@ -8,6 +8,8 @@
 
 namespace notes {
 
+inline constexpr int kPaperMarkLength = 60;
+
 // What is known of the void paper.
 enum class VoidPaper {
   MayStillComeOut,  // not out as far as anyone knows
@@ -24,7 +26,5 @@ enum class VoidPaper {
 // kPaperMarkLength characters ("…" in place of the rest), so that a notice stays within what the
 // print record keeps of one (print_journal.h).
 QString voidPaperText(VoidPaper when, const QString& name, const Note& note);
-
-inline constexpr int kPaperMarkLength = 60;
 
 }  // namespace notes

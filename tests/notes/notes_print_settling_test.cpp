@@ -24,6 +24,7 @@
 #include "notes/delivery/stjyx2.h"
 #include "notes/stockin/rkddy.h"
 #include "notes/note_store.h"
+#include "notes/paper_notice.h"
 #include "notes/print_journal.h"
 #include "notes/print_on_record.h"
 #include "notes/print_settling.h"
@@ -76,6 +77,43 @@ extern "C" int fdatasync(int fd) {
 }
 
 namespace {
+
+// A void paper is named by what the note has: its customer where it has one, its first line's item
+// number and name where they are filled in, each cut to 60 characters; nothing where it has
+// neither.
+TEST(VoidPaper, IsNamedByWhatTheNoteHas) {
+  const auto note = [](const QString& customer, const QString& hh, const QString& name) {
+    notes::Note n;
+    n.header.customer = customer;
+    if (!hh.isNull() || !name.isNull()) {
+      notes::NoteLine line;
+      line.hh = hh;
+      line.nameAndSpecification = name;
+      n.lines.push_back(line);
+    }
+    return n;
+  };
+  const QString longName(17000, u'张');
+  const struct {
+    notes::Note note;
+    QString marks;
+  } cases[] = {
+      {note("张三", "A01", "螺丝"), "（客户：张三，第一项：A01 螺丝）"},
+      {note("", " A01 ", "螺丝"), "（第一项：A01 螺丝）"},
+      {note("张三", "", "手写件"), "（客户：张三，第一项：手写件）"},
+      {note("张三", {}, {}), "（客户：张三）"},
+      {note(" ", "", ""), ""},
+      {note(longName, "A01", longName), "（客户：" + longName.left(59) + "…，第一项：A01 " + longName.left(59) + "…）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marks.left(40).toStdString());
+    EXPECT_EQ(notes::voidPaperText(notes::VoidPaper::MayStillComeOut, "送货单 №1", c.note),
+              "如果打印机之后仍打印出送货单 №1" + c.marks + "，那张作废，请丢掉。");
+    EXPECT_EQ(notes::voidPaperText(notes::VoidPaper::MayHaveComeOut, "送货单 №1", c.note),
+              "如果它已打印出来，那张" + c.marks + "作废，请丢掉。");
+    EXPECT_EQ(notes::voidPaperText(notes::VoidPaper::CameOut, "送货单 №1", c.note), "这张打印的单据" + c.marks + "作废。");
+  }
+}
 
 class PrintSettlingTest : public NoteFormTest {
  protected:
