@@ -20,6 +20,11 @@ const std::vector<db::TableDef>& tablesOf(const QString& fileName);
 const db::TableDef* tableDef(const QString& table);
 // The column layout shared by the note-line tables ckb, rkb and shdmx (34 columns).
 const QStringList& noteLineColumns();
+// The most characters a text of a note takes: each text column of the note-line tables, and
+// each text of a note's print record (the record of a whole note then stays within a few hundred
+// kilobytes, and the notice that names its paper within what a notice takes). The note forms'
+// boxes take no more (a text pasted or put into one is cut there).
+inline constexpr int kNoteTextLength = 500;
 
 // A new row of `columns` in their order: each column named in `values` holds its value, every
 // other column its own name (the spare columns of the note and inventory rows). A column named in

@@ -1,6 +1,7 @@
 #include "notes/note_form.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QTableView>
 #include <cmath>
 #include <tuple>
@@ -11,8 +12,10 @@
 #include "notes/job_follower.h"
 #include "notes/note_store.h"
 #include "notes/print_journal.h"
+#include "notes/paper_notice.h"
 #include "notes/print_on_record.h"
 #include "data/files.h"
+#include "data/tables.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/numtext.h"
@@ -108,6 +111,9 @@ NoteForm::NoteForm(NoteKind kind)
       settings_(kind_.settings),
       block_(*this, kind_.lines, kind_.boxes.total, kind_.boxes.capitals) {
   refuse(kindFaults(kind_, *this));
+  // Every text box takes no more than a note's text takes in the books and in its print record;
+  // a text pasted or put into one is cut there.
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->setMaxLength(data::kNoteTextLength);
 
   const NoteBoxes& b = kind_.boxes;
   wireBlock(block_, *kind_.firstQuantityKeepsFocus);
@@ -374,7 +380,7 @@ bool NoteForm::checkNoteNumbers() {
       return false;
     }
   }
-  if (const QString typed = text(b.number); startsWithNumber(typed) && !countsExactly(typed)) {
+  if (const QString typed = text(b.number); !countsExactly(typed)) {
     ui::inform(tooLargeNumberText(typed), kInfo);
     focus(b.number);
     return false;
@@ -486,8 +492,8 @@ bool NoteForm::bookAndSave(const StockEngine& engine, const StockPlan& plan, con
     bookNote(connection(kind_.tables.noteRows.file), kind_.tables.noteRows.table, engine, plan, note);
   } catch (const std::runtime_error& e) {  // db::DbError, BookingRefused
     reopenLists();
-    const QString what = QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。")
-                             .arg(kind_.noteName);
+    const QString what = QStringLiteral("%1已打印，但没有保存成功：库存和单据都没有改变，%2")
+                             .arg(kind_.noteName, voidPaperText(VoidPaper::CameOut, printedName(note), note));
     const QString said = print::endOfPrintText(printed, QString::fromUtf8(e.what()));
     // The paper is to be thrown away: kept on record until the message has been seen.
     record.ended(what + QLatin1Char('\n') + said);
@@ -590,8 +596,7 @@ void NoteForm::runPrint(const PrintCommand& command) {
   // A note whose sending broke off is not asked about: it cannot print.
   if (!printed.handedOver && !(printed.mayHavePrinted && cameOut(note, printed.error))) {
     const QString what = QStringLiteral("打印没有完成，%1没有保存，库存没有改变。").arg(kind_.noteName);
-    const QString voidIfItComesOut =
-        QStringLiteral("如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(printedName(note));
+    const QString voidIfItComesOut = voidPaperText(VoidPaper::MayStillComeOut, printedName(note), note);
     const QString said = printed.mayHavePrinted        ? voidIfItComesOut
                          : printed.leftWithoutDocument ? printed.error + QLatin1Char('\n') + voidIfItComesOut
                                                        : printed.error;

@@ -72,16 +72,8 @@ QString freeNumber(db::Database& db, const QString& table, const QString& column
                          .toStdString());
 }
 
-bool startsWithNumber(const QString& text) {
-  int i = 0;
-  while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
-  if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
-  if (i < text.size() && text[i] == QLatin1Char('.')) ++i;
-  return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
-}
-
 QString advanceNoteNumber(const QString& number, const QString& fallback) {
-  return startsWithNumber(number) ? NextNoteNumber(number) : fallback;
+  return num::hasNumber(number) ? NextNoteNumber(number) : fallback;
 }
 
 }  // namespace notes

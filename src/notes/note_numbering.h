@@ -18,9 +18,10 @@ class Database;
 
 namespace notes {
 
-// Whether the leading number of a text is one the program counts exactly: finite, and fewer than
-// 16 digits before the point, either sign. A text without a number ("", "x1") reads as 0 and
-// counts.
+// Whether the leading number of a text, read as num::val() reads it (its sign, and blanks, tabs and
+// line feeds inside it: "- 1 234" is -1234), is one the program counts exactly: finite, and fewer
+// than 16 digits before the point, either sign. A text without a number ("", "x1") reads as 0 and
+// counts. The one check of a note's number.
 bool countsExactly(const QString& number);
 
 // The number proposed for the next note: the leading number of the last saved note's system
@@ -28,8 +29,9 @@ bool countsExactly(const QString& number);
 // above the last; empty where the last is not counted exactly (no number can be proposed after it).
 QString NextNoteNumber(const QString& lastSystemNumber);
 
-// A number box after a saved note: its own number plus one. A box that holds no number (empty, or
-// letters typed by the user) continues from `fallback` instead, the note's new system number.
+// A number box after a saved note: its own number plus one, read as num::val() reads it ("- 5" is
+// -5). A box that holds no number (empty, or letters typed by the user) continues from `fallback`
+// instead, the note's new system number.
 QString advanceNoteNumber(const QString& number, const QString& fallback);
 
 // `proposed`, or the number past the largest of `taken` where that is larger ("5", {"7"} → "8").
@@ -54,8 +56,5 @@ QString freeNumber(db::Database& db, const QString& table, const QString& column
 
 // The refusal of a typed note number that is not counted exactly: why, and what to type.
 QString tooLargeNumberText(const QString& number);
-
-// Whether a text starts with a number (blanks and a sign allowed in front).
-bool startsWithNumber(const QString& text);
 
 }  // namespace notes

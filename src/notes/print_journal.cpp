@@ -205,11 +205,22 @@ QByteArray changeLine(const char* change, const QString& id, More more) {
   return out;
 }
 
+// The longest notice the program keeps: a message naming a note's number, its customer and its
+// first item (each cut short, paper_notice.h) and why it was dropped. A longer line is no line of
+// the program's when read back.
+constexpr qsizetype kLongestNotice = 16 * 1024;
+
+// A notice as it is kept: one longer than a notice line takes is cut, its end marked ("…"), so
+// that what is written is read back, never set aside as damage.
+QString keptNotice(const QString& notice) {
+  return notice.size() <= kLongestNotice ? notice : notice.left(kLongestNotice - 1) + QStringLiteral("…");
+}
+
 // A change that carries what the clerk is to do to the record's paper ("notice" alone: the notice
 // kept from an earlier line, as a file written anew keeps it).
 QByteArray noticeLine(const char* change, const QString& id, const QString& notice) {
   return changeLine(change, id, [&](QByteArray& out) {
-    if (!notice.isEmpty()) field(out, "notice", notice);
+    if (!notice.isEmpty()) field(out, "notice", keptNotice(notice));
   });
 }
 
@@ -350,9 +361,6 @@ void remember(const QString& path, Read read, int fd = -1) {
   s.read = std::move(read);
   if (!s.valid) forget();
 }
-
-// The longest notice the program writes: a message naming a note's number and its lines.
-constexpr qsizetype kLongestNotice = 16 * 1024;
 
 // Applies one line of the log to the records and notices; false when it is not a line the program
 // writes.
@@ -516,10 +524,17 @@ QByteArray linesOf(const std::vector<PrintRecord>& records, const std::vector<Pa
 }
 
 // The records and notices written anew as a new file renamed over the old one, synced with its
-// folder; "" or why. The file then holds nothing but their lines, and room.
-QString rewrite(const std::vector<PrintRecord>& records, const std::vector<PaperNotice>& notices) {
+// folder; "" or why. The file then holds nothing but their lines, and room. Where a record is
+// being put (`putting`), a file that would pass what is read back (kLargestReadable) is refused,
+// the old one left as it was: a record is never written that a start could not read.
+QString rewrite(const std::vector<PrintRecord>& records, const std::vector<PaperNotice>& notices,
+                bool putting = false) {
   const QString path = PrintJournal::path();
   QByteArray bytes = linesOf(records, notices);
+  if (putting && bytes.size() + kRoom > kLargestReadable) {
+    return notWritten(QStringLiteral("记下这张单据后，文件会大于程序能读回的%1 MB（单据里的文字太多，或没有了结的打印太多）")
+                          .arg(kLargestReadable >> 20));
+  }
   Read read;
   read.records = records;
   read.notices = notices;
@@ -599,7 +614,7 @@ QString changeHeld(const QString& id, const QByteArray& line, bool sync, const P
   else after.records.push_back(*put);
   if (after.writeAnew || after.size + line.size() > (rewriteAboveForTesting ? rewriteAboveForTesting : kRewriteAbove)) {
     if (fd >= 0) ::close(fd);
-    return rewrite(after.records, after.notices);
+    return rewrite(after.records, after.notices, put != nullptr);
   }
   return append(std::move(after), line, sync, fd);
 }

@@ -17,6 +17,7 @@
 #include "notes/job_follower.h"
 #include "notes/note_numbering.h"
 #include "notes/note_store.h"
+#include "notes/paper_notice.h"
 #include "notes/print_journal.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
@@ -400,7 +401,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
       return;
     }
     if (!handedOver(now) && !askedCameOut(r, now)) {
-      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。如果打印机之后仍打印出%1，那张作废，请丢掉。").arg(name), true);
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。%2").arg(name, voidPaperText(VoidPaper::MayStillComeOut, name, r.note)),
+           true);
       return;
     }
     book(d, name, [&](const QString& stock) {
@@ -442,8 +444,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
                                                    "保存后会告诉您它的单号，请把打印出来的那张纸上的单号改为它；不保存按“否”，它不保存。"))
                      .arg(r.noteName, next)));
     if (!yes) {
-      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。如果打印机之后仍打印出客户为%2的%1，那张作废，请丢掉。")
-                  .arg(name, r.note.header.customer),
+      drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（账上的%1是另一张单据）。%2")
+                  .arg(name, voidPaperText(VoidPaper::MayStillComeOut, name, r.note)),
            true);
       return;
     }
@@ -497,9 +499,10 @@ class Settling : public std::enable_shared_from_this<Settling> {
     const PrintRecord& r = d.record;
     const bool waits = job.kind == JobNow::Waiting;
     const auto failed = [&](const QString& why) {
-      drop(r, (waits ? QStringLiteral("上次打印的%1已交给打印服务，但没有保存成功：库存和单据都没有改变，它打印出来的那张单据作废，请丢掉。\n%2")
-                     : QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，这张打印的单据作废。\n%2"))
-                  .arg(name, why),
+      drop(r, (waits ? QStringLiteral("上次打印的%1已交给打印服务，但没有保存成功：库存和单据都没有改变，%2\n%3")
+                         .arg(name, voidPaperText(VoidPaper::MayStillComeOut, name, r.note), why)
+                     : QStringLiteral("上次打印的%1已打印，但没有保存成功：库存和单据都没有改变，%2\n%3")
+                         .arg(name, voidPaperText(VoidPaper::CameOut, name, r.note), why)),
            true);
     };
     const StockEngine* engine = engineNamed(r.engine);
@@ -523,8 +526,8 @@ class Settling : public std::enable_shared_from_this<Settling> {
         return;
       }
       if (!sameBooking(plan, r.plan) && !askedStockAsNow(*d.db, r, plan)) {
-        drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（库存和打印时不一样了）。如果它已打印出来，那张作废，请丢掉。")
-                    .arg(name),
+        drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变（库存和打印时不一样了）。%2")
+                    .arg(name, voidPaperText(VoidPaper::MayHaveComeOut, name, r.note)),
              true);
         return;
       }

@@ -13,9 +13,10 @@ bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 // Scans [begin, end) for the leading number and parses it without regard to the C locale.
 // Blanks, tabs and line feeds anywhere in the number are dropped; anything else that cannot
-// continue it (a comma, a letter, a second point) ends it.
+// continue it (a comma, a letter, a second point) ends it. `found` (where given) says whether
+// there was a number at all.
 template <typename Char>
-double scanLeadingNumber(const Char* p, const Char* end) {
+double scanLeadingNumber(const Char* p, const Char* end, bool* found = nullptr) {
   auto skipBlanks = [&p, end] {
     while (p != end && isBlank(static_cast<char16_t>(*p))) ++p;
   };
@@ -44,6 +45,7 @@ double scanLeadingNumber(const Char* p, const Char* end) {
       digits = true;
     }
   }
+  if (found) *found = digits;
   if (!digits) return 0.0;
   // An exponent counts only when digits follow it ("1e3" is 1000, "1e" and "1ex" are 1).
   if (p != end && (*p == 'e' || *p == 'E')) {
@@ -96,6 +98,12 @@ double scanLeadingNumber(const Char* p, const Char* end) {
 
 double val(const QString& text) {
   return scanLeadingNumber(text.utf16(), text.utf16() + text.size());
+}
+
+bool hasNumber(const QString& text) {
+  bool found = false;
+  scanLeadingNumber(text.utf16(), text.utf16() + text.size(), &found);
+  return found;
 }
 
 double val(const char* utf8, int length) {

@@ -13,6 +13,9 @@ namespace num {
 // infinity of its sign ("1e309", four hundred digits), one too small as 0.
 double val(const QString& text);
 double val(const char* utf8, int length);
+// Whether val() finds a number in the text at all, read as it reads it ("- 5", "\n7" yes; "",
+// "x1", "-", "." no).
+bool hasNumber(const QString& text);
 // Plain decimal text rounded to 15 significant digits, no exponent, no trailing zeros
 // (100 → "100", 0.1 + 0.2 → "0.3", -0 → "0"). An infinity is "1e999" or "-1e999", which read
 // back as the same infinity, and NaN is "NaN": never a number in range. (Callers refuse such

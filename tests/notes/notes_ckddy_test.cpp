@@ -253,7 +253,8 @@ TYPED_TEST(StockOutNoteTest, ARefusedOrFailedNoteLeavesEveryTableAsItWas) {
 
 // A print the print service could not confirm (its answer lost, the service gone after): the
 // user says whether note №36 came out. Yes saves it as printed and moves on; no leaves every
-// table and the form as they were, and says that its paper, should it come out, is void.
+// table and the form as they were, and says that its paper, should it come out, is void, naming it
+// by its customer and first item (the next note may bear №36 too).
 TYPED_TEST(StockOutNoteTest, APrintThatMayHaveComeOutIsSavedOnlyWhenTheUserSaysItCameOut) {
   const QString why = "打印服务没有应答（10 秒内没有回答），之后也问不到打印服务，无法确认打印机 P 是否收到了打印内容";
   for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
@@ -283,7 +284,7 @@ TYPED_TEST(StockOutNoteTest, APrintThatMayHaveComeOutIsSavedOnlyWhenTheUserSaysI
       ASSERT_EQ(this->prompts_.asked.size(), 3u);
       EXPECT_EQ(this->prompts_.asked[2].text,
                 "打印没有完成，" + note + "没有保存，库存没有改变。\n如果打印机之后仍打印出" + note +
-                    " №36，那张作废，请丢掉。");
+                    " №36（客户：星河五金，第一项：A01 螺丝M6），那张作废，请丢掉。");
       EXPECT_EQ(this->snapshot(), before);
       EXPECT_EQ(f.text("Text42"), "36");
       EXPECT_EQ(f.text("Text6"), "A01");

@@ -3,7 +3,10 @@
 // its form is built. A kind is a table plus a configuration: a ten-line note without stock over a
 // file that has no inventory opens, prints two copies and saves, and its settings set's Save
 // writes exactly the keys it writes.
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <functional>
 #include <stdexcept>
@@ -20,6 +23,7 @@
 #include "notes/stockin/stockin_lines.h"
 #include "note_test_support.h"
 #include "ten_line_note.h"
+#include "data/tables.h"
 #include "platform/appfolder.h"
 #include "platform/ini/inifile.h"
 
@@ -47,6 +51,36 @@ TEST(NoteKinds, EveryKindNamesOnlyControlsItHas) {
     EXPECT_EQ(notes::controlsInTwoRoles(kind), QStringList());
     EXPECT_EQ(notes::configurationFaults(kind), QStringList());
     EXPECT_EQ(notes::callerKeys(kind).size(), size_t(kind.pickerKeys.size()));
+  }
+}
+
+// A note's texts fit what its record takes: every text box of every kind (the note's boxes, its
+// lines' visible and hidden boxes, the settings a note prints) takes no more characters than a
+// text of a note takes in the books and in its print record; a text put or pasted into one is cut
+// there.
+TEST(NoteKinds, EveryTextBoxTakesNoMoreThanANoteTextTakes) {
+  const notes::NoteKind kinds[] = {notes::Stjyx2::configuration(), notes::Ckddy::configuration(),
+                                   notes::Ckpk::configuration(),   notes::Rkddy2::configuration(),
+                                   notes::Ckpy::configuration(),   notes::Rkddy::configuration(),
+                                   notes::Stjyx6::configuration()};
+  const QString pasted(17000, u'张');
+  QApplication::clipboard()->setText(pasted);
+  for (const notes::NoteKind& kind : kinds) {
+    SCOPED_TRACE(kind.formName.toStdString());
+    notes::NoteForm form(kind);
+    const QList<QLineEdit*> boxes = form.findChildren<QLineEdit*>();
+    for (const QString& name : {kind.boxes.customer, kind.boxes.remark, kind.lines[0].hh, kind.lines[0].nameAndSpecification,
+                                kind.lines[0].hiddenName}) {
+      EXPECT_TRUE(boxes.contains(form.findChild<QLineEdit*>(name))) << name.toStdString();
+    }
+    for (QLineEdit* box : boxes) {
+      box->setText(pasted);
+      EXPECT_EQ(box->text().size(), data::kNoteTextLength) << box->objectName().toStdString();
+      if (box->isReadOnly()) continue;
+      box->clear();
+      box->paste();
+      EXPECT_EQ(box->text(), pasted.left(data::kNoteTextLength)) << box->objectName().toStdString();
+    }
   }
 }
 

@@ -62,6 +62,8 @@ TEST(NoteNumbering, ANumberBoxGoesOnFromItsOwnNumberOrTheSystemNumber) {
       {"800", "36", "801"},  {"-3", "36", "-2"},  {"", "36", "36"},
       {"No.5", "36", "36"},  {"0", "36", "1"},    {"999999999999999", "36", "1000000000000000"},
       {"1e999", "36", ""},   {"1000000000000000", "36", ""}, {"2026121500000001", "36", ""},
+      // Read as num::val() reads a number: its sign and the blanks inside it.
+      {"- 5", "36", "-4"},   {"\n7", "36", "8"},  {"+ 1 000", "36", "1001"}, {"-", "36", "36"},
   };
   for (auto [number, fallback, next] : cases) {
     EXPECT_EQ(notes::advanceNoteNumber(QString::fromUtf8(number), QString::fromUtf8(fallback)), QString::fromUtf8(next))
@@ -86,11 +88,13 @@ TEST(NoteNumbering, ANumberPastThoseInDoubtIsNoneWhereOneOfThemCannotBeCountedOn
 }
 
 TEST(NoteNumbering, CountsExactlyOnlyNumbersOfFifteenDigitsOrFewer) {
-  for (const char* counted : {"", "abc", "NaN", "0", "-7", "999999999999999", "-999999999999999", "12.5", "1e14"}) {
+  for (const char* counted : {"", "abc", "NaN", "0", "-7", "999999999999999", "-999999999999999", "12.5", "1e14",
+                              "\t-123456789012345", "1,5", "1,5555555555555555", "- 999 999 999 999 999"}) {
     EXPECT_TRUE(notes::countsExactly(QString::fromUtf8(counted))) << counted;
   }
   for (const char* refused :
-       {"1000000000000000", "2026121500000001", "9007199254740993", "1e999", "-1e999", "1e15", "-1000000000000000"}) {
+       {"1000000000000000", "2026121500000001", "9007199254740993", "1e999", "-1e999", "1e15", "-1000000000000000",
+        "- 1234567890123456", "+ 1 234 567 890 123 456", "\n1234567890123456", "1 e 15"}) {
     EXPECT_FALSE(notes::countsExactly(QString::fromUtf8(refused))) << refused;
   }
 }

@@ -397,3 +397,45 @@ TEST_F(PrintJournalTest, ANoticeLongerThanAnyTheProgramWritesIsToldAsDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record writes nothing it cannot read back. A notice longer than a notice line takes (one
+// naming a customer pasted by mistake, 17,000 characters long) is kept cut short, its end marked:
+// the record's removal and the notice read back, never set aside as damage, at this start or the
+// next. A record that would make the file larger than the program reads back is refused before
+// anything is written, the file left as it was.
+TEST_F(PrintJournalTest, NothingIsWrittenThatCannotBeReadBack) {
+  const QString longText(17000, u'张');
+  const notes::PrintRecord a = record("36");
+  ASSERT_EQ(notes::PrintJournal::put(a), "");
+  const QString notice = "如果打印机之后仍打印出送货单 №36（客户：" + longText + "），那张作废，请丢掉。";
+  ASSERT_EQ(notes::PrintJournal::remove(a.id, notice), "");
+  for (const bool fromTheDisk : {false, true}) {
+    SCOPED_TRACE(fromTheDisk ? "read again from the disk" : "as written");
+    if (fromTheDisk) readAs(contents(kJournal), nullptr);
+    QString why;
+    EXPECT_TRUE(notes::PrintJournal::records(&why).empty());
+    EXPECT_EQ(why, "");
+    const std::vector<notes::PaperNotice> kept = notes::PrintJournal::notices();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, a.id);
+    EXPECT_TRUE(notice.startsWith(kept[0].text.chopped(1))) << kept[0].text.left(40).toStdString();
+    EXPECT_TRUE(kept[0].text.endsWith(u'…'));
+    EXPECT_LE(kept[0].text.size(), 16 * 1024);
+  }
+  ASSERT_EQ(notes::PrintJournal::seen(a.id), "");
+
+  notes::PrintRecord huge = record("37");
+  huge.note.header.customer = QString(9 << 20, QLatin1Char('x'));
+  const QByteArray before = contents(kJournal);
+  const QString why = notes::PrintJournal::put(huge);
+  EXPECT_TRUE(why.contains("大于程序能读回的8 MB")) << why.left(200).toStdString();
+  EXPECT_EQ(contents(kJournal), before);
+  QString readWhy;
+  EXPECT_TRUE(notes::PrintJournal::records(&readWhy).empty());
+  EXPECT_EQ(readWhy, "");
+  EXPECT_TRUE(notes::PrintJournal::notices().empty());
+}
+
+}  // namespace

@@ -58,7 +58,7 @@ const Case kCases[] = {
      "上次打印的送货单 №{n}已打印出来，现已保存为已打印，库存已随之改变。"},
     {"killed at the question, the service gone at the start, the note did not come out",
      "LEDGER_LETTER_QUEUE", DocumentFault::refusing, false, ui::Answer::No, false,
-     "上次打印的送货单 №{n}没有保存，库存没有改变。如果打印机之后仍打印出送货单 №{n}，那张作废，请丢掉。"},
+     "上次打印的送货单 №{n}没有保存，库存没有改变。如果打印机之后仍打印出送货单 №{n}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

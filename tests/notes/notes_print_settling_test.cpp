@@ -25,6 +25,7 @@
 #include "notes/job_follower.h"
 #include "notes/stockin/rkddy.h"
 #include "notes/note_store.h"
+#include "notes/paper_notice.h"
 #include "notes/print_journal.h"
 #include "notes/print_on_record.h"
 #include "notes/print_settling.h"
@@ -77,6 +78,43 @@ extern "C" int fdatasync(int fd) {
 }
 
 namespace {
+
+// A void paper is named by what the note has: its customer where it has one, its first line's item
+// number and name where they are filled in, each cut to 60 characters; nothing where it has
+// neither.
+TEST(VoidPaper, IsNamedByWhatTheNoteHas) {
+  const auto note = [](const QString& customer, const QString& hh, const QString& name) {
+    notes::Note n;
+    n.header.customer = customer;
+    if (!hh.isNull() || !name.isNull()) {
+      notes::NoteLine line;
+      line.hh = hh;
+      line.nameAndSpecification = name;
+      n.lines.push_back(line);
+    }
+    return n;
+  };
+  const QString longName(17000, u'张');
+  const struct {
+    notes::Note note;
+    QString marks;
+  } cases[] = {
+      {note("张三", "A01", "螺丝"), "（客户：张三，第一项：A01 螺丝）"},
+      {note("", " A01 ", "螺丝"), "（第一项：A01 螺丝）"},
+      {note("张三", "", "手写件"), "（客户：张三，第一项：手写件）"},
+      {note("张三", {}, {}), "（客户：张三）"},
+      {note(" ", "", ""), ""},
+      {note(longName, "A01", longName), "（客户：" + longName.left(59) + "…，第一项：A01 " + longName.left(59) + "…）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marks.left(40).toStdString());
+    EXPECT_EQ(notes::voidPaperText(notes::VoidPaper::MayStillComeOut, "送货单 №1", c.note),
+              "如果打印机之后仍打印出送货单 №1" + c.marks + "，那张作废，请丢掉。");
+    EXPECT_EQ(notes::voidPaperText(notes::VoidPaper::MayHaveComeOut, "送货单 №1", c.note),
+              "如果它已打印出来，那张" + c.marks + "作废，请丢掉。");
+    EXPECT_EQ(notes::voidPaperText(notes::VoidPaper::CameOut, "送货单 №1", c.note), "这张打印的单据" + c.marks + "作废。");
+  }
+}
 
 class PrintSettlingTest : public NoteFormTest {
  protected:
@@ -176,6 +214,13 @@ TEST_F(PrintSettlingTest, AJobTheServiceNoLongerKnowsIsAskedAbout) {
     EXPECT_EQ(rowsOf(number), answer == ui::Answer::Yes ? 1 : 0);
     EXPECT_TRUE(settled.message.contains(answer == ui::Answer::Yes ? "已打印出来，现已保存" : "没有保存，库存没有改变"))
         << settled.message.toStdString();
+    // 否: the number is offered again, so the paper that may still come out is named by what tells
+    // it from the next note's.
+    if (answer == ui::Answer::No) {
+      EXPECT_EQ(settled.message, QString("上次打印的送货单 №%1没有保存，库存没有改变。如果打印机之后仍打印出送货单 №%1"
+                                         "（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。")
+                                     .arg(number));
+    }
   }
   EXPECT_EQ(stockOf("A01"), "96");
 }
@@ -1001,10 +1046,10 @@ const PaperCase kPaperCases[] = {
      "上次打印的送货单 №{n}已保存为送货单 №{next}（账上的送货单 №{n}是另一张单据），库存已随之改变。请把打印出来的那张单上的单号改为 №{next}。"},
     {"renumbered, its message seen", "seen", false, ui::Answer::Yes, ""},
     {"dropped at the start, ended while its message is up", "shown", false, ui::Answer::No,
-     "如果打印机之后仍打印出客户为星河五金的送货单 №{n}，那张作废，请丢掉。"},
+     "如果打印机之后仍打印出送货单 №{n}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。"},
     {"dropped at the start, its message seen", "seen", false, ui::Answer::No, ""},
     {"dropped by the form, ended while its message is up", "shown", true, ui::Answer::No,
-     "打印没有完成，送货单没有保存，库存没有改变。\n如果打印机之后仍打印出送货单 №{n}，那张作废，请丢掉。"},
+     "打印没有完成，送货单没有保存，库存没有改变。\n如果打印机之后仍打印出送货单 №{n}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。"},
     {"dropped by the form, its message seen", "seen", true, ui::Answer::No, ""},
 };
 

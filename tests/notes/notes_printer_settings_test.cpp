@@ -78,7 +78,7 @@ const char kCameOutAsked[] =
     "打印服务没有应答（10 秒内没有回答），之后也问不到打印服务，无法确认打印机 {letter} 是否收到了打印内容，"
     "请看它是否打印出来。\n送货单 №{number}打印出来了吗？\n"
     "打印出来了按“是”，送货单保存为已打印；没有打印出来按“否”，送货单不保存，留在单上。";
-const char kVoidIfItComesOut[] = "如果打印机之后仍打印出送货单 №{number}，那张作废，请丢掉。";
+const char kVoidIfItComesOut[] = "如果打印机之后仍打印出送货单 №{number}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。";
 
 const Case kCases[] = {
     {"the user's A4 on the Letter queue", "Default {letter} PageSize=A4\n", "", nullptr, Case::up,
@@ -161,7 +161,7 @@ const Case kCases[] = {
     {"the note's request cut after 4 KB, the service gone", "", "", "{letter}", Case::proxied, ui::Answer::Yes, "",
      "{letter}",
      "打印机 {letter} 没有收到完整的打印内容（与打印服务的连接中断），不会打印出来；之后也连不上打印服务，"
-     "没能取消这份打印任务\n如果打印机之后仍打印出送货单 №{number}，那张作废，请丢掉。",
+     "没能取消这份打印任务\n如果打印机之后仍打印出送货单 №{number}（客户：星河五金，第一项：A01 螺丝），那张作废，请丢掉。",
      false, 0, -1, {DocumentFault::cut, 4096, DocumentFault::refusing}, "", 0},
     // The job gets the note late, after it was found without it: the cancel refused, the job,
     // asked again, prints it, and it is saved.

@@ -323,6 +323,46 @@ TEST_F(HalfPageNoteTest, ARefusedOrFailedNoteLeavesTheTablesAndTheBoxesAsTheyWer
   }
 }
 
+// The note's number is read as the books read it (its sign, and blanks, tabs and line feeds
+// inside it): one of more than 15 digits so read is refused before anything prints, however it
+// is written; one of 15 digits or fewer prints and is saved as typed.
+TEST_F(HalfPageNoteTest, ANumberIsCountedAsTheBooksReadIt) {
+  const struct {
+    QString typed;
+    bool printed;
+  } cases[] = {
+      {"- 1234567890123456", false}, {"+ 1 234 567 890 123 456", false}, {"\t- 1234567890123456", false},
+      {"1e15", false},               {"- 1e15", false},                  {"\t-123456789012345", true},
+      {"999999999999999", true},     {"1,5", true},                      {"- 7", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    Rkddy& f = shown<Rkddy>();
+    f.setText("Text6", "A01");
+    f.setText("Text8", "螺丝");
+    f.setText("Text9", "2");
+    f.setText("Text42", c.typed);
+    const size_t jobsBefore = jobs_.size();
+    const auto rowsBefore = allRows("rkb").size();
+    prompts_.clear();
+    print(f);
+    if (c.printed) {
+      EXPECT_EQ(jobs_.size(), jobsBefore + 1);
+      EXPECT_EQ(rows("select shdhm from rkb order by rowid desc limit 1"), std::vector<QStringList>{{c.typed}});
+    } else {
+      EXPECT_EQ(prompts_.messages(),
+                (std::vector<QString>{"是否确认打印？", QString("单号%1太大：程序只能准确计数15位以内的单号，"
+                                                              "请输入15位以内的单号。").arg(c.typed)}));
+      EXPECT_EQ(jobs_.size(), jobsBefore);
+      EXPECT_EQ(allRows("rkb").size(), rowsBefore);
+      EXPECT_EQ(f.text("Text42"), c.typed);
+      EXPECT_EQ(f.focusedName(), "Text42");
+    }
+    f.unload();
+    testing_support::settle();
+  }
+}
+
 // A line shows what is saved: the holders follow the pick, a name typed over a picked one is
 // saved as typed, and a line emptied by hand leaves nothing of the product behind.
 TEST_F(HalfPageNoteTest, ALineIsSavedWithTheProductItShows) {

@@ -63,6 +63,16 @@ TEST(NumberText, LeadingNumberOfText) {
   }
 }
 
+// Whether a text holds a number at all, read as val() reads it.
+TEST(NumberText, HasANumberAsValReadsIt) {
+  for (const char* with : {"7", "- 5", "\n7", "\t+ 1 000", ".5", "-.25", "1e15", "12件", "0"}) {
+    EXPECT_TRUE(num::hasNumber(QString::fromUtf8(with))) << with;
+  }
+  for (const char* without : {"", "x1", "-", ".", "+ .", "e3", "No.5", "００７", ",5"}) {
+    EXPECT_FALSE(num::hasNumber(QString::fromUtf8(without))) << without;
+  }
+}
+
 TEST(NumberText, PlainDecimalText) {
   const std::pair<double, const char*> cases[] = {
       {100.0, "100"},

@@ -1,13 +1,17 @@
 // The real message boxes as the desktop shows them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -199,6 +203,70 @@ TEST(MessageBoxTest, AQuestionTakesTheKeysItsKindTakes) {
     EXPECT_FALSE(user.outlasted());
     EXPECT_TRUE(user.goneBefore.isEmpty()) << "answered before " << user.goneBefore.join(", ").toStdString();
     EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// A message taller than the screen (a question naming a customer pasted by mistake, 17,000
+// characters long, or thousands of lines): the box with its frame stays within the screen's
+// available area, its whole text shown in a scrolling area, and its buttons on the screen, where
+// a click (on the X screen a real one, through the X server) answers it. A short message shows
+// as before, in the box's label.
+TEST(MessageBoxTest, AMessageTallerThanTheScreenKeepsTheBoxAndItsButtonsOnIt) {
+  using testing_support::AtTheQuestion;
+  const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+  QStringList lines;
+  for (int k = 1; k <= 2000; ++k) lines << QStringLiteral("第%1行：A01 螺丝").arg(k);
+  const struct {
+    const char* what;
+    QString text;
+    bool scrolls;
+  } cases[] = {
+      {"a customer of 17,000 characters",
+       QStringLiteral("上次程序结束时送货单 №36正在打印，问不到打印服务它是否打印出来了，请看打印机是否打印出了它。\n客户：") +
+           QString(17000, u'张') + QStringLiteral("\n1. A01 螺丝 数量 4个\n送货单 №36打印出来了吗？"),
+       true},
+      {"2,000 lines", lines.join(QLatin1Char('\n')), true},
+      {"a short question", QStringLiteral("送货单 №36打印出来了吗？"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QRect frame, available;
+    std::vector<QRect> buttons;
+    QString scrolled;
+    bool labelShown = false;
+    AtTheQuestion user({{500, QStringLiteral("the measure"), [&](QWidget* box) {
+                           QDeadlineTimer deadline(10000);
+                           QList<int> sides{0, 0, 0, 0};
+                           while (onX && (sides = frameExtents(box->winId())).isEmpty() && !deadline.hasExpired()) {
+                             QTest::qWait(20);
+                           }
+                           if (sides.isEmpty()) return;
+                           QTest::qWait(onX ? 300 : 0);  // placed by the window manager
+                           frame = box->geometry().adjusted(-sides[0], -sides[2], sides[1], sides[3]);
+                           available = box->screen()->availableGeometry();
+                           for (QAbstractButton* b : qobject_cast<QMessageBox*>(box)->buttons()) {
+                             buttons.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+                           }
+                           if (auto* text = box->findChild<QPlainTextEdit*>()) scrolled = text->toPlainText();
+                           auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                           labelShown = label && label->isVisible();
+                         }}});
+    user.thenUntilGone({1300, QStringLiteral("the answer"), [](QWidget* box) {
+                          testing_support::clickOn(qobject_cast<QMessageBox*>(box)->button(QMessageBox::No));
+                        }});
+    const ui::Answer answer =
+        ui::QtPrompts().message(c.text, "打印结果不明", ui::Icon::Question, ui::Buttons::GuardedYesNo, ui::Answer::No);
+    EXPECT_TRUE(user.came());
+    EXPECT_FALSE(user.outlasted()) << "a click on 否 did not answer it";
+    EXPECT_EQ(answer, ui::Answer::No);
+    ASSERT_FALSE(frame.isNull()) << "the window manager put no frame on the box";
+    EXPECT_TRUE(available.contains(frame)) << "the box's frame " << frame.x() << "," << frame.y() << " "
+                                           << frame.width() << "x" << frame.height() << " beyond the screen's "
+                                           << available.width() << "x" << available.height();
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const QRect& b : buttons) EXPECT_TRUE(available.contains(b)) << "a button off the screen";
+    EXPECT_EQ(scrolled, c.scrolls ? c.text : QString());
+    EXPECT_EQ(labelShown, !c.scrolls);
   }
 }
 

@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -99,6 +102,81 @@ void giveRoomForTitle(QMessageBox& box) {
   const QMargins frame = box.contentsMargins();
   buttons->setMinimumWidth(width - layout.left() - layout.right() - frame.left() - frame.right());
 }
+
+// The frame the window manager puts around a window, which Qt learns only once the window is on
+// the screen: another window's of the program where one has one, and at least a title bar (two
+// lines of the box's font) above and a thin border on the other sides.
+QMargins frameAllowance(const QWidget& box) {
+  QMargins frame(4, 2 * box.fontMetrics().height(), 4, 4);
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &box || !w->isVisible()) continue;
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    if (outer == inner) continue;
+    frame = QMargins(std::max(frame.left(), inner.left() - outer.left()), std::max(frame.top(), inner.top() - outer.top()),
+                     std::max(frame.right(), outer.right() - inner.right()),
+                     std::max(frame.bottom(), outer.bottom() - inner.bottom()));
+    break;
+  }
+  return frame;
+}
+
+// A message box that fits the screen. The box sizes itself to its text as it shows; where that
+// makes it, with the window manager's frame, taller or wider than the screen's available area (a
+// message naming a text pasted by mistake, thousands of characters long), the text is shown in a
+// scrolling area in the label's place, as large as leaves the box on the screen, and the box is
+// placed again: its buttons stay on the screen.
+class ScreenBoundMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QMessageBox::showEvent(e);
+    if (fitToScreen()) adjustPosition(parentWidget());
+  }
+
+ private:
+  bool fitToScreen() {
+    const QScreen* screen = this->screen();
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!screen || !label || !grid || label->isHidden()) return false;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = frameAllowance(*this);
+    const int tallBy = height() + frame.top() + frame.bottom() - available.height();
+    const int wideBy = width() + frame.left() + frame.right() - available.width();
+    if (tallBy <= 0 && wideBy <= 0) return false;
+    // The label at its place for the box's size (the layout was last laid out before the box took
+    // it).
+    grid->invalidate();
+    grid->activate();
+    const QSize whole = label->size();
+    const int least = 3 * label->fontMetrics().lineSpacing();
+    const QSize shown(std::max(whole.width() - std::max(wideBy, 0), least),
+                      std::max(whole.height() - std::max(tallBy, 0), least));
+    auto* text = new QPlainTextEdit(this);
+    text->setObjectName(QStringLiteral("scrolled_message_text"));
+    text->setPlainText(label->text());
+    text->setReadOnly(true);
+    text->setFont(label->font());
+    text->setFrameShape(QFrame::NoFrame);
+    text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keys answer the box as before: the text takes no focus (the wheel and the bar scroll it).
+    text->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    text->setPalette(palette);
+    text->setFixedSize(shown);
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    label->hide();
+    grid->addWidget(text, row, column, rows, columns);
+    text->show();  // a child made as its window shows is not shown with it
+    setFixedSize(size() - (whole - shown));
+    return true;
+  }
+};
 
 // Keeps the keys typed ahead from answering a question (Buttons::RoutineYesNo, GuardedYesNo,
 // DeleteOkCancel). While the box is up it drops, application-wide (the box is modal), every key
@@ -200,7 +278,7 @@ QString typedPath(const QString& typed) {
 
 Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, Buttons buttons,
                           Answer defaultButton) {
-  RunningDialog<QMessageBox> box(dialogParent());
+  RunningDialog<ScreenBoundMessageBox> box(dialogParent());
   box->setWindowTitle(title);
   box->setText(text);
   switch (icon) {
