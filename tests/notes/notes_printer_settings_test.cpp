@@ -510,16 +510,7 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
       toScheduler(cancel);
       cancel.start("cancel", {held.front()});
       ASSERT_TRUE(cancel.waitForFinished(30000) && cancel.exitCode() == 0) << held.front().toStdString();
-      const QString canceled = withQueues("打印机 {held} 取消了送货单 №%1的打印内容").arg(number);
-      const auto toldOfCancel = [&] {
-        int n = 0;
-        for (const QString& m : prompts_.messages()) n += m.contains(canceled) && m.contains("重打");
-        return n;
-      };
-      QElapsedTimer waited;
-      waited.start();
-      while (!toldOfCancel() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      EXPECT_EQ(toldOfCancel(), 1) << prompts_.messages().back().toStdString();
+      EXPECT_EQ(toldCanceled(queue, number), 1) << prompts_.messages().back().toStdString();
       EXPECT_EQ(stockOf("A01"), "88") << "the note stays booked";
       EXPECT_TRUE(notes::PrintJournal::records().empty()) << "its record kept after it was told";
     }
