@@ -17,6 +17,8 @@
 #   LEDGER_FORM93_QUEUE the same for forms 241 x 93 mm (scripts/form-241x93.ppd).
 #   LEDGER_STOPPED_QUEUE, LEDGER_REJECTING_QUEUE  printers like the Letter one, the first stopped
 #                       (cupsdisable), the second rejecting jobs (cupsreject), each with a reason.
+#   LEDGER_HELD_QUEUE   a printer like the Letter one that holds every job it takes until it is
+#                       released (lpadmin -o job-hold-until-default=indefinite);
 #   LEDGER_CUSTOM_QUEUE a printer that takes paper of any size (scripts/custom-size.ppd: Letter by
 #                       default, a size of one's own printable 5 mm left, 4 mm top, 6 mm right,
 #                       3 mm bottom), which takes PDF;
@@ -47,7 +49,7 @@
 # called again; a run that was killed leaves at most queues named Ledger*-<pid>, removed by the
 # next run. Sourced by ./test, which runs as root in CI; elsewhere the admin steps go through sudo.
 
-_pq_kinds="PDF Letter Form Form93 Stopped Rejecting Custom Landscape Failing Canceling"   # the run's queues are named Ledger<kind>-<the run's process id>
+_pq_kinds="PDF Letter Form Form93 Stopped Rejecting Held Custom Landscape Failing Canceling"   # the run's queues are named Ledger<kind>-<the run's process id>
 _pq_kinds+=" Custom241 Custom95 LateCanceling Epson24"
 _pq_backend=/usr/lib/cups/backend/ledger-file
 _pq_fail_backend=/usr/lib/cups/backend/ledger-fail
@@ -170,10 +172,10 @@ print_queue_start() {
     return 1
   fi
   _pq_queues+=("$form93")
-  # A stopped printer and one that rejects jobs, on the Letter printer's driver (stopped and
-  # rejecting, each with its reason, once every queue accepts jobs).
-  local stopped="LedgerStopped-$$" rejecting="LedgerRejecting-$$"
-  for q in "$stopped" "$rejecting"; do
+  # A stopped printer, one that rejects jobs and one that holds them, on the Letter printer's
+  # driver (stopped and rejecting, each with its reason, once every queue accepts jobs).
+  local stopped="LedgerStopped-$$" rejecting="LedgerRejecting-$$" held="LedgerHeld-$$"
+  for q in "$stopped" "$rejecting" "$held"; do
     mkdir -p "$_pq_out/$q" && chmod 1777 "$_pq_out/$q"
     if ! _pq_lpadmin -p "$q" -E -v "ledger-file:$_pq_out/$q" -m drv:///sample.drv/generic.ppd \
         -o PageSize=Letter -o pdftops-renderer-default=pdftocairo; then
@@ -183,6 +185,11 @@ print_queue_start() {
     fi
     _pq_queues+=("$q")
   done
+  if ! _pq_lpadmin -p "$held" -o job-hold-until-default=indefinite; then
+    echo "print queue: could not make $held hold its jobs" >&2
+    flock -u "$_pq_lock"
+    return 1
+  fi
   # A printer of paper of any size, one whose default orientation is landscape, one that fails,
   # one that cancels.
   local custom="LedgerCustom-$$" landscape="LedgerLandscape-$$" failing="LedgerFailing-$$"
@@ -244,7 +251,7 @@ print_queue_start() {
     echo "print queue: could not stop $stopped or make $rejecting reject jobs" >&2
     return 1
   fi
-  export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting"
+  export LEDGER_STOPPED_QUEUE="$stopped" LEDGER_REJECTING_QUEUE="$rejecting" LEDGER_HELD_QUEUE="$held"
   export LPDEST="$pdf"
   export LEDGER_LETTER_QUEUE="$letter" LEDGER_FORM_QUEUE="$form" LEDGER_FORM93_QUEUE="$form93"
   export LEDGER_CUSTOM_QUEUE="$custom" LEDGER_LANDSCAPE_QUEUE="$landscape" LEDGER_FAILING_QUEUE="$failing"
@@ -257,7 +264,7 @@ print_queue_start() {
     unset LEDGER_EPSON24_QUEUE
   fi
   echo "print queues: $pdf (A4), $letter (Letter), $form (241 x 140 mm), $form93 (241 x 93 mm); files in $LEDGER_PDF_OUT"
-  echo "print queues: $stopped (stopped), $rejecting (rejecting jobs)"
+  echo "print queues: $stopped (stopped), $rejecting (rejecting jobs), $held (holds every job)"
   echo "print queues: $custom (any size), $landscape (landscape by default), $failing (fails every job)"
   echo "print queues: $custom241 (241 x 140 mm of its own by default), $custom95 (9.5 x 5.5 in of its own by default)"
   echo "print queues: $canceling (cancels every job), $lateCanceling (cancels every job after 8 s)"

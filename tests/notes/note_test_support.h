@@ -3,7 +3,9 @@
 // main database, scripted prompts, the print jobs kept, and small drivers for buttons and either
 // picker.
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QVariantList>
 #include <array>
 #include <memory>
@@ -79,6 +81,9 @@ class NoteFormTest : public testing_support::AppFolderTest {
   QString stockOf(const QString& hh) { return scalar("select sl from kcb where hh = ?", {hh}); }
   int count(const QString& table) { return scalar("select count(*) from " + table).toInt(); }
   std::vector<QString> printedTexts() { return lastJob().texts(); }
+  // How many messages tell that printer `queue` canceled the print of 送货单 №`number`, naming
+  // 重打: waited for up to a minute, the window's events running (a job follower tells it).
+  int toldCanceled(const QString& queue, const QString& number);
   // The inventory and the note rows, which a refused or failed note must leave as they were.
   struct Snapshot {
     std::vector<QStringList> stock, notes;
@@ -118,6 +123,19 @@ inline void NoteFormTest::TearDown() {
   testing_support::settle();
   db_.reset();
   AppFolderTest::TearDown();
+}
+
+inline int NoteFormTest::toldCanceled(const QString& queue, const QString& number) {
+  const QString canceled = QStringLiteral("打印机 %1 取消了送货单 №%2的打印内容").arg(queue, number);
+  const auto told = [&] {
+    int n = 0;
+    for (const QString& m : prompts_.messages()) n += m.contains(canceled) && m.contains(QStringLiteral("用重打再打印"));
+    return n;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!told() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return told();
 }
 
 inline void NoteFormTest::addItem(const Item& i) {

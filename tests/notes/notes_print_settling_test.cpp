@@ -1003,16 +1003,8 @@ TEST_F(PrintSettlingTest, AJobThatWaitsInTheQueueIsBookedAsWaitingAndItsLaterCan
     // Canceled at the service: told as at the print, once.
     prompts_.clear();
     cancel();
-    const QString canceled = QString("打印机 %1 取消了送货单 №%2的打印内容").arg(queue, booked);
-    const auto told = [&] {
-      int n = 0;
-      for (const QString& m : prompts_.messages()) n += m.contains(canceled) && m.contains("用重打再打印");
-      return n;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!told() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(told(), 1) << (prompts_.messages().empty() ? std::string() : prompts_.messages().back().toStdString());
+    EXPECT_EQ(toldCanceled(queue, booked), 1)
+        << (prompts_.messages().empty() ? std::string() : prompts_.messages().back().toStdString());
     EXPECT_TRUE(notes::PrintJournal::records().empty());
     EXPECT_EQ(customerOf(booked), "星河五金") << "the booked note is kept";
     testing_support::settle();

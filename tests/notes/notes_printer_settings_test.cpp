@@ -2,7 +2,7 @@
 // user's options choosing another paper of a queue (a size of the user's own among them, and one
 // the printer cannot take), a queue whose own default paper is a size of its own, an
 // options file that names a queue without making it the default, a stopped queue, one that
-// rejects jobs, one whose default orientation is landscape, one whose printer fails or cancels the
+// rejects jobs, one that holds every job, one whose default orientation is landscape, one whose printer fails or cancels the
 // job, the print service out of reach, slow, or no longer answering, and the request that carries
 // the note cut or its answer lost. Each case is measured on the paper that comes out (or told why
 // none did), and the window is watched while it prints.
@@ -102,6 +102,13 @@ const Case kCases[] = {
      "打印机 {stopped} 已停止（卡纸，等待处理），打印内容没有送出", false},
     {"a stopped queue, the job sent to wait", "", "", "{stopped}", Case::up, ui::Answer::Yes,
      "Letter", "{stopped}", "", true},
+    // A queue that holds every job until it is released (its default hold until "indefinite"):
+    // the note, booked, waits there, told as held, never as on its way to the paper; its job is
+    // followed on, and a cancel at the queue told later.
+    {"a queue that holds every job", "", "", "{held}", Case::up, ui::Answer::No, "", "{held}",
+     "打印内容在打印机 {held} 的队列中被暂缓打印（job-hold-until-specified，暂缓到 indefinite）："
+     "它在队列中等待，放行后才会打印出来。送货单已保存。",
+     true},
     {"a queue that rejects jobs", "", "", "{rejecting}", Case::up, ui::Answer::No, "", "{rejecting}",
      "打印机 {rejecting} 未能接收打印文档："
      "打印机现在不接受打印任务（已被设为拒绝接收），请在打印机设置中让它接受任务（停用，等待维修）",
@@ -191,13 +198,14 @@ QString withQueues(QString text) {
       .replace("{failing}", qEnvironmentVariable("LEDGER_FAILING_QUEUE"))
       .replace("{canceling}", qEnvironmentVariable("LEDGER_CANCELING_QUEUE"))
       .replace("{stopped}", qEnvironmentVariable("LEDGER_STOPPED_QUEUE"))
-      .replace("{rejecting}", qEnvironmentVariable("LEDGER_REJECTING_QUEUE"));
+      .replace("{rejecting}", qEnvironmentVariable("LEDGER_REJECTING_QUEUE"))
+      .replace("{held}", qEnvironmentVariable("LEDGER_HELD_QUEUE"));
 }
 
 bool haveQueues() {
   return !qEnvironmentVariableIsEmpty("LEDGER_PDF_OUT") &&
          !qEnvironmentVariableIsEmpty("LEDGER_STOPPED_QUEUE") &&
-         !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE") &&
+         !qEnvironmentVariableIsEmpty("LEDGER_REJECTING_QUEUE") && !qEnvironmentVariableIsEmpty("LEDGER_HELD_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_FAILING_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_CANCELING_QUEUE") &&
          !qEnvironmentVariableIsEmpty("LEDGER_CUSTOM241_QUEUE") && !qEnvironmentVariableIsEmpty("LEDGER_CUSTOM95_QUEUE");
@@ -325,6 +333,8 @@ TEST_F(PrinterSettingsTest, EachDesktopSettingPrintsAsTheDesktopSays) {
       QProcess::execute("cancel", {"-a", withQueues(c.queue)});
       QProcess::execute("cupsenable", {withQueues(c.queue)});
     }
+    // A job the held queue still holds (the case failed before it canceled it) taken away.
+    if (QString(c.queue) == "{held}") cancelAll(withQueues(c.queue));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     for (const QString& line : out.split('\n')) {
@@ -487,8 +497,23 @@ TEST_F(PrinterSettingsTest, OneCaseInAProcessOfItsOwn) {
     // A job whose note was cut, the service gone after, stays without it: taken away here.
     const bool standing = c.proxyDocument.kind == DocumentFault::cut && c.proxyDocument.after != DocumentFault::answering;
     const int jobs = queue.isEmpty() ? 0 : newJobs(queue, jobIdsBefore);
-    EXPECT_EQ(jobs, (c.saved && QString(c.queue) == "{failing}" ? 1 : 0) + (standing ? 1 : 0));
+    const bool waits = c.saved && (QString(c.queue) == "{failing}" || QString(c.queue) == "{held}");
+    EXPECT_EQ(jobs, (waits ? 1 : 0) + (standing ? 1 : 0));
     if (standing) cancelAll(queue);
+    if (QString(c.queue) == "{held}" && jobs == 1) {
+      // The held job is followed on as long as the program runs: canceled at the queue, that is
+      // told, naming the note and 重打, and the note stays booked.
+      QStringList held = jobIds(queuedJobs(queue));
+      for (const QString& id : jobIdsBefore) held.removeAll(id);
+      ASSERT_EQ(held.size(), 1);
+      QProcess cancel;
+      toScheduler(cancel);
+      cancel.start("cancel", {held.front()});
+      ASSERT_TRUE(cancel.waitForFinished(30000) && cancel.exitCode() == 0) << held.front().toStdString();
+      EXPECT_EQ(toldCanceled(queue, number), 1) << prompts_.messages().back().toStdString();
+      EXPECT_EQ(stockOf("A01"), "88") << "the note stays booked";
+      EXPECT_TRUE(notes::PrintJournal::records().empty()) << "its record kept after it was told";
+    }
     if (jobs == 0) std::cout << "[ on paper ] " << c.name << ": nothing printed" << std::endl;
   } else if (queue == qEnvironmentVariable("LEDGER_STOPPED_QUEUE") && !startedAgain(queue, jobsBefore)) {
     // Where the queue cannot be started again (no right to), the waiting job is taken away.

@@ -408,6 +408,17 @@ QString jobReason(const Response& job) {
   return reasons.join(QStringLiteral(", "));
 }
 
+// Why a held job waits, in the print system's words: its reasons, and what it is held until
+// where the service says.
+QString heldReason(const Response& job) {
+  QStringList why;
+  if (const QString reason = jobReason(job); !reason.isEmpty()) why << reason;
+  if (const QString until = job.text("job-hold-until"); !until.isEmpty() && until != QLatin1String("no-hold")) {
+    why << QStringLiteral("暂缓到 %1").arg(until);
+  }
+  return why.join(QStringLiteral("，"));
+}
+
 }  // namespace
 
 QString waitingText(const QString& queue, const JobNow& now) {
@@ -687,9 +698,17 @@ void PrintService::follow(const QString& queue, int id, int forMs) {
         QElapsedTimer clock;
         clock.start();
         while (!step.stopping() && !t.silent && clock.elapsed() < forMs) {
-          const Response job = t.ask(step, queue, id, {"job-state", "job-state-reasons", "job-printer-state-message"});
+          const Response job = t.ask(step, queue, id,
+                                     {"job-state", "job-state-reasons", "job-printer-state-message", "job-hold-until"});
           const int state = job.integer("job-state").value_or(0);
           if (state == kJobCompleted) return;
+          // Held in the queue (its hold until set by the queue's default, say), whatever its
+          // printer does: it waits there until released.
+          if (state == kJobHeld) {
+            t.fate.held = true;
+            t.fate.reason = heldReason(job);
+            return;
+          }
           const Response printer = t.ask(step, queue, 0,
                                          {"printer-state", "printer-state-reasons", "printer-state-message"});
           if (state == kJobCanceled) {
@@ -744,12 +763,7 @@ JobNow askJob(const Aside::Control& step, const QString& queue, int id, bool can
     if (*state == kJobHeld) {
       // Held whatever its printer does: why, and until when where the service says.
       waiting.wait = JobNow::Held;
-      QStringList why;
-      if (const QString reason = jobReason(job); !reason.isEmpty()) why << reason;
-      if (const QString until = job.text("job-hold-until"); !until.isEmpty() && until != QLatin1String("no-hold")) {
-        why << QStringLiteral("暂缓到 %1").arg(until);
-      }
-      waiting.reason = why.join(QStringLiteral("，"));
+      waiting.reason = heldReason(job);
       return waiting;
     }
     const Response printer = t.ask(step, queue, 0, {"printer-state", "printer-state-reasons", "printer-state-message"});

@@ -50,11 +50,15 @@ struct QueueState {
 
 // What became of a job in the seconds after it was handed over.
 struct JobFate {
-  // The printer stopped it (it waits in the queue), or aborted or canceled it (it was dropped).
+  // Held in the queue, or the printer stopped it (either way it waits in the queue), or aborted
+  // or canceled it (it was dropped).
+  bool held = false;
   bool stopped = false;
   bool aborted = false;
   bool canceled = false;
-  QString reason;  // the print system's words (the job's or the printer's state message or reasons)
+  // The print system's words: held, the job's reasons and what it is held until (as
+  // JobNow::reason); else the job's or the printer's state message or reasons.
+  QString reason;
 };
 
 // What came of handing a document to a queue. The service has it only when it answered the
@@ -117,7 +121,7 @@ class PrintService {
                   const QString& documentName = {});
 
   // Follows job `id` of `queue` for up to `forMs`, on a thread of its own; fate() waits for that
-  // to end (the job done, stopped, aborted or canceled, or the time up) and says how it went.
+  // to end (the job done, held, stopped, aborted or canceled, or the time up) and says how it went.
   void follow(const QString& queue, int id, int forMs);
   JobFate fate();
 

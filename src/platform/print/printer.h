@@ -51,8 +51,9 @@ class Printer {
   // otherwise. Meaningful once the job ended well.
   virtual QString paperInPlaceOfChosen() const { return {}; }
   // What became of a job handed over to a printer in the seconds after, for the user: empty when
-  // there is nothing to tell (it printed, or is printing); else the printer stopped it (it waits
-  // in the queue) or dropped it, and why. Waits for the following to end, the window answering.
+  // there is nothing to tell (it printed, or is printing); else the queue holds it or the printer
+  // stopped it (it waits in the queue), or the printer dropped it, and why. Waits for the
+  // following to end, the window answering.
   virtual QString jobFate() const { return {}; }
   // Whether the printer dropped the job after taking it (aborted or canceled it, so that nothing
   // came out): what jobFate() then tells. Waits as jobFate() does.
@@ -187,8 +188,8 @@ void setPrinterFactory(PrinterFactory factory);  // nullptr restores the real pr
 // What a form says when a job has ended well: its own text (may be empty), then, when the job
 // was written to a PDF file in place of a printer, why and where that file is; when it went on
 // the printer's default paper in place of the one chosen, that (paperInPlaceOfChosen()); when
-// items lie beyond the printable area, those (beyondPaper()); when the printer stopped the job or
-// dropped it after taking it, that (jobFate()); and after the last of these three what the form
+// items lie beyond the printable area, those (beyondPaper()); when the queue holds the job, the
+// printer stopped it or dropped it after taking it, that (jobFate()); and after the last of these three what the form
 // keeps all the same (`kept`, e.g. "送货单已保存。", may be empty). Empty when there is nothing
 // to say.
 QString endOfPrintText(const Printer& printer, const QString& ownText, const QString& kept = QString());

@@ -483,8 +483,9 @@ QString QtPrinter::jobFate() const {
     return QStringLiteral("打印机 %1 取消了这份打印内容%2，没有打印出来，请检查打印机后重新打印。")
         .arg(dest_.queue, why);
   }
-  if (fate.stopped) {
-    return waitingText(dest_.queue, {JobNow::Waiting, fate.reason, JobNow::PrinterStopped, false});
+  if (fate.held || fate.stopped) {
+    return waitingText(dest_.queue,
+                       {JobNow::Waiting, fate.reason, fate.held ? JobNow::Held : JobNow::PrinterStopped, false});
   }
   return {};
 }
