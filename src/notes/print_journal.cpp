@@ -307,6 +307,12 @@ QString notWritten(const QString& why) {
   return QStringLiteral("打印记录文件 %1 无法写入：%2").arg(QDir::toNativeSeparators(PrintJournal::path()), why);
 }
 
+// The file in place, its folder not confirmed by the disk (`error`).
+QString unconfirmed(int error) {
+  return QStringLiteral("打印记录文件 %1 已写好，但磁盘没有确认它已保存（%2）")
+      .arg(QDir::toNativeSeparators(PrintJournal::path()), platform::systemErrorText(error));
+}
+
 // The file as read: the records of its lines; where the next line goes (after the last line) and
 // the file's length (zeros between: room); whether anything but zeros follows its last whole line
 // (a line cut short), or it is of the one-document shape an earlier version of the program wrote:
@@ -541,7 +547,9 @@ QString rewrite(const std::vector<PrintRecord>& records, const std::vector<Paper
   read.size = bytes.size();
   bytes += QByteArray(kRoom, '\0');
   read.length = bytes.size();
-  if (const QString why = platform::replaceFile(path, bytes); !why.isEmpty()) return notWritten(why);
+  if (const platform::Replacement written = platform::replaceFileTelling(path, bytes); !written.why.isEmpty()) {
+    return written.inPlace ? unconfirmed(written.error) : notWritten(written.why);
+  }
   remember(path, std::move(read));
   return {};
 }
@@ -575,9 +583,7 @@ QString append(Read read, QByteArray line, bool sync, int fd) {
   read.length = std::max(read.length, read.size + line.size());
   read.size += written;
   remember(path, std::move(read), fd);
-  if (made && sync && !platform::syncFolder(QFileInfo(path).absolutePath())) {
-    return notWritten(platform::systemErrorText(EIO));
-  }
+  if (made && sync && !platform::syncFolder(QFileInfo(path).absolutePath())) return unconfirmed(errno ? errno : EIO);
   return {};
 }
 

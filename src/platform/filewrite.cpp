@@ -397,6 +397,13 @@ Replacement replaceFileTelling(const QString& path, const QByteArray& bytes) {
 
 QString replaceFile(const QString& path, const QByteArray& bytes) { return replaceFileTelling(path, bytes).why; }
 
+QString replaceFailureText(const QString& shown, const Replacement& failed) {
+  if (failed.inPlace) {
+    return QStringLiteral("%1 已写好，但磁盘没有确认它已保存（%2）").arg(shown, systemErrorText(failed.error));
+  }
+  return QStringLiteral("无法写入 %1（%2）").arg(shown, failed.why);
+}
+
 namespace {
 
 // The kind of file system `folder` is on, as the system's table of mounts names it ("ext4",

@@ -50,6 +50,10 @@ struct Replacement {
 // `replaceFile`, telling whether a failure came before or after the new file took the name: a
 // writer that must take back a file of its own that failed (a print) removes only that.
 Replacement replaceFileTelling(const QString& path, const QByteArray& bytes);
+// What a failed `replaceFileTelling` of `shown` (the path as the user is told it) says of it:
+// "无法写入 <shown>（why）", or, where the new file took the name and only the disk's confirmation
+// of its folder failed, that it is written and the disk did not confirm it.
+QString replaceFailureText(const QString& shown, const Replacement& failed);
 
 // The permissions an ordinary program's new file gets: 0666 less the user's umask (read as it is
 // now, without changing it: the program has threads).

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "app/helppage.h"
+#include "notes/print_journal.h"
 #include "platform/appfolder.h"
 #include "platform/db/database.h"
 #include "platform/filesteps.h"
@@ -281,6 +282,16 @@ TEST_F(FileWriteTest, AFileInPlaceWhoseFolderTheDiskDidNotConfirmIsToldAsWritten
   EXPECT_TRUE(exported.written);
   EXPECT_EQ(exported.error, "工作簿已写好，但磁盘没有确认已保存（磁盘读写出错），断电后它可能会不见。");
   EXPECT_TRUE(QFileInfo(file("e.xlsx")).isFile());
+
+  // The print record made new: written, and told as written.
+  notes::PrintRecord record;
+  record.id = "r1";
+  gFoldersFailToSync = true;
+  const QString recorded = notes::PrintJournal::put(record);
+  gFoldersFailToSync = false;
+  EXPECT_TRUE(recorded.startsWith("打印记录文件 " + notes::PrintJournal::path() + " 已写好，但磁盘没有确认它已保存（"))
+      << recorded.toStdString();
+  EXPECT_TRUE(QFileInfo(notes::PrintJournal::path()).isFile());
 
   testing_support::FileSizeLimit limit(4);
   EXPECT_FALSE(ini::write("s.ini", "MyApp", ini::Entries{{"k", "newer"}}, &why, &held));

@@ -71,10 +71,10 @@ QString journalStep(const QString& journal, const QString& outcome = {}) {
 void writeJournal(const QString& journal, const std::vector<Entry>& entries,
                   const QString& outcome = {}) {
   step(journalStep(journal, outcome));
-  const QString why = platform::replaceFile(journal, journalText(entries, outcome));
-  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, why));
+  const platform::Replacement written = platform::replaceFileTelling(journal, journalText(entries, outcome));
+  if (!written.why.isEmpty()) throw Error(platform::replaceFailureText(journal, written));
   if (const QString unsynced = folderSyncFailure(QFileInfo(journal).absolutePath()); !unsynced.isEmpty())
-    throw Error(QStringLiteral("无法写入 %1（%2）").arg(journal, unsynced));
+    throw Error(QStringLiteral("%1 已写好，但%2").arg(journal, unsynced));
 }
 
 // How a journal reads: as one the program writes, as an earlier version's (which named its

@@ -479,9 +479,10 @@ Tidied tidy(const QString& journal, const Places* places) {
 void writeMark(const QString& journal, const std::vector<Set>& sets) {
   const QString mark = beganMark(journal);
   step(QStringLiteral("mark ") + mark);
-  QString why = platform::replaceFile(mark, markText(sets));
-  if (why.isEmpty()) why = folderSyncFailure(folderOf(mark));
-  if (!why.isEmpty()) throw Error(QStringLiteral("无法写入 %1（%2），没有换任何文件").arg(mark, why));
+  const platform::Replacement written = platform::replaceFileTelling(mark, markText(sets));
+  if (!written.why.isEmpty()) throw Error(platform::replaceFailureText(mark, written) + QStringLiteral("，没有换任何文件"));
+  if (const QString why = folderSyncFailure(folderOf(mark)); !why.isEmpty())
+    throw Error(QStringLiteral("%1 已写好，但%2，没有换任何文件").arg(mark, why));
 }
 
 }  // namespace
