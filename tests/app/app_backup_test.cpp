@@ -3784,6 +3784,10 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
 // wait run to their end.
 TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAnswering) {
   const QString big = file("big.mdb");
+  // Said once made: the making and the checks take a busy machine minutes, and a run on the X
+  // screen is ended after minutes with nothing printed (scripts/under-x.sh).
+  QElapsedTimer making;
+  making.start();
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(big).constData(), &raw), SQLITE_OK);
@@ -3796,6 +3800,8 @@ TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAn
   }
   writeLeavingTheLogUnfolded(big, "update t set a = a + 1 where rowid <= 20000");
   ASSERT_GT(QFileInfo(big + "-wal").size(), 0);
+  std::printf("a database of %lld bytes made: %lld ms\n", QFileInfo(big).size(), making.elapsed());
+  std::fflush(stdout);
   const struct {
     const char* what;
     std::function<void()> work;
