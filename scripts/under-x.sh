@@ -3,6 +3,8 @@
 # (openbox) and a session bus, as on a desktop: the tests that run on the X screen itself.
 #   scripts/under-x.sh build/tests/app_random_forms_test --gtest_filter=...
 # The server chooses a free display itself (-displayfd), so that many runs may start at once.
+# The exit status is the command's; with LEDGER_X_QUIET_SECONDS=<seconds>, a run silent that long
+# is ended (status 124), see below.
 set -euo pipefail
 work=$(mktemp -d)
 xvfb=""
@@ -41,9 +43,11 @@ done
 # own) would have libdbus start one by forking that thread, which a sanitizer's build can hang in.
 # With LEDGER_X_QUIET_SECONDS set (the CTest entries set it), a run that has printed nothing for
 # that many seconds has stopped making progress: it is ended here, every process of it, and said
-# so, however long it has run until then. The run is a process group of its own, its output passed
-# on as it comes (its standard output here to ours, its errors to ours) through relays that leave
-# each piece also in a file, which the watch below empties each time it finds something there.
+# so, however long it has run until then (124, as a command's own time runs out). The run is a
+# process group of its own (the built program, the FUSE drivers a test starts: none leaves it), its
+# output passed on as it comes (its standard output to ours, its errors to ours) through relays
+# that leave each piece also in a file, which the watch below empties each time it finds something
+# there.
 if [ -z "${LEDGER_X_QUIET_SECONDS:-}" ]; then
   status=0
   QT_QPA_PLATFORM=xcb dbus-run-session -- "$@" || status=$?

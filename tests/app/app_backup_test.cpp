@@ -3356,10 +3356,16 @@ INSTANTIATE_TEST_SUITE_P(Disks, FinishReadsTest, ::testing::Values(FuseDisk::Kin
 // half times the new pair, the bar's reads count all of it (their total is what they read, and
 // what the stick served), and the bar moves with what the stick serves, full only at the end.
 TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
+  QElapsedTimer making;
+  making.start();
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
   backupTo(backup());
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  // Said once done: a busy machine takes minutes over it, and a run on the X screen is ended after
+  // minutes with nothing printed (scripts/under-x.sh).
+  std::printf("the older backup on the stick: %lld ms\n", making.elapsed());
+  std::fflush(stdout);
   newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
   const struct {
     const char* where;
