@@ -396,10 +396,9 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     QElapsedTimer clock;
     clock.start();
     long total = 0;
-    // How far it is, a minute apart: a busy machine, or the sanitizers' build, takes many
-    // minutes over a run, and a run on the X screen is ended after minutes with nothing printed
+    // How far it is, form by form: a busy machine, or the sanitizers' build, takes many minutes
+    // over a run, and a run on the X screen is ended after minutes with nothing printed
     // (scripts/under-x.sh).
-    qint64 said = 0;
     int driven = 0;
     for (const QString& form : forms) {
       for (int s = 1; s <= seeds; ++s) {
@@ -408,12 +407,9 @@ class RandomFormsTest : public testing_support::AppFolderTest {
         drive(form, seed, events, run == Run::NoteLines);
         total += events_;
       }
-      ++driven;
-      if (clock.elapsed() - said >= 60000 && driven < forms.size()) {
-        said = clock.elapsed();
-        std::printf("%s: %d of %d forms, %.1f s\n", label, driven, int(forms.size()), said / 1000.0);
-        std::fflush(stdout);
-      }
+      std::printf("%s: %s, %d of %d forms, %.1f s\n", label, qPrintable(form), ++driven, int(forms.size()),
+                  clock.elapsed() / 1000.0);
+      std::fflush(stdout);
     }
     stopWatchdog();
     std::printf("%s: %d forms, seeds %u to %u, %ld events, %ld message boxes, %.1f s\n  %s\n", label,
