@@ -3356,15 +3356,15 @@ INSTANTIATE_TEST_SUITE_P(Disks, FinishReadsTest, ::testing::Values(FuseDisk::Kin
 // half times the new pair, the bar's reads count all of it (their total is what they read, and
 // what the stick served), and the bar moves with what the stick serves, full only at the end.
 TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
-  QElapsedTimer making;
-  making.start();
+  QElapsedTimer clock;
+  clock.start();
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
   backupTo(backup());
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
   // Said once done: a busy machine takes minutes over it, and a run on the X screen is ended after
   // minutes with nothing printed (scripts/under-x.sh).
-  std::printf("the older backup on the stick: %lld ms\n", making.elapsed());
+  std::printf("the older backup on the stick: %lld ms\n", clock.elapsed());
   std::fflush(stdout);
   newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
   const struct {
@@ -3389,6 +3389,8 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
                              {}, db::dbfile::newPairStamp());
     }));
     ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    std::printf("%s: the new backup cut short there: %lld ms\n", c.where, clock.elapsed());
+    std::fflush(stdout);
     // The stick taken out and put in again: the system keeps nothing of its files in memory.
     disk_->unmount();
     ASSERT_EQ(disk_->mount(), "");
