@@ -3356,10 +3356,16 @@ INSTANTIATE_TEST_SUITE_P(Disks, FinishReadsTest, ::testing::Values(FuseDisk::Kin
 // half times the new pair, the bar's reads count all of it (their total is what they read, and
 // what the stick served), and the bar moves with what the stick serves, full only at the end.
 TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
+  QElapsedTimer clock;
+  clock.start();
   putShopSizedDataInPlace(live_);
   if (HasFatalFailure()) return;
   backupTo(backup());
   ASSERT_EQ(prompts_.messages(), std::vector<QString>{"数据备份完成!!"});
+  // Said once done: a busy machine takes minutes over it, and a run on the X screen is ended after
+  // minutes with nothing printed (scripts/under-x.sh).
+  std::printf("the older backup on the stick: %lld ms\n", clock.elapsed());
+  std::fflush(stdout);
   newer_ = dump(live_) + dump(file(data::kPreprintDb), data::kPreprintDb);
   const struct {
     const char* where;
@@ -3383,6 +3389,8 @@ TEST_P(FinishReadsTest, AFinishReadsEachFileOnceAndItsBarCountsEveryRead) {
                              {}, db::dbfile::newPairStamp());
     }));
     ASSERT_TRUE(QFileInfo::exists(file(data::kBackupJournal)));
+    std::printf("%s: the new backup cut short there: %lld ms\n", c.where, clock.elapsed());
+    std::fflush(stdout);
     // The stick taken out and put in again: the system keeps nothing of its files in memory.
     disk_->unmount();
     ASSERT_EQ(disk_->mount(), "");
@@ -3784,6 +3792,10 @@ TEST_F(BackupTest, AJobLeftOnADeadDiskDoesNotKeepTheProgramFromEnding) {
 // wait run to their end.
 TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAnswering) {
   const QString big = file("big.mdb");
+  // Said once made: the making and the checks take a busy machine minutes, and a run on the X
+  // screen is ended after minutes with nothing printed (scripts/under-x.sh).
+  QElapsedTimer making;
+  making.start();
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(big).constData(), &raw), SQLITE_OK);
@@ -3796,6 +3808,8 @@ TEST_F(BackupTest, ALongCheckOrCopyOnTheLocalDiskIsNotTakenForADiskThatStoppedAn
   }
   writeLeavingTheLogUnfolded(big, "update t set a = a + 1 where rowid <= 20000");
   ASSERT_GT(QFileInfo(big + "-wal").size(), 0);
+  std::printf("a database of %lld bytes made: %lld ms\n", QFileInfo(big).size(), making.elapsed());
+  std::fflush(stdout);
   const struct {
     const char* what;
     std::function<void()> work;

@@ -46,6 +46,38 @@ class DesktopTroubleTest : public testing_support::ProgramUserTest {
     return clock.elapsed();
   }
 
+  // Waits for the main window's title band (`band` from its client area's top-left corner, at the
+  // window's place as it is at each look: a window being maximised is resized before it is moved)
+  // to show `picture`. Painting a whole client area afresh takes a busy machine seconds, and the
+  // sanitizers' build many more: the wait goes on while what the band shows changes, and fails with
+  // `failure` once it has shown the same for 30 s.
+  void waitForTheBand(const QRect& band, const QImage& picture, const std::string& failure) {
+    QImage seen;
+    QRect at;
+    QElapsedTimer still;
+    still.start();
+    for (;;) {
+      checkRunning();
+      if (const auto w = x_.byId(main_.id)) placeMainWindow(*w);
+      at = band.translated(main_.client.topLeft());
+      const QImage now = x_.grab(at);
+      if (now == picture) return;
+      if (now != seen) {
+        seen = now;
+        still.restart();
+      } else if (still.elapsed() > 30000) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int differing = 0;
+    for (int y = 0; y < std::min(seen.height(), picture.height()); ++y)
+      for (int x = 0; x < std::min(seen.width(), picture.width()); ++x) differing += seen.pixel(x, y) != picture.pixel(x, y);
+    fail(failure + " (" + std::to_string(differing) + " pixels differ, the band looked at " + std::to_string(at.x()) +
+         "," + std::to_string(at.y()) + ", the client area " + std::to_string(main_.client.width()) + "x" +
+         std::to_string(main_.client.height()) + ")");
+  }
+
   // The cache file of the background figures the program left (one), or fails.
   QString backgroundCache() {
     const QDir folder(tmp_.path() + "/home/.cache/qinghe-ledger");
@@ -60,7 +92,8 @@ class DesktopTroubleTest : public testing_support::ProgramUserTest {
 // sidebar, then maximised by a double click on its title bar (the whole client area painted
 // afresh at its new size). The program runs on and paints the titles as the picture has them,
 // before the cut and after it alike. A window is mapped before it is painted, and on a busy
-// machine the paint may come a while after: each look waits for the band to show the picture.
+// machine the paint may come a while after: each look waits for the band to show the picture, at
+// the window's place as it is then.
 TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNothing) {
   try {
     start();  // draws the figures and leaves them in the cache
@@ -70,13 +103,11 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
     // The title band, under the menu bar, as far as the window shows it at first, and as the
     // program's own picture (drawn here, as the program draws it) has it.
     const int menuBar = main_.client.height() - ui::px(8220);
-    const QSize band(std::min(1024, main_.client.width()), 86);
-    const auto titleBand = [&] { return QRect(main_.client.topLeft() + QPoint(0, menuBar), band); };
+    const QRect band(QPoint(0, menuBar), QSize(std::min(1024, main_.client.width()), 86));
     const QImage picture = app::backgroundPicture().toImage().convertToFormat(QImage::Format_RGB32).copy(
-        QRect(QPoint(0, 0), band));
-    const auto showsThePicture = [&] { return x_.grab(titleBand()) == picture; };
+        QRect(QPoint(0, 0), band.size()));
     step("the title band painted at the start");
-    if (!x_.poll(showsThePicture, 30)) fail("the title band does not show the picture");
+    waitForTheBand(band, picture, "the title band does not show the picture");
     shot("title-band-at-start");
 
     step("the cache cut short to 4096 bytes");
@@ -100,9 +131,7 @@ TEST_F(DesktopTroubleTest, TheBackgroundCacheCutShortWhileTheProgramRunsEndsNoth
       fail("the main window kept its size");
     }
     step("the title band painted anew");
-    // The whole client area painted afresh at its new size takes a busy machine seconds.
-    if (!x_.poll(showsThePicture, 30))
-      fail("the title band differs from the picture after the cache was cut short");
+    waitForTheBand(band, picture, "the title band differs from the picture after the cache was cut short");
     shot("title-band-maximised");
     checkRunning();
   } catch (const RoadFailure& e) {

@@ -396,6 +396,10 @@ class RandomFormsTest : public testing_support::AppFolderTest {
     QElapsedTimer clock;
     clock.start();
     long total = 0;
+    // How far it is, form by form: a busy machine, or the sanitizers' build, takes many minutes
+    // over a run, and a run on the X screen is ended after minutes with nothing printed
+    // (scripts/under-x.sh).
+    int driven = 0;
     for (const QString& form : forms) {
       for (int s = 1; s <= seeds; ++s) {
         const quint32 seed = seedNumber(s) + offset;
@@ -403,6 +407,9 @@ class RandomFormsTest : public testing_support::AppFolderTest {
         drive(form, seed, events, run == Run::NoteLines);
         total += events_;
       }
+      std::printf("%s: %s, %d of %d forms, %.1f s\n", label, qPrintable(form), ++driven, int(forms.size()),
+                  clock.elapsed() / 1000.0);
+      std::fflush(stdout);
     }
     stopWatchdog();
     std::printf("%s: %d forms, seeds %u to %u, %ld events, %ld message boxes, %.1f s\n  %s\n", label,
