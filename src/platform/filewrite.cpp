@@ -386,7 +386,7 @@ Replacement replaceFileTelling(const QString& path, const QByteArray& bytes) {
   const NewFileWritten written = writeNewFile(path, how);
   switch (written.failed) {
     case NewFileWritten::Failed::Nothing:
-      return {};
+      return {{}, true, 0};
     case NewFileWritten::Failed::SyncFolder:
       return {QStringLiteral("新文件已换上，但磁盘没有确认已写好（%1）").arg(systemErrorText(written.error)), true,
               written.error};

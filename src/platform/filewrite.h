@@ -43,8 +43,8 @@ QString replaceFile(const QString& path, const QByteArray& bytes);
 // the name (true also where its folder was not confirmed on the disk; false where the name holds
 // what it held before, or nothing).
 struct Replacement {
-  QString why;
-  bool inPlace = false;
+  QString why;           // "" where it is written and on the disk
+  bool inPlace = false;  // the new file took the name (whether or not its folder was confirmed)
   int error = 0;  // the errno of the step that failed
 };
 // `replaceFile`, telling whether a failure came before or after the new file took the name: a
