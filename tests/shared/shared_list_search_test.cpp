@@ -1,9 +1,11 @@
 // Every search box of the program, over a list, the notes or a query: a text far longer than any name (20,000
 // characters, beyond what the database takes as a search pattern) is refused with a message and
-// stays as typed; a search the database fails is told and the form goes on.
+// stays as typed, or, in a note's box, which takes no more than a note holds, is cut to that and
+// searched; a search the database fails is told and the form goes on.
 #include <functional>
 
 #include "customers/customer_query_form.h"
+#include "data/tables.h"
 #include "lookup/abhcx.h"
 #include "lookup/shdcx.h"
 #include "lookup/shdcx2.h"
@@ -28,6 +30,7 @@ struct SearchBox {
   std::function<ui::Form&()> open;
   QString box, button;
   QString finds;  // a text that finds a row ("": not tried)
+  int holds = 0;  // the most characters the box takes (a note's box), or 0: any text
 };
 
 class ListSearchTest : public NoteFormTest {
@@ -39,9 +42,10 @@ class ListSearchTest : public NoteFormTest {
   std::vector<SearchBox> boxes() {
     return {
         {"delivery note, customer by name", [this]() -> ui::Form& { return shown<notes::Stjyx2>(); },
-         "Text29", "Command5", "星河"},
+         "Text29", "Command5", "星河", data::kNoteTextLength},
         {"delivery note, customer by initials",
-         [this]() -> ui::Form& { return shown<notes::Stjyx2>(); }, "Text29", "Command8", "xh"},
+         [this]() -> ui::Form& { return shown<notes::Stjyx2>(); }, "Text29", "Command8", "xh",
+         data::kNoteTextLength},
         {"stock item picker", [this]() -> ui::Form& { return shown<pickers::StockItemPicker>(); },
          "Text5", "Command2", "ls"},
         {"catalogue picker", [this]() -> ui::Form& { return shown<pickers::Pmggxz>(); }, "Text5",
@@ -78,6 +82,22 @@ TEST_F(ListSearchTest, ASearchTextOfTwentyThousandCharactersIsRefusedInEverySear
     SCOPED_TRACE(s.what);
     ui::Form& f = s.open();
     prompts_.asked.clear();
+    if (s.holds > 0) {
+      // The box keeps the first characters it takes, and they are searched (finding nothing).
+      f.setText(s.box, huge);
+      EXPECT_EQ(f.text(s.box), huge.left(s.holds));
+      prompts_.answer(ui::Answer::No);
+      click(f, s.button);
+      ASSERT_EQ(prompts_.asked.size(), 1u);
+      EXPECT_NE(prompts_.asked[0].text, kTooLong);
+      prompts_.asked.clear();
+      f.setText(s.box, s.finds);
+      click(f, s.button);
+      EXPECT_TRUE(prompts_.asked.empty());
+      ui::FormHost::unloadAll();
+      testing_support::settle();
+      continue;
+    }
     f.setText(s.box, huge);
     click(f, s.button);
     ASSERT_EQ(prompts_.messages(), std::vector<QString>{kTooLong});
