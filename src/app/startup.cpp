@@ -114,10 +114,6 @@ std::unique_ptr<platform::FolderLock>& claimedFolder() {
   return lock;
 }
 
-}  // namespace
-
-namespace {
-
 // Why this user cannot write `folder` (FolderLock::Unwritable), as the user is told it.
 QString whyNotWritable(const QString& folder, int error) {
   if (error == EROFS) return QStringLiteral("它所在的磁盘是只读的，不能写入");

@@ -309,8 +309,8 @@ QString notWritten(const QString& why) {
 
 // The file in place, its folder not confirmed by the disk (`error`).
 QString unconfirmed(int error) {
-  return QStringLiteral("打印记录文件 %1 已写好，但磁盘没有确认它已保存（%2）")
-      .arg(QDir::toNativeSeparators(PrintJournal::path()), platform::systemErrorText(error));
+  return platform::replaceFailureText(QStringLiteral("打印记录文件 %1").arg(QDir::toNativeSeparators(PrintJournal::path())),
+                                     {{}, true, error});
 }
 
 // The file as read: the records of its lines; where the next line goes (after the last line) and

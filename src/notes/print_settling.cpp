@@ -122,9 +122,6 @@ bool printFileWritten(const QString& path) {
   return in.open(QIODevice::ReadOnly) && print::isWholePdf(in.readAll());
 }
 
-// The service holds the whole document: it has printed it, or it waits in the printer's queue.
-bool handedOver(const JobNow& now) { return now.kind == JobNow::Waiting || now.kind == JobNow::Completed; }
-
 // Where the job of a note handed over waits (not printed yet): that, as the print itself tells it;
 // empty where it printed.
 QString stillWaiting(const PrintRecord& r, const JobNow& now) {
@@ -386,9 +383,9 @@ class Settling : public std::enable_shared_from_this<Settling> {
     }
     const QString waits = stillWaiting(r, now);
     if (!d.otherNote.lines.empty()) {
-      settleUnderAnotherNumber(d, !waits.isEmpty()    ? QStringLiteral("它已交给打印服务。%1").arg(waits)
-                                  : handedOver(now) ? QStringLiteral("打印服务说它已交给打印机。")
-                                                    : unknownWhy(now, r.job <= 0) + QStringLiteral("。"),
+      settleUnderAnotherNumber(d, !waits.isEmpty() ? QStringLiteral("它已交给打印服务。%1").arg(waits)
+                                  : now.kind == JobNow::Completed ? QStringLiteral("打印服务说它已交给打印机。")
+                                                                  : unknownWhy(now, r.job <= 0) + QStringLiteral("。"),
                                now);
       return;
     }
@@ -400,7 +397,7 @@ class Settling : public std::enable_shared_from_this<Settling> {
       }, now);
       return;
     }
-    if (!handedOver(now) && !askedCameOut(r, now)) {
+    if (now.kind != JobNow::Completed && !askedCameOut(r, now)) {
       drop(r, QStringLiteral("上次打印的%1没有保存，库存没有改变。%2").arg(name, voidPaperText(VoidPaper::MayStillComeOut, name, r.note)),
            true);
       return;

@@ -75,11 +75,6 @@ class FolderLock {
   // Asks the copy that holds `folder` to bring its window to the front (where it is of this
   // user), waiting at most `waitMs` for its answer.
   static Holder holder(const QString& folder, int waitMs);
-  // Whether the copy that holds `folder` said, within `waitMs`, that a window of it is on the
-  // screen.
-  static bool holderShowsItsWindow(const QString& folder, int waitMs) {
-    return holder(folder, waitMs).is == Holder::Is::ThisUsersWindow;
-  }
   // What the copy that holds a folder answers an ask with.
   static constexpr char kWindowShown = 'S';
   static constexpr char kNoWindow = 'N';

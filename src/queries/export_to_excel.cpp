@@ -93,9 +93,9 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
     return false;
   }
   const workbook::SaveResult written = workbook::writeXlsx(path, sheet);
+  const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
   if (!written.ok && written.written) {
-    ui::inform(QStringLiteral("数据已导出到文件：\n%1\n%2")
-                   .arg(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), written.error),
+    ui::inform(QStringLiteral("数据已导出到文件：\n%1\n%2").arg(shown, written.error),
                kDoneTitle, ui::Icon::Warning);
     return false;
   }
@@ -103,9 +103,7 @@ bool ExportToExcel(ui::Form& form, const QString& pathBox, const workbook::Sheet
     fail(written.error);
     return false;
   }
-  ui::inform(QStringLiteral("数据成功导出\n已保存为文件：\n%1")
-                 .arg(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))),
-             kDoneTitle);
+  ui::inform(QStringLiteral("数据成功导出\n已保存为文件：\n%1").arg(shown), kDoneTitle);
   return true;
 }
 

@@ -87,7 +87,8 @@ TEST_F(SecondStartTest, TheRunningCopyAnswersANextStartHoweverItWasStarted) {
     try {
       start(false, QString::fromLatin1(file));
       step("a next start asks the running copy");
-      EXPECT_TRUE(platform::FolderLock::holderShowsItsWindow(app_, app::kAskRunningCopyMs))
+      EXPECT_TRUE(platform::FolderLock::holder(app_, app::kAskRunningCopyMs).is ==
+                  platform::FolderLock::Holder::Is::ThisUsersWindow)
           << "the running copy did not say its window is on the screen";
 
       step("a next start of the file the user starts");
